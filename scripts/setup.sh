@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tarvelin needs (only those missing) and builds it into build/.
+# Sourced by run.sh and test.sh.
+set -euo pipefail
+
+TARVELIN_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev
+  qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
+  libimage-exiftool-perl ffmpeg dcraw libraw-bin file libjs-leaflet
+  libgtest-dev libgmock-dev
+)
+
+install_missing_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_tarvelin() {
+  local top
+  top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  if [ ! -f "$top/build/build.ninja" ]; then
+    cmake -S "$top" -B "$top/build" -G Ninja "$@"
+  fi
+  cmake --build "$top/build"
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The application object: the one place that holds the state every window shares.
+// Windows and the batch engine read and write these members directly; the methods
+// below are thin entry points whose logic lives in plain functions beside them.
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <memory>
+
+class App {
+public:
+    // The localized texts: one class-level function per text, named like its key.
+#define LT_TEXT(name, english) static QString name(const QString &language = QString());
+#include "app/text_catalogue.def"
+#undef LT_TEXT
+
+    // Version data.
+    static constexpr int MajorVersion = 11;
+    static constexpr int MinorVersion = 2;
+    static constexpr int BugVersion = 0;
+    static constexpr int NonReleaseVersion = 0;
+    static constexpr int StageCode = 3;
+    static QString Version() { return QStringLiteral("11.2"); }
+    static QString LongVersion() { return QStringLiteral("11.2.0 (Linux)"); }
+
+    // --- Shared state (creation values: empty, 0, false) ---
+    QStringList adrBook;
+    bool alwAdrbook = false;
+    qint64 appVersion = 0;
+    QStringList metaLines;
+    QStringList exifTags;
+    bool isProcessing = false;
+    qint64 isStatic = 0;
+    QStringList last10artists, last10CameraMakes, last10CameraModels, last10copyrights,
+        last10docnames, last10EditEXIFdates, last10EditExtraInfos, last10FilenamePatterns,
+        last10LensApertureFMaxs, last10LensApertureFMins, last10LensFocalMaxs,
+        last10LensFocalMins, last10LensMakes, last10LensModels;
+    qint64 msgOK = 0;
+    qint64 osversion = 0;
+    QString osversionText;
+    QString pathTodcraw;
+    QString pathToExiftool;
+    QString pathToffmpeg;
+    QString pathToGetfile;
+    QString pathToSetfile;
+    QString pathToTemp;
+    QList<qint64> previewWin;
+    qint64 removeData = 0;
+    QStringList setArtist;
+    QStringList setCamera;
+    QStringList setCoords;
+    QStringList setDates;
+    QString setDigits;
+    QStringList setKeywords;
+    QStringList setNumbers;
+    QStringList setOwnTags;
+    QStringList theFiles;
+    qint64 useDate = 0;
+
+    // --- Operations ---
+    // Start-up: the opening event. Returns false when the application must quit
+    // (no usable ExifTool, or its writable-tag list could not be read).
+    bool Event_Opening();
+    // Files delivered from outside (command line, a second instance). Refused while
+    // a batch runs; returns whether they were taken.
+    bool Event_OpenDocuments(const QStringList &paths);
+
+    bool _About_Action();
+    bool _FileOpenFile_Action();
+    bool _FileOpenFolder_Action();
+    bool _HelpHelp_Action();
+    bool _Preferences_Action();
+
+    void arrangeKeywords();
+    static QString convertKeywords(const QString &text);
+    static QString sortKeywords(const QString &text);
+    static QString splitKeywords(const QString &text, const QString &separator);
+
+    // Tool discovery: each returns whether a usable tool was found.
+    bool GetPathExiftool(const QString &tryFirst);
+    bool GetPathFfmpeg(const QString &tryFirst);
+    bool GetPathLibraw(const QString &tryFirst);
+
+    void initFields(const QString &mode);
+    void initSidebar();
+    void Preferences(const QString &mode);
+    void processBatch();
+    QStringList readEXIF(int row, const QString &tagName);
+    void showMessage(const QString &text, const QString &mode);
+
+    // The single instance. Tests call reset() to start again from creation values.
+    static App &instance();
+    static void reset();
+
+private:
+    App() = default;
+    static std::unique_ptr<App> s_instance;
+};
+
+// Short accessor used throughout: app().theFiles, app().showMessage(...).
+inline App &app() { return App::instance(); }

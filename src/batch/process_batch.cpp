@@ -1,0 +1,4 @@
+// The batch run. (Not built yet.)
+#include "app/app.h"
+
+void App::processBatch() {}

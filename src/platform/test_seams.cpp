@@ -1,0 +1,46 @@
+#include "platform/test_seams.h"
+
+#include <QList>
+
+namespace seams {
+namespace {
+struct State {
+    QList<int> messageAnswers;
+    QStringList messages;
+    std::optional<QStringList> openFiles;
+    std::optional<QString> folder;
+    std::optional<QString> text;
+    bool autoClose = false;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
+template <typename T> std::optional<T> take(std::optional<T> &slot)
+{
+    std::optional<T> value = slot;
+    slot.reset();
+    return value;
+}
+} // namespace
+
+void scriptMessageAnswers(const QList<int> &answers) { state().messageAnswers = answers; }
+std::optional<int> takeMessageAnswer()
+{
+    if (state().messageAnswers.isEmpty())
+        return std::nullopt;
+    return state().messageAnswers.takeFirst();
+}
+QStringList &messagesShown() { return state().messages; }
+void scriptOpenFiles(const QStringList &paths) { state().openFiles = paths; }
+std::optional<QStringList> takeOpenFiles() { return take(state().openFiles); }
+void scriptFolder(const QString &path) { state().folder = path; }
+std::optional<QString> takeFolder() { return take(state().folder); }
+void scriptTextAnswer(const QString &text) { state().text = text; }
+std::optional<QString> takeTextAnswer() { return take(state().text); }
+void setAutoCloseModals(bool on) { state().autoClose = on; }
+bool autoCloseModals() { return state().autoClose; }
+void resetAll() { state() = State(); }
+
+} // namespace seams

@@ -1,0 +1,35 @@
+#pragma once
+// Seams in front of everything that would block a headless test: modal dialogs answer
+// from a script when one is set. With no script the real dialog runs.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace seams {
+
+// Message dialog: the next answers (1 = first button, 0 = second). While scripted answers
+// remain, a modal message records its text in messagesShown() and takes the next answer.
+void scriptMessageAnswers(const QList<int> &answers);
+std::optional<int> takeMessageAnswer();
+QStringList &messagesShown();
+
+// File dialogs: the next selection (an empty list means the user cancelled).
+void scriptOpenFiles(const QStringList &paths);
+std::optional<QStringList> takeOpenFiles();
+void scriptFolder(const QString &path);
+std::optional<QString> takeFolder();
+
+// Text prompts (preset-name dialog): the next name (empty means cancelled).
+void scriptTextAnswer(const QString &text);
+std::optional<QString> takeTextAnswer();
+
+// Any modal window run through runModal() is closed at once when set (tests of menu
+// commands that open the about or preferences window).
+void setAutoCloseModals(bool on);
+bool autoCloseModals();
+
+// Forgets every script.
+void resetAll();
+
+} // namespace seams

@@ -1,0 +1,80 @@
+#include "test_support.h"
+
+#include "app/app.h"
+#include "platform/test_seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace testsupport {
+
+TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/trvtest-XXXXXX")) {}
+
+bool makeJpeg(const QString &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QPainter(&image).fillRect(0, 0, width / 2, height / 2, Qt::yellow);
+    return image.save(path, "JPEG");
+}
+
+bool makeVideo(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=duration=1:size=64x48:rate=5"), QStringLiteral("-pix_fmt"),
+             QStringLiteral("yuv420p"), path});
+    return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+QString exiftool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("exiftool"), arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString readTag(const QString &path, const QString &tag)
+{
+    return exiftool({QStringLiteral("-s3"), QStringLiteral("-") + tag, QStringLiteral("--"), path});
+}
+
+QString samplesDir()
+{
+    const QString dir = QStringLiteral(TARVELIN_SOURCE_DIR "/../shared/fixtures/samples");
+    return QFileInfo(dir).isDir() ? QDir(dir).canonicalPath() : QString();
+}
+
+QStringList awkwardNames()
+{
+    return {QStringLiteral("plain.jpg"), QStringLiteral("with blank.jpg"),
+            QStringLiteral("quote\"d and 'single'.jpg"), QStringLiteral("$(touch pwned).jpg"),
+            QStringLiteral("back`tick`.jpg"), QStringLiteral("Bücher Ærø.jpg")};
+}
+
+void resetApplication()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        if (w)
+            w->close();
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    QApplication::processEvents();
+    seams::resetAll();
+    App::reset();
+}
+
+} // namespace testsupport

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, files made with Qt and the real tools,
+// and access to the sample files beside the project.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh temporary folder, removed when the object ends.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes a small JPEG (QImage) at `path`; returns whether it worked.
+bool makeJpeg(const QString &path, int width = 32, int height = 24);
+// Writes a one-second video made by ffmpeg's testsrc (container from the extension:
+// .mp4 or .mov); returns whether it worked.
+bool makeVideo(const QString &path);
+
+// Runs exiftool with the arguments (no shell) and returns its standard output, trimmed.
+QString exiftool(const QStringList &arguments);
+// The value of one tag of a file as exiftool prints it with -s3 (empty when absent).
+QString readTag(const QString &path, const QString &tag);
+
+// The folder of real camera samples, or empty when it is not there (tests then skip).
+QString samplesDir();
+
+// File names that carry characters a shell would act on.
+QStringList awkwardNames();
+
+// Starts again from the application's creation state: a fresh application object,
+// no windows, no scripted answers, an empty configuration folder.
+void resetApplication();
+
+} // namespace testsupport
