@@ -2,6 +2,8 @@
 #include "batch/job_validation.h"
 #include "batch/shift_values.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
