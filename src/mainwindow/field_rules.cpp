@@ -3,6 +3,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/date_time_check.h"
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/window_colours.h"
 #include "platform/appearance.h"
@@ -32,22 +33,15 @@ void setEnabledAll(std::initializer_list<QWidget *> widgets, bool enabled)
 
 void Window1::checkDateTime()
 {
-    bool allEmpty = true;
+    QStringList setTo;
     for (QLineEdit *field : {m_EditYear, m_EditMonth, m_EditDay, m_EditHour, m_EditMinute,
                              m_EditSecond, m_EditSubSecond})
-        if (!field->text().trimmed().isEmpty())
-            allEmpty = false;
-    const QColor systemText = QApplication::palette().color(QPalette::WindowText);
-    if (allEmpty) {
-        m_StaticText16->setText(App::ltTab1TimeFix());
-        const QColor fixed = isDarkAppearance() ? colours::darkAccent : colours::shiftLabelFixed;
-        setTextColour(m_StaticText16, app().useDate == 0 ? fixed : systemText);
-        app().isStatic = 1;
-    } else {
-        m_StaticText16->setText(App::ltTab1TimeInterval());
-        setTextColour(m_StaticText16, systemText);
-        app().isStatic = 0;
-    }
+        setTo.append(field->text());
+    const DateTimeCheck check = ::checkDateTime(setTo, app().useDate, isDarkAppearance());
+    m_StaticText16->setText(check.labelText);
+    setTextColour(m_StaticText16,
+                  check.labelColour.value_or(QApplication::palette().color(QPalette::WindowText)));
+    app().isStatic = check.isStatic;
 }
 
 void Window1::DateField_Opening(QLineEdit *field)
