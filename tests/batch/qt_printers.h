@@ -12,3 +12,4 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
         *os << '"' << s.toStdString() << "\" ";
     *os << '}';
 }
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
