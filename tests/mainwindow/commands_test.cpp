@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -78,7 +80,16 @@ TEST_F(WindowCommands, ItemsAreMatchedIgnoringCaseAndOthersOnlyClosePreviews)
     EXPECT_EQ(previews(), 0);
     EXPECT_FALSE(QFileInfo::exists(preferenceFilePath()));
 
+    app().theFiles = {"/p/a.jpg", "/p/b.jpg"};
+    w->showFileList();
+    w->EditKeyword()->setPlainText("sea");
+    openPreviews(1);
     press("TBSTARTOVER");
+    EXPECT_EQ(previews(), 0);
+    EXPECT_TRUE(app().theFiles.isEmpty());
+    ASSERT_EQ(w->FileList()->count(), 1);
+    EXPECT_EQ(w->FileList()->item(0)->text(), App::ltDragFiles());
+    EXPECT_TRUE(w->EditKeyword()->toPlainText().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(preferenceFilePath())) << "Start over writes no settings";
     press("tbprocess");
     EXPECT_TRUE(QFileInfo::exists(preferenceFilePath()));
