@@ -1,6 +1,7 @@
 // The toolbar's commands, the page change, the document-name auto-fill and the closing.
 #include "app/app.h"
 #include "mainwindow/window1.h"
+#include "platform/test_seams.h"
 #include "preview/win_drawer.h"
 #include "settings/preference_file.h"
 #include "test_support.h"
@@ -71,6 +72,26 @@ TEST_F(WindowCommands, ProcessSavesTheSettingsThenRunsTheBatchOverTheList)
     EXPECT_TRUE(QFileInfo::exists(preferenceFilePath()));
     EXPECT_EQ(testsupport::readTag(photo, "ImageDescription"), "Sunset over the bay");
     EXPECT_FALSE(app().isProcessing);
+}
+
+TEST_F(WindowCommands, SettingsThatCannotBeWrittenStopProcessBeforeTheBatch)
+{
+    testsupport::TempDir tmp;
+    const QString photo = tmp.file("photo one.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    app().pathToExiftool = QStandardPaths::findExecutable("exiftool");
+    app().theFiles = {photo};
+    w->showFileList();
+    w->EditCaption()->setText("never written");
+    // A configuration "folder" that is a file cannot take the preference file.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    QFile(tmp.file("not a folder")).open(QIODevice::WriteOnly);
+    qputenv("XDG_CONFIG_HOME", tmp.file("not a folder").toUtf8());
+    seams::scriptMessageAnswers({1, 1, 1});
+    press("tbProcess");
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_TRUE(testsupport::readTag(photo, "ImageDescription").isEmpty());
+    EXPECT_EQ(app().theFiles, QStringList{photo});
 }
 
 TEST_F(WindowCommands, ItemsAreMatchedIgnoringCaseAndOthersOnlyClosePreviews)
