@@ -1,6 +1,7 @@
 // The rules that tie the form's fields together as far as the window carries them: the
 // mode menus, the preset menus, the keyword options, the recent entries and the free tags.
 #include "app/app.h"
+#include "mainwindow/lens_number_rules.h"
 #include "mainwindow/window1.h"
 #include "test_support.h"
 
@@ -211,6 +212,57 @@ TEST_F(FormRules, TheOperatorCellHoldsTheChosenOperatorAsTextAndTag)
     w->OperatorCell_Choose(99, "-="); // no such row: nothing happens
     EXPECT_TRUE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(grid->item(0, 2)->flags() & Qt::ItemIsEditable);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LensNumberKeys, DigitsAndOneDecimalPointOnly)
+{
+    struct Case {
+        QString text, key;
+        int qtKey;
+        bool refuse, leavesPreset;
+        QString replacement;
+    };
+    const Case cases[] = {
+        {"5", "0", Qt::Key_0, false, false, ""},
+        {"5", ".", Qt::Key_Period, false, false, ""},
+        {"5", ",", Qt::Key_Comma, true, false, "5."},
+        {"1234", ",", Qt::Key_Comma, true, false, "1234"},
+        {"5.6", ".", Qt::Key_Period, true, true, ""},
+        {"5", "x", Qt::Key_X, true, true, ""},
+        {"5", "", Qt::Key_Backspace, false, true, ""},
+        {"5", "", Qt::Key_Left, false, true, ""},
+        {"5", "\r", Qt::Key_Return, false, false, ""},
+        {"5", "", Qt::Key_F1, true, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.text + " + " + c.key).toStdString());
+        const LensKeyDecision d = lensNumberKey(c.text, c.key, c.qtKey);
+        EXPECT_EQ(d.refuse, c.refuse);
+        EXPECT_EQ(d.leavesPreset, c.leavesPreset);
+        EXPECT_EQ(d.replacement, c.replacement);
+    }
+}
+
+TEST(LensNumberKeys, TypedAndLeftFieldsHoldCleanNumbers)
+{
+    testsupport::resetApplication();
+    Window1 *w = Window1::instance();
+    w->show();
+    w->TabPanel1()->setCurrentIndex(3);
+    QComboBox *focal = w->LensFocalMin();
+    focal->setFocus();
+    QTest::keyClicks(focal, "5a,6mm");
+    EXPECT_EQ(focal->currentText(), "5.6");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(focal, &leave);
+    EXPECT_EQ(w->LensApertureFMin()->currentText(), "0.0");
+    EXPECT_EQ(app().last10LensFocalMins, QStringList{"5.6"});
+    EXPECT_EQ(w->getStringNumeric("f/2.8.1x"), "28.1");
+    testsupport::resetApplication();
 }
 
 } // namespace
