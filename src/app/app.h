@@ -55,6 +55,9 @@ public:
     QStringList setKeywords;
     QStringList setNumbers;
     QStringList setOwnTags;
+    // Set when the preference file existed but could not be read: it is then not
+    // overwritten during this run, so the settings in it are not lost.
+    bool prefsFileUnreadable = false;
     QStringList theFiles;
     qint64 useDate = 0;
 
@@ -84,7 +87,9 @@ public:
 
     void initFields(const QString &mode);
     void initSidebar();
-    void Preferences(const QString &mode);
+    // Reads ("R") or writes ("S") the preference file; false when a write failed (the
+    // failure has been reported and the old file stays).
+    bool Preferences(const QString &mode);
     void processBatch();
     QStringList readEXIF(int row, const QString &tagName);
     void showMessage(const QString &text, const QString &mode);

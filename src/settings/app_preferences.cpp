@@ -1,5 +1,102 @@
-// Reading and writing the preference file, and the reset of the job. (Not built yet.)
+// The application object's side of the preference file: it copies the settings between
+// the application object and a snapshot, and reports file problems to the user.
 #include "app/app.h"
+#include "settings/preference_file.h"
+#include "settings/preference_format.h"
 
-void App::Preferences(const QString &) {}
-void App::initFields(const QString &) {}
+#include <QFileInfo>
+
+namespace {
+
+// The recent-entry lists, in the file's order (RecentListNames).
+const std::array<QStringList App::*, RecentListCount> RecentListMembers = {
+    &App::last10docnames,        &App::last10artists,          &App::last10copyrights,
+    &App::last10EditEXIFdates,   &App::last10FilenamePatterns, &App::last10CameraMakes,
+    &App::last10CameraModels,    &App::last10EditExtraInfos,   &App::last10LensMakes,
+    &App::last10LensModels,      &App::last10LensFocalMins,    &App::last10LensFocalMaxs,
+    &App::last10LensApertureFMins, &App::last10LensApertureFMaxs};
+
+PreferenceValues snapshot(const App &a)
+{
+    PreferenceValues v;
+    v.setArtist = a.setArtist;
+    v.setKeywords = a.setKeywords;
+    v.alwAdrbook = a.alwAdrbook;
+    v.setCoords = a.setCoords;
+    v.setCamera = a.setCamera;
+    v.setDates = a.setDates;
+    v.setNumbers = a.setNumbers;
+    v.setDigits = a.setDigits;
+    v.setOwnTags = a.setOwnTags;
+    v.pathToExiftool = a.pathToExiftool;
+    v.pathToffmpeg = a.pathToffmpeg;
+    v.pathTodcraw = a.pathTodcraw;
+    for (int i = 0; i < RecentListCount; ++i)
+        v.recentLists[i] = a.*RecentListMembers[i];
+    return v;
+}
+
+void apply(const PreferenceValues &v, App &a)
+{
+    a.setArtist = v.setArtist;
+    a.setKeywords = v.setKeywords;
+    a.alwAdrbook = v.alwAdrbook;
+    a.setCoords = v.setCoords;
+    a.setCamera = v.setCamera;
+    a.setDates = v.setDates;
+    a.setNumbers = v.setNumbers;
+    a.setDigits = v.setDigits;
+    a.setOwnTags = v.setOwnTags;
+    a.pathToExiftool = v.pathToExiftool;
+    a.pathToffmpeg = v.pathToffmpeg;
+    a.pathTodcraw = v.pathTodcraw;
+    for (int i = 0; i < RecentListCount; ++i)
+        a.*RecentListMembers[i] = v.recentLists[i];
+}
+
+bool writeReported(App &a, const QString &path, const QString &text)
+{
+    const QString error = writePreferenceFile(path, text);
+    if (error.isEmpty())
+        return true;
+    a.showMessage(App::ltMsgPrefsWrite().arg(path, error), QString());
+    return false;
+}
+
+} // namespace
+
+bool App::Preferences(const QString &mode)
+{
+    const QString m = mode.toLower();
+    if (m == QLatin1String("s")) {
+        // A file that could not be read at start-up may still hold the user's presets.
+        if (prefsFileUnreadable)
+            return true;
+        return writeReported(*this, preferenceFilePath(), writePreferenceText(snapshot(*this)));
+    }
+    if (m != QLatin1String("r"))
+        return true;
+
+    alwAdrbook = true;
+    const QString path = preferenceFilePath();
+    PreferenceValues values = snapshot(*this);
+    values.alwAdrbook = true;
+    bool ok = true;
+    QString text;
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        // First start: write the default file and read the same text back.
+        text = defaultPreferenceText();
+        ok = writeReported(*this, path, text);
+    } else {
+        const FileReadResult read = readPreferenceFile(path);
+        if (read.text) {
+            text = *read.text;
+        } else {
+            prefsFileUnreadable = true;
+            showMessage(App::ltMsgPrefsRead().arg(path, read.error), QString());
+        }
+    }
+    readPreferenceText(text, values);
+    apply(values, *this);
+    return ok;
+}
