@@ -1,12 +1,28 @@
 #pragma once
-// The main window: file list, status line and the five-page job form.
+// The main window: the file list, the status line and the five-page job form. The controls
+// are the job: every part of the application reaches them through the accessors below on
+// the single instance, and nothing keeps a copy of their values.
 
 #include <QMainWindow>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QAction;
+class QMenuBar;
+class QKeyEvent;
+class Toolbar1;
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -15,22 +31,124 @@ public:
     static Window1 *instance();
     static bool exists();
 
-    void showFileList();
+    // --- Properties used by the presets ---
+    QString newSetName;
+    qint64 popSelectedArtist = 0;
+    qint64 popSelectedCamera = 0;
+    qint64 popSelectedGeotag = 0;
+    qint64 popSelectedKeywords = 0;
 
-    QListWidget *FileList() const { return m_fileList; }
-    QLabel *ProcInfo() const { return m_procInfo; }
-    QPlainTextEdit *EditKeyword() const { return m_editKeyword; }
-    QCheckBox *CheckBoxRemove() const { return m_checkBoxRemove; }
+    // --- Control accessors (creation order) ---
+    QLabel *ProcInfo() const { return m_ProcInfo; }
+    Toolbar1 *Toolbar11() const { return m_Toolbar11; }
+    QTabWidget *TabPanel1() const { return m_TabPanel1; }
+#define WINDOW1_CONTROL(type, name, page) \
+    type *name() const { return m_##name; }
+#include "mainwindow/window1_controls.def"
+#undef WINDOW1_CONTROL
+    QLabel *lblVersion() const { return m_lblVersion; }
+    QListWidget *FileList() const { return m_FileList; }
+
+    // The 101 controls in the order the window created them.
+    const QList<QWidget *> &controls() const { return m_controls; }
+
+    // The tab page (0 .. 4) that holds each page of the form.
+    QWidget *page(int index) const { return m_pages.value(index); }
+
+    // --- Methods ---
+    void buildPopAdrBook();
+    void buildPopSetArtist(const QString &select);
+    void buildPopSetCamera(const QString &select);
+    void buildPopSetGeotags(const QString &select);
+    void buildPopSetKeywords(const QString &select);
+    void checkDateTime();
+    QString getStringNumeric(const QString &text);
+    void showFileList();
+    void showPreview(int row);
+    QStringList updateComboBox(QComboBox *box, const QStringList &list, bool caseSensitive);
+
+    // --- Window events ---
+    void Event_Opening();
+    void Event_Closing();
+    // The dropped items: file URLs are taken, anything else is passed over.
+    void Event_DropObject(const QList<QUrl> &items);
+
+    // --- Handlers of this window's own commands ---
+    bool FileList_KeyDown(QListWidget *list, int key, const QString &text);
+    void FileList_MouseEnter(QListWidget *list);
+    void FileList_MouseExit(QListWidget *list);
+    void FileList_DoublePressed(QListWidget *list);
+    // The toolbar's items are told apart by their object name.
+    void Toolbar11_Pressed(Toolbar1 *toolbar, QAction *item);
+    void TabPanel1_PanelChanged(QTabWidget *panel);
+    void CheckBoxAutoFill_ValueChanged(QCheckBox *box);
+
+    // --- Handlers of the field rules (the least the form needs until they are complete) ---
+    void PopupMenuDates_SelectionChanged(QComboBox *menu);
+    void PopupMenuRemove_SelectionChanged(QComboBox *menu);
+    void DateField_Opening(QLineEdit *field);
+    void DateField_TextChanged(QLineEdit *field);
+    void CheckBoxRemove_ValueChanged(QCheckBox *box);
+    bool Radio_MouseDown(QRadioButton *button);
+    void CheckBoxRename_ValueChanged(QCheckBox *box);
+    void CheckBoxAutoFill1_ValueChanged(QCheckBox *box);
+    void CheckBoxPreserve_ValueChanged(QCheckBox *box);
+    void CheckBoxModifyDateFile_ValueChanged(QCheckBox *box);
+    void CheckBoxCreateDateFile_ValueChanged(QCheckBox *box);
+    void PopupMenuAdrBook_SelectionChanged(QComboBox *menu);
+    // The recent-entry boxes: losing the focus or Enter/Return stores the text.
+    void RecentBox_Commit(QComboBox *box, bool byKey);
+    void OperatorCell_Choose(int row, const QString &op);
+    // The lens number fields take plain numbers; leaving one cleans it and completes the row.
+    bool LensNumber_KeyDown(QComboBox *box, QKeyEvent *key);
+    void LensNumber_FocusLost(QComboBox *box);
+
+    // --- Handlers of the presets (the least the form needs until they are complete) ---
+    void PresetMenu_SelectionChanged(QComboBox *menu);
+    void EditKeyword_FocusLost(QPlainTextEdit *area);
+    void BtnTitleCase_Pressed(QPushButton *button);
+    void BtnTitleCase1_Pressed(QPushButton *button);
+    void btnGeotag_Pressed(QPushButton *button);
+
+    // The recent-entry list of the application object that belongs to a combo box.
+    QStringList *recentListFor(QComboBox *box) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Window1();
     ~Window1() override;
 
-    QListWidget *m_fileList = nullptr;
-    QLabel *m_procInfo = nullptr;
-    QPlainTextEdit *m_editKeyword = nullptr;
-    QCheckBox *m_checkBoxRemove = nullptr;
+    void Layout();
+    void CreateControls();
+    void createBodyControls();
+    void createPageControls();
+    void applyTexts();
+    void applyColours();
+    void arrangeWindow();
+    void arrangeGeneralInfo();
+    void arrangeDatesTimes();
+    void arrangeKeywordsGeotags();
+    void arrangeCamera();
+    void arrangeOtherTags();
+    void bindEvents();
+    void fitFreeTagColumns();
+    void installToolbar();
+    void installMenuBar();
+
+    QLabel *m_ProcInfo = nullptr;
+    Toolbar1 *m_Toolbar11 = nullptr;
+    QTabWidget *m_TabPanel1 = nullptr;
+#define WINDOW1_CONTROL(type, name, page) type *m_##name = nullptr;
+#include "mainwindow/window1_controls.def"
+#undef WINDOW1_CONTROL
+    QLabel *m_lblVersion = nullptr;
+    QListWidget *m_FileList = nullptr;
+    QList<QWidget *> m_pages;
+    QList<QWidget *> m_controls;
+    bool m_acceptsDrops = false;
 };

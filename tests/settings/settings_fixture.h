@@ -8,6 +8,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -1,0 +1,26 @@
+#include "batch/batch_services.h"
+
+#include "app/app.h"
+
+namespace {
+std::function<BatchServices()> s_testServices;
+}
+
+BatchServices applicationBatchServices()
+{
+    BatchServices s;
+    s.notify = [](const QStringList &) {};
+    s.readExif = [](qint64 row, const QString &tag) { return app().readEXIF(int(row), tag); };
+    s.showProblems = [](const QString &text) { app().showMessage(text, QString()); };
+    s.showProgress = [] { app().showMessage(App::ltProcessing(), QStringLiteral("P")); };
+    s.closeMessage = [] {};
+    s.resetFileList = [] { app().initFields(QStringLiteral("N")); };
+    return s;
+}
+
+void setBatchServicesForTesting(const std::function<BatchServices()> &make) { s_testServices = make; }
+
+BatchServices currentBatchServices()
+{
+    return s_testServices ? s_testServices() : applicationBatchServices();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The record of one batch: made fresh for every batch, dropped at its end. Argument groups
+// are argument vectors handed to ExifTool as they stand (no shell ever sees them).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct BatchState {
+    // Files and progress
+    qint64 fileIndex = 0;
+    qint64 lastFile = -1;
+    QString progressPrefix;
+    QString progressText;
+    QString mimeType;
+    int changed = 0;
+
+    // Argument groups
+    QStringList args;        // descriptive tags, or the removal arguments
+    QStringList ownTagArgs;  // free tags of the grid
+    QStringList xmpGps;
+    QStringList exifGps;
+    QString gpsText;         // coordinate list for the QuickTime Keys tag, unwrapped
+    QStringList dateArgs;
+    QStringList seqArgs;
+    QStringList autoArgs;
+
+    // What the form gave before any file: date source 6 starts every file from these, so a
+    // file never inherits the description or position of the side file before it.
+    QStringList batchArgs;
+    QStringList batchXmpGps, batchExifGps;
+    QString batchGpsText;
+
+    // Validation and dates
+    QString problemText;
+    bool dateGiven = false, dateMissing = false;
+    QString namePattern;
+    qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, subsec = 0;
+    qint64 shDays = 0, shHours = 0, shMinutes = 0, shSeconds = 0, shSubsec = 0;
+    std::optional<QDateTime> batchDate;
+    // The date a file receives, bare ("2021:07:04 05:06:07"), or the amount of a fixed
+    // shift ("::012 02:00:00"); empty when the file gets no date.
+    QString dateValue;
+    double shiftTotal = 0;
+    qint64 subsecValue = 0;
+    QString intervalPrefix;
+
+    // The shift flag of the application, copied in when the batch starts and back out
+    // when it ends (it outlives the batch).
+    qint64 isStatic = 0;
+
+    // Set when the current file's run moved its dates by a fixed shift, so the file-date
+    // pass does not move the dates it reads back a second time.
+    QList<bool> shiftedInPass1;
+};

@@ -1,0 +1,106 @@
+#include "batch/file_date_pass.h"
+
+#include "app/app.h"
+#include "batch/number_text.h"
+#include "platform/process_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+std::optional<QDateTime> fileDateFromReader(const QStringList &r, qint64 shiftSeconds)
+{
+    if (r.size() < 7)
+        return std::nullopt;
+    qint64 v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = leadingInteger(r.at(i + 1));
+    if (v[0] < 1970 || v[0] > 9999)
+        return std::nullopt;
+    // Partial metadata dates (a month or day of 0) form no date; they are left alone.
+    const auto part = [&v](int i) { return int(std::clamp<qint64>(v[i], -1, 99)); };
+    const QDate date(int(v[0]), part(1), part(2));
+    const QTime time(part(3), part(4), part(5));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime when(date, time, Qt::LocalTime);
+    if (shiftSeconds != 0)
+        when = QDateTime::fromSecsSinceEpoch(when.toSecsSinceEpoch() + shiftSeconds, Qt::LocalTime);
+    return when;
+}
+
+qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex)
+{
+    const bool fixedShift = job.useDate == 0 && s.isStatic != 0
+        && (s.shDays != 0 || s.shHours != 0 || s.shMinutes != 0 || s.shSeconds != 0);
+    if (job.createDateTags || !fixedShift)
+        return 0;
+    // Pass 1 has moved the date tags of this file already; the date read back holds the shift.
+    if (fileIndex < s.shiftedInPass1.size() && s.shiftedInPass1.at(fileIndex))
+        return 0;
+    return s.isStatic;
+}
+
+namespace {
+
+bool setFileTime(const QString &path, const QDateTime &when, QFileDevice::FileTime which)
+{
+    // Setting a time needs ownership, not write access: a read-only file of the user works.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.setFileTime(when, which);
+}
+
+} // namespace
+
+FileDateSetter fileItemDateSetter()
+{
+    return {[](const QString &path, const QDateTime &when) { return setFileTime(path, when, QFileDevice::FileBirthTime); },
+            [](const QString &path, const QDateTime &when) {
+                return setFileTime(path, when, QFileDevice::FileModificationTime);
+            }};
+}
+
+FileDateSetter setfileDateSetter(const QString &pathToSetfile)
+{
+    const auto run = [pathToSetfile](const char *flag, const QString &path, const QDateTime &when) {
+        const QDate d = when.date();
+        const QTime t = when.time();
+        const QString date = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                                 .arg(d.month()).arg(d.day()).arg(d.year()).arg(t.hour()).arg(t.minute()).arg(t.second());
+        runProgram(pathToSetfile, {QLatin1String(flag), date, path});
+        return true;  // the tool reports nothing the pass could judge
+    };
+    return {[run](const QString &p, const QDateTime &w) { return run("-d", p, w); },
+            [run](const QString &p, const QDateTime &w) { return run("-m", p, w); }};
+}
+
+void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
+                  const std::function<QStringList(qint64)> &readMetadata, const FileDateSetter &setter,
+                  const std::function<void(const QStringList &)> &notify)
+{
+    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
+        s.progressPrefix = QString::number(s.fileIndex + 1) + QLatin1Char(' ') + App::ltMsgXofY() + QLatin1Char(' ')
+            + QString::number(s.lastFile + 1) + QStringLiteral(": ");
+        const QString path = files.at(s.fileIndex);
+        const QFileInfo info(path);
+        if (!info.exists() || info.isDir()) {
+            notify({App::ltMsgFinderNotUpd(),
+                    s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
+            continue;
+        }
+        const std::optional<QDateTime> when =
+            fileDateFromReader(readMetadata(s.fileIndex), fileDateShift(job, s, s.fileIndex));
+        if (!when)
+            continue;
+        bool set = false;
+        if (job.createDateFile)
+            set = setter.setCreation(path, *when) || set;
+        if (job.modifyDateFile)
+            set = setter.setModification(path, *when) || set;
+        if (set)
+            s.changed = 1;
+        notify({set ? App::ltMsgFinderUpd() : App::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Pass 3: the file system's dates follow the date the file's metadata holds after the
+// first two passes.
+
+#include "batch/batch_job.h"
+#include "batch/batch_state.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+// The date of a reader result (elements 1..6: year..second), moved by `shiftSeconds`;
+// none when the year is before 1970 or the parts form no valid date and time.
+std::optional<QDateTime> fileDateFromReader(const QStringList &readerResult, qint64 shiftSeconds);
+
+// Whether pass 3 moves the dates it reads by the batch's fixed shift: only for a file
+// whose metadata pass 1 did not already shift.
+qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex);
+
+struct FileDateSetter {
+    // Each returns whether the date was really set.
+    std::function<bool(const QString &path, const QDateTime &when)> setCreation;
+    std::function<bool(const QString &path, const QDateTime &when)> setModification;
+};
+// The file item's way: the modification time is set; the creation (birth) time is set
+// only where the system can, which Linux cannot.
+FileDateSetter fileItemDateSetter();
+// The setfile tool's way, when it was found.
+FileDateSetter setfileDateSetter(const QString &pathToSetfile);
+
+void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
+                  const std::function<QStringList(qint64)> &readMetadata, const FileDateSetter &setter,
+                  const std::function<void(const QStringList &)> &notify);

@@ -1,0 +1,131 @@
+#include "batch/job_validation.h"
+
+#include "app/app.h"
+#include "app/tag_names.h"
+#include "batch/number_text.h"
+
+void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint)
+{
+    s.problemText += label + QStringLiteral(" : ") + QString::number(value) + hint + QLatin1Char('\r');
+}
+
+void addProblem(BatchState &s, const QString &label)
+{
+    s.problemText += label + QLatin1Char('\r');
+}
+
+namespace {
+
+struct NumericRow {
+    int field;
+    qint64 *variable;
+    bool setsDateGiven;
+    qint64 min, max;
+    QString label, hint;
+    enum { MarkMissing, ZeroWhenDateGiven } whenEmpty;
+};
+
+void readRow(BatchJob &job, BatchState &s, const NumericRow &row)
+{
+    QString &text = job.setTo[row.field];
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        if (row.whenEmpty == NumericRow::MarkMissing)
+            s.dateMissing = true;
+        else if (s.dateGiven)
+            text = QStringLiteral("0");
+        return;
+    }
+    if (row.setsDateGiven)
+        s.dateGiven = true;
+    *row.variable = leadingInteger(trimmed);
+    text = QString::number(*row.variable);
+    if (*row.variable < row.min || *row.variable > row.max)
+        addProblem(s, row.label, *row.variable, row.hint);
+}
+
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+
+bool isLeapYear(qint64 y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+} // namespace
+
+void checkSetToFields(BatchJob &job, BatchState &s)
+{
+    const auto missing = NumericRow::MarkMissing;
+    const auto zero = NumericRow::ZeroWhenDateGiven;
+    readRow(job, s, {SetYear, &s.year, true, 100, kNoLimit, App::ltCheckYear(), QString(), missing});
+    readRow(job, s, {SetMonth, &s.month, true, 1, 12, App::ltCheckMonth(), QStringLiteral(" (01...12)"), missing});
+
+    // The day's upper bound depends on the month and year just read.
+    QString &dayText = job.setTo[SetDay];
+    if (dayText.trimmed().isEmpty()) {
+        s.dateMissing = true;
+    } else {
+        s.dateGiven = true;
+        s.day = leadingInteger(dayText);
+        dayText = QString::number(s.day);
+        qint64 maxDay = 0;
+        if (s.day < 1 || s.day > 31)
+            maxDay = 31;
+        else if ((s.month == 4 || s.month == 6 || s.month == 9 || s.month == 11) && s.day > 30)
+            maxDay = 30;
+        else if (s.month == 2) {
+            const qint64 february = isLeapYear(s.year) ? 29 : 28;
+            if (s.day > february)
+                maxDay = february;
+        }
+        if (maxDay > 0)
+            addProblem(s, App::ltCheckDay(), s.day, QStringLiteral(" (01...") + QString::number(maxDay) + QLatin1Char(')'));
+    }
+
+    readRow(job, s, {SetHour, &s.hour, true, 0, 23, App::ltCheckHour(), QStringLiteral(" (00...23)"), missing});
+    readRow(job, s, {SetMinute, &s.minute, true, 0, 59, App::ltCheckMinute(), QStringLiteral(" (00...59)"), zero});
+    readRow(job, s, {SetSecond, &s.second, true, 0, 59, App::ltCheckSecond(), QStringLiteral(" (00...59)"), zero});
+    readRow(job, s, {SetSubSecond, &s.subsec, false, 0, 999, App::ltCheckSubSecond(), QStringLiteral(" (000...999)"), zero});
+
+    if (s.dateGiven && s.dateMissing)
+        addProblem(s, App::ltCheckHaveData());
+    s.intervalPrefix = s.isStatic < 1 ? QLatin1Char(' ') + App::ltInterval() + QStringLiteral(": ") : QString();
+}
+
+void checkNameDateFields(BatchJob &job, BatchState &s)
+{
+    s.namePattern = job.filenamePattern.trimmed();
+    const bool hasYear = s.namePattern.contains(QLatin1String("%Y")) || s.namePattern.contains(QLatin1String("%y"));
+    if (!hasYear || !s.namePattern.contains(QLatin1String("%m")))
+        addProblem(s, App::ltCheckPattern());
+    const auto zero = NumericRow::ZeroWhenDateGiven;
+    readRow(job, s, {SetHour, &s.hour, true, 0, 23, App::ltCheckHour(), QStringLiteral(" (00...23)"), zero});
+    readRow(job, s, {SetMinute, &s.minute, true, 0, 59, App::ltCheckMinute(), QStringLiteral(" (00...59)"), zero});
+    readRow(job, s, {SetSecond, &s.second, true, 0, 59, App::ltCheckSecond(), QStringLiteral(" (00...59)"), zero});
+    readRow(job, s, {SetSubSecond, &s.subsec, false, 0, 999, App::ltCheckSubSecond(), QStringLiteral(" (000...999)"), zero});
+}
+
+void checkExifDateField(const BatchJob &job, BatchState &s)
+{
+    if (job.exifDateField.trimmed().length() < 6)
+        addProblem(s, App::ltCheckDateField());
+}
+
+void checkRenamePattern(const BatchJob &job, BatchState &s)
+{
+    if (job.rename && job.docname.trimmed().length() < 3)
+        addProblem(s, App::ltCheckRename());
+}
+
+bool ownTagRowUsed(const OwnTagRow &row)
+{
+    const QString name = row.name.trimmed();
+    return !name.isEmpty() && !row.value.trimmed().isEmpty() && !name.startsWith(QLatin1Char('?'));
+}
+
+void checkOwnTags(const BatchJob &job, BatchState &s)
+{
+    for (const OwnTagRow &row : job.ownTags) {
+        if (!ownTagRowUsed(row))
+            continue;
+        if (!isValidTagName(row.name.trimmed()) || !isValidTagOperator(row.op))
+            addProblem(s, row.name.trimmed() + QLatin1Char(' ') + row.op + QStringLiteral(" : ") + App::ltErrorTag());
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Checks of the form before a batch touches any file. Every problem appends one line to
+// problemText (each line ends with a carriage return); no check stops the others. Numeric
+// fields are rewritten in the job with the number they were read as.
+
+#include "batch/batch_job.h"
+#include "batch/batch_state.h"
+
+void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint);
+void addProblem(BatchState &s, const QString &label);
+
+void checkSetToFields(BatchJob &job, BatchState &s);      // date source 0
+void checkNameDateFields(BatchJob &job, BatchState &s);   // date sources 3 and 4
+void checkExifDateField(const BatchJob &job, BatchState &s);  // date source 5
+void checkRenamePattern(const BatchJob &job, BatchState &s);
+// Free-tag rows that would be written must have a tag name and operator ExifTool accepts.
+void checkOwnTags(const BatchJob &job, BatchState &s);
+
+// Whether a free-tag row takes part in the batch at all (name and value filled, name not
+// marked as unknown with "?").
+bool ownTagRowUsed(const OwnTagRow &row);

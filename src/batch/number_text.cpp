@@ -1,0 +1,41 @@
+#include "batch/number_text.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch())
+        return 0;
+    bool ok = false;
+    const double value = m.captured(0).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+qint64 leadingInteger(const QString &text)
+{
+    const double value = std::trunc(leadingNumber(text));
+    // Beyond the 64-bit range the field is read as the nearest value that fits.
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+QString coordinateText(double number)
+{
+    QString magnitude = QString::number(std::fabs(number), 'f', 6);
+    if (magnitude.startsWith(QLatin1String("0.")))
+        magnitude.remove(0, 1);
+    return number < 0 ? QLatin1Char('-') + magnitude : magnitude;
+}
+
+QString padded(qint64 value, int width)
+{
+    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Pass 2: every listed file gets a new name made from the rename pattern, its dates, its
+// image number and its old name, in its own folder and never over another file.
+
+#include "batch/batch_job.h"
+#include "batch/batch_state.h"
+
+#include <functional>
+
+struct RenamePlan {
+    QString newName;    // the expanded pattern, without extension
+    QString baseName;   // the old name without extension
+    QString extension;  // with its dot, or empty
+    int exifState = 0;  // 0 no metadata needed, 1 reader ran, 2 a date placeholder found no date
+};
+
+// Splits a file name at its last dot.
+void splitFileName(const QString &fileName, QString &baseName, QString &extension);
+// Expands the pattern for one file. `readMetadata` gives the reader result (image number,
+// then year to second) and is called at most once, only when a placeholder needs it.
+RenamePlan expandRenamePattern(const QString &pattern, const QString &fileName,
+                               const std::function<QStringList()> &readMetadata);
+
+struct RenameOutcome {
+    int renErr = 0;         // 0 renamed; 105 all numbered names taken; otherwise the error
+    QString errorText;      // what the file system said, for other errors
+    QString newPath;        // the path the file has now
+};
+// Renames within the file's folder; only a name that is taken leads to numbered retries.
+RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime);
+
+// Headline and detail of the file's notification.
+QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix);
+
+// The whole pass over the first lastFile + 1 entries of `files`, which it updates.
+// `readMetadata(index)` is the metadata reader; `notify` posts a notification.
+void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
+                 const std::function<QStringList(qint64)> &readMetadata,
+                 const std::function<void(const QStringList &)> &notify);

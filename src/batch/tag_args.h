@@ -1,0 +1,20 @@
+#pragma once
+// The argument groups made once per batch from the form: descriptive tags, GPS position
+// and free tags. Each argument is one element of the vector handed to ExifTool, its value
+// exactly as typed (trimmed at the ends).
+
+#include "batch/batch_job.h"
+#include "batch/batch_state.h"
+
+// Caption, artist and copyright; with a copyright given, the three signs become words.
+void addCaptionArgs(const BatchJob &job, BatchState &s);
+// Camera, lens, keywords, document name and comment; then empties the GPS groups.
+void addCameraKeywordArgs(const BatchJob &job, BatchState &s);
+
+enum class Axis { Latitude, Longitude, Altitude };
+// Reads the three coordinate fields and adds each filled one.
+void addGpsArgs(const BatchJob &job, BatchState &s);
+// Appends one coordinate to the XMP, EXIF and QuickTime groups.
+void addCoordinate(BatchState &s, Axis axis, double number);
+// The free-tag grid; left empty once a problem was found.
+void addOwnTagArgs(const BatchJob &job, BatchState &s);

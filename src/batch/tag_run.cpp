@@ -1,0 +1,56 @@
+#include "batch/tag_run.h"
+
+#include "app/app.h"
+#include "batch/file_args.h"
+#include "platform/process_runner.h"
+
+#include <QDateTime>
+
+bool tagRunNeeded(const BatchState &s)
+{
+    // The EXIF and QuickTime positions are only ever made together with the XMP one.
+    return !(s.ownTagArgs.isEmpty() && s.args.isEmpty() && s.xmpGps.isEmpty() && s.autoArgs.isEmpty()
+             && s.dateArgs.isEmpty() && s.seqArgs.isEmpty());
+}
+
+QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path)
+{
+    QStringList a{QStringLiteral("-m"), QStringLiteral("-q"), QStringLiteral("-q"), QStringLiteral("-wm"),
+                  QStringLiteral("wcg")};
+    if (isVideoType(s.mimeType))
+        a << QStringLiteral("-api") << QStringLiteral("largefilesupport=1");
+    if (job.overwrite)
+        a << QStringLiteral("-overwrite_original_in_place");
+    if (job.preserve)
+        a << QStringLiteral("-P");
+    a << s.ownTagArgs << s.args << s.xmpGps << s.exifGps;
+    if (!s.gpsText.isEmpty())
+        a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
+    a << s.autoArgs << s.dateArgs << s.seqArgs;
+    a << QStringLiteral("--") << path;
+    return a;
+}
+
+QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &progressText)
+{
+    if (outcome.exitCode == 0)
+        return {App::ltProcessed(), progressText};
+    // A failure that printed nothing still says what happened.
+    const QString headline = outcome.output.trimmed().isEmpty()
+        ? App::ltError() + QLatin1Char(' ') + QString::number(outcome.exitCode)
+        : outcome.output;
+    return {headline, progressText};
+}
+
+void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments)
+{
+    log << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\n';
+    log << "shellCmd : " << shellQuoted(program, arguments) << '\n';
+}
+
+void writeLogTail(QTextStream &log, const TagRunOutcome &outcome)
+{
+    log << "Shell error : " << outcome.exitCode << '\n';
+    log << "Shell result : " << outcome.output << '\n';
+    log.flush();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The one ExifTool run of a file in pass 1: its argument vector, the four log lines and
+// the notification texts.
+
+#include "batch/batch_job.h"
+#include "batch/batch_state.h"
+
+#include <QTextStream>
+
+// Whether the file gets a run at all (some group holds arguments).
+bool tagRunNeeded(const BatchState &s);
+// The arguments after the program: options, the groups in their fixed order, "--", path.
+QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path);
+
+struct TagRunOutcome {
+    int exitCode = 0;
+    QString output;
+};
+// Headline and detail of the notification of a finished run.
+QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &progressText);
+
+// The four log lines of a run: time stamp, command, exit code, output.
+void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments);
+void writeLogTail(QTextStream &log, const TagRunOutcome &outcome);

@@ -1,0 +1,185 @@
+// Binding of the controls' events to the window's handlers. Qt delivers keys, focus and
+// mouse events to the widgets themselves; the window watches them and calls the handler
+// named after the control and the event.
+#include "mainwindow/window1.h"
+
+#include "app/app.h"
+#include "mainwindow/popup_rows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+bool isEnterOrReturn(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Enter || key->key() == Qt::Key_Return;
+}
+
+// A loss of focus to the combo box's own popup list is no loss of focus for the form.
+bool focusReallyLost(const QEvent *event)
+{
+    return static_cast<const QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+void Window1::bindEvents()
+{
+    m_FileList->installEventFilter(this);
+    m_FileList->viewport()->installEventFilter(this);
+    connect(m_FileList, &QListWidget::doubleClicked, this,
+            [this] { FileList_DoublePressed(m_FileList); });
+    connect(m_TabPanel1, &QTabWidget::currentChanged, this,
+            [this] { TabPanel1_PanelChanged(m_TabPanel1); });
+
+    const auto onToggle = [this](QCheckBox *box, void (Window1::*handler)(QCheckBox *)) {
+        connect(box, &QCheckBox::toggled, this, [this, box, handler] { (this->*handler)(box); });
+    };
+    onToggle(m_CheckBoxAutoFill, &Window1::CheckBoxAutoFill_ValueChanged);
+    onToggle(m_CheckBoxAutoFill1, &Window1::CheckBoxAutoFill1_ValueChanged);
+    onToggle(m_CheckBoxRename, &Window1::CheckBoxRename_ValueChanged);
+    onToggle(m_CheckBoxRemove, &Window1::CheckBoxRemove_ValueChanged);
+    onToggle(m_CheckBoxPreserve, &Window1::CheckBoxPreserve_ValueChanged);
+    onToggle(m_CheckBoxModifyDateFile, &Window1::CheckBoxModifyDateFile_ValueChanged);
+    onToggle(m_CheckBoxCreateDateFile, &Window1::CheckBoxCreateDateFile_ValueChanged);
+
+    // Popup menus act on the user's choice, also when the same row is chosen again.
+    const auto onChoice = [this](QComboBox *menu, void (Window1::*handler)(QComboBox *)) {
+        connect(menu, &QComboBox::activated, this, [this, menu, handler] { (this->*handler)(menu); });
+    };
+    onChoice(m_PopupMenuDates, &Window1::PopupMenuDates_SelectionChanged);
+    onChoice(m_PopupMenuRemove, &Window1::PopupMenuRemove_SelectionChanged);
+    onChoice(m_PopupMenuAdrBook, &Window1::PopupMenuAdrBook_SelectionChanged);
+    for (QComboBox *menu : {m_PopupMenuArtist, m_PopupMenuKeywords, m_PopupMenuGeotag, m_PopupMenuCamera})
+        onChoice(menu, &Window1::PresetMenu_SelectionChanged);
+
+    for (QLineEdit *field : {m_EditSecond1, m_EditMinute1, m_EditHour1, m_EditDay1, m_EditSecond,
+                             m_EditMinute, m_EditHour, m_EditDay, m_EditMonth, m_EditYear,
+                             m_EditSubSecond, m_EditSubSecond1})
+        DateField_Opening(field);
+    for (QLineEdit *field : {m_EditSecond, m_EditMinute, m_EditHour, m_EditDay, m_EditMonth,
+                             m_EditYear, m_EditSubSecond, m_EditSubSecond1})
+        connect(field, &QLineEdit::textChanged, this, [this, field] { DateField_TextChanged(field); });
+
+    connect(m_BtnTitleCase, &QPushButton::clicked, this, [this] { BtnTitleCase_Pressed(m_BtnTitleCase); });
+    connect(m_BtnTitleCase1, &QPushButton::clicked, this, [this] { BtnTitleCase1_Pressed(m_BtnTitleCase1); });
+    connect(m_btnGeotag, &QPushButton::clicked, this, [this] { btnGeotag_Pressed(m_btnGeotag); });
+
+    for (QObject *watched : std::initializer_list<QObject *>{
+             m_RadioAppend, m_RadioReplace, m_EditKeyword, m_GeoLatitude, m_GeoLongitude,
+             m_GeoElevation, m_EditDocname, m_EditArtist, m_EditCopyright, m_EditFilenamePattern,
+             m_CameraMake, m_CameraModel, m_EditExtraInfo, m_LensMake, m_LensModel, m_LensFocalMin,
+             m_LensFocalMax, m_LensApertureFMin, m_LensApertureFMax, m_EditEXIFdate})
+        watched->installEventFilter(this);
+
+    m_EditOwnTags->installEventFilter(this);
+    connect(m_EditOwnTags, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 1)
+            OperatorCell_Choose(row, QString());
+    });
+}
+
+bool Window1::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+
+    if (watched == m_FileList || watched == m_FileList->viewport()) {
+        if (type == QEvent::Enter && watched == m_FileList->viewport())
+            FileList_MouseEnter(m_FileList);
+        else if (type == QEvent::Leave && watched == m_FileList->viewport())
+            FileList_MouseExit(m_FileList);
+        else if (type == QEvent::KeyPress && watched == m_FileList) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            return FileList_KeyDown(m_FileList, key->key(), key->text());
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    if (watched == m_EditOwnTags && type == QEvent::Resize) {
+        fitFreeTagColumns();
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    if (type == QEvent::MouseButtonPress) {
+        if (auto *radio = qobject_cast<QRadioButton *>(watched))
+            return Radio_MouseDown(radio);
+    }
+
+    if (watched == m_EditKeyword) {
+        if (type == QEvent::FocusOut && focusReallyLost(event))
+            EditKeyword_FocusLost(m_EditKeyword);
+        else if (type == QEvent::KeyPress)
+            popup::select(m_PopupMenuKeywords, -1);
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    if (type == QEvent::KeyPress
+        && (watched == m_GeoLatitude || watched == m_GeoLongitude || watched == m_GeoElevation)) {
+        popup::select(m_PopupMenuGeotag, -1);
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    if (auto *box = qobject_cast<QComboBox *>(watched)) {
+        const bool lensNumber = box == m_LensFocalMin || box == m_LensFocalMax
+            || box == m_LensApertureFMin || box == m_LensApertureFMax;
+        if (lensNumber && type == QEvent::KeyPress)
+            return LensNumber_KeyDown(box, static_cast<QKeyEvent *>(event));
+        if (lensNumber && type == QEvent::FocusOut && focusReallyLost(event)) {
+            LensNumber_FocusLost(box);
+            return QMainWindow::eventFilter(watched, event);
+        }
+        if (type == QEvent::KeyPress && !isEnterOrReturn(static_cast<QKeyEvent *>(event))) {
+            // Typing into a field of a preset leaves the preset.
+            if (box == m_EditArtist || box == m_EditCopyright)
+                popup::select(m_PopupMenuArtist, -1);
+            else if (box == m_CameraMake || box == m_CameraModel || box == m_EditExtraInfo
+                     || box == m_LensMake || box == m_LensModel || box == m_LensFocalMin
+                     || box == m_LensFocalMax || box == m_LensApertureFMin
+                     || box == m_LensApertureFMax)
+                popup::select(m_PopupMenuCamera, -1);
+        } else if (type == QEvent::KeyRelease && isEnterOrReturn(static_cast<QKeyEvent *>(event))) {
+            RecentBox_Commit(box, true);
+        } else if (type == QEvent::FocusOut && focusReallyLost(event)) {
+            RecentBox_Commit(box, false);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Window1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_acceptsDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void Window1::dropEvent(QDropEvent *event)
+{
+    if (!m_acceptsDrops)
+        return;
+    Event_DropObject(event->mimeData()->urls());
+    event->acceptProposedAction();
+}
+
+void Window1::fitFreeTagColumns()
+{
+    // Name and value take 48 % of the grid each, the operator the rest (room for "+=").
+    const int width = m_EditOwnTags->viewport()->width();
+    const int op = qMax(width * 4 / 100, 32);
+    const int name = qMax((width - op) / 2, 40);
+    m_EditOwnTags->setColumnWidth(0, name);
+    m_EditOwnTags->setColumnWidth(1, op);
+    m_EditOwnTags->setColumnWidth(2, qMax(width - op - name, 40));
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Running whole batches in tests: real ExifTool on files the test makes, with the
+// notifications and messages recorded instead of shown.
+
+#include "app/app.h"
+#include "batch/batch_run.h"
+#include "qt_printers.h"
+#include "test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+struct BatchRecorder {
+    QList<QStringList> notes;
+    QStringList problems;
+    int progressShown = 0;
+    int exifReads = 0;
+
+    BatchServices services()
+    {
+        BatchServices s;
+        s.notify = [this](const QStringList &n) { notes << n; };
+        s.readExif = [this](qint64 row, const QString &tag) {
+            ++exifReads;
+            return app().readEXIF(int(row), tag);
+        };
+        s.showProblems = [this](const QString &text) { problems << text; };
+        s.showProgress = [this] { ++progressShown; };
+        s.closeMessage = [] {};
+        s.resetFileList = [] { app().theFiles.clear(); };
+        return s;
+    }
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+        app().isStatic = 1;
+        app().setDates = {QStringLiteral("0-DateTimeOriginal"), QStringLiteral("1-CreateDate")};
+        app().setNumbers = {QStringLiteral("0-SequenceNumber")};
+        app().setDigits = QStringLiteral("0-3");
+    }
+
+    // Makes JPEGs with the given names and lists them.
+    QStringList jpegs(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            const QString path = dir.file(name);
+            EXPECT_TRUE(testsupport::makeJpeg(path)) << name.toStdString();
+            paths << path;
+        }
+        app().theFiles = paths;
+        return paths;
+    }
+
+    void run(BatchJob &job) { runBatch(job, nullptr, recorder.services()); }
+
+    QString tag(const QString &path, const QString &name) { return testsupport::readTag(path, name); }
+
+    // Several tags in one ExifTool run, values exactly as stored (line breaks kept);
+    // `numeric` reads them without print conversion.
+    QMap<QString, QString> tags(const QString &path, const QStringList &names, bool numeric = false)
+    {
+        return tagsOfAll({path}, names, numeric).value(0);
+    }
+
+    // The same for several files at once, in the order given.
+    QList<QMap<QString, QString>> tagsOfAll(const QStringList &paths, const QStringList &names, bool numeric = false)
+    {
+        QStringList arguments{QStringLiteral("-j")};
+        if (numeric)
+            arguments << QStringLiteral("-n");
+        for (const QString &n : names)
+            arguments << QLatin1Char('-') + n;
+        arguments << QStringLiteral("--") << paths;
+        const QJsonArray all = QJsonDocument::fromJson(testsupport::exiftool(arguments).toUtf8()).array();
+        QList<QMap<QString, QString>> out;
+        for (const QJsonValue &file : all) {
+            QMap<QString, QString> values;
+            const QJsonObject o = file.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it)
+                values.insert(it.key(), it.value().toVariant().toString());
+            out << values;
+        }
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    BatchRecorder recorder;
+};

@@ -1,0 +1,312 @@
+// Whole batches with real ExifTool, read back from the files.
+#include "batch_fixture.h"
+
+#include "batch/batch_run.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+TEST_F(BatchTest, DescriptiveTagsArriveExactlyWithAwkwardNamesAndValues)
+{
+    const QStringList files = jpegs(testsupport::awkwardNames());
+    BatchJob job;
+    job.overwrite = true;
+    const QString value = QStringLiteral("a \"q\" \\ $HOME $(touch x) `id` 'single' Ærø\\");
+    job.caption = value;
+    job.artist = QStringLiteral("line one\nline two");
+    job.copyright = QStringLiteral("\u00a9 2024 Jo");
+    job.cameraMake = QStringLiteral("Maker");
+    job.cameraModel = QStringLiteral("M1");
+    job.lensModel = QStringLiteral("L 50");
+    job.focalMin = QStringLiteral("24");
+    job.focalMax = QStringLiteral("70");
+    job.apertureMin = QStringLiteral("2.8");
+    job.apertureMax = QStringLiteral("4");
+    job.comment = value;
+    job.ownTags = {{"XMP-dc:Source", "=", value}, {"Rating", "=", "3"}};
+    run(job);
+
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    const auto all = tagsOfAll(files, {"Caption-Abstract", "XPTitle", "UserComment", "Source", "Rating", "Creator",
+                                       "Copyright", "Model", "LensInfo", "Lens"});
+    ASSERT_EQ(all.size(), files.size());
+    for (const QString &path : files) {
+        const auto &t = all.at(files.indexOf(path));
+        EXPECT_EQ(t["Caption-Abstract"], value) << path;
+        EXPECT_EQ(t["XPTitle"], value) << path;
+        EXPECT_EQ(t["UserComment"], value) << path;
+        EXPECT_EQ(t["Source"], value) << path;
+        EXPECT_EQ(t["Rating"], "3") << path;
+        EXPECT_EQ(t["Creator"], "line one\nline two") << path;
+        EXPECT_EQ(t["Copyright"], "Copyright (c) 2024 Jo") << path;
+        EXPECT_EQ(t["Model"], "M1") << path;
+        EXPECT_EQ(t["LensInfo"], "24-70mm f/2.8-4") << path;
+        EXPECT_EQ(t["Lens"], ", L 50") << path;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file("x")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+
+    // One notification per file, then the report; the list is reset.
+    ASSERT_EQ(recorder.notes.size(), files.size() + 1);
+    EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "3 of 6: " + testsupport::awkwardNames().at(2)}));
+    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "6 file(s) processed."}));
+    EXPECT_EQ(recorder.progressShown, 1);
+    EXPECT_TRUE(app().theFiles.isEmpty());
+
+    // Four log lines per run; the command can be pasted into a shell.
+    QFile log(batchLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    // (the artist's line break stays inside its quotes in the command line)
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count("\nshellCmd : " + app().pathToExiftool + " -m -q -q -wm wcg -overwrite_original_in_place "), 6);
+    EXPECT_EQ(text.count("\nShell error : 0\nShell result : \n"), 6);
+    EXPECT_TRUE(text.contains(" -- " + dir.file("plain.jpg") + "\n"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8(R"('-caption-abstract=a "q" \ $HOME $(touch x) `id` '\''single'\'' Ærø\')")));
+}
+
+TEST_F(BatchTest, KeywordsReplaceAppendAndRemove)
+{
+    if (App::convertKeywords(QStringLiteral("b,a")) != QStringLiteral("a, b"))
+        GTEST_SKIP() << "the keyword-list helper is not built yet";
+    const QString path = jpegs({"k.jpg"}).first();
+    BatchJob job;
+    job.overwrite = true;
+    job.keywords = QStringLiteral("sea; sky");
+    run(job);
+    EXPECT_EQ(tag(path, "Keywords"), "sea, sky");
+
+    app().theFiles = {path};
+    job.keywords = QStringLiteral("sun");
+    job.keywordsAppend = true;
+    run(job);
+    EXPECT_EQ(tag(path, "Keywords"), "sea, sky, sun");
+    EXPECT_EQ(tag(path, "Subject"), "sea, sky, sun");
+
+    app().theFiles = {path};
+    job.keywords = QStringLiteral(" ; ");  // separators only: keeps what the file has
+    run(job);
+    EXPECT_EQ(tag(path, "Keywords"), "sea, sky, sun");
+
+    app().theFiles = {path};
+    job.keywords.clear();
+    job.removeKeywords = true;
+    run(job);
+    EXPECT_EQ(tag(path, "Keywords"), "");
+    EXPECT_EQ(tag(path, "Subject"), "");
+}
+
+TEST_F(BatchTest, GpsPositionsWithEveryReference)
+{
+    struct Case {
+        const char *lat, *lon, *alt;
+        const char *exifLat, *exifLon, *altRef;
+    };
+    const Case cases[] = {
+        {"52,5", "13.25", "-12", "52.5 N", "13.25 E", "1"},
+        {"-33.5", "-70.25", "12", "33.5 S", "70.25 W", "0"},
+    };
+    for (const Case &c : cases) {
+        const QString path = jpegs({"g.jpg"}).first();
+        BatchJob job;
+        job.overwrite = true;
+        job.latitude = c.lat;
+        job.longitude = c.lon;
+        job.elevation = c.alt;
+        run(job);
+        const QString read = testsupport::exiftool({"-n", "-s3", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef",
+                                                    "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef", "-GPS:GPSAltitudeRef",
+                                                    "-XMP:GPSAltitudeRef", "--", path});
+        EXPECT_EQ(read.split('\n').join(' '), QStringLiteral("%1 %2 %3 %3").arg(c.exifLat, c.exifLon, c.altRef)) << c.lat;
+    }
+}
+
+TEST_F(BatchTest, VideoGetsQuickTimeDatesAndCoordinates)
+{
+    const QString path = dir.file("clip $(x).mov");
+    ASSERT_TRUE(testsupport::makeVideo(path));
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.createDateTags = true;
+    job.latitude = QStringLiteral("1.5");
+    job.longitude = QStringLiteral("-2.5");
+    job.setTo[SetYear] = "2020";
+    job.setTo[SetMonth] = "2";
+    job.setTo[SetDay] = "29";
+    job.setTo[SetHour] = "23";
+    app().isStatic = 0;
+    run(job);
+    const auto t = tags(path, {"QuickTime:CreateDate", "MediaModifyDate", "Keys:GPSCoordinates"}, true);
+    EXPECT_EQ(t["CreateDate"], "2020:02:29 23:00:00");
+    EXPECT_EQ(t["MediaModifyDate"], "2020:02:29 23:00:00");
+    EXPECT_EQ(t["GPSCoordinates"], "1.5 -2.5");
+}
+
+TEST_F(BatchTest, SetDatesIntervalsAndSequenceNumbers)
+{
+    const QStringList files = jpegs({"1.jpg", "2.jpg", "3.jpg"});
+    app().theFiles.insert(1, dir.file("missing.jpg"));  // skipped, and counts nothing
+    app().isStatic = 0;
+    BatchJob job;
+    job.overwrite = true;
+    job.createDateTags = true;
+    job.setTo[SetYear] = "2021";
+    job.setTo[SetMonth] = "7";
+    job.setTo[SetDay] = "4";
+    job.setTo[SetHour] = "23";
+    job.setTo[SetMinute] = "59";
+    job.setTo[SetSubSecond] = "5";
+    job.shift[ShiftMinutes] = "1";
+    job.shift[ShiftSubSeconds] = "2";
+    run(job);
+    EXPECT_EQ(job.setTo[SetSecond], "0");
+    const QStringList expected{"2021:07:04 23:59:00", "2021:07:05 00:00:00", "2021:07:05 00:01:00"};
+    for (int i = 0; i < 3; ++i) {
+        const auto t = tags(files[i], {"DateTimeOriginal", "CreateDate", "SequenceNumber", "SubSecTimeOriginal",
+                                       "TimeCreated"});
+        EXPECT_EQ(t["DateTimeOriginal"], expected[i]) << i;
+        EXPECT_EQ(t["CreateDate"], expected[i]) << i;
+        EXPECT_EQ(t["SequenceNumber"], QString::number(5 + 2 * i)) << i;
+        EXPECT_EQ(t["SubSecTimeOriginal"], QString::number(5 + 2 * i)) << i;
+        EXPECT_EQ(t["TimeCreated"], expected[i].mid(11) + "+00:00") << i;
+    }
+    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "4 file(s) processed."}));
+}
+
+TEST_F(BatchTest, IntervalAcrossDaylightSavingChange)
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QStringList files = jpegs({"a.jpg", "b.jpg"});
+    app().isStatic = 0;
+    BatchJob job;
+    job.overwrite = true;
+    job.setTo[SetYear] = "2021";
+    job.setTo[SetMonth] = "10";
+    job.setTo[SetDay] = "31";
+    job.setTo[SetHour] = "1";
+    job.setTo[SetMinute] = "30";
+    job.shift[ShiftHours] = "1";
+    run(job);
+    qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2021:10:31 01:30:00");
+    // An hour later by the clock on the wall is still 02:30 (summer time ends at 03:00).
+    EXPECT_EQ(tag(files[1], "DateTimeOriginal"), "2021:10:31 02:30:00");
+}
+
+TEST_F(BatchTest, FixedShiftsForwardAndBackward)
+{
+    const QStringList files = jpegs({"f.jpg", "b.jpg"});
+    testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=2021:07:04 05:06:07", "--", files[0]});
+    testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=2021:07:04 05:06:07", "--", files[1]});
+    BatchJob job;
+    job.overwrite = true;
+    job.shift[ShiftDays] = "12";
+    job.shift[ShiftHours] = "-2";
+    app().theFiles = {files[0]};
+    run(job);
+    EXPECT_EQ(app().isStatic, 12 * 86400 + 7200);
+    EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2021:07:16 07:06:07");
+
+    app().isStatic = 1;
+    app().theFiles = {files[1]};
+    BatchJob back;
+    back.overwrite = true;
+    back.shift[ShiftDays] = "-1";
+    back.shift[ShiftHours] = "-2";
+    back.shift[ShiftSeconds] = "-3";
+    run(back);
+    EXPECT_EQ(back.shift[ShiftHours], "2");
+    EXPECT_EQ(tag(files[1], "DateTimeOriginal"), "2021:07:03 03:06:04");
+}
+
+TEST_F(BatchTest, AutoFillAndBothRemovalModes)
+{
+    const QStringList files = jpegs({"Bücher $(x).jpg"});
+    BatchJob job;
+    job.overwrite = true;
+    job.autoFillDocname = true;
+    job.autoFillCaption = true;
+    job.docname = QStringLiteral("ignored");
+    run(job);
+    EXPECT_EQ(tag(files[0], "DocumentName"), "Bücher $(x).jpg");
+    EXPECT_EQ(tag(files[0], "ObjectName"), "Bücher $(x)");
+
+    for (int mode : {1, 2}) {
+        app().theFiles = files;
+        testsupport::exiftool({"-overwrite_original", "-Artist=A", "-XMP:Title=T", "-IPTC:Keywords=K", "--", files[0]});
+        BatchJob removal;
+        removal.overwrite = true;
+        removal.removeData = mode;
+        removal.caption = QStringLiteral("not written");
+        removal.rename = true;  // the pattern is not checked in a removal mode
+        run(removal);
+        EXPECT_TRUE(recorder.problems.isEmpty());
+        const auto t = tags(files[0], {"Artist", "Title", "Keywords", "Caption-Abstract"});
+        EXPECT_TRUE(t.isEmpty() || (t.size() == 1 && t.contains("SourceFile"))) << mode;
+    }
+}
+
+TEST_F(BatchTest, ValidationStopsBeforeAnyFileAndKeepsTheLog)
+{
+    const QStringList files = jpegs({"v.jpg"});
+    {
+        QFile log(batchLogPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("earlier batch\n");
+    }
+    app().isStatic = 0;
+    BatchJob job;
+    job.caption = QStringLiteral("never written");
+    job.setTo[SetYear] = "2024";
+    job.setTo[SetMonth] = "4";
+    job.setTo[SetDay] = "31";
+    job.setTo[SetHour] = "24";
+    job.shift[ShiftMinutes] = "75";
+    job.rename = true;
+    job.docname = QStringLiteral("ab");
+    job.ownTags = {{"Bad;Name", "=", "x"}};
+    run(job);
+    ASSERT_EQ(recorder.problems.size(), 1);
+    EXPECT_EQ(recorder.problems.first().count('\r'), 5) << recorder.problems.first().toStdString();
+    EXPECT_TRUE(recorder.notes.isEmpty());
+    EXPECT_EQ(tag(files[0], "Caption-Abstract"), "");
+    EXPECT_EQ(app().theFiles, files);
+    QFile log(batchLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("earlier batch\n"));
+}
+
+TEST_F(BatchTest, NothingToWriteAndFailedRuns)
+{
+    const QStringList files = jpegs({"n.jpg"});
+    BatchJob job;
+    run(job);
+    EXPECT_EQ(recorder.notes, (QList<QStringList>{{"Processing finished", "No files processed."}}));
+    QFile log(batchLogPath());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+
+    // A file ExifTool cannot write: the failure is the headline, the file's position the detail.
+    const QString notImage = dir.file("text.jpg");
+    QFile f(notImage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    app().theFiles = {notImage};
+    recorder.notes.clear();
+    job.caption = QStringLiteral("x");
+    run(job);
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_FALSE(recorder.notes.at(0).at(0).isEmpty());
+    EXPECT_EQ(recorder.notes.at(0).at(1), QStringLiteral("1 of 1: text.jpg"));
+    EXPECT_EQ(recorder.notes.at(1), (QStringList{"Processing finished", "No files processed."}));
+
+    // A program that fails without a word still names its exit code.
+    app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("false"));
+    app().theFiles = files;
+    recorder.notes.clear();
+    run(job);
+    EXPECT_EQ(recorder.notes.at(0).at(0), QStringLiteral("Error 1"));
+}

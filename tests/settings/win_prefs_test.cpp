@@ -1,0 +1,343 @@
+// The preferences window, driven headless.
+#include "settings/win_prefs.h"
+
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "settings_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+class PrefsWindowTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        app().exifTags = {"artist", "createdate", "datetimeoriginal", "make", "model", "xpcomment"};
+        app().Preferences(QStringLiteral("R")); // the first-start settings
+    }
+    void TearDown() override
+    {
+        winPrefs::setToolDiscoveryForTesting({});
+        SettingsTest::TearDown();
+    }
+
+    static QStringList rows(const QComboBox *popup)
+    {
+        QStringList r;
+        for (int i = 0; i < popup->count(); ++i)
+            r << popup->itemText(i);
+        return r;
+    }
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+} // namespace
+
+TEST_F(PrefsWindowTest, BuildsItsControlsWithTheirRows)
+{
+    winPrefs *w = winPrefs::instance();
+    EXPECT_EQ(w->windowTitle(), "Untitled");
+    EXPECT_EQ(w->size(), QSize(700, 444));
+    EXPECT_EQ(w->TabPanel1()->count(), 3);
+    EXPECT_EQ(w->TabPanel1()->currentIndex(), 0);
+    EXPECT_EQ(w->TabPanel1()->tabText(0), App::ltTab0Pref());
+    EXPECT_EQ(w->prefSeq1()->count(), 8);
+    EXPECT_EQ(rows(w->prefDigits()), QStringList({"3", "4", "5", "6"}));
+    for (QComboBox *p : w->numberPopups().mid(1)) {
+        ASSERT_EQ(p->count(), 9) << p->objectName().toStdString();
+        EXPECT_EQ(p->itemText(8), "");
+    }
+    for (QComboBox *p : w->datePopups()) {
+        EXPECT_EQ(p->itemText(0), "DateTimeOriginal");
+        EXPECT_EQ(p->itemText(9), "CreationDate");
+    }
+    for (QPushButton *b : {w->PushButton1(), w->PushButton2(), w->selectExif()})
+        EXPECT_FALSE(b->autoDefault() || b->isDefault());
+    // One window at a time: a second request gives the same one, not refilled.
+    w->prefGeoLatitude()->setText(QStringLiteral("edited"));
+    EXPECT_EQ(winPrefs::instance(), w);
+    EXPECT_EQ(w->prefGeoLatitude()->text(), "edited");
+}
+
+TEST_F(PrefsWindowTest, OpensFilledFromTheApplicationObject)
+{
+    winPrefs *w = winPrefs::instance();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(w->datePopups()[i]->currentIndex(), i);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(w->numberPopups()[i]->currentIndex(), i < 5 ? i : 8);
+    EXPECT_EQ(w->prefDigits()->currentIndex(), 3);
+    EXPECT_EQ(w->prefGeoLatitude()->text(), "52.139614");
+    EXPECT_EQ(w->prefGeoLongitude()->text(), "6.2078");
+    EXPECT_TRUE(w->chkAlwAdrbook()->isChecked());
+    EXPECT_TRUE(w->prefOwnEXIF()->toPlainText().isEmpty());
+    EXPECT_EQ(w->shownTags(), app().exifTags);
+    EXPECT_EQ(w->prefExiftoolTags()->model()->headerData(0, Qt::Horizontal).toString(), App::ltTab2Head());
+    w->reject();
+    settle();
+
+    App &a = app();
+    a.setDates = {"2-CreateDate", "10-", "", "x", "7-", "10-", "11-", "7-"};
+    a.setNumbers[0] = QStringLiteral("9-");
+    a.setDigits = QStringLiteral("7-9");
+    a.setCoords = {" 1,5 ", "2"};
+    a.alwAdrbook = false;
+    a.pathToffmpeg = QStringLiteral("/opt/ff mpeg/ffmpeg");
+    a.setOwnTags = {"Artist", "Make"};
+    w = winPrefs::instance();
+    QList<int> selected;
+    for (QComboBox *p : w->datePopups())
+        selected << p->currentIndex();
+    EXPECT_EQ(selected, QList<int>({2, 0, 0, 0, 7, 10, 10}));
+    EXPECT_EQ(w->prefSeq1()->currentIndex(), 0);
+    EXPECT_EQ(w->prefDigits()->currentIndex(), 0);
+    EXPECT_EQ(w->prefGeoLatitude()->text(), " 1,5 ");
+    EXPECT_FALSE(w->chkAlwAdrbook()->isChecked());
+    EXPECT_EQ(w->EditPathFfmpeg()->text(), "/opt/ff mpeg/ffmpeg");
+    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "Artist\nMake");
+}
+
+TEST_F(PrefsWindowTest, SaveStoresTheWindowAndWritesTheFile)
+{
+    App &a = app();
+    a.setCoords << QStringLiteral("Preset\x01" "1\x01" "2");
+    winPrefs *w = winPrefs::instance();
+    w->prefDate1()->setCurrentIndex(9);  // "CreationDate" is not kept in the first place
+    w->prefDate2()->setCurrentIndex(9);
+    w->prefDate7()->setCurrentIndex(10); // the empty row
+    w->prefSeq1()->setCurrentIndex(7);
+    w->prefSeq2()->setCurrentIndex(7);
+    w->prefDigits()->setCurrentIndex(1);
+    w->prefGeoLatitude()->setText(QStringLiteral("   "));
+    w->prefGeoLongitude()->setText(QStringLiteral("5.5"));
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Make, ARTIST"));
+    w->PushButton1_Pressed();
+
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_EQ(w->prefDate1()->currentIndex(), 1);
+    EXPECT_EQ(a.setDates, QStringList({"1-CreateDate", "9-CreationDate", "2-DateTimeDigitized",
+                                       "3-GPSDateTime", "4-SubSecDateTimeOriginal", "5-ModifyDate", "10-"}));
+    EXPECT_EQ(a.setNumbers.mid(0, 3), QStringList({"1-ImageNumber", "7-SubSecTimeDigitized", "2-ImageCount"}));
+    EXPECT_EQ(a.setNumbers.size(), 8);
+    EXPECT_EQ(a.setDigits, "1-4");
+    EXPECT_EQ(a.setCoords, QStringList({"52.139614", "5.5", "Preset\x01" "1\x01" "2"}));
+    QStringList own = a.setOwnTags;
+    own.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(own, QStringList({"ARTIST", "Make"}));
+
+    // What was saved is what the next start reads.
+    const QString file = QString::fromUtf8(readAll(prefsPath()));
+    EXPECT_TRUE(file.contains(QStringLiteral("[dates_order]\n1-CreateDate\n9-CreationDate\n")));
+    EXPECT_TRUE(file.contains(QStringLiteral("\n10-\n\n[numbers_order]\n1-ImageNumber\n")));
+    EXPECT_TRUE(file.contains(QStringLiteral("[numbers_digits]\n1-4\n")));
+    EXPECT_TRUE(file.contains(QStringLiteral("[coordinate]\n52.139614\n5.5\nPreset")));
+    settle();
+}
+
+TEST_F(PrefsWindowTest, UnknownFavouriteTagsAreMarkedAndNothingIsWritten)
+{
+    const QByteArray before = readAll(prefsPath());
+    winPrefs *w = winPrefs::instance();
+    w->prefDigits()->setCurrentIndex(2);
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Make, Bogus, Artist"));
+    w->PushButton1_Pressed();
+
+    ASSERT_TRUE(winPrefs::exists());
+    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "? Bogus <-- unknown tag.\nArtist\nMake");
+    EXPECT_EQ(app().setDigits, "2-5"); // taken into memory...
+    EXPECT_EQ(readAll(prefsPath()), before); // ...but not written
+
+    // The mark keeps Save failing until the line is mended.
+    w->PushButton1_Pressed();
+    EXPECT_TRUE(winPrefs::exists());
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Artist, Make"));
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_NE(readAll(prefsPath()), before);
+    settle();
+}
+
+TEST_F(PrefsWindowTest, CancelChangesNothing)
+{
+    const QByteArray before = readAll(prefsPath());
+    const QStringList dates = app().setDates;
+    winPrefs *w = winPrefs::instance();
+    w->prefDate1()->setCurrentIndex(4);
+    w->prefGeoLatitude()->setText(QStringLiteral("1"));
+    w->chkAlwAdrbook()->setChecked(false);
+    w->PushButton2_Pressed();
+    EXPECT_FALSE(winPrefs::exists());
+    settle();
+    EXPECT_EQ(readAll(prefsPath()), before);
+    EXPECT_EQ(app().setDates, dates);
+    EXPECT_EQ(app().setCoords.value(0), "52.139614");
+    EXPECT_TRUE(app().alwAdrbook);
+    // The next opening shows the settings again, not the cancelled edits.
+    EXPECT_EQ(winPrefs::instance()->prefDate1()->currentIndex(), 0);
+}
+
+TEST_F(PrefsWindowTest, FailedWriteKeepsTheWindowOpen)
+{
+    ASSERT_TRUE(QDir(configFolder()).removeRecursively());
+    ASSERT_TRUE(writeAll(configFolder(), "in the way"));
+    winPrefs *w = winPrefs::instance();
+    w->PushButton1_Pressed();
+    EXPECT_TRUE(winPrefs::exists());
+    EXPECT_EQ(w->isVisible(), false);
+}
+
+TEST_F(PrefsWindowTest, ContactsAccessFollowsWhatCanBeRead)
+{
+    const QString contacts = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/contacts");
+    QDir(contacts).removeRecursively();
+
+    // Newly allowed, nothing readable: stays allowed, the user is told, nothing quits.
+    app().alwAdrbook = false;
+    seams::scriptMessageAnswers({1});
+    winPrefs *w = winPrefs::instance();
+    w->chkAlwAdrbook()->setChecked(true);
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_TRUE(app().alwAdrbook);
+    EXPECT_TRUE(readAll(prefsPath()).contains("[adrbook]\n1\n"));
+    settle();
+
+    // Allowed before and still unreadable: no access, quietly.
+    w = winPrefs::instance();
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(app().alwAdrbook);
+    settle();
+
+    // A readable vCard: access stays on.
+    ASSERT_TRUE(QDir().mkpath(contacts));
+    ASSERT_TRUE(writeAll(contacts + QStringLiteral("/Ann Ærø.vcf"), "BEGIN:VCARD\nFN:Ann\nEND:VCARD\n"));
+    w = winPrefs::instance();
+    w->chkAlwAdrbook()->setChecked(true);
+    w->PushButton1_Pressed();
+    EXPECT_TRUE(app().alwAdrbook);
+    settle();
+
+    // Switched off: no access.
+    w = winPrefs::instance();
+    w->chkAlwAdrbook()->setChecked(false);
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(app().alwAdrbook);
+    EXPECT_TRUE(readAll(prefsPath()).contains("[adrbook]\n0\n"));
+    settle();
+    QDir(contacts).removeRecursively();
+}
+
+TEST_F(PrefsWindowTest, FilterNarrowsTheListAndDoubleClickAddsATag)
+{
+    winPrefs *w = winPrefs::instance();
+    w->TabPanel1()->setCurrentIndex(2);
+    w->show();
+    QTest::keyClicks(w->prefFilterTags(), QStringLiteral("DaTe"));
+    EXPECT_EQ(w->shownTags(), QStringList({"createdate", "datetimeoriginal"}));
+    QTest::keyClick(w->prefFilterTags(), Qt::Key_Left); // no change of text, same list
+    EXPECT_EQ(w->shownTags(), QStringList({"createdate", "datetimeoriginal"}));
+
+    // No row chosen: a double-click does nothing.
+    w->prefExiftoolTags_DoublePressed();
+    EXPECT_TRUE(w->prefOwnEXIF()->toPlainText().isEmpty());
+
+    QTreeView *list = w->prefExiftoolTags();
+    const QModelIndex second = list->model()->index(1, 0);
+    list->setCurrentIndex(second);
+    const QPoint at = list->visualRect(second).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "datetimeoriginal");
+    w->prefExiftoolTags_DoublePressed();
+    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "datetimeoriginal\ndatetimeoriginal");
+
+    w->prefFilterTags()->clear();
+    EXPECT_EQ(w->shownTags(), app().exifTags);
+    w->reject();
+    settle();
+}
+
+TEST_F(PrefsWindowTest, ToolPathThatFindsNothingIsMarkedAndTheWorkingPathKept)
+{
+    // Stand-in discovery: only paths that hold "good" find a tool.
+    QList<QPair<int, QString>> checked;
+    winPrefs::setToolDiscoveryForTesting([&checked](int tool, const QString &path) {
+        checked.append({tool, path});
+        QString &property = tool == 0 ? app().pathToExiftool
+                                      : tool == 1 ? app().pathToffmpeg : app().pathTodcraw;
+        property = path.contains(QStringLiteral("good")) ? path.trimmed() : QString();
+        return !property.isEmpty();
+    });
+    app().pathToffmpeg = QStringLiteral("/usr/bin/ffmpeg");
+    winPrefs *w = winPrefs::instance();
+    QLineEdit *field = w->EditPathFfmpeg();
+    const QColor normal = field->palette().color(QPalette::Base);
+
+    const QString awkward = QStringLiteral("/tmp/$(touch x) `y` 'q\"/ffmpeg");
+    field->setText(awkward);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &leave); // leaving the field runs the check
+    EXPECT_EQ(checked.value(0), qMakePair(1, awkward));
+    EXPECT_EQ(app().pathToffmpeg, "/usr/bin/ffmpeg");
+    EXPECT_EQ(field->text(), awkward);
+    EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    field->setText(QStringLiteral(" /opt/good/ffmpeg "));
+    w->EditPathFfmpeg_FocusLost();
+    EXPECT_EQ(app().pathToffmpeg, "/opt/good/ffmpeg");
+    EXPECT_EQ(field->text(), "/opt/good/ffmpeg");
+    EXPECT_EQ(field->palette().color(QPalette::Base), normal);
+
+    // Select: cancelling changes nothing; a chosen file is checked as it is.
+    seams::scriptOpenFiles({});
+    w->selectRaw_Pressed();
+    EXPECT_EQ(checked.size(), 2);
+    seams::scriptOpenFiles({QStringLiteral("/home/ümit/good tools/dcraw")});
+    w->selectRaw_Pressed();
+    EXPECT_EQ(app().pathTodcraw, "/home/ümit/good tools/dcraw");
+    EXPECT_EQ(w->EditPathLibraw()->text(), "/home/ümit/good tools/dcraw");
+    seams::scriptOpenFiles({QStringLiteral("/nowhere/exiftool")});
+    app().pathToExiftool = QStringLiteral("/usr/bin/exiftool");
+    w->selectExif_Pressed();
+    EXPECT_EQ(app().pathToExiftool, "/usr/bin/exiftool");
+    EXPECT_EQ(w->EditPathExiftool()->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    // Cancel keeps what a check stored; Save does not read the fields.
+    w->PushButton2_Pressed();
+    settle();
+    EXPECT_EQ(app().pathTodcraw, "/home/ümit/good tools/dcraw");
+}
+
+TEST_F(PrefsWindowTest, SavedFavouriteTagsAreOfferedToEmptyRowsOfTheFreeTagGrid)
+{
+    Window1 *main = Window1::instance();
+    QTableWidget *grid = main->EditOwnTags();
+    ASSERT_GE(grid->rowCount(), 3);
+    grid->item(0, 0)->setText(QStringLiteral("make"));
+    grid->item(1, 0)->setText(QStringLiteral("? Model"));
+    grid->item(2, 2)->setText(QStringLiteral("kept value"));
+
+    winPrefs *w = winPrefs::instance();
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Model, Make, Artist, XPComment"));
+    w->PushButton1_Pressed();
+    ASSERT_FALSE(winPrefs::exists());
+    QStringList names;
+    for (int row = 0; row < 5; ++row)
+        names << grid->item(row, 0)->text();
+    EXPECT_EQ(names, QStringList({"make", "? Model", "Artist", "XPComment", ""}));
+    EXPECT_EQ(grid->item(2, 2)->text(), "kept value");
+    settle();
+}
