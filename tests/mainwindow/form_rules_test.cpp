@@ -138,6 +138,18 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
     QTest::keyClick(w->EditArtist(), Qt::Key_A);
     EXPECT_EQ(menu->currentIndex(), -1);
 
+    // Geotag presets follow the two default coordinates, which stay in their places.
+    app().setCoords = {"52.1", "4.3", QString("Sea") + sep + "53.0" + sep + "5.1" + sep + "2" + sep + "Beach 1",
+                       QString("Alps") + sep + "46.5" + sep + "9.8" + sep + "1800" + sep + ""};
+    w->buildPopSetGeotags(QString());
+    EXPECT_EQ(app().setCoords.mid(0, 2), (QStringList{"52.1", "4.3"}));
+    EXPECT_EQ(w->PopupMenuGeotag()->itemText(0), "Alps");
+    choose(w->PopupMenuGeotag(), 1);
+    EXPECT_EQ(w->GeoLatitude()->text(), "53.0");
+    EXPECT_EQ(w->GeoElevation()->text(), "2");
+    EXPECT_EQ(w->EditComment()->toPlainText(), "Beach 1");
+    EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
+
     choose(w->PopupMenuCamera(), 0);
     EXPECT_EQ(w->LensModel()->currentText(), "50mm");
     EXPECT_EQ(w->LensApertureFMax()->currentText(), "1.8");
