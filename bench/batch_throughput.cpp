@@ -1,8 +1,9 @@
 // Throughput of a batch: 200 JPEGs through the process button's batch (descriptive tags and
 // a date, no rename or file-date pass) against a plain loop that starts ExifTool with the
-// same arguments for each file. The batch should take at most 1.10 times the loop.
+// same arguments for each file, the two taking turns over equal shares of the files. The
+// batch should take at most 1.10 times the loop.
 //
-//   cmake --build build --target batch_throughput && ./build/batch_throughput [files]
+//   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
 #include "app/app.h"
 #include "mainwindow/window1.h"
@@ -69,24 +70,10 @@ int main(int argc, char **argv)
     }
     app().pathToExiftool = exiftool;
 
-    // The plain loop runs before and after the batch; its mean evens out a machine whose
-    // load changes while the benchmark runs.
-    int failures = 0;
-    const auto plainLoop = [&](const QString &folder) {
-        const QStringList files = makeJpegs(folder, count);
-        QElapsedTimer t;
-        t.start();
-        for (const QString &path : files)
-            failures += runProgram(exiftool, plainArguments(path)).exitCode != 0;
-        return t.nsecsElapsed() / 1e9;
-    };
-    const double loopBefore = plainLoop(work.path() + "/loop1");
-
-    // The batch, with the job in the form.
+    // Batch and loop take turns in rounds over equal shares of the files, so a machine whose
+    // load changes while the benchmark runs weighs on both alike.
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
     Window1 *window = Window1::instance();
-    const QStringList batchFiles = makeJpegs(work.path() + "/batch", count);
-    app().theFiles = batchFiles;
-    window->showFileList();
     window->EditCaption()->setText(kCaption);
     window->EditArtist()->setEditText(kArtist);
     window->CheckBoxOverwrite()->setChecked(true);
@@ -97,22 +84,37 @@ int main(int argc, char **argv)
     window->EditMinute()->setText("6");
     window->EditSecond()->setText("7");
     app().useDate = 0;
-    app().isStatic = 0;
-    QElapsedTimer timer;
-    timer.start();
-    app().processBatch();
-    const double batchSeconds = timer.nsecsElapsed() / 1e9;
-    const double loopSeconds = (loopBefore + plainLoop(work.path() + "/loop2")) / 2;
 
-    const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batchFiles.last()}).output.trimmed();
-    if (written != QLatin1String("2021:07:04 05:06:07")) {
-        std::fprintf(stderr, "the batch did not write the files (%s)\n", qPrintable(written));
-        return 1;
+    int failures = 0;
+    double loopSeconds = 0, batchSeconds = 0;
+    QStringList batchFiles;
+    for (int round = 0; round < rounds; ++round) {
+        const int share = count / rounds + (round < count % rounds ? 1 : 0);
+        const QStringList loopFiles = makeJpegs(work.path() + QStringLiteral("/loop%1").arg(round), share);
+        batchFiles = makeJpegs(work.path() + QStringLiteral("/batch%1").arg(round), share);
+
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : loopFiles)
+            failures += runProgram(exiftool, plainArguments(path)).exitCode != 0;
+        loopSeconds += timer.nsecsElapsed() / 1e9;
+
+        app().theFiles = batchFiles;
+        window->showFileList();
+        app().isStatic = 0;
+        timer.restart();
+        app().processBatch();
+        batchSeconds += timer.nsecsElapsed() / 1e9;
     }
 
     std::printf("files: %d\nplain loop: %.2f s (%.1f ms per file, %d failed)\n", count, loopSeconds,
                 1000 * loopSeconds / count, failures);
     std::printf("batch: %.2f s (%.1f ms per file)\nratio: %.3f (target <= 1.10)\n", batchSeconds,
                 1000 * batchSeconds / count, batchSeconds / loopSeconds);
+    const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batchFiles.last()}).output.trimmed();
+    if (written != QLatin1String("2021:07:04 05:06:07")) {
+        std::fprintf(stderr, "the batch did not write the files (%s)\n", qPrintable(written));
+        return 1;
+    }
     return batchSeconds <= 1.10 * loopSeconds ? 0 : 2;
 }
