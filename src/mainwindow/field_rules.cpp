@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "mainwindow/date_time_check.h"
+#include "mainwindow/lens_number_rules.h"
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/window_colours.h"
 #include "platform/appearance.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -326,4 +328,27 @@ void Window1::OperatorCell_Choose(int row, const QString &op)
         return;
     cell->setData(Qt::UserRole, chosen);
     cell->setText(chosen);
+}
+
+bool Window1::LensNumber_KeyDown(QComboBox *box, QKeyEvent *key)
+{
+    const LensKeyDecision d = lensNumberKey(box->currentText(), key->text(), key->key());
+    if (d.leavesPreset)
+        popup::select(m_PopupMenuCamera, -1);
+    if (!d.replacement.isEmpty())
+        box->setEditText(d.replacement);
+    return d.refuse;
+}
+
+void Window1::LensNumber_FocusLost(QComboBox *box)
+{
+    box->setEditText(getStringNumeric(box->currentText()));
+    RecentBox_Commit(box, false);
+    // A focal length without its aperture gets "0.0" so the row is complete.
+    const QList<QPair<QComboBox *, QComboBox *>> rows = {{m_LensFocalMin, m_LensApertureFMin},
+                                                         {m_LensFocalMax, m_LensApertureFMax}};
+    for (const auto &[focal, aperture] : rows)
+        if ((box == focal || box == aperture) && aperture->currentText().isEmpty()
+            && !focal->currentText().isEmpty())
+            aperture->setEditText(QStringLiteral("0.0"));
 }

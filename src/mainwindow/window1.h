@@ -21,6 +21,7 @@ class QTableWidget;
 class QToolBar;
 class QAction;
 class QMenuBar;
+class QKeyEvent;
 class Toolbar1;
 
 class Window1 : public QMainWindow {
@@ -98,6 +99,9 @@ public:
     // The recent-entry boxes: losing the focus or Enter/Return stores the text.
     void RecentBox_Commit(QComboBox *box, bool byKey);
     void OperatorCell_Choose(int row, const QString &op);
+    // The lens number fields take plain numbers; leaving one cleans it and completes the row.
+    bool LensNumber_KeyDown(QComboBox *box, QKeyEvent *key);
+    void LensNumber_FocusLost(QComboBox *box);
 
     // --- Handlers of the presets (the least the form needs until they are complete) ---
     void PresetMenu_SelectionChanged(QComboBox *menu);

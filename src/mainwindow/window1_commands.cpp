@@ -18,7 +18,10 @@ void Window1::Toolbar11_Pressed(Toolbar1 *, QAction *item)
     if (name == QStringLiteral("tbstartover")) {
         app().initFields(QStringLiteral("A"));
     } else if (name == QStringLiteral("tbprocess")) {
-        app().Preferences(QStringLiteral("S"));
+        // Settings that could not be written stop the command before the batch (the user
+        // has been told why).
+        if (!app().Preferences(QStringLiteral("S")))
+            return;
         app().processBatch();
     }
 }

@@ -133,6 +133,14 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
     }
 
     if (auto *box = qobject_cast<QComboBox *>(watched)) {
+        const bool lensNumber = box == m_LensFocalMin || box == m_LensFocalMax
+            || box == m_LensApertureFMin || box == m_LensApertureFMax;
+        if (lensNumber && type == QEvent::KeyPress)
+            return LensNumber_KeyDown(box, static_cast<QKeyEvent *>(event));
+        if (lensNumber && type == QEvent::FocusOut && focusReallyLost(event)) {
+            LensNumber_FocusLost(box);
+            return QMainWindow::eventFilter(watched, event);
+        }
         if (type == QEvent::KeyPress && !isEnterOrReturn(static_cast<QKeyEvent *>(event))) {
             // Typing into a field of a preset leaves the preset.
             if (box == m_EditArtist || box == m_EditCopyright)

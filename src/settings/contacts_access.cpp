@@ -1,6 +1,7 @@
 #include "settings/contacts_access.h"
 
 #include "app/app.h"
+#include "mainwindow/window1.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,13 @@ bool anyContactReadable()
     return false;
 }
 
-// Until the main window builds its own contacts menu, only the permission is settled here.
 void rebuildContactsMenu()
 {
+    // The permission is settled here from what can be read, so the menu the main window
+    // builds from it shows no access when there is nothing to list.
     App &a = app();
     if (a.alwAdrbook)
         a.alwAdrbook = anyContactReadable();
+    if (Window1::exists())
+        Window1::instance()->buildPopAdrBook();
 }

@@ -1,6 +1,7 @@
 // The preferences window, driven headless.
 #include "settings/win_prefs.h"
 
+#include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "settings_fixture.h"
 
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -317,4 +319,25 @@ TEST_F(PrefsWindowTest, ToolPathThatFindsNothingIsMarkedAndTheWorkingPathKept)
     w->PushButton2_Pressed();
     settle();
     EXPECT_EQ(app().pathTodcraw, "/home/ümit/good tools/dcraw");
+}
+
+TEST_F(PrefsWindowTest, SavedFavouriteTagsAreOfferedToEmptyRowsOfTheFreeTagGrid)
+{
+    Window1 *main = Window1::instance();
+    QTableWidget *grid = main->EditOwnTags();
+    ASSERT_GE(grid->rowCount(), 3);
+    grid->item(0, 0)->setText(QStringLiteral("make"));
+    grid->item(1, 0)->setText(QStringLiteral("? Model"));
+    grid->item(2, 2)->setText(QStringLiteral("kept value"));
+
+    winPrefs *w = winPrefs::instance();
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Model, Make, Artist, XPComment"));
+    w->PushButton1_Pressed();
+    ASSERT_FALSE(winPrefs::exists());
+    QStringList names;
+    for (int row = 0; row < 5; ++row)
+        names << grid->item(row, 0)->text();
+    EXPECT_EQ(names, QStringList({"make", "? Model", "Artist", "XPComment", ""}));
+    EXPECT_EQ(grid->item(2, 2)->text(), "kept value");
+    settle();
 }
