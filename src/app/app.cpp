@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/resources_init.h"
 #include "preview/win_drawer.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ std::unique_ptr<App> App::s_instance;
 
 App &App::instance()
 {
+    ensureResources();
     if (!s_instance)
         s_instance.reset(new App());
     return *s_instance;

@@ -7,12 +7,6 @@ bool App::_FileOpenFile_Action() { return false; }
 bool App::_FileOpenFolder_Action() { return false; }
 bool App::_HelpHelp_Action() { return false; }
 bool App::_Preferences_Action() { return true; }
-void App::arrangeKeywords() {}
-QString App::convertKeywords(const QString &text) { return text; }
-QString App::sortKeywords(const QString &text) { return text; }
-QString App::splitKeywords(const QString &text, const QString &) { return text; }
 bool App::GetPathExiftool(const QString &) { return false; }
 bool App::GetPathFfmpeg(const QString &) { return false; }
 bool App::GetPathLibraw(const QString &) { return false; }
-QStringList App::readEXIF(int, const QString &) { return {}; }
-void App::showMessage(const QString &, const QString &) {}

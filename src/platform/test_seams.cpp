@@ -11,6 +11,7 @@ struct State {
     std::optional<QString> folder;
     std::optional<QString> text;
     bool autoClose = false;
+    QList<QStringList> notifications;
 };
 State &state()
 {
@@ -41,6 +42,14 @@ void scriptTextAnswer(const QString &text) { state().text = text; }
 std::optional<QString> takeTextAnswer() { return take(state().text); }
 void setAutoCloseModals(bool on) { state().autoClose = on; }
 bool autoCloseModals() { return state().autoClose; }
+void recordNotification(const QString &headline, const QString &detail)
+{
+    QList<QStringList> &list = state().notifications;
+    if (list.size() >= 500)
+        list.removeFirst();
+    list.append(QStringList{headline, detail});
+}
+QList<QStringList> &notificationsPosted() { return state().notifications; }
 void resetAll() { state() = State(); }
 
 } // namespace seams

@@ -29,6 +29,11 @@ std::optional<QString> takeTextAnswer();
 void setAutoCloseModals(bool on);
 bool autoCloseModals();
 
+// Notifications: every posted notification is recorded as {headline, detail}, newest
+// last (the most recent few hundred are kept), so tests need no session bus.
+void recordNotification(const QString &headline, const QString &detail);
+QList<QStringList> &notificationsPosted();
+
 // Forgets every script.
 void resetAll();
 

@@ -2,6 +2,7 @@
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
 #include "settings_fixture.h"
+#include "platform/test_seams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +139,7 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwrittenDuringThatRun)
         c.make(prefsPath());
         const QFileInfo before(prefsPath());
 
+        seams::scriptMessageAnswers({1, 1}); // the messages about the file answer at once
         app().Preferences(QStringLiteral("R"));
         EXPECT_TRUE(app().prefsFileUnreadable);
         // The run goes on with the defaults...
@@ -156,6 +158,8 @@ TEST_F(SettingsTest, FailedWriteIsReportedAsFailure)
 {
     // The configuration folder cannot be made: a plain file stands in its place.
     ASSERT_TRUE(writeAll(configFolder(), "not a folder"));
+    seams::scriptMessageAnswers({1}); // the failure message answers at once
     EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+    EXPECT_EQ(seams::messagesShown().size(), 1);
     EXPECT_EQ(readAll(configFolder()), QByteArray("not a folder"));
 }

@@ -150,6 +150,7 @@ TEST_F(PrefsWindowTest, SaveStoresTheWindowAndWritesTheFile)
 TEST_F(PrefsWindowTest, UnknownFavouriteTagsAreMarkedAndNothingIsWritten)
 {
     const QByteArray before = readAll(prefsPath());
+    seams::scriptMessageAnswers({1, 1, 1, 1}); // messages caused here answer at once
     winPrefs *w = winPrefs::instance();
     w->prefDigits()->setCurrentIndex(2);
     w->prefOwnEXIF()->setPlainText(QStringLiteral("Make, Bogus, Artist"));
@@ -193,6 +194,7 @@ TEST_F(PrefsWindowTest, FailedWriteKeepsTheWindowOpen)
 {
     ASSERT_TRUE(QDir(configFolder()).removeRecursively());
     ASSERT_TRUE(writeAll(configFolder(), "in the way"));
+    seams::scriptMessageAnswers({1, 1}); // the failure message answers at once
     winPrefs *w = winPrefs::instance();
     w->PushButton1_Pressed();
     EXPECT_TRUE(winPrefs::exists());

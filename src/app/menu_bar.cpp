@@ -1,0 +1,146 @@
+#include "app/menu_bar.h"
+
+#include "app/app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+#include <exception>
+
+namespace MenuBar1 {
+namespace {
+
+struct ItemSpec {
+    const char *menu;
+    const char *name;
+    QString text;
+    QKeySequence shortcut;
+    bool separator = false;
+};
+
+// The standard editing items act on the focused text field; text fields handle their
+// own keyboard shortcuts before a menu shortcut fires.
+void forwardToFocus(const char *slot)
+{
+    if (QWidget *w = QApplication::focusWidget())
+        QMetaObject::invokeMethod(w, slot);
+}
+
+void deleteInFocus()
+{
+    if (QWidget *w = QApplication::focusWidget()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void quitApplication()
+{
+    // Closing the windows first lets each refuse (the main window waits for a batch).
+    QApplication::closeAllWindows();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return;
+    QCoreApplication::quit();
+}
+
+struct Actions {
+    QObject owner;
+    QHash<QString, QAction *> byName;
+    QList<ItemSpec> specs;
+
+    Actions()
+    {
+        specs = {
+            {"FileMenu", "FileOpenFile", App::ltOpenFile(), QKeySequence(QKeySequence::Open)},
+            {"FileMenu", "FileOpenFolder", App::ltOpenFolder(), QKeySequence(Qt::CTRL | Qt::Key_F)},
+            {"FileMenu", "UntitledSeparator", QStringLiteral("-"), {}, true},
+            {"FileMenu", "Preferences", App::ltMenuPrefs(), {}},
+            {"FileMenu", "UntitledSeparator0", QStringLiteral("-"), {}, true},
+            {"FileMenu", "FileQuit", QStringLiteral("&Quit"), QKeySequence(QKeySequence::Quit)},
+            {"EditMenu", "EditUndo", QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo)},
+            {"EditMenu", "EditSeparator1", QStringLiteral("-"), {}, true},
+            {"EditMenu", "EditCut", QStringLiteral("Cu&t"), QKeySequence(QKeySequence::Cut)},
+            {"EditMenu", "EditCopy", QStringLiteral("&Copy"), QKeySequence(QKeySequence::Copy)},
+            {"EditMenu", "EditPaste", QStringLiteral("&Paste"), QKeySequence(QKeySequence::Paste)},
+            {"EditMenu", "EditClear", QStringLiteral("&Delete"), {}},
+            {"EditMenu", "EditSeparator2", QStringLiteral("-"), {}, true},
+            {"EditMenu", "EditSelectAll", QStringLiteral("Select &All"), QKeySequence(QKeySequence::SelectAll)},
+            {"HelpMenu", "HelpHelp", App::ltHelp(), {}},
+            {"HelpMenu", "About", App::ltAbout(), {}},
+        };
+        for (const ItemSpec &spec : specs) {
+            auto *action = new QAction(spec.text, &owner);
+            action->setObjectName(QString::fromLatin1(spec.name));
+            action->setSeparator(spec.separator);
+            if (!spec.separator)
+                action->setShortcut(spec.shortcut);
+            byName.insert(action->objectName(), action);
+        }
+        byName.value(QStringLiteral("Preferences"))->setMenuRole(QAction::PreferencesRole);
+        byName.value(QStringLiteral("FileQuit"))->setMenuRole(QAction::QuitRole);
+        byName.value(QStringLiteral("About"))->setMenuRole(QAction::AboutRole);
+
+        const auto on = [this](const char *name, auto fn) {
+            QObject::connect(byName.value(QString::fromLatin1(name)), &QAction::triggered, &owner, fn);
+        };
+        on("FileQuit", [] { quitApplication(); });
+        on("EditUndo", [] { forwardToFocus("undo"); });
+        on("EditCut", [] { forwardToFocus("cut"); });
+        on("EditCopy", [] { forwardToFocus("copy"); });
+        on("EditPaste", [] { forwardToFocus("paste"); });
+        on("EditClear", [] { deleteInFocus(); });
+        on("EditSelectAll", [] { forwardToFocus("selectAll"); });
+    }
+};
+
+Actions &actions()
+{
+    static Actions *shared = new Actions(); // lives until the process ends
+    return *shared;
+}
+
+const char *const kMenus[][2] = {
+    {"FileMenu", "&File"}, {"EditMenu", "&Edit"}, {"WindowMenu", "Window"}, {"HelpMenu", "&Help"}};
+
+} // namespace
+
+QMenuBar *build(QWidget *parent)
+{
+    Actions &shared = actions();
+    auto *bar = new QMenuBar(parent);
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    for (const auto &menuSpec : kMenus) {
+        QMenu *menu = bar->addMenu(QString::fromLatin1(menuSpec[1]));
+        menu->setObjectName(QString::fromLatin1(menuSpec[0]));
+        for (const ItemSpec &spec : shared.specs)
+            if (qstrcmp(spec.menu, menuSpec[0]) == 0)
+                menu->addAction(shared.byName.value(QString::fromLatin1(spec.name)));
+    }
+    return bar;
+}
+
+QAction *item(const QString &name) { return actions().byName.value(name); }
+
+void addMenuHandler(const QString &name, std::function<bool()> handler)
+{
+    if (QAction *action = item(name))
+        QObject::connect(action, &QAction::triggered, &actions().owner,
+                         [handler = std::move(handler)] {
+                             // A command's failure ends the command, never the event loop.
+                             try {
+                                 handler();
+                             } catch (const std::exception &e) {
+                                 app().showMessage(QString::fromLocal8Bit(e.what()), QString());
+                             } catch (...) {
+                             }
+                         });
+}
+
+} // namespace MenuBar1

@@ -1,0 +1,208 @@
+#include "app/message_dialog.h"
+
+#include "app/app.h"
+#include "app/app_pictures.h"
+#include "app/menu_bar.h"
+#include "platform/modal.h"
+#include "platform/test_seams.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<Message> s_current;
+
+bool isMode(const QString &mode, QChar letter)
+{
+    return mode.compare(QString(letter), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+Message *Message::instance()
+{
+    if (!s_current)
+        s_current = new Message();
+    return s_current;
+}
+
+Message *Message::current() { return s_current; }
+
+void Message::closeIfOpen()
+{
+    if (s_current)
+        s_current->finish();
+}
+
+void Message::hideFirstButton() { instance()->m_button1->setVisible(false); }
+
+Message::Message()
+{
+    setObjectName(QStringLiteral("Message"));
+    setWindowTitle(QStringLiteral("Tarvelin"));
+    // Answered only with its buttons: a title bar without close, minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setMenuBar(MenuBar1::build(this));
+    outer->setContentsMargins(20, 24, 20, 20);
+
+    auto *row = new QHBoxLayout();
+    m_canvas = new QLabel(this);
+    m_canvas->setObjectName(QStringLiteral("Canvas1"));
+    m_canvas->setFixedSize(64, 64);
+    m_canvas->setFocusPolicy(Qt::NoFocus);
+    m_canvas->setPixmap(iconrondklein());
+    m_canvas->setScaledContents(true);
+    row->addWidget(m_canvas, 0, Qt::AlignTop);
+    row->addSpacing(23);
+
+    // The label follows the palette (readable in a dark appearance) and sits in a scroll
+    // area, so a long problem list is never cut off.
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("StaticText1"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setMinimumWidth(318);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("MessageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_text);
+    scroll->setMinimumHeight(87);
+    row->addWidget(scroll, 1);
+    outer->addLayout(row, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_button2 = new QPushButton(App::ltCancel(), this);
+    m_button2->setObjectName(QStringLiteral("PushButton2"));
+    m_button2->setMinimumWidth(90);
+    m_button2->setAutoDefault(false);
+    m_button2->setVisible(false);
+    m_button2->setEnabled(false);
+    m_button1 = new QPushButton(QStringLiteral("OK"), this);
+    m_button1->setObjectName(QStringLiteral("PushButton1"));
+    m_button1->setMinimumWidth(80);
+    m_button1->setDefault(true);
+    buttons->addWidget(m_button2);
+    buttons->addWidget(m_button1);
+    outer->addLayout(buttons);
+
+    connect(m_button1, &QPushButton::clicked, this, &Message::PushButton1_Pressed);
+    connect(m_button2, &QPushButton::clicked, this, &Message::PushButton2_Pressed);
+    resize(445, 170);
+}
+
+void Message::prepare(const QString &text, const QString &mode)
+{
+    m_text->setText(text);
+    m_question = isMode(mode, QLatin1Char('C'));
+    m_notice = isMode(mode, QLatin1Char('P'));
+    m_button2->setVisible(m_question);
+    m_button2->setEnabled(m_question);
+    fitToText();
+}
+
+void Message::fitToText()
+{
+    // Grow with the text up to most of the screen; beyond that the text scrolls.
+    const int textHeight = m_text->heightForWidth(m_text->minimumWidth());
+    int maxHeight = 600;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        maxHeight = screen->availableGeometry().height() * 3 / 4;
+    const int wanted = std::max(170, std::min(maxHeight, textHeight + 110));
+    resize(std::max(width(), 445), wanted);
+}
+
+void Message::PushButton1_Pressed()
+{
+    app().msgOK = 1;
+    finish();
+}
+
+void Message::PushButton2_Pressed()
+{
+    app().msgOK = 0;
+    finish();
+}
+
+void Message::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (s_current == this)
+        s_current = nullptr;
+    if (isVisible())
+        done(QDialog::Accepted);
+    hide();
+    deleteLater();
+}
+
+void Message::closeEvent(QCloseEvent *event)
+{
+    // A question closed by the window manager counts as its second button.
+    if (m_question && !m_finished)
+        app().msgOK = 0;
+    event->accept();
+    finish();
+}
+
+void Message::keyPressEvent(QKeyEvent *event)
+{
+    // Escape answers nothing: the dialog is answered with its buttons only.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void App::showMessage(const QString &text, const QString &mode)
+{
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(Qt::ArrowCursor);
+
+    const bool notice = isMode(mode, QLatin1Char('P'));
+    if (!notice) {
+        if (const std::optional<int> answer = seams::takeMessageAnswer()) {
+            seams::messagesShown().append(text);
+            msgOK = *answer;
+            return;
+        }
+    }
+
+    Message *dialog = Message::instance();
+    if (!notice && dialog->isNotice() && dialog->isVisible()) {
+        // A message during the progress notice gets a window of its own, so it always has
+        // a button and the notice stays until the batch closes it.
+        dialog = new Message();
+    }
+    dialog->prepare(text, mode);
+    if (notice) {
+        dialog->show();
+        return;
+    }
+    dialog->m_button1->setVisible(true);
+    dialog->m_button1->setEnabled(true);
+    dialog->m_button1->setFocus();
+    QPointer<Message> guard(dialog);
+    execModal(*dialog);
+    if (guard) {
+        if (!guard->m_finished && guard->m_question)
+            msgOK = 0;
+        guard->finish();
+    }
+}

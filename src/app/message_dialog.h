@@ -1,0 +1,54 @@
+#pragma once
+// The message dialog behind App::showMessage: a text, an OK button and, for questions, a
+// second button. The same window with no button is the batch's progress notice.
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+class Message : public QDialog {
+    Q_OBJECT
+public:
+    // The open dialog, or a freshly built one when none is open.
+    static Message *instance();
+    // The open dialog, or nullptr (never builds one).
+    static Message *current();
+    // Closes the open dialog and any progress notice; does nothing when none is open.
+    static void closeIfOpen();
+    // Hides the first button of the dialog (building it when none is open): the batch
+    // does this before it shows its progress notice.
+    static void hideFirstButton();
+
+    QLabel *Canvas1() const { return m_canvas; }
+    QLabel *StaticText1() const { return m_text; }
+    QPushButton *PushButton1() const { return m_button1; }
+    QPushButton *PushButton2() const { return m_button2; }
+
+    // Puts the text in and sets up the buttons for the mode ("", "C" or "P").
+    void prepare(const QString &text, const QString &mode);
+    // True while this window is shown as a non-blocking notice.
+    bool isNotice() const { return m_notice; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Message();
+    void PushButton1_Pressed();
+    void PushButton2_Pressed();
+    void finish();
+    void fitToText();
+
+    QLabel *m_canvas = nullptr;
+    QLabel *m_text = nullptr;
+    QPushButton *m_button1 = nullptr;
+    QPushButton *m_button2 = nullptr;
+    bool m_question = false;
+    bool m_notice = false;
+    bool m_finished = false;
+
+    friend class App;
+};

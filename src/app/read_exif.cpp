@@ -1,0 +1,21 @@
+// The metadata reader: one ExifTool run that lists every tag of a listed file.
+#include "app/app.h"
+#include "app/metadata_listing.h"
+#include "platform/process_runner.h"
+
+QStringList App::readEXIF(int row, const QString &tagName)
+{
+    const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
+    QString output;
+    if (!path.isEmpty() && !pathToExiftool.isEmpty()) {
+        // The path is one argument after "--", so no file name is ever read as an option.
+        output = runProgram(pathToExiftool, {QStringLiteral("-S"), QStringLiteral("-g0"),
+                                             QStringLiteral("--"), path})
+                     .output;
+    }
+    metaLines = splitListingLines(output);
+
+    if (!tagName.isEmpty())
+        return dateOfTag(metaLines, tagName);
+    return numberAndDate(metaLines, ListingSearchOrder{setNumbers, setDates, setDigits});
+}
