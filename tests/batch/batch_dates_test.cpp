@@ -105,8 +105,6 @@ TEST_F(BatchTest, DatesDescriptionsAndPositionsFromSideFiles)
 
 TEST_F(BatchTest, DateFromAnotherTag)
 {
-    if (app().readEXIF(0, QString()).isEmpty() && App::convertKeywords("b,a") == "b,a")
-        GTEST_SKIP() << "the metadata reader is not built yet";
     const QStringList files = jpegs({"t1.jpg", "t2.jpg"});
     testsupport::exiftool({"-overwrite_original", "-CreateDate=2018:01:02 03:04:05", "--", files[0]});
     BatchJob job;
@@ -120,8 +118,6 @@ TEST_F(BatchTest, DateFromAnotherTag)
 
 TEST_F(BatchTest, RenameWithPlaceholdersAndCollisions)
 {
-    if (App::convertKeywords("b,a") == "b,a")
-        GTEST_SKIP() << "the metadata reader is not built yet";
     const QStringList files = jpegs({"IMG_1234.JPG", "Bücher $(x).jpg", "nodate.jpg"});
     for (int i = 0; i < 2; ++i)
         testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=2019:05:12 14:33:10", "-SequenceNumber=7", "--",
@@ -151,12 +147,9 @@ TEST_F(BatchTest, RenameWithPlaceholdersAndCollisions)
 
 TEST_F(BatchTest, FileDatesFollowTheMetadataWithTheShiftAppliedOnce)
 {
-    if (App::convertKeywords("b,a") == "b,a")
-        GTEST_SKIP() << "the metadata reader is not built yet";
     const QStringList files = jpegs({"d 1.jpg", "old.jpg"});
     testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=2021:07:04 05:06:07", "--", files[0]});
-    testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=1969:12:31 23:59:59", "--", files[1]});
-    const QDateTime untouched = QFileInfo(files[1]).lastModified();
+    testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=1969:12:31 22:00:00", "--", files[1]});
     BatchJob job;
     job.overwrite = true;
     job.modifyDateFile = true;
@@ -165,6 +158,8 @@ TEST_F(BatchTest, FileDatesFollowTheMetadataWithTheShiftAppliedOnce)
     // Pass 1 moved the tag by one hour; the file date follows it, and is not moved again.
     EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2021:07:04 06:06:07");
     EXPECT_EQ(QFileInfo(files[0]).lastModified(), QDateTime(QDate(2021, 7, 4), QTime(6, 6, 7)));
-    EXPECT_EQ(QFileInfo(files[1]).lastModified(), untouched);
+    // A date before 1970 (after the shift) is no file date: the file keeps the time of its writing.
+    EXPECT_GT(QFileInfo(files[1]).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(recorder.notes.size(), 2 + 1 + 1);
     EXPECT_TRUE(recorder.notes.contains(QStringList{"File dates updated", "1 of 2: d 1.jpg"}));
 }
