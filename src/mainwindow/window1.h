@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -160,6 +161,7 @@ private:
     void arrangeCamera();
     void arrangeOtherTags();
     void bindEvents();
+    static bool guarded(const std::function<bool()> &handler);
     void fitFreeTagColumns();
     void installToolbar();
     void installMenuBar();

@@ -20,7 +20,9 @@ void Window1::installToolbar()
     addToolBar(Qt::TopToolBarArea, m_Toolbar11);
     m_controls.append(m_Toolbar11);
     connect(m_Toolbar11, &Toolbar1::Pressed, this,
-            [this](QAction *item) { Toolbar11_Pressed(m_Toolbar11, item); });
+            [this](QAction *item) {
+                guarded([&] { Toolbar11_Pressed(m_Toolbar11, item); return true; });
+            });
 }
 
 QAction *Window1::menuItem(const QString &name) const
