@@ -8,6 +8,7 @@
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/window_colours.h"
 #include "platform/appearance.h"
+#include "settings/contacts_access.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,6 +238,12 @@ void Window1::buildPopAdrBook()
     if (!app().alwAdrbook)
         return;
     popup::clearRows(m_PopupMenuAdrBook);
+    if (!anyContactReadable()) {
+        popup::addRow(m_PopupMenuAdrBook, App::ltErrNoAccess1());
+        m_PopupMenuAdrBook->setEnabled(false);
+        app().alwAdrbook = false;
+        return;
+    }
     popup::addRow(m_PopupMenuAdrBook, App::ltSelContact());
     popup::addSeparator(m_PopupMenuAdrBook);
     for (const QString &address : app().adrBook)

@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "mainwindow/popup_rows.h"
+#include "mainwindow/temp_cleanup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,6 +39,9 @@ Window1::Window1()
     Layout();
     CreateControls();
     Event_Opening();
+    // Quitting through the menu closes no window; the left-over thumbnails go all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [] { removeLeftoverThumbnails(app().pathToTemp); });
     show();
 }
 

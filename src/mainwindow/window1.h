@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -48,6 +49,30 @@ public:
 #undef WINDOW1_CONTROL
     QLabel *lblVersion() const { return m_lblVersion; }
     QListWidget *FileList() const { return m_FileList; }
+
+    // --- Menu-item accessors: the items of this window's menu bar, menus included ---
+    QAction *HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
+    QAction *HelpHelp() const { return menuItem(QStringLiteral("HelpHelp")); }
+    QAction *WindowMenu() const { return menuItem(QStringLiteral("WindowMenu")); }
+    QAction *EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }
+    QAction *About() const { return menuItem(QStringLiteral("About")); }
+    QAction *EditSelectAll() const { return menuItem(QStringLiteral("EditSelectAll")); }
+    QAction *EditSeparator2() const { return menuItem(QStringLiteral("EditSeparator2")); }
+    QAction *EditClear() const { return menuItem(QStringLiteral("EditClear")); }
+    QAction *EditPaste() const { return menuItem(QStringLiteral("EditPaste")); }
+    QAction *EditCopy() const { return menuItem(QStringLiteral("EditCopy")); }
+    QAction *EditCut() const { return menuItem(QStringLiteral("EditCut")); }
+    QAction *EditSeparator1() const { return menuItem(QStringLiteral("EditSeparator1")); }
+    QAction *EditUndo() const { return menuItem(QStringLiteral("EditUndo")); }
+    QAction *FileMenu() const { return menuItem(QStringLiteral("FileMenu")); }
+    QAction *FileQuit() const { return menuItem(QStringLiteral("FileQuit")); }
+    QAction *UntitledSeparator0() const { return menuItem(QStringLiteral("UntitledSeparator0")); }
+    QAction *Preferences() const { return menuItem(QStringLiteral("Preferences")); }
+    QAction *UntitledSeparator() const { return menuItem(QStringLiteral("UntitledSeparator")); }
+    QAction *FileOpenFolder() const { return menuItem(QStringLiteral("FileOpenFolder")); }
+    QAction *FileOpenFile() const { return menuItem(QStringLiteral("FileOpenFile")); }
+    // The item (or menu) of that name in this window's menu bar, or nullptr.
+    QAction *menuItem(const QString &name) const;
 
     // The 101 controls in the order the window created them.
     const QList<QWidget *> &controls() const { return m_controls; }
@@ -136,6 +161,7 @@ private:
     void arrangeCamera();
     void arrangeOtherTags();
     void bindEvents();
+    static bool guarded(const std::function<bool()> &handler);
     void fitFreeTagColumns();
     void installToolbar();
     void installMenuBar();

@@ -36,14 +36,28 @@ bool focusReallyLost(const QEvent *event)
 
 } // namespace
 
+// No exception may leave a handler into Qt's event loop: it is reported and the handler ends.
+bool Window1::guarded(const std::function<bool()> &handler)
+{
+    try {
+        return handler();
+    } catch (const std::exception &e) {
+        app().showMessage(App::ltError() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()), QString());
+    } catch (...) {
+        app().showMessage(App::ltError(), QString());
+    }
+    return true;
+}
+
 void Window1::bindEvents()
 {
     m_FileList->installEventFilter(this);
     m_FileList->viewport()->installEventFilter(this);
     connect(m_FileList, &QListWidget::doubleClicked, this,
             [this] { FileList_DoublePressed(m_FileList); });
-    connect(m_TabPanel1, &QTabWidget::currentChanged, this,
-            [this] { TabPanel1_PanelChanged(m_TabPanel1); });
+    connect(m_TabPanel1, &QTabWidget::currentChanged, this, [this] {
+        guarded([this] { TabPanel1_PanelChanged(m_TabPanel1); return true; });
+    });
 
     const auto onToggle = [this](QCheckBox *box, void (Window1::*handler)(QCheckBox *)) {
         connect(box, &QCheckBox::toggled, this, [this, box, handler] { (this->*handler)(box); });
@@ -103,7 +117,7 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
             FileList_MouseExit(m_FileList);
         else if (type == QEvent::KeyPress && watched == m_FileList) {
             auto *key = static_cast<QKeyEvent *>(event);
-            return FileList_KeyDown(m_FileList, key->key(), key->text());
+            return guarded([&] { return FileList_KeyDown(m_FileList, key->key(), key->text()); });
         }
         return QMainWindow::eventFilter(watched, event);
     }
@@ -169,7 +183,8 @@ void Window1::dropEvent(QDropEvent *event)
 {
     if (!m_acceptsDrops)
         return;
-    Event_DropObject(event->mimeData()->urls());
+    const QList<QUrl> urls = event->mimeData()->urls();
+    guarded([&] { Event_DropObject(urls); return true; });
     event->acceptProposedAction();
 }
 

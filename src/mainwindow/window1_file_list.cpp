@@ -81,25 +81,17 @@ bool Window1::FileList_KeyDown(QListWidget *list, int key, const QString &text)
     return false;
 }
 
-namespace {
-bool pointingHandShown()
+// The pointing finger is the list's own cursor rather than an application-wide one: a
+// batch sets and restores the application's wait cursor meanwhile, and the two must not
+// take each other's place.
+void Window1::FileList_MouseEnter(QListWidget *list)
 {
-    return QApplication::overrideCursor()
-        && QApplication::overrideCursor()->shape() == Qt::PointingHandCursor;
-}
-} // namespace
-
-void Window1::FileList_MouseEnter(QListWidget *)
-{
-    if (!pointingHandShown())
-        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    list->viewport()->setCursor(Qt::PointingHandCursor);
 }
 
-void Window1::FileList_MouseExit(QListWidget *)
+void Window1::FileList_MouseExit(QListWidget *list)
 {
-    // Only the cursor this list set is taken back.
-    if (pointingHandShown())
-        QApplication::restoreOverrideCursor();
+    list->viewport()->unsetCursor();
 }
 
 void Window1::FileList_DoublePressed(QListWidget *list)

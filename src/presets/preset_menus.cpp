@@ -53,11 +53,10 @@ void Window1::buildPopSetGeotags(const QString &select)
 {
     // The first two entries are the default coordinates; the presets follow.
     QStringList &coords = app().setCoords;
-    while (coords.size() < 2)
-        coords.append(QString());
     QStringList presets = coords.mid(2);
     popSelectedGeotag = rebuildPresetMenu(m_PopupMenuGeotag, presets, App::ltPresetGeotags(), select);
-    coords = coords.mid(0, 2) + presets;
+    if (coords.size() > 2)
+        coords = coords.mid(0, 2) + presets;
 }
 
 void Window1::buildPopSetCamera(const QString &select)

@@ -1,5 +1,6 @@
 // The toolbar's commands, the page change, the document-name auto-fill and the closing.
 #include "app/app.h"
+#include "app/toolbar.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "preview/win_drawer.h"
@@ -67,7 +68,7 @@ TEST_F(WindowCommands, ProcessSavesTheSettingsThenRunsTheBatchOverTheList)
     w->EditCaption()->setText("Sunset over the bay");
     openPreviews(3);
 
-    press("tbProcess");
+    w->Toolbar11()->tbProcess->trigger(); // as the user presses it
     EXPECT_EQ(previews(), 0);
     EXPECT_TRUE(QFileInfo::exists(preferenceFilePath()));
     EXPECT_EQ(testsupport::readTag(photo, "ImageDescription"), "Sunset over the bay");

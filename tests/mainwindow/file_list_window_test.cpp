@@ -195,8 +195,6 @@ TEST_F(FileListWindow, MoreThanTenPreviewsAreConfirmedFirst)
     select({10});
     seams::scriptMessageAnswers({0}); // Cancel
     EXPECT_TRUE(w->FileList_KeyDown(w->FileList(), Qt::Key_Return, QString(QChar(13))));
-    if (seams::messagesShown().isEmpty())
-        GTEST_SKIP() << "the message dialog is not built yet";
     EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsg10images()});
     EXPECT_TRUE(previews().isEmpty());
 

@@ -3,11 +3,14 @@
 #include "app/app.h"
 #include "mainwindow/lens_number_rules.h"
 #include "mainwindow/window1.h"
+#include "settings/contacts_access.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -134,6 +137,18 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
     w->EditArtist()->setFocus();
     QTest::keyClick(w->EditArtist(), Qt::Key_A);
     EXPECT_EQ(menu->currentIndex(), -1);
+
+    // Geotag presets follow the two default coordinates, which stay in their places.
+    app().setCoords = {"52.1", "4.3", QString("Sea") + sep + "53.0" + sep + "5.1" + sep + "2" + sep + "Beach 1",
+                       QString("Alps") + sep + "46.5" + sep + "9.8" + sep + "1800" + sep + ""};
+    w->buildPopSetGeotags(QString());
+    EXPECT_EQ(app().setCoords.mid(0, 2), (QStringList{"52.1", "4.3"}));
+    EXPECT_EQ(w->PopupMenuGeotag()->itemText(0), "Alps");
+    choose(w->PopupMenuGeotag(), 1);
+    EXPECT_EQ(w->GeoLatitude()->text(), "53.0");
+    EXPECT_EQ(w->GeoElevation()->text(), "2");
+    EXPECT_EQ(w->EditComment()->toPlainText(), "Beach 1");
+    EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
 
     choose(w->PopupMenuCamera(), 0);
     EXPECT_EQ(w->LensModel()->currentText(), "50mm");
@@ -262,6 +277,46 @@ TEST(LensNumberKeys, TypedAndLeftFieldsHoldCleanNumbers)
     EXPECT_EQ(w->LensApertureFMin()->currentText(), "0.0");
     EXPECT_EQ(app().last10LensFocalMins, QStringList{"5.6"});
     EXPECT_EQ(w->getStringNumeric("f/2.8.1x"), "28.1");
+    testsupport::resetApplication();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContactsMenu, ListsAddressesWhenContactsCanBeReadElseSaysSo)
+{
+    testsupport::resetApplication();
+    QDir(contactsFolder()).removeRecursively();
+    app().alwAdrbook = true;
+    Window1 *w = Window1::instance();
+    ASSERT_EQ(w->PopupMenuAdrBook()->count(), 1);
+    EXPECT_EQ(w->PopupMenuAdrBook()->itemText(0), App::ltErrNoAccess1());
+    EXPECT_FALSE(w->PopupMenuAdrBook()->isEnabled());
+    EXPECT_FALSE(app().alwAdrbook);
+    testsupport::resetApplication();
+
+    QDir().mkpath(contactsFolder());
+    QFile card(contactsFolder() + "/ann.vcf");
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nADR:;;Main St 1;Town;;1234;Land\nEND:VCARD\n");
+    card.close();
+    app().alwAdrbook = true;
+    app().adrBook = {"Main St 1, Town"};
+    w = Window1::instance();
+    EXPECT_TRUE(w->PopupMenuAdrBook()->isEnabled());
+    ASSERT_EQ(w->PopupMenuAdrBook()->count(), 3);
+    EXPECT_EQ(w->PopupMenuAdrBook()->itemText(0), App::ltSelContact());
+    EXPECT_EQ(w->PopupMenuAdrBook()->itemText(2), "Main St 1, Town");
+    EXPECT_EQ(w->PopupMenuAdrBook()->currentIndex(), -1);
+
+    // Choosing a contact clears the position that the map will find anew.
+    w->GeoLatitude()->setText("1.5");
+    w->PopupMenuAdrBook()->setCurrentIndex(2);
+    emit w->PopupMenuAdrBook()->activated(2);
+    EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
+    EXPECT_TRUE(w->GeoLatitude()->text().isEmpty());
+    QDir(contactsFolder()).removeRecursively();
     testsupport::resetApplication();
 }
 

@@ -6,7 +6,9 @@
 #include "platform/appearance.h"
 #include "test_support.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -37,9 +39,9 @@ struct Expected {
     int page; // 0 = window body, 1..5 = tab page
 };
 
-// All controls in their creation order (the toolbar is checked on its own).
+// All 101 controls in their creation order.
 const Expected kControls[] = {
-    {"ProcInfo", "QLabel", 0}, {"TabPanel1", "QTabWidget", 0},
+    {"ProcInfo", "QLabel", 0}, {"Toolbar11", "Toolbar1", 0}, {"TabPanel1", "QTabWidget", 0},
     {"CheckBoxAutoFill", "QCheckBox", 1}, {"StaticText24", "QLabel", 1},
     {"EditCaption", "QLineEdit", 1}, {"StaticText18", "QLabel", 1},
     {"PopupMenuArtist", "QComboBox", 1}, {"StaticText2", "QLabel", 1},
@@ -93,7 +95,8 @@ const Expected kControls[] = {
 TEST_F(WindowForm, EveryControlExistsOnceUnderItsNameClassAndPage)
 {
     Window1 *w = Window1::instance();
-    EXPECT_EQ(std::size(kControls), 100u); // with the toolbar: 101
+    EXPECT_EQ(std::size(kControls), 101u);
+    EXPECT_EQ(w->controls().size(), 101);
     QStringList creationOrder;
     for (QWidget *control : w->controls())
         creationOrder.append(control->objectName());
@@ -114,6 +117,33 @@ TEST_F(WindowForm, EveryControlExistsOnceUnderItsNameClassAndPage)
     EXPECT_EQ(w->EditArtist(), w->findChild<QComboBox *>("EditArtist"));
     EXPECT_EQ(w->EditOwnTags(), w->findChild<QTableWidget *>("EditOwnTags"));
     EXPECT_NE(static_cast<QObject *>(w->EditOwnTags()), static_cast<QObject *>(w->FileList()));
+}
+
+TEST_F(WindowForm, MenuItemAccessorsReachTheItemsOfTheWindowsMenuBar)
+{
+    Window1 *w = Window1::instance();
+    const QList<QPair<QAction *, const char *>> items = {
+        {w->HelpMenu(), "HelpMenu"}, {w->HelpHelp(), "HelpHelp"}, {w->WindowMenu(), "WindowMenu"},
+        {w->EditMenu(), "EditMenu"}, {w->About(), "About"}, {w->EditSelectAll(), "EditSelectAll"},
+        {w->EditSeparator2(), "EditSeparator2"}, {w->EditClear(), "EditClear"},
+        {w->EditPaste(), "EditPaste"}, {w->EditCopy(), "EditCopy"}, {w->EditCut(), "EditCut"},
+        {w->EditSeparator1(), "EditSeparator1"}, {w->EditUndo(), "EditUndo"},
+        {w->FileMenu(), "FileMenu"}, {w->FileQuit(), "FileQuit"},
+        {w->UntitledSeparator0(), "UntitledSeparator0"}, {w->Preferences(), "Preferences"},
+        {w->UntitledSeparator(), "UntitledSeparator"}, {w->FileOpenFolder(), "FileOpenFolder"},
+        {w->FileOpenFile(), "FileOpenFile"}};
+    QSet<QAction *> distinct;
+    for (const auto &[item, name] : items) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(item, nullptr);
+        distinct.insert(item);
+        if (!QByteArray(name).endsWith("Menu")) {
+            EXPECT_EQ(item->objectName(), QLatin1String(name));
+        }
+    }
+    EXPECT_EQ(distinct.size(), items.size());
+    EXPECT_TRUE(w->EditSeparator1()->isSeparator());
+    EXPECT_EQ(w->menuItem("NoSuchItem"), nullptr);
 }
 
 TEST_F(WindowForm, OneInstanceUntilClosedThenAFreshForm)

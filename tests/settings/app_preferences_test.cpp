@@ -145,9 +145,12 @@ TEST_F(SettingsTest, UnreadableFileIsNeverOverwrittenDuringThatRun)
         // The run goes on with the defaults...
         EXPECT_EQ(app().setDates, defaultDateOrder());
         EXPECT_EQ(app().setCoords.size(), 2);
-        // ...and later saves leave the file alone.
+        ASSERT_EQ(seams::messagesShown().size(), 1);
+        EXPECT_TRUE(seams::messagesShown()[0].contains(prefsPath()));
+        // ...and later saves leave the file alone, without a message each time.
         app().setArtist = {QStringLiteral("new")};
-        app().Preferences(QStringLiteral("S"));
+        EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
+        EXPECT_EQ(seams::messagesShown().size(), 1);
         const QFileInfo after(prefsPath());
         EXPECT_EQ(after.isDir(), before.isDir());
         EXPECT_EQ(after.size(), before.size());

@@ -153,11 +153,15 @@ TEST_F(PrefsWindowTest, UnknownFavouriteTagsAreMarkedAndNothingIsWritten)
     seams::scriptMessageAnswers({1, 1, 1, 1}); // messages caused here answer at once
     winPrefs *w = winPrefs::instance();
     w->prefDigits()->setCurrentIndex(2);
-    w->prefOwnEXIF()->setPlainText(QStringLiteral("Make, Bogus, Artist"));
+    // Line breaks, commas, semicolons and colons all separate tags: a group prefix becomes a
+    // tag of its own.
+    w->prefOwnEXIF()->setPlainText(QStringLiteral("Make\nBogus; EXIF:Artist\n"));
     w->PushButton1_Pressed();
 
     ASSERT_TRUE(winPrefs::exists());
-    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "? Bogus <-- unknown tag.\nArtist\nMake");
+    EXPECT_EQ(w->prefOwnEXIF()->toPlainText(),
+              "? Bogus <-- unknown tag.\n? EXIF <-- unknown tag.\nArtist\nMake");
+    EXPECT_EQ(app().setOwnTags, QStringList({"Artist", "Make"}));
     EXPECT_EQ(app().setDigits, "2-5"); // taken into memory...
     EXPECT_EQ(readAll(prefsPath()), before); // ...but not written
 
@@ -198,7 +202,9 @@ TEST_F(PrefsWindowTest, FailedWriteKeepsTheWindowOpen)
     winPrefs *w = winPrefs::instance();
     w->PushButton1_Pressed();
     EXPECT_TRUE(winPrefs::exists());
-    EXPECT_EQ(w->isVisible(), false);
+    ASSERT_EQ(seams::messagesShown().size(), 1);
+    EXPECT_TRUE(seams::messagesShown()[0].contains(QStringLiteral("trv-prefs.ini")));
+    w->reject();
 }
 
 TEST_F(PrefsWindowTest, ContactsAccessFollowsWhatCanBeRead)
@@ -208,13 +214,15 @@ TEST_F(PrefsWindowTest, ContactsAccessFollowsWhatCanBeRead)
 
     // Newly allowed, nothing readable: stays allowed, the user is told, nothing quits.
     app().alwAdrbook = false;
-    seams::scriptMessageAnswers({1});
+    seams::scriptMessageAnswers({1, 1, 1, 1}); // a message too many fails instead of waiting
     winPrefs *w = winPrefs::instance();
     w->chkAlwAdrbook()->setChecked(true);
     w->PushButton1_Pressed();
     EXPECT_FALSE(winPrefs::exists());
     EXPECT_TRUE(app().alwAdrbook);
     EXPECT_TRUE(readAll(prefsPath()).contains("[adrbook]\n1\n"));
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgContacts()});
+    EXPECT_TRUE(App::ltMsgContacts().contains(QStringLiteral(".local/share/contacts")));
     settle();
 
     // Allowed before and still unreadable: no access, quietly.
@@ -238,6 +246,7 @@ TEST_F(PrefsWindowTest, ContactsAccessFollowsWhatCanBeRead)
     w->PushButton1_Pressed();
     EXPECT_FALSE(app().alwAdrbook);
     EXPECT_TRUE(readAll(prefsPath()).contains("[adrbook]\n0\n"));
+    EXPECT_EQ(seams::messagesShown().size(), 1); // only the first Save had something to say
     settle();
     QDir(contacts).removeRecursively();
 }
