@@ -31,11 +31,12 @@ bool anyContactReadable()
 
 void rebuildContactsMenu()
 {
-    // The permission is settled here from what can be read, so the menu the main window
-    // builds from it shows no access when there is nothing to list.
+    if (Window1::exists()) {
+        Window1::instance()->buildPopAdrBook();
+        return;
+    }
+    // No main window to show the menu: only the permission is settled, from what can be read.
     App &a = app();
     if (a.alwAdrbook)
         a.alwAdrbook = anyContactReadable();
-    if (Window1::exists())
-        Window1::instance()->buildPopAdrBook();
 }

@@ -352,3 +352,20 @@ TEST_F(PrefsWindowTest, SavedFavouriteTagsAreOfferedToEmptyRowsOfTheFreeTagGrid)
     EXPECT_EQ(grid->item(2, 2)->text(), "kept value");
     settle();
 }
+
+TEST_F(PrefsWindowTest, ContactsMenuOfTheMainWindowIsRebuiltOnSave)
+{
+    QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/contacts")).removeRecursively();
+    app().alwAdrbook = false;
+    Window1 *main = Window1::instance();
+    seams::scriptMessageAnswers({1, 1, 1});
+    winPrefs *w = winPrefs::instance();
+    w->chkAlwAdrbook()->setChecked(true);
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_TRUE(app().alwAdrbook);
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgContacts()});
+    EXPECT_EQ(main->PopupMenuAdrBook()->itemText(0), App::ltErrNoAccess1());
+    EXPECT_FALSE(main->PopupMenuAdrBook()->isEnabled());
+    settle();
+}
