@@ -1,6 +1,8 @@
 #include "batch/batch_services.h"
 
 #include "app/app.h"
+#include "app/message_dialog.h"
+#include "app/notification.h"
 
 namespace {
 std::function<BatchServices()> s_testServices;
@@ -9,11 +11,14 @@ std::function<BatchServices()> s_testServices;
 BatchServices applicationBatchServices()
 {
     BatchServices s;
-    s.notify = [](const QStringList &) {};
+    s.notify = [](const QStringList &n) { notification(n); };
     s.readExif = [](qint64 row, const QString &tag) { return app().readEXIF(int(row), tag); };
     s.showProblems = [](const QString &text) { app().showMessage(text, QString()); };
-    s.showProgress = [] { app().showMessage(App::ltProcessing(), QStringLiteral("P")); };
-    s.closeMessage = [] {};
+    s.showProgress = [] {
+        Message::hideFirstButton();
+        app().showMessage(App::ltProcessing(), QStringLiteral("P"));
+    };
+    s.closeMessage = [] { Message::closeIfOpen(); };
     s.resetFileList = [] { app().initFields(QStringLiteral("N")); };
     return s;
 }

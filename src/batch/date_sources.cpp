@@ -35,11 +35,18 @@ void dateFromFileSystem(BatchState &s, FileDateKind kind, const QString &path, c
 
 void dateFromExifTag(BatchState &s, const QString &readerElement0)
 {
-    if (readerElement0.isEmpty() || readerElement0 == QLatin1String("0")) {
+    const QString value = QString(readerElement0).replace(QLatin1Char('-'), QLatin1Char(':'));
+    // The tag's own text is written as it stands, but only when it begins with a real
+    // date and time: an all-zero or partial date gives the file no date.
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{1,4}):(\\d{1,2}):(\\d{1,2}) (\\d{1,2}):(\\d{1,2}):(\\d{1,2})"));
+    const QRegularExpressionMatch m = shape.match(value);
+    const auto n = [&m](int i) { return m.captured(i).toInt(); };
+    if (!m.hasMatch() || !QDate(n(1), n(2), n(3)).isValid() || !QTime(n(4), n(5), n(6)).isValid()) {
         s.dateValue.clear();
         return;
     }
-    s.dateValue = QString(readerElement0).replace(QLatin1Char('-'), QLatin1Char(':'));
+    s.dateValue = value;
     s.subsecValue = 0;
     s.isStatic = 0;
 }

@@ -16,4 +16,5 @@ void dateFromFileSystem(BatchState &s, FileDateKind kind, const QString &path, c
 QString dateFromGetfileOutput(const QString &output);
 
 // `readerElement0` is element 0 of the metadata reader's result for the tag (or "0").
+// A value that is no real date (all zeros, partial) gives the file no date.
 void dateFromExifTag(BatchState &s, const QString &readerElement0);

@@ -277,8 +277,6 @@ TEST(TagRun, ArgumentOrderOptionsAndNotifications)
 
 TEST(DescriptiveArgs, KeywordsSortedOnceAndNeverEmptied)
 {
-    if (App::convertKeywords(QStringLiteral("b,a")) != QStringLiteral("a, b"))
-        GTEST_SKIP() << "the keyword-list helper is not built yet";
     BatchJob job;
     job.keywords = QStringLiteral("sea; Beach, beach\nsky");
     job.removeKeywords = true;  // ignored while keywords are given

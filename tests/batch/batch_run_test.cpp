@@ -67,8 +67,6 @@ TEST_F(BatchTest, DescriptiveTagsArriveExactlyWithAwkwardNamesAndValues)
 
 TEST_F(BatchTest, KeywordsReplaceAppendAndRemove)
 {
-    if (App::convertKeywords(QStringLiteral("b,a")) != QStringLiteral("a, b"))
-        GTEST_SKIP() << "the keyword-list helper is not built yet";
     const QString path = jpegs({"k.jpg"}).first();
     BatchJob job;
     job.overwrite = true;

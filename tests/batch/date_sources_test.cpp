@@ -203,8 +203,12 @@ TEST(FileSystemAndTagDates, ValuesAndFlags)
     dateFromExifTag(t, QStringLiteral("2019-05-12 14:33:10"));
     EXPECT_EQ(t.dateValue, QStringLiteral("2019:05:12 14:33:10"));
     EXPECT_EQ(t.isStatic, 0);
-    t.isStatic = 7;
-    dateFromExifTag(t, QStringLiteral("0"));
-    EXPECT_TRUE(t.dateValue.isEmpty());
-    EXPECT_EQ(t.isStatic, 7);
+    dateFromExifTag(t, QStringLiteral("2019:05:12 14:33:10+02"));
+    EXPECT_EQ(t.dateValue, QStringLiteral("2019:05:12 14:33:10+02"));
+    for (const char *none : {"0", "0000:00:00 00:00:00", "2019:05:12", "2019:02:30 12:00:00", "garbage"}) {
+        t.isStatic = 7;
+        dateFromExifTag(t, QString::fromLatin1(none));
+        EXPECT_TRUE(t.dateValue.isEmpty()) << none;
+        EXPECT_EQ(t.isStatic, 7) << none;
+    }
 }
