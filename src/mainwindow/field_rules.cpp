@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "mainwindow/date_time_check.h"
+#include "mainwindow/free_tag_names.h"
 #include "mainwindow/lens_number_rules.h"
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/window_colours.h"
@@ -358,4 +359,16 @@ void Window1::LensNumber_FocusLost(QComboBox *box)
         if ((box == focal || box == aperture) && aperture->currentText().isEmpty()
             && !focal->currentText().isEmpty())
             aperture->setEditText(QStringLiteral("0.0"));
+}
+
+void Window1::FreeTagName_Edited(QTableWidgetItem *cell)
+{
+    const QString marked = markedTagName(cell->text(), app().exifTags);
+    if (marked == cell->text())
+        return;
+    const QSignalBlocker block(m_EditOwnTags);
+    cell->setText(marked);
+    QFont font = cell->font();
+    font.setItalic(true);
+    cell->setFont(font);
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolBar;
 class QAction;
 class QMenuBar;
@@ -124,6 +125,7 @@ public:
     // The recent-entry boxes: losing the focus or Enter/Return stores the text.
     void RecentBox_Commit(QComboBox *box, bool byKey);
     void OperatorCell_Choose(int row, const QString &op);
+    void FreeTagName_Edited(QTableWidgetItem *cell);
     // The lens number fields take plain numbers; leaving one cleans it and completes the row.
     bool LensNumber_KeyDown(QComboBox *box, QKeyEvent *key);
     void LensNumber_FocusLost(QComboBox *box);

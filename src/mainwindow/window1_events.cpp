@@ -100,6 +100,10 @@ void Window1::bindEvents()
         watched->installEventFilter(this);
 
     m_EditOwnTags->installEventFilter(this);
+    connect(m_EditOwnTags, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == 0)
+            FreeTagName_Edited(item);
+    });
     connect(m_EditOwnTags, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 1)
             OperatorCell_Choose(row, QString());

@@ -1,6 +1,7 @@
 // The rules that tie the form's fields together as far as the window carries them: the
 // mode menus, the preset menus, the keyword options, the recent entries and the free tags.
 #include "app/app.h"
+#include "mainwindow/free_tag_names.h"
 #include "mainwindow/lens_number_rules.h"
 #include "mainwindow/window1.h"
 #include "settings/contacts_access.h"
@@ -317,6 +318,40 @@ TEST(ContactsMenu, ListsAddressesWhenContactsCanBeReadElseSaysSo)
     EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
     EXPECT_TRUE(w->GeoLatitude()->text().isEmpty());
     QDir(contactsFolder()).removeRecursively();
+    testsupport::resetApplication();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreeTagNames, UnknownNamesAreMarkedKnownOnesWithGroupsAreNot)
+{
+    const QStringList writable = {"artist", "label", "rating", "xpcomment"};
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {"Rating", "Rating"},       {"XMP:Label", "XMP:Label"}, {"XMP-xmp:Rating#", "XMP-xmp:Rating#"},
+        {"Ratting", "? Ratting"},   {" Foo ", "? Foo"},         {"? Foo", "? Foo"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(markedTagName(c.in, writable), c.out) << c.in.toStdString();
+    EXPECT_EQ(markedTagName("Anything", {}), "Anything");
+}
+
+TEST(FreeTagNames, AnEditedNameCellIsMarkedInItalics)
+{
+    testsupport::resetApplication();
+    app().exifTags = {"artist", "rating"};
+    Window1 *w = Window1::instance();
+    QTableWidget *grid = w->EditOwnTags();
+    grid->item(0, 0)->setText("Ratng");
+    EXPECT_EQ(grid->item(0, 0)->text(), "? Ratng");
+    EXPECT_TRUE(grid->item(0, 0)->font().italic());
+    grid->item(1, 0)->setText("EXIF:Artist");
+    EXPECT_EQ(grid->item(1, 0)->text(), "EXIF:Artist");
     testsupport::resetApplication();
 }
 

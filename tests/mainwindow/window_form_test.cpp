@@ -265,16 +265,27 @@ TEST_F(WindowForm, AccentColoursFollowTheAppearanceAtOpening)
 TEST_F(WindowForm, ResizingGrowsTheListAndMovesThePanelWithoutClipping)
 {
     Window1 *w = Window1::instance();
+    w->TabPanel1()->setCurrentIndex(4);
     w->resize(765, 640);
     QApplication::processEvents();
     const QRect list = w->FileList()->geometry();
     const QRect panel = w->TabPanel1()->geometry();
+    const QRect version = w->lblVersion()->geometry();
+    const QRect status = w->ProcInfo()->geometry();
+    const QRect tagGrid = w->EditOwnTags()->geometry();
     w->resize(865, 740);
     QApplication::processEvents();
+    EXPECT_EQ(w->TabPanel1()->width(), panel.width() + 100);
+    EXPECT_EQ(w->ProcInfo()->width(), status.width() + 100);
+    EXPECT_EQ(w->lblVersion()->geometry(), version.translated(100, 100));
     EXPECT_EQ(w->FileList()->height(), list.height() + 100);
     EXPECT_EQ(w->FileList()->width(), list.width() + 100);
     EXPECT_EQ(w->TabPanel1()->height(), panel.height());
     EXPECT_EQ(w->TabPanel1()->y(), panel.y() + 100);
+
+    // Page controls keep their size; only the free-tag grid follows the panel's width.
+    EXPECT_EQ(w->EditOwnTags()->width(), tagGrid.width() + 100);
+    EXPECT_EQ(w->EditOwnTags()->height(), tagGrid.height());
 
     // Every label and button gets at least the room its text needs, on every page.
     for (int pageIndex = 0; pageIndex < 5; ++pageIndex) {
