@@ -69,6 +69,8 @@ public:
     // a batch runs; returns whether they were taken.
     bool Event_OpenDocuments(const QStringList &paths);
 
+    // Binds the five commands above to their menu items by name (once, at early start-up).
+    static void bindMenuHandlers();
     bool _About_Action();
     bool _FileOpenFile_Action();
     bool _FileOpenFolder_Action();

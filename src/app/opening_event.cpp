@@ -1,24 +1,65 @@
-// Start-up's opening event and files handed in from outside. (Minimal until the
-// application core is complete.)
+// Start-up's opening event: settings, main window, system version, tools, ExifTool's
+// writable tags, the temporary folder, the update check and the two job modes.
 #include "app/app.h"
+#include "app/update_check.h"
+#include "app/writable_tags.h"
 #include "mainwindow/window1.h"
+#include "platform/private_temp.h"
+#include "platform/process_runner.h"
 
-#include <QStandardPaths>
+#include <QApplication>
+#include <QDir>
+#include <QSysInfo>
+
+namespace {
+constexpr int kToolTimeoutMs = 10000;
+
+// Major * 100 + minor of the distribution's version ("12" -> 1200, "22.04" -> 2204).
+qint64 versionNumber(const QString &version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    return parts.value(0).toLongLong() * 100 + parts.value(1).toLongLong();
+}
+} // namespace
 
 bool App::Event_Opening()
 {
+    QApplication::setQuitOnLastWindowClosed(true);
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
-    theFiles.clear();
-    pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
-    return !pathToExiftool.isEmpty();
-}
 
-bool App::Event_OpenDocuments(const QStringList &paths)
-{
-    if (isProcessing)
+    osversion = versionNumber(QSysInfo::productVersion());
+    osversionText = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType()
+                    + QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(')');
+    theFiles.clear();
+    previewWin = {0, 0, 0};
+
+    if (!GetPathExiftool(pathToExiftool))
         return false;
-    theFiles << paths;
-    Window1::instance()->showFileList();
+    GetPathLibraw(pathTodcraw);
+    GetPathFfmpeg(pathToffmpeg);
+
+    // Standard output only: a warning on the error channel must not spoil the list.
+    ProcessOptions options;
+    options.timeoutMs = kToolTimeoutMs;
+    options.mergeOutput = false;
+    options.keepErrorOutput = false;
+    const ProcessResult listing = runProgram(pathToExiftool, {QStringLiteral("-listw")}, options);
+    const std::optional<QStringList> tags =
+        listing.started && !listing.timedOut ? parseWritableTags(listing.output) : std::nullopt;
+    if (!tags) {
+        showMessage(ltMsgExiftool2(), QString());
+        return false;
+    }
+    exifTags = *tags;
+
+    // Linux has no tools that set a file's creation date.
+    pathToSetfile.clear();
+    pathToGetfile.clear();
+    pathToTemp = makePrivateTempFolder(QDir::tempPath());
+
+    startUpdateCheck();
+    useDate = 0;
+    removeData = 0;
     return true;
 }

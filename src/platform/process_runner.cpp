@@ -8,7 +8,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
 {
     ProcessResult result;
     QProcess process;
-    process.setProcessChannelMode(options.mergeOutput && options.stdoutFile.isEmpty()
+    process.setProcessChannelMode(options.mergeOutput && options.keepErrorOutput && options.stdoutFile.isEmpty()
                                       ? QProcess::MergedChannels
                                       : QProcess::SeparateChannels);
     if (!options.stdoutFile.isEmpty())
@@ -33,7 +33,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
         }
     }
     QByteArray bytes = process.readAllStandardOutput();
-    if (!options.mergeOutput || !options.stdoutFile.isEmpty())
+    if ((!options.mergeOutput || !options.stdoutFile.isEmpty()) && options.keepErrorOutput)
         bytes += process.readAllStandardError();
     result.output = QString::fromUtf8(bytes);
 

@@ -10,6 +10,7 @@ struct ProcessOptions {
     bool mergeOutput = true;     // error output joins the normal output (callers judge "the output")
     QString stdoutFile;          // when set, standard output goes to this file instead of `output`
     QString workingDirectory;    // empty: the current one
+    bool keepErrorOutput = true; // false: the error output is dropped (a list read from stdout)
 };
 
 struct ProcessResult {

@@ -1,0 +1,29 @@
+#pragma once
+// One running Tarvelin per user: a later start hands the paths named on its command line
+// to the running instance over a local socket that only this user can reach, and ends.
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QLocalServer;
+
+namespace instancechannel {
+
+// The socket's full path: in the user's private runtime folder, else in `privateFolder`.
+QString socketPath(const QString &privateFolder);
+
+// Sends `paths` to a running instance listening at `socketPath`; false when none answers.
+bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs = 1000);
+
+// Listens at `socketPath` (replacing a socket left by an instance that ended) and calls
+// `received` with each list of paths another start sends. The server lives as long as
+// `parent`. Returns nullptr when listening failed.
+QLocalServer *listen(const QString &socketPath, QObject *parent,
+                     std::function<void(const QStringList &)> received);
+
+// The wire format: a JSON array of strings (any file name survives it).
+QByteArray encodePaths(const QStringList &paths);
+std::optional<QStringList> decodePaths(const QByteArray &bytes);
+
+} // namespace instancechannel

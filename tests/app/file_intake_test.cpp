@@ -1,0 +1,137 @@
+#include "app/app.h"
+#include "app/file_intake.h"
+#include "app/file_types.h"
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileTypes, TheAcceptedTypesText)
+{
+    const QString all = FileTypes1::All();
+    EXPECT_EQ(all.size(), 154);
+    QStringList names;
+    QSet<QString> seen;
+    for (const FileType &t : FileTypes1::entries()) {
+        names << t.Name;
+        // Own extensions first, then each again with "_original"; none in two entries.
+        const QStringList ext = t.Extensions.split(QLatin1Char(';'));
+        ASSERT_EQ(ext.size() % 2, 0) << t.Name.toStdString();
+        for (int i = 0; i < ext.size() / 2; ++i)
+            EXPECT_EQ(ext.at(i + ext.size() / 2), ext.at(i) + QStringLiteral("_original"));
+        for (const QString &e : ext) {
+            EXPECT_FALSE(seen.contains(e)) << e.toStdString();
+            seen.insert(e);
+        }
+    }
+    EXPECT_EQ(names.join(QLatin1Char(';')), all);
+    EXPECT_EQ(seen.size(), 116);
+}
+
+TEST(FileTypes, TypeNamesAndTheFolderFilter)
+{
+    const struct {
+        const char *path;
+        const char *type;
+        bool taken;
+    } cases[] = {
+        {"/p/a.jpg", "jpg", true},          {"/p/a.JPEG", "jpg", true},
+        {"/p/a.jpg_original", "jpg", true}, {"/p/a.icm", "icc", true},
+        {"/p/a.icc", "", true},             {"/p/a.mov", "video/quicktime", true},
+        {"/p/a.M4V", "video/mp4", true},    {"/p/a.arw", "raw", true},
+        {"/p/a.tif", "tiff", true},
+        // Pieces of names and files without an extension are not accepted types.
+        {"/p/a.jp", "", false},             {"/p/a.p", "", false},
+        {"/p/a.txt", "", false},            {"/p/README", "", false},
+        {"/p/photos.jpg/notes", "", false}, {"/p/.hidden", "", false},
+        {"/p/video/mp4", "", false},
+    };
+    for (const auto &c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(FileTypes1::typeNameOf(path), QString::fromUtf8(c.type)) << c.path;
+        EXPECT_EQ(FileTypes1::passesFolderFilter(path), c.taken) << c.path;
+    }
+}
+
+class FileIntake : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        for (const char *name : {"b photo.JPG", "a $(x) `y`.jpg_original", "notes.txt", "clip.mov", "noext", ".hidden"})
+            touch(dir.file(QString::fromUtf8(name)));
+        QDir(dir.path()).mkdir(QStringLiteral("sub.jpg"));
+        QDir(dir.path()).mkdir(QStringLiteral("deeper"));
+        touch(dir.file(QStringLiteral("deeper/inside.jpg")));
+        touch(dir.file(QStringLiteral("sub.jpg/inside.jpg")));
+    }
+    void TearDown() override { testsupport::resetApplication(); }
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString f(const char *name) const { return dir.file(QString::fromUtf8(name)); }
+    testsupport::TempDir dir;
+};
+
+TEST_F(FileIntake, FolderGivesItsAcceptedChildrenOnly)
+{
+    EXPECT_EQ(acceptedChildren(dir.path()),
+              (QStringList{f("a $(x) `y`.jpg_original"), f("b photo.JPG"), f("clip.mov"), f("sub.jpg")}));
+}
+
+TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)
+{
+    Window1::instance()->show();
+    EXPECT_TRUE(app().Event_OpenDocuments({f("notes.txt"), dir.path(), f("notes.txt"), f("missing.jpg")}));
+    EXPECT_EQ(app().theFiles, (QStringList{f("a $(x) `y`.jpg_original"), f("b photo.JPG"), f("clip.mov"),
+                                           f("notes.txt"), f("sub.jpg")}));
+    EXPECT_EQ(Window1::instance()->ProcInfo()->text(), App::ltNumFilRead() + QStringLiteral(" : 5."));
+
+    // Nothing to add to an empty list still reports the count.
+    testsupport::resetApplication();
+    EXPECT_TRUE(app().Event_OpenDocuments({f("deeper")}) );
+    EXPECT_EQ(app().theFiles, QStringList{f("deeper/inside.jpg")});
+    app().theFiles.clear();
+    EXPECT_TRUE(app().Event_OpenDocuments({f("missing.jpg")}));
+    EXPECT_EQ(Window1::instance()->ProcInfo()->text(), App::ltNumFilRead() + QStringLiteral(" : 0."));
+}
+
+TEST_F(FileIntake, RefusedWhileABatchRuns)
+{
+    app().theFiles = QStringList{f("clip.mov")};
+    app().isProcessing = true;
+    EXPECT_FALSE(app().Event_OpenDocuments({f("notes.txt")}));
+    seams::scriptOpenFiles({f("b photo.JPG")});
+    EXPECT_FALSE(app()._FileOpenFile_Action());
+    seams::scriptFolder(dir.path());
+    EXPECT_FALSE(app()._FileOpenFolder_Action());
+    EXPECT_EQ(app().theFiles, QStringList{f("clip.mov")});
+}
+
+TEST_F(FileIntake, MenuDialogsAddTheChoiceOrNothingWhenCancelled)
+{
+    seams::scriptOpenFiles({f("clip.mov"), f("b photo.JPG")});
+    EXPECT_FALSE(app()._FileOpenFile_Action());
+    EXPECT_EQ(app().theFiles, (QStringList{f("b photo.JPG"), f("clip.mov")}));
+
+    seams::scriptFolder(dir.path()); // the same files again are listed once
+    EXPECT_FALSE(app()._FileOpenFolder_Action());
+    EXPECT_EQ(app().theFiles.size(), 4);
+
+    seams::scriptOpenFiles({});
+    EXPECT_FALSE(app()._FileOpenFile_Action());
+    seams::scriptFolder(QString());
+    EXPECT_FALSE(app()._FileOpenFolder_Action());
+    EXPECT_EQ(app().theFiles.size(), 4);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "app/app.h"
+#include "app/product_page.h"
+#include "app/tool_lookup.h"
+#include "app/writable_tags.h"
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes an executable stand-in script (for error paths the real tool cannot show).
+QString makeScript(const QString &path, const QByteArray &body)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    return path;
+}
+
+TEST(ToolLookup, StoredPathThenSearchPathThenFixedFolders)
+{
+    testsupport::TempDir dir;
+    const QString stored = makeScript(dir.file(QStringLiteral("my exiftool")), "exit 0\n");
+    const QString elsewhere = makeScript(dir.file(QStringLiteral("tool")), "exit 0\n");
+    const auto nowhere = [](const QString &) { return QString(); };
+
+    // A usable stored path wins, whatever the search path says.
+    EXPECT_EQ(findTool(stored, exiftoolSearch(), nowhere), stored);
+    // A stored path that is not the tool, not executable, a folder or empty is passed over.
+    QFile::setPermissions(elsewhere, QFile::ReadOwner);
+    for (const QString &bad : {elsewhere, dir.path(), dir.file(QStringLiteral("exiftool-gone")), QString()})
+        EXPECT_EQ(findTool(bad, ToolSearch{"exiftool", {"exiftool"}, {}}, nowhere), QString()) << bad.toStdString();
+
+    // The search path, then the fixed folders, for each program in turn (simple_dcraw first).
+    const auto onPath = [&](const QString &program) {
+        return program == QLatin1String("dcraw") ? QStandardPaths::findExecutable(program) : QString();
+    };
+    const QString raw = findTool(QString(), ToolSearch{"dcraw", {"simple_dcraw", "dcraw"}, {}}, onPath);
+    EXPECT_TRUE(raw.endsWith(QLatin1String("/dcraw"))) << raw.toStdString();
+    EXPECT_EQ(findTool(QString(), ToolSearch{"dcraw", {"simple_dcraw", "dcraw"}, {"/usr/bin"}}, nowhere),
+              QStringLiteral("/usr/bin/simple_dcraw"));
+    // A raw-tool path names "dcraw" in either tool's name.
+    EXPECT_TRUE(isUsableTool(QStringLiteral("/usr/bin/simple_dcraw"), QStringLiteral("dcraw")));
+}
+
+TEST(WritableTags, ParsesTheListAndRefusesAnythingElse)
+{
+    EXPECT_EQ(parseWritableTags(QStringLiteral("Writable tags:\n  Zeta Alpha\n  beta\tGamma \n")),
+              (QStringList{"alpha", "beta", "gamma", "zeta"}));
+    EXPECT_EQ(parseWritableTags(QStringLiteral("WRITABLE TAGS:")), QStringList{});
+    EXPECT_EQ(parseWritableTags(QStringLiteral("writable tags:   a          b")), (QStringList{"a", "b"}));
+    for (const char *bad : {"", "writable", "oneword", "Error: something went wrong", "sh: exiftool: not found"})
+        EXPECT_FALSE(parseWritableTags(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        // The update check runs against a port where nothing listens.
+        setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
+    }
+    void TearDown() override
+    {
+        testsupport::resetApplication();
+        setProductPageForTesting(QUrl());
+    }
+};
+
+TEST_F(Startup, OpeningFindsTheToolsAndLearnsTheWritableTags)
+{
+    ASSERT_TRUE(app().Event_Opening());
+    App &a = app();
+    EXPECT_TRUE(Window1::exists() && Window1::instance()->isVisible());
+    EXPECT_EQ(a.pathToExiftool, QStandardPaths::findExecutable(QStringLiteral("exiftool")));
+    EXPECT_FALSE(a.pathToffmpeg.isEmpty());
+    EXPECT_TRUE(a.pathTodcraw.contains(QLatin1String("dcraw")));
+    EXPECT_GT(a.exifTags.size(), 1000);
+    EXPECT_TRUE(a.exifTags.contains(QStringLiteral("datetimeoriginal")));
+    EXPECT_TRUE(std::is_sorted(a.exifTags.begin(), a.exifTags.end()));
+    EXPECT_FALSE(a.exifTags.contains(QStringLiteral("writable")));
+    EXPECT_EQ(a.previewWin, (QList<qint64>{0, 0, 0}));
+    EXPECT_TRUE(a.theFiles.isEmpty());
+    EXPECT_TRUE(a.pathToSetfile.isEmpty() && a.pathToGetfile.isEmpty());
+    EXPECT_TRUE(a.pathToTemp.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(QFileInfo(a.pathToTemp).permissions() & 0x0077, 0); // nobody else may enter
+    EXPECT_GT(a.osversion, 0);
+    EXPECT_FALSE(a.osversionText.isEmpty());
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+}
+
+TEST_F(Startup, UnusableExifToolShowsOneMessageAndFails)
+{
+    testsupport::TempDir dir;
+    // The stored path is a tool that prints no tag list.
+    const QString broken = makeScript(dir.file(QStringLiteral("exiftool")), "echo 'Error: broken' >&2; exit 1\n");
+    app().pathToExiftool = broken;
+    app().Preferences(QStringLiteral("S")); // the preference file now holds it
+    seams::scriptMessageAnswers({1, 1});
+    EXPECT_FALSE(app().Event_Opening());
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgExiftool2()});
+}
+
+} // namespace
