@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include "app/app.h"
+#include "app/metadata_listing.h"
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
 #include "batch/file_date_pass.h"
@@ -209,7 +210,13 @@ void runBatch(BatchJob &job, Window1 *window, const BatchServices &services)
         renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(row, QString()); },
                     services.notify);
     if (job.modifyDateFile || job.createDateFile)
-        fileDatePass(job, s, app().theFiles, [&](qint64 row) { return services.readExif(row, QString()); },
+        fileDatePass(job, s, app().theFiles,
+                     [&](qint64 row) {
+                         FileDateReading reading;
+                         reading.readerResult = services.readExif(row, QString());
+                         reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
+                         return reading;
+                     },
                      app().pathToSetfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(app().pathToSetfile),
                      services.notify);
 

@@ -29,15 +29,19 @@ std::optional<QDateTime> fileDateFromReader(const QStringList &r, qint64 shiftSe
     return when;
 }
 
-qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex)
+qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex, const FileDateReading &reading)
 {
     const bool fixedShift = job.useDate == 0 && s.isStatic != 0
         && (s.shDays != 0 || s.shHours != 0 || s.shMinutes != 0 || s.shSeconds != 0);
     if (job.createDateTags || !fixedShift)
         return 0;
-    // Pass 1 has moved the date tags of this file already; the date read back holds the shift.
-    if (fileIndex < s.shiftedInPass1.size() && s.shiftedInPass1.at(fileIndex))
-        return 0;
+    const QStringList &r = reading.readerResult;
+    const bool shiftedInPass1 = fileIndex < s.shiftedInPass1.size() && s.shiftedInPass1.at(fileIndex);
+    if (shiftedInPass1 && r.size() >= 7) {
+        const QString readDate = r.mid(1, 3).join(QLatin1Char(':')) + QLatin1Char(' ') + r.mid(4, 3).join(QLatin1Char(':'));
+        if (reading.dateTimeOriginal.left(19) == readDate.left(19))
+            return 0;
+    }
     return s.isStatic;
 }
 
@@ -77,7 +81,7 @@ FileDateSetter setfileDateSetter(const QString &pathToSetfile)
 }
 
 void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
-                  const std::function<QStringList(qint64)> &readMetadata, const FileDateSetter &setter,
+                  const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
                   const std::function<void(const QStringList &)> &notify)
 {
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
@@ -90,8 +94,9 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                     s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
             continue;
         }
+        const FileDateReading reading = readMetadata(s.fileIndex);
         const std::optional<QDateTime> when =
-            fileDateFromReader(readMetadata(s.fileIndex), fileDateShift(job, s, s.fileIndex));
+            fileDateFromReader(reading.readerResult, fileDateShift(job, s, s.fileIndex, reading));
         if (!when)
             continue;
         bool set = false;

@@ -13,9 +13,18 @@
 // none when the year is before 1970 or the parts form no valid date and time.
 std::optional<QDateTime> fileDateFromReader(const QStringList &readerResult, qint64 shiftSeconds);
 
-// Whether pass 3 moves the dates it reads by the batch's fixed shift: only for a file
-// whose metadata pass 1 did not already shift.
-qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex);
+// What the file-date pass reads of a file: the reader result (search mode) and, from the
+// same listing, the date of the one tag that pass 1 shifts whatever the form says.
+struct FileDateReading {
+    QStringList readerResult;
+    QString dateTimeOriginal;  // "yyyy:mm:dd hh:mm:ss", or "0"/empty when absent
+};
+
+// The seconds pass 3 moves the date it read: the batch's fixed shift when the creation-date
+// tags were not written, except where that date is one pass 1 has shifted already (the
+// file's run moved its dates and the date read is its DateTimeOriginal), so no file date
+// moves twice.
+qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex, const FileDateReading &reading);
 
 struct FileDateSetter {
     // Each returns whether the date was really set.
@@ -29,5 +38,5 @@ FileDateSetter fileItemDateSetter();
 FileDateSetter setfileDateSetter(const QString &pathToSetfile);
 
 void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
-                  const std::function<QStringList(qint64)> &readMetadata, const FileDateSetter &setter,
+                  const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
                   const std::function<void(const QStringList &)> &notify);

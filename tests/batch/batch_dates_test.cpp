@@ -147,7 +147,8 @@ TEST_F(BatchTest, RenameWithPlaceholdersAndCollisions)
 
 TEST_F(BatchTest, FileDatesFollowTheMetadataWithTheShiftAppliedOnce)
 {
-    const QStringList files = jpegs({"d 1.jpg", "old.jpg"});
+    const QStringList files = jpegs({"d 1.jpg", "old.jpg", "created only.jpg"});
+    testsupport::exiftool({"-overwrite_original", "-CreateDate=2021:01:01 10:00:00", "--", files[2]});
     testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=2021:07:04 05:06:07", "--", files[0]});
     testsupport::exiftool({"-overwrite_original", "-DateTimeOriginal=1969:12:31 22:00:00", "--", files[1]});
     BatchJob job;
@@ -160,6 +161,8 @@ TEST_F(BatchTest, FileDatesFollowTheMetadataWithTheShiftAppliedOnce)
     EXPECT_EQ(QFileInfo(files[0]).lastModified(), QDateTime(QDate(2021, 7, 4), QTime(6, 6, 7)));
     // A date before 1970 (after the shift) is no file date: the file keeps the time of its writing.
     EXPECT_GT(QFileInfo(files[1]).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(recorder.notes.size(), 2 + 1 + 1);
-    EXPECT_TRUE(recorder.notes.contains(QStringList{"File dates updated", "1 of 2: d 1.jpg"}));
+    // Only the creation tag, which pass 1 left alone (the box for it is off): moved here, once.
+    EXPECT_EQ(tag(files[2], "CreateDate"), "2021:01:01 10:00:00");
+    EXPECT_EQ(QFileInfo(files[2]).lastModified(), QDateTime(QDate(2021, 1, 1), QTime(11, 0, 0)));
+    EXPECT_TRUE(recorder.notes.contains(QStringList{"File dates updated", "1 of 3: d 1.jpg"}));
 }

@@ -86,8 +86,18 @@ TEST_F(BatchTest, KeywordsReplaceAppendAndRemove)
     run(job);
     EXPECT_EQ(tag(path, "Keywords"), "sea, sky, sun");
 
+    // Free tags with each operator.
     app().theFiles = {path};
     job.keywords.clear();
+    job.ownTags = {{"Keywords", "-=", "sea"}, {"Keywords", "+=", "wind"}, {"XMP-dc:Rights", "=", "mine"}};
+    run(job);
+    QStringList kept = tag(path, "Keywords").split(", ");
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"sky", "sun", "wind"}));
+    EXPECT_EQ(tag(path, "Rights"), "mine");
+
+    app().theFiles = {path};
+    job.ownTags.clear();
     job.removeKeywords = true;
     run(job);
     EXPECT_EQ(tag(path, "Keywords"), "");

@@ -1,7 +1,9 @@
 // The process button's batch: the job is read from the main window's form.
 #include "batch_fixture.h"
 
+#include "app/message_dialog.h"
 #include "batch/batch_services.h"
+#include "platform/test_seams.h"
 #include "mainwindow/window1.h"
 
 #include <QAbstractItemModel>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 class ProcessBatchTest : public BatchTest {
@@ -92,4 +95,36 @@ TEST_F(ProcessBatchTest, ProblemsStopTheBatchAndClearTheFlag)
     EXPECT_FALSE(app().isProcessing);
     EXPECT_EQ(app().theFiles, files);
     EXPECT_EQ(tag(files.first(), "ImageDescription"), QString());
+}
+
+TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
+{
+    setBatchServicesForTesting({});  // the real message dialog, notifications and list reset
+    Window1 *w = Window1::instance();
+    const QStringList files = jpegs({"one.jpg", "two.jpg"});
+    app().theFiles << dir.file("missing.jpg") << dir.path();  // skipped: gone, and a folder
+    w->showFileList();
+    w->EditCaption()->setText(QStringLiteral("c"));
+    app().useDate = 1;  // no date checks; the creation date where the file system has one
+    seams::notificationsPosted().clear();
+    bool noticeWithoutButton = false;
+    QObject::connect(w->FileList(), &QListWidget::currentRowChanged, w, [&] {
+        if (Message *m = Message::current())
+            noticeWithoutButton = m->isNotice() && !m->PushButton1()->isVisible();
+    });
+
+    app().processBatch();
+
+    EXPECT_TRUE(noticeWithoutButton);
+    EXPECT_EQ(Message::current(), nullptr);
+    EXPECT_FALSE(app().isProcessing);
+    EXPECT_TRUE(app().theFiles.isEmpty());
+    EXPECT_EQ(w->FileList()->count(), 1);  // the placeholder row
+    const QList<QStringList> &posted = seams::notificationsPosted();
+    ASSERT_EQ(posted.size(), 3);
+    // (the list shows its entries sorted, and the batch follows the list)
+    EXPECT_EQ(posted.at(0).at(0), QStringLiteral("EXIF Data processed"));
+    EXPECT_TRUE(posted.at(0).at(1).endsWith(QStringLiteral(" of 4: one.jpg"))) << posted.at(0).at(1);
+    EXPECT_EQ(posted.at(2), (QStringList{"Processing finished", "4 file(s) processed."}));
+    EXPECT_EQ(tag(files.at(1), "ImageDescription"), QStringLiteral("c"));
 }
