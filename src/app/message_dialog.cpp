@@ -73,14 +73,13 @@ Message::Message()
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setMinimumWidth(318);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("MessageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_text);
-    scroll->setMinimumHeight(87);
+    scroll->setMinimumSize(318, 87);
     row->addWidget(scroll, 1);
     outer->addLayout(row, 1);
 
@@ -107,7 +106,10 @@ Message::Message()
 
 void Message::prepare(const QString &text, const QString &mode)
 {
-    m_text->setText(text);
+    // Callers break lines with a carriage return; the label breaks at line feeds.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text->setText(shown);
     m_question = isMode(mode, QLatin1Char('C'));
     m_notice = isMode(mode, QLatin1Char('P'));
     m_button2->setVisible(m_question);
@@ -118,7 +120,7 @@ void Message::prepare(const QString &text, const QString &mode)
 void Message::fitToText()
 {
     // Grow with the text up to most of the screen; beyond that the text scrolls.
-    const int textHeight = m_text->heightForWidth(m_text->minimumWidth());
+    const int textHeight = m_text->heightForWidth(318);
     int maxHeight = 600;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         maxHeight = screen->availableGeometry().height() * 3 / 4;

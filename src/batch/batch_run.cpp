@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -137,8 +138,10 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, QTex
 
 } // namespace
 
-void runBatch(BatchJob &job, Window1 *window, const BatchServices &services)
+void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
 {
+    // The window may go while the event loop has its turns; the batch then goes on without it.
+    const QPointer<Window1> window(form);
     BatchState s;
     s.isStatic = app().isStatic;
     // The shift flag outlives the batch, whichever way the batch ends.

@@ -88,9 +88,14 @@ void makeShiftValues(const BatchJob &job, BatchState &s)
     }
     if (s.isStatic == 0) {
         if (s.dateGiven) {
-            s.batchDate = QDateTime(QDate(int(s.year), int(s.month), int(s.day)),
-                                    QTime(int(s.hour), int(s.minute), int(s.second)), Qt::LocalTime);
-            s.dateValue = dateValueOf(*s.batchDate);
+            // The checks leave a valid date and time; a year beyond what a date can hold
+            // (the year has no upper bound there) gives no date rather than a wrong one.
+            const QDate date = s.year <= 9999 ? QDate(int(s.year), int(s.month), int(s.day)) : QDate();
+            const QDateTime moment(date, QTime(int(s.hour), int(s.minute), int(s.second)), Qt::LocalTime);
+            if (moment.isValid()) {
+                s.batchDate = moment;
+                s.dateValue = dateValueOf(moment);
+            }
             const bool negative = s.shDays < 0 || s.shHours < 0 || s.shMinutes < 0 || s.shSeconds < 0;
             const double total = double(magnitudeSeconds(s));
             s.shiftTotal = negative ? -total : total;

@@ -108,7 +108,7 @@ TEST_F(MessageDialog, LongTextIsNotCutOffAndFollowsThePalette)
     m->prepare(lines.join(QLatin1Char('\r')), QString());
     // Either the window grew to the whole text or the text scrolls; nothing is clipped.
     EXPECT_GT(m->height(), 170);
-    EXPECT_EQ(m->StaticText1()->text(), lines.join(QLatin1Char('\r')));
+    EXPECT_EQ(m->StaticText1()->text(), lines.join(QLatin1Char('\n'))); // each line on its own
     EXPECT_EQ(m->StaticText1()->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
     Message::closeIfOpen();

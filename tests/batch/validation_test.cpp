@@ -194,6 +194,17 @@ TEST(ShiftValues, FixedShiftIntervalAndNothing)
     EXPECT_TRUE(ns.dateValue.isEmpty());
     EXPECT_EQ(ns.isStatic, 1);
 
+    // A year no date can hold passes the check (it has no upper bound) but makes no date.
+    BatchJob far = interval;
+    far.setTo[SetYear] = QStringLiteral("123456");
+    BatchState fs;
+    checkSetToFields(far, fs);
+    checkShiftFields(far, fs);
+    makeShiftValues(far, fs);
+    EXPECT_TRUE(fs.problemText.isEmpty());
+    EXPECT_TRUE(fs.dateValue.isEmpty());
+    EXPECT_FALSE(fs.batchDate.has_value());
+
     // A problem anywhere: nothing is made.
     BatchJob bad = interval;
     bad.shift[ShiftMinutes] = QStringLiteral("99");
