@@ -13,7 +13,13 @@ BatchServices applicationBatchServices()
     BatchServices s;
     s.notify = [](const QStringList &n) { notification(n); };
     s.readExif = [](qint64 row, const QString &tag) { return app().readEXIF(int(row), tag); };
-    s.showProblems = [](const QString &text) { app().showMessage(text, QString()); };
+    s.showProblems = [](const QString &text) {
+        // Problem lines end with a carriage return, which a label does not break at.
+        QString shown = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        while (shown.endsWith(QLatin1Char('\n')))
+            shown.chop(1);
+        app().showMessage(shown, QString());
+    };
     s.showProgress = [] {
         Message::hideFirstButton();
         app().showMessage(App::ltProcessing(), QStringLiteral("P"));

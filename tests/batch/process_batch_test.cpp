@@ -128,3 +128,18 @@ TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
     EXPECT_EQ(posted.at(2), (QStringList{"Processing finished", "4 file(s) processed."}));
     EXPECT_EQ(tag(files.at(1), "ImageDescription"), QStringLiteral("c"));
 }
+
+TEST_F(ProcessBatchTest, TheProblemMessageShowsOneProblemPerLine)
+{
+    setBatchServicesForTesting({});
+    Window1 *w = Window1::instance();
+    jpegs({"p.jpg"});
+    w->EditYear()->setText(QStringLiteral("99"));
+    w->EditMonth()->setText(QStringLiteral("13"));
+    app().useDate = 0;
+    seams::scriptMessageAnswers({1});
+    app().processBatch();
+    ASSERT_EQ(seams::messagesShown().size(), 1);
+    EXPECT_EQ(seams::messagesShown().first().split('\n').size(), 3) << seams::messagesShown().first();
+    EXPECT_TRUE(seams::messagesShown().first().startsWith("Incorrect year : 99\nIncorrect month : 13 (01...12)\n"));
+}
