@@ -1,6 +1,7 @@
 #include "settings/win_prefs.h"
 
 #include "app/app.h"
+#include "app/tool_lookup.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -444,16 +446,18 @@ winPrefs::ToolDiscovery &discoveryForTesting()
     return discovery;
 }
 
-bool discover(int tool, const QString &path)
+// The same search as at start-up (stored path, then PATH, then fixed folders), but without
+// its consequences: a path typed here that finds nothing must not end the application.
+QString discover(int tool, const QString &path)
 {
     if (discoveryForTesting())
         return discoveryForTesting()(tool, path);
-    switch (tool) {
-    case 0: return app().GetPathExiftool(path);
-    case 1: return app().GetPathFfmpeg(path);
-    default: return app().GetPathLibraw(path);
-    }
+    const ToolSearch search = tool == 0 ? exiftoolSearch() : tool == 1 ? ffmpegSearch() : rawToolSearch();
+    return findTool(path, search, [](const QString &program) {
+        return QStandardPaths::findExecutable(program);
+    });
 }
+
 QString &toolPath(int tool)
 {
     switch (tool) {
@@ -474,8 +478,8 @@ void winPrefs::checkToolField(Tool tool, QLineEdit *field)
     const int t = static_cast<int>(tool);
     const QString previous = toolPath(t);
     const QString typed = field->text();
-    const bool found = discover(t, typed);
-    const ToolCheckOutcome outcome = toolCheckOutcome(found, toolPath(t), typed, previous);
+    const QString found = discover(t, typed);
+    const ToolCheckOutcome outcome = toolCheckOutcome(!found.isEmpty(), found, typed, previous);
     toolPath(t) = outcome.storedPath;
     field->setText(outcome.fieldText);
     markField(field, outcome.marked);

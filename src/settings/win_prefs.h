@@ -114,9 +114,9 @@ public:
     // Refills the tag list from the writable tags and the filter text.
     void filterTags();
 
-    // Tests replace the tool discovery (tool 0 ExifTool, 1 ffmpeg, 2 the raw tool); like the
-    // real one, the stand-in stores what it finds in the application object. Empty: the real one.
-    using ToolDiscovery = std::function<bool(int tool, const QString &path)>;
+    // Tests replace the tool search (tool 0 ExifTool, 1 ffmpeg, 2 the raw tool): it returns
+    // the path of the tool found from the given path, or empty. Empty: the real search.
+    using ToolDiscovery = std::function<QString(int tool, const QString &path)>;
     static void setToolDiscoveryForTesting(ToolDiscovery discovery);
 
 protected:

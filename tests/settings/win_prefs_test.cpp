@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
@@ -287,10 +288,7 @@ TEST_F(PrefsWindowTest, ToolPathThatFindsNothingIsMarkedAndTheWorkingPathKept)
     QList<QPair<int, QString>> checked;
     winPrefs::setToolDiscoveryForTesting([&checked](int tool, const QString &path) {
         checked.append({tool, path});
-        QString &property = tool == 0 ? app().pathToExiftool
-                                      : tool == 1 ? app().pathToffmpeg : app().pathTodcraw;
-        property = path.contains(QStringLiteral("good")) ? path.trimmed() : QString();
-        return !property.isEmpty();
+        return path.contains(QStringLiteral("good")) ? path.trimmed() : QString();
     });
     app().pathToffmpeg = QStringLiteral("/usr/bin/ffmpeg");
     winPrefs *w = winPrefs::instance();
@@ -367,5 +365,35 @@ TEST_F(PrefsWindowTest, ContactsMenuOfTheMainWindowIsRebuiltOnSave)
     EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgContacts()});
     EXPECT_EQ(main->PopupMenuAdrBook()->itemText(0), App::ltErrNoAccess1());
     EXPECT_FALSE(main->PopupMenuAdrBook()->isEnabled());
+    settle();
+}
+
+TEST_F(PrefsWindowTest, ToolPathsAreCheckedWithTheRealSearch)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (ffmpeg.isEmpty() || exiftool.isEmpty())
+        GTEST_SKIP() << "ffmpeg or exiftool is not installed";
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("tools $(touch pwned) `x` 'q\" Ærø"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString linked = folder + QStringLiteral("/ffmpeg");
+    ASSERT_TRUE(QFile::link(ffmpeg, linked));
+
+    winPrefs *w = winPrefs::instance();
+    w->EditPathFfmpeg()->setText(linked);
+    w->EditPathFfmpeg_FocusLost();
+    EXPECT_EQ(app().pathToffmpeg, linked);
+    EXPECT_EQ(w->EditPathFfmpeg()->text(), linked);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("pwned"))));
+
+    // A path that leads nowhere falls back to the tool on the search path, unmarked, and
+    // never ends the application (no message either).
+    w->EditPathExiftool()->setText(QStringLiteral("/nowhere/exiftool"));
+    w->EditPathExiftool_FocusLost();
+    EXPECT_EQ(app().pathToExiftool, exiftool);
+    EXPECT_EQ(w->EditPathExiftool()->text(), exiftool);
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+    w->reject();
     settle();
 }
