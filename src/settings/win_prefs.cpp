@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <exception>
+#include <functional>
 
 namespace {
 
@@ -101,6 +103,25 @@ QLineEdit *makeField(QWidget *parent, const char *name, QPoint origin, int left,
     auto *field = make<QLineEdit>(parent, name);
     place(field, origin, left, top, width, 22);
     return field;
+}
+
+// No exception may leave a handler into Qt's event loop: it is reported and the handler ends.
+void guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        app().showMessage(App::ltError() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()), QString());
+    } catch (...) {
+        app().showMessage(App::ltError(), QString());
+    }
+}
+
+// Connects a signal to a handler of the window, behind the guard.
+template <typename Sender, typename Signal>
+void bind(Sender *sender, Signal signal, winPrefs *window, void (winPrefs::*handler)())
+{
+    QObject::connect(sender, signal, window, [window, handler] { guarded([=] { (window->*handler)(); }); });
 }
 
 void markField(QLineEdit *field, bool marked)
@@ -187,8 +208,8 @@ void winPrefs::createBodyAndOrderPage()
     tabs->setCurrentIndex(0);
     auto *cancel = makeButton(this, "PushButton2", App::ltCancel(), window, 20, 404, 90, 20);
     auto *save = makeButton(this, "PushButton1", App::ltSave(), window, 590, 404, 90, 20);
-    connect(save, &QPushButton::clicked, this, &winPrefs::PushButton1_Pressed);
-    connect(cancel, &QPushButton::clicked, this, &winPrefs::PushButton2_Pressed);
+    bind(save, &QPushButton::clicked, this, &winPrefs::PushButton1_Pressed);
+    bind(cancel, &QPushButton::clicked, this, &winPrefs::PushButton2_Pressed);
     setTabOrder(tabs, cancel);
     setTabOrder(cancel, save);
 
@@ -266,9 +287,9 @@ void winPrefs::createOtherPages()
     setTabOrder(selMpeg, selRaw);
     for (QLineEdit *field : {exif, mpeg, raw})
         field->installEventFilter(this);
-    connect(selExif, &QPushButton::clicked, this, &winPrefs::selectExif_Pressed);
-    connect(selMpeg, &QPushButton::clicked, this, &winPrefs::selectMpeg_Pressed);
-    connect(selRaw, &QPushButton::clicked, this, &winPrefs::selectRaw_Pressed);
+    bind(selExif, &QPushButton::clicked, this, &winPrefs::selectExif_Pressed);
+    bind(selMpeg, &QPushButton::clicked, this, &winPrefs::selectMpeg_Pressed);
+    bind(selRaw, &QPushButton::clicked, this, &winPrefs::selectRaw_Pressed);
 
     // Page 3: favourite tags picked from the writable tags.
     makeLabel(page3, "Label19", App::ltTab2Info(), page, 40, 60, 620, 66, true);
@@ -286,14 +307,14 @@ void winPrefs::createOtherPages()
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     place(list, page, 40, 161, 292, 203);
-    connect(list, &QTreeView::doubleClicked, this, [this] { prefExiftoolTags_DoublePressed(); });
+    bind(list, &QTreeView::doubleClicked, this, &winPrefs::prefExiftoolTags_DoublePressed);
     makeLabel(page3, "Label20", QStringLiteral("-->"), page, 333, 228, 33, 20);
     auto *filter = make<QLineEdit>(page3, "prefFilterTags");
     filter->setClearButtonEnabled(true);
     place(filter, page, 40, 138, 292, 22);
     filter->installEventFilter(this);
-    connect(filter, &QLineEdit::returnPressed, this, &winPrefs::prefFilterTags_Pressed);
-    connect(filter, &QLineEdit::textChanged, this, &winPrefs::prefFilterTags_TextChanged);
+    bind(filter, &QLineEdit::returnPressed, this, &winPrefs::prefFilterTags_Pressed);
+    bind(filter, &QLineEdit::textChanged, this, &winPrefs::prefFilterTags_TextChanged);
     setTabOrder(own, list);
     setTabOrder(list, filter);
 }
@@ -306,14 +327,16 @@ bool winPrefs::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
-            if (watched == EditPathExiftool())
-                EditPathExiftool_FocusLost();
-            else if (watched == EditPathFfmpeg())
-                EditPathFfmpeg_FocusLost();
-            else if (watched == EditPathLibraw())
-                EditPathLibraw_FocusLost();
-            else if (watched == prefFilterTags())
-                prefFilterTags_FocusLost();
+            guarded([this, watched] {
+                if (watched == EditPathExiftool())
+                    EditPathExiftool_FocusLost();
+                else if (watched == EditPathFfmpeg())
+                    EditPathFfmpeg_FocusLost();
+                else if (watched == EditPathLibraw())
+                    EditPathLibraw_FocusLost();
+                else if (watched == prefFilterTags())
+                    prefFilterTags_FocusLost();
+            });
         }
     }
     return QDialog::eventFilter(watched, event);
