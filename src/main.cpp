@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -44,7 +45,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(App::Version());
 
     const QStringList paths = commandLinePaths();
-    const QString socket = instancechannel::socketPath(makePrivateTempFolder(QDir::tempPath()));
+    const QString session = QGuiApplication::platformName() + QLatin1Char('|')
+                            + QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY")) + QLatin1Char('|')
+                            + QString::fromLocal8Bit(qgetenv("DISPLAY")) + QLatin1Char('|')
+                            + QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString socket = instancechannel::socketPath(makePrivateTempFolder(QDir::tempPath()), session);
     if (instancechannel::forwardToRunningInstance(socket, paths))
         return 0;
     instancechannel::listen(socket, &application, takeForwardedPaths);

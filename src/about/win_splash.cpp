@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,4 +15,11 @@ winSplash::winSplash(QWidget *parent) : QDialog(parent)
     close->setObjectName(QStringLiteral("PushButton1"));
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(sizeHint());
+}
+
+void winSplash::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    accept();
 }

@@ -7,4 +7,8 @@ class winSplash : public QDialog {
     Q_OBJECT
 public:
     explicit winSplash(QWidget *parent = nullptr);
+
+protected:
+    // A click on the window's background closes it, as its Close button does.
+    void mousePressEvent(QMouseEvent *event) override;
 };

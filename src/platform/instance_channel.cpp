@@ -1,5 +1,6 @@
 #include "platform/instance_channel.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,11 +14,12 @@ namespace {
 constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
 }
 
-QString socketPath(const QString &privateFolder)
+QString socketPath(const QString &privateFolder, const QString &session)
 {
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     const QString folder = !runtime.isEmpty() && QDir(runtime).exists() ? runtime : privateFolder;
-    return QDir(folder).filePath(QStringLiteral("tarvelin.socket"));
+    const QByteArray key = QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QDir(folder).filePath(QStringLiteral("tarvelin-%1.socket").arg(QString::fromLatin1(key)));
 }
 
 QByteArray encodePaths(const QStringList &paths)

@@ -11,7 +11,9 @@ class QLocalServer;
 namespace instancechannel {
 
 // The socket's full path: in the user's private runtime folder, else in `privateFolder`.
-QString socketPath(const QString &privateFolder);
+// Its name follows `session` (display and configuration folder), so an instance on another
+// display or with other settings is a separate one.
+QString socketPath(const QString &privateFolder, const QString &session);
 
 // Sends `paths` to a running instance listening at `socketPath`; false when none answers.
 bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs = 1000);

@@ -84,8 +84,14 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntact)
     EXPECT_NE(instancechannel::listen(stale, &owner, [](const QStringList &) {}), nullptr);
 }
 
-TEST(InstanceChannel, MalformedMessagesAreIgnored)
+TEST(InstanceChannel, SessionsAndMalformedMessages)
 {
+    // One socket per session: another display or configuration folder is another instance.
+    EXPECT_EQ(instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")),
+              instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")));
+    EXPECT_NE(instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")),
+              instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("b")));
+
     EXPECT_EQ(instancechannel::decodePaths(instancechannel::encodePaths({QStringLiteral("a"), QString()})),
               (QStringList{QStringLiteral("a"), QString()}));
     for (const char *bad : {"", "{}", "[1,2]", "[\"a\",", "not json"})
