@@ -47,6 +47,12 @@ Window1::Window1()
 
 Window1::~Window1()
 {
+    forgetInstance();
+}
+
+void Window1::forgetInstance()
+{
+    // A closed window is gone for everyone at once, even before Qt deletes the object.
     if (s_window == this)
         s_window = nullptr;
 }

@@ -150,6 +150,7 @@ private:
     Window1();
     ~Window1() override;
 
+    void forgetInstance();
     void Layout();
     void CreateControls();
     void createBodyControls();

@@ -146,6 +146,7 @@ void Window1::closeEvent(QCloseEvent *event)
     }
     Event_Closing();
     event->accept();
+    forgetInstance();
     // The menu bar lives in this window: without it the application has nothing left to offer.
     if (QGuiApplication::quitOnLastWindowClosed())
         QCoreApplication::quit();

@@ -152,8 +152,6 @@ TEST_F(WindowForm, OneInstanceUntilClosedThenAFreshForm)
     EXPECT_EQ(Window1::instance(), first);
     first->EditCaption()->setText("typed");
     first->close();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(Window1::exists());
     Window1 *second = Window1::instance();
     EXPECT_TRUE(second->EditCaption()->text().isEmpty());
