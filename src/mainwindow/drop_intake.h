@@ -3,15 +3,11 @@
 // dropped folder its direct children whose type the application accepts.
 
 #include <QList>
-#include <QString>
 #include <QStringList>
 #include <QUrl>
 
-// Whether a file's extension is one of the accepted file types (exact match, ignoring
-// case; ExifTool's kept copies "*.jpg_original" count as their type).
-bool isAcceptedDropExtension(const QString &path);
-
-// The paths a drop adds, in the order the drop and the folders list them. Non-local URLs are
-// ignored; symbolic links are followed (a link to a folder is a folder); children that are
-// links are taken by the path they lead to.
+// The paths a drop adds, in the order of the drop. Non-local URLs are ignored; symbolic
+// links are followed (a link to a folder is a folder); children that are links are taken
+// by the path they lead to, and pass the same type test as the folder intake of the File
+// menu (exact extension, ignoring case).
 QStringList droppedPaths(const QList<QUrl> &items);

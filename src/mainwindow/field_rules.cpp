@@ -245,6 +245,8 @@ void Window1::buildPopAdrBook()
         app().alwAdrbook = false;
         return;
     }
+    // Rebuilt after access was granted again, the menu is usable again.
+    m_PopupMenuAdrBook->setEnabled(true);
     popup::addRow(m_PopupMenuAdrBook, App::ltSelContact());
     popup::addSeparator(m_PopupMenuAdrBook);
     for (const QString &address : app().adrBook)

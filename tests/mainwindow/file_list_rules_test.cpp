@@ -73,17 +73,6 @@ TEST(FileListRules, KeysThatRemoveAndKeysThatPreview)
         EXPECT_EQ(classifyFileListKey(c.key, c.text), c.expected) << c.key << " " << c.text.toStdString();
 }
 
-TEST(DropIntake, AcceptedExtensionsMatchExactlyIgnoringCase)
-{
-    for (const char *yes : {"/a/IMG_1.JPG", "/a/clip.MP4", "/a/x.mov", "/a/k.jpg_original", "/a/n.NEF",
-                            "/a/p.tif", "/a/c.icc"})
-        EXPECT_TRUE(isAcceptedDropExtension(QString::fromUtf8(yes))) << yes;
-    // Pieces of a type name ("jp", "pe", "c") or of "video/mp4" are no extension.
-    for (const char *no : {"/a/notes.txt", "/a/x.jp", "/a/x.pe", "/a/x.c", "/a/video", "/a/jpg",
-                           "/a/x.mp"})
-        EXPECT_FALSE(isAcceptedDropExtension(QString::fromUtf8(no))) << no;
-}
-
 TEST(DropIntake, FilesAsTheyAreFoldersByTheirAcceptedDirectChildren)
 {
     testsupport::TempDir tmp;
@@ -93,7 +82,9 @@ TEST(DropIntake, FilesAsTheyAreFoldersByTheirAcceptedDirectChildren)
     for (const QString &name : testsupport::awkwardNames())
         ASSERT_TRUE(testsupport::makeJpeg(folder + "/" + name));
     QFile(folder + "/clip.MP4").open(QIODevice::WriteOnly);
-    QFile(folder + "/notes.txt").open(QIODevice::WriteOnly);
+    // Pieces of type names are no accepted extension.
+    for (const char *other : {"/notes.txt", "/piece.jp", "/mp4", "/clip.mp"})
+        QFile(folder + other).open(QIODevice::WriteOnly);
     ASSERT_TRUE(testsupport::makeJpeg(folder + "/sub/deeper.jpg"));
     // A link in the folder is taken by the file it leads to; a link to a folder is a folder.
     ASSERT_TRUE(testsupport::makeJpeg(tmp.file("target.jpg")));

@@ -310,6 +310,10 @@ TEST(ContactsMenu, ListsAddressesWhenContactsCanBeReadElseSaysSo)
     EXPECT_EQ(w->PopupMenuAdrBook()->itemText(0), App::ltSelContact());
     EXPECT_EQ(w->PopupMenuAdrBook()->itemText(2), "Main St 1, Town");
     EXPECT_EQ(w->PopupMenuAdrBook()->currentIndex(), -1);
+    // Built again after it said "no access", the menu can be used again.
+    w->PopupMenuAdrBook()->setEnabled(false);
+    w->buildPopAdrBook();
+    EXPECT_TRUE(w->PopupMenuAdrBook()->isEnabled());
 
     // Choosing a contact clears the position that the map will find anew.
     w->GeoLatitude()->setText("1.5");
