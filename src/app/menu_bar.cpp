@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,15 +28,24 @@ struct ItemSpec {
 
 // The standard editing items act on the focused text field; text fields handle their
 // own keyboard shortcuts before a menu shortcut fires.
+QWidget *focusedEditor()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+        return combo->lineEdit(); // an editable combo box edits through its line edit
+    return w;
+}
+
 void forwardToFocus(const char *slot)
 {
-    if (QWidget *w = QApplication::focusWidget())
+    QWidget *w = focusedEditor();
+    if (w && w->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
         QMetaObject::invokeMethod(w, slot);
 }
 
 void deleteInFocus()
 {
-    if (QWidget *w = QApplication::focusWidget()) {
+    if (QWidget *w = focusedEditor()) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
     }
