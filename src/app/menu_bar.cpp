@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +18,7 @@
 namespace MenuBar1 {
 namespace {
 
-struct ItemSpec {
+struct MenuItemDef {
     const char *menu;
     const char *name;
     QString text;
@@ -26,15 +28,24 @@ struct ItemSpec {
 
 // The standard editing items act on the focused text field; text fields handle their
 // own keyboard shortcuts before a menu shortcut fires.
+QWidget *focusedEditor()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+        return combo->lineEdit(); // an editable combo box edits through its line edit
+    return w;
+}
+
 void forwardToFocus(const char *slot)
 {
-    if (QWidget *w = QApplication::focusWidget())
+    QWidget *w = focusedEditor();
+    if (w && w->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
         QMetaObject::invokeMethod(w, slot);
 }
 
 void deleteInFocus()
 {
-    if (QWidget *w = QApplication::focusWidget()) {
+    if (QWidget *w = focusedEditor()) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
     }
@@ -53,11 +64,11 @@ void quitApplication()
 struct Actions {
     QObject owner;
     QHash<QString, QAction *> byName;
-    QList<ItemSpec> specs;
+    QList<MenuItemDef> itemDefs;
 
     Actions()
     {
-        specs = {
+        itemDefs = {
             {"FileMenu", "FileOpenFile", App::ltOpenFile(), QKeySequence(QKeySequence::Open)},
             {"FileMenu", "FileOpenFolder", App::ltOpenFolder(), QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"FileMenu", "UntitledSeparator", QStringLiteral("-"), {}, true},
@@ -75,12 +86,12 @@ struct Actions {
             {"HelpMenu", "HelpHelp", App::ltHelp(), {}},
             {"HelpMenu", "About", App::ltAbout(), {}},
         };
-        for (const ItemSpec &spec : specs) {
-            auto *action = new QAction(spec.text, &owner);
-            action->setObjectName(QString::fromLatin1(spec.name));
-            action->setSeparator(spec.separator);
-            if (!spec.separator)
-                action->setShortcut(spec.shortcut);
+        for (const MenuItemDef &def : itemDefs) {
+            auto *action = new QAction(def.text, &owner);
+            action->setObjectName(QString::fromLatin1(def.name));
+            action->setSeparator(def.separator);
+            if (!def.separator)
+                action->setShortcut(def.shortcut);
             byName.insert(action->objectName(), action);
         }
         byName.value(QStringLiteral("Preferences"))->setMenuRole(QAction::PreferencesRole);
@@ -116,12 +127,12 @@ QMenuBar *build(QWidget *parent)
     Actions &shared = actions();
     auto *bar = new QMenuBar(parent);
     bar->setObjectName(QStringLiteral("MenuBar1"));
-    for (const auto &menuSpec : kMenus) {
-        QMenu *menu = bar->addMenu(QString::fromLatin1(menuSpec[1]));
-        menu->setObjectName(QString::fromLatin1(menuSpec[0]));
-        for (const ItemSpec &spec : shared.specs)
-            if (qstrcmp(spec.menu, menuSpec[0]) == 0)
-                menu->addAction(shared.byName.value(QString::fromLatin1(spec.name)));
+    for (const auto &menuDef : kMenus) {
+        QMenu *menu = bar->addMenu(QString::fromLatin1(menuDef[1]));
+        menu->setObjectName(QString::fromLatin1(menuDef[0]));
+        for (const MenuItemDef &def : shared.itemDefs)
+            if (qstrcmp(def.menu, menuDef[0]) == 0)
+                menu->addAction(shared.byName.value(QString::fromLatin1(def.name)));
     }
     return bar;
 }

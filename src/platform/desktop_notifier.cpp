@@ -20,7 +20,7 @@ void postDesktopNotification(const QString &headline, const QString &detail)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Tarvelin") << uint(0) << QStringLiteral("tarvelin") << headline
+    call << QStringLiteral("Tarvelin") << uint(0) << QString() << headline
          << notificationBody(detail) << QStringList() << QVariantMap() << int(-1);
     bus.send(call); // the reply is not awaited; a failure changes nothing for the caller
 }

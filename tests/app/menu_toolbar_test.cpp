@@ -8,6 +8,9 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -60,20 +63,52 @@ TEST(MenuBar, EveryWindowShowsTheSameItems)
 
 TEST(MenuBar, HandlersBoundByNameRunWhenChosen)
 {
-    int runs = 0;
-    MenuBar1::addMenuHandler(QStringLiteral("EditClear"), [&runs] {
-        ++runs;
-        return true;
-    });
-    MenuBar1::item(QStringLiteral("EditClear"))->trigger();
+    // Bindings last for the process: the handler's state must outlive this test.
+    static int runs = 0;
+    static bool fail = false;
+    static bool bound = false;
+    if (!bound) {
+        bound = true;
+        MenuBar1::addMenuHandler(QStringLiteral("EditCut"), [] {
+            ++runs;
+            if (fail)
+                throw std::runtime_error("broken");
+            return true;
+        });
+    }
+    runs = 0;
+    MenuBar1::item(QStringLiteral("EditCut"))->trigger();
     EXPECT_EQ(runs, 1);
 
     // A failing command is reported, never carried into the event loop.
     testsupport::resetApplication();
     seams::scriptMessageAnswers({1});
-    MenuBar1::addMenuHandler(QStringLiteral("EditUndo"), []() -> bool { throw std::runtime_error("broken"); });
-    MenuBar1::item(QStringLiteral("EditUndo"))->trigger();
+    fail = true;
+    MenuBar1::item(QStringLiteral("EditCut"))->trigger();
+    fail = false;
     EXPECT_EQ(seams::messagesShown(), QStringList{QStringLiteral("broken")});
+}
+
+TEST(MenuBar, EditingItemsActOnTheFocusedField)
+{
+    testsupport::resetApplication();
+    QWidget window;
+    auto *edit = new QLineEdit(QStringLiteral("some text"), &window);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    combo->setEditText(QStringLiteral("combo text"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    edit->setFocus();
+    MenuBar1::item(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("some text"));
+    MenuBar1::item(QStringLiteral("EditClear"))->trigger();
+    EXPECT_EQ(edit->text(), QString());
+
+    combo->setFocus();
+    MenuBar1::item(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("combo text"));
 }
 
 TEST(Toolbar, ItemsAndPresses)

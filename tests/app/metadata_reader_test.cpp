@@ -119,14 +119,13 @@ protected:
 TEST_F(MetadataReader, ReadsRealFilesWithAwkwardNames)
 {
     ASSERT_FALSE(app().pathToExiftool.isEmpty());
-    // Every character a shell would act on, in two names to keep the test quick.
-    const QStringList names{QStringLiteral("with blank \"quote\" 'single'.jpg"),
-                            QStringLiteral("$(touch pwned) `touch tick` Bücher Ærø.jpg")};
+    // Every character a shell would act on, in one name to keep the test quick.
+    const QStringList names{QStringLiteral("with blank \"quote\" 'single' $(touch pwned) `touch tick` Bücher Ærø.jpg")};
     for (const QString &name : names) {
         const QString path = dir.file(name);
         ASSERT_TRUE(testsupport::makeJpeg(path));
         testsupport::exiftool({"-q", "-overwrite_original", "-DateTimeOriginal=2021:06:15 14:03:27",
-                               "-OffsetTimeOriginal=+02:00", "-XMP:DateCreated=2019:03:04",
+                               "-OffsetTimeOriginal=+02:00", "-SubSecTimeOriginal=45", "-XMP:DateCreated=2019:03:04",
                                "-XMP-aux:ImageNumber=7", "--", path});
         app().theFiles = QStringList{path};
 
@@ -134,6 +133,9 @@ TEST_F(MetadataReader, ReadsRealFilesWithAwkwardNames)
                   QStringLiteral("2021:06:15 14:03:27"))
             << name.toStdString();
         EXPECT_EQ(app().readEXIF(0, QStringLiteral("datecreated")).at(0), QStringLiteral("2019:03:04 12:00:00"));
+        // The composite date carries the sub-seconds and the zone; the zone goes.
+        EXPECT_EQ(app().readEXIF(0, QStringLiteral("SubSecDateTimeOriginal")).at(0),
+                  QStringLiteral("2021:06:15 14:03:27.45"));
         EXPECT_EQ(app().readEXIF(0, QString()),
                   (QStringList{"007", "2021", "06", "15", "14", "03", "27", "0"}))
             << name.toStdString();
