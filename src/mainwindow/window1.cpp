@@ -1,6 +1,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/free_tag_delegate.h"
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
 
@@ -154,6 +155,7 @@ void Window1::createPageControls()
     m_EditOwnTags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_EditOwnTags->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_EditOwnTags->setShowGrid(true);
+    m_EditOwnTags->setItemDelegate(new FreeTagDelegate(m_EditOwnTags));
 }
 
 void Window1::applyTexts()

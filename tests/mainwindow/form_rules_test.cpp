@@ -1,6 +1,7 @@
 // The rules that tie the form's fields together as far as the window carries them: the
 // mode menus, the preset menus, the keyword options, the recent entries and the free tags.
 #include "app/app.h"
+#include "mainwindow/free_tag_delegate.h"
 #include "mainwindow/free_tag_names.h"
 #include "mainwindow/lens_number_rules.h"
 #include "mainwindow/window1.h"
@@ -356,6 +357,34 @@ TEST(FreeTagNames, AnEditedNameCellIsMarkedInItalics)
     EXPECT_TRUE(grid->item(0, 0)->font().italic());
     grid->item(1, 0)->setText("EXIF:Artist");
     EXPECT_EQ(grid->item(1, 0)->text(), "EXIF:Artist");
+    testsupport::resetApplication();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreeTagGrid, TabGoesFromNameToValueToTheNextRowsName)
+{
+    EXPECT_EQ(nextFreeTagCell(0, 0, 3), qMakePair(0, 2));
+    EXPECT_EQ(nextFreeTagCell(0, 2, 3), qMakePair(1, 0));
+    EXPECT_EQ(nextFreeTagCell(2, 2, 3), qMakePair(-1, -1));
+
+    testsupport::resetApplication();
+    Window1 *w = Window1::instance();
+    w->TabPanel1()->setCurrentIndex(4);
+    QTableWidget *grid = w->EditOwnTags();
+    grid->setCurrentCell(0, 0);
+    grid->editItem(grid->item(0, 0));
+    QApplication::processEvents();
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Rating");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+    EXPECT_EQ(grid->currentColumn(), 2);
+    EXPECT_EQ(grid->currentRow(), 0);
     testsupport::resetApplication();
 }
 
