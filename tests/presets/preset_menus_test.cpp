@@ -332,14 +332,14 @@ TEST_F(PresetMenus, TheNameDialogKeepsTheNameAsTypedAndStaysOpenWithoutOne)
         dialog.PushButton1()->click();
         EXPECT_TRUE(dialog.isVisible());
         dialog.ComboBox1()->setEditText("  Work  ");
-        dialog.PushButton1()->click();
+        QTest::keyClick(dialog.ComboBox1()->lineEdit(), Qt::Key_Return); // Save is the default
     });
     dialog.ShowModal();
     EXPECT_EQ(w->newSetName, "  Work  ");
 
     SaveAsSet again(w);
     EXPECT_EQ(again.ComboBox1()->currentText(), "");
-    QTimer::singleShot(0, &again, [&] { again.PushButton2()->click(); });
+    QTimer::singleShot(0, &again, [&] { QTest::keyClick(&again, Qt::Key_Escape); }); // Cancel
     again.ShowModal();
     EXPECT_TRUE(w->newSetName.isEmpty());
 }
