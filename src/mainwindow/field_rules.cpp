@@ -9,7 +9,6 @@
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/window_colours.h"
 #include "platform/appearance.h"
-#include "settings/contacts_access.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -222,35 +221,6 @@ void Window1::CheckBoxCreateDateFile_ValueChanged(QCheckBox *box)
     } else if (!m_CheckBoxModifyDateFile->isChecked()) {
         m_lblSetfile->clear();
     }
-}
-
-void Window1::PopupMenuAdrBook_SelectionChanged(QComboBox *menu)
-{
-    if (menu->currentIndex() < 2)
-        return;
-    m_CheckBoxAddress->setChecked(true);
-    popup::select(m_PopupMenuGeotag, -1);
-    for (QLineEdit *field : {m_GeoLatitude, m_GeoLongitude, m_GeoElevation})
-        field->clear();
-}
-
-void Window1::buildPopAdrBook()
-{
-    if (!app().alwAdrbook)
-        return;
-    popup::clearRows(m_PopupMenuAdrBook);
-    if (!anyContactReadable()) {
-        popup::addRow(m_PopupMenuAdrBook, App::ltErrNoAccess1());
-        m_PopupMenuAdrBook->setEnabled(false);
-        app().alwAdrbook = false;
-        return;
-    }
-    // Rebuilt after access was granted again, the menu is usable again.
-    m_PopupMenuAdrBook->setEnabled(true);
-    popup::addRow(m_PopupMenuAdrBook, App::ltSelContact());
-    popup::addSeparator(m_PopupMenuAdrBook);
-    for (const QString &address : app().adrBook)
-        popup::addRow(m_PopupMenuAdrBook, address);
 }
 
 QStringList *Window1::recentListFor(QComboBox *box) const

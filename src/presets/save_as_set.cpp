@@ -33,7 +33,9 @@ SaveAsSet::SaveAsSet(QWidget *parent)
     m_Canvas1 = new QLabel(body);
     m_Canvas1->setObjectName(QStringLiteral("Canvas1"));
     m_Canvas1->setGeometry(20, 24, 64, 64);
-    m_Canvas1->setPixmap(iconrondklein().scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap icon = iconrondklein();
+    if (!icon.isNull())
+        m_Canvas1->setPixmap(icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     m_StaticText1 = new QLabel(body);
     m_StaticText1->setObjectName(QStringLiteral("StaticText1"));
