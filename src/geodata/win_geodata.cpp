@@ -1,6 +1,7 @@
 #include "geodata/win_geodata.h"
 
 #include "app/app.h"
+#include "app/menu_bar.h"
 #include "geodata/map_request.h"
 #include "geodata/map_scheme.h"
 #include "geodata/page_evaluation.h"
@@ -9,12 +10,16 @@
 #include "platform/modal.h"
 #include "platform/test_seams.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -86,16 +91,22 @@ void winGeodata::Layout()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (parentWidget())
         setWindowModality(Qt::WindowModal);
-    setFixedSize(640, 573);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setMenuBar(MenuBar1::build(this));
+    m_body = new QWidget(this);
+    m_body->setFixedSize(640, 573);
+    outer->addWidget(m_body);
 }
 
 void winGeodata::CreateControls()
 {
     installMapSchemeHandler();
-    m_BtnGet3 = makeButton(this, QStringLiteral("BtnGet3"), App::ltGetCoords(), 452, 168);
-    m_BtnCancel3 = makeButton(this, QStringLiteral("BtnCancel3"), App::ltCancel(), 20, 90);
-    m_BtnSetPref3 = makeButton(this, QStringLiteral("BtnSetPref3"), App::ltSetStartup(), 122, 180);
-    m_map = new QWebEngineView(this);
+    m_BtnGet3 = makeButton(m_body, QStringLiteral("BtnGet3"), App::ltGetCoords(), 452, 168);
+    m_BtnCancel3 = makeButton(m_body, QStringLiteral("BtnCancel3"), App::ltCancel(), 20, 90);
+    m_BtnSetPref3 = makeButton(m_body, QStringLiteral("BtnSetPref3"), App::ltSetStartup(), 122, 180);
+    m_map = new QWebEngineView(m_body);
     m_map->setObjectName(QStringLiteral("map"));
     m_map->setGeometry(20, 20, 600, 500);
     setTabOrder(m_map, m_BtnGet3);
@@ -109,6 +120,39 @@ void winGeodata::CreateControls()
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             map_Error(m_map, info.errorString());
     });
+    bindEditItems();
+}
+
+void winGeodata::bindEditItems()
+{
+    // The shared editing items act on text fields; on the map page they act through the
+    // page, while the page has the focus.
+    const QList<QPair<QString, QWebEnginePage::WebAction>> items = {
+        {QStringLiteral("EditCut"), QWebEnginePage::Cut},
+        {QStringLiteral("EditCopy"), QWebEnginePage::Copy},
+        {QStringLiteral("EditPaste"), QWebEnginePage::Paste},
+        {QStringLiteral("EditSelectAll"), QWebEnginePage::SelectAll},
+    };
+    for (const auto &[name, action] : items)
+        if (QAction *item = MenuBar1::item(name))
+            connect(item, &QAction::triggered, this, [this, webAction = action] {
+                if (mapHasFocus())
+                    m_map->triggerPageAction(webAction);
+            });
+    if (QAction *clear = MenuBar1::item(QStringLiteral("EditClear")))
+        connect(clear, &QAction::triggered, this, [this] {
+            if (!mapHasFocus())
+                return;
+            // The page's own delete: a Delete key sent to the focused part of the page.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        });
+}
+
+bool winGeodata::mapHasFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == m_map || m_map->isAncestorOf(focus));
 }
 
 void winGeodata::map_Opening(QWebEngineView *view)

@@ -46,9 +46,12 @@ private:
 
     void Layout();
     void CreateControls();
+    void bindEditItems();
+    bool mapHasFocus() const;
     // The page's answer, or nothing after the user was told that there is no position.
     std::optional<MapAnswer> readAnswer();
 
+    QWidget *m_body = nullptr; // the window's area below its menu bar
     QPushButton *m_BtnGet3 = nullptr;
     QPushButton *m_BtnCancel3 = nullptr;
     QPushButton *m_BtnSetPref3 = nullptr;

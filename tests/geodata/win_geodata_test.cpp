@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +58,8 @@ TEST_F(MapWindow, EachOpeningRequestsThePageFromTheStateOfThatMoment)
     EXPECT_EQ(map->requestedAddress(), mapPageBase() + "lat=48.85&lon=2.35");
     EXPECT_EQ(winGeodata::instance(), map);
     EXPECT_EQ(map->windowTitle(), "GeoTag");
-    EXPECT_EQ(map->size(), QSize(640, 573));
+    EXPECT_EQ(map->map()->parentWidget()->size(), QSize(640, 573));
+    EXPECT_EQ(map->map()->geometry(), QRect(20, 20, 600, 500));
     for (QPushButton *b : {map->BtnGet3(), map->BtnCancel3(), map->BtnSetPref3()})
         EXPECT_FALSE(b->isDefault() || b->autoDefault());
 
