@@ -25,10 +25,12 @@ namespace {
 QString mediaTypeOf(const QString &path)
 {
     QString type = FileTypes1::typeNameOf(path).toLower();
-    if (type.isEmpty())
-        type = mimeTypeOfFileAnswer(runProgram(QStringLiteral("file"),
-                                               {QStringLiteral("--mime-type"), path})
-                                        .output);
+    if (type.isEmpty()) {
+        // A `file` that cannot start answers nothing (its error text is no MIME type).
+        const ProcessResult answer = runProgram(QStringLiteral("file"), {QStringLiteral("--mime-type"), path});
+        if (answer.started)
+            type = mimeTypeOfFileAnswer(answer.output);
+    }
     return type;
 }
 

@@ -204,6 +204,14 @@ TEST_F(Preview, VideoFrameComesFromHalfASecondWhenTheVideoIsShort)
     EXPECT_EQ(d->ImageWell1()->pixmap().width(), 400);
     EXPECT_TRUE(tempFiles().isEmpty()) << "the frame file is removed";
 
+    // An extension no accepted type lists: `file` alone tells it is a video.
+    app().pathToExiftool.clear();
+    const QString other = files.file("clip (2).unknown");
+    ASSERT_TRUE(QFile::copy(path, other));
+    winDrawer *byAnswer = preview(other);
+    ASSERT_NE(byAnswer, nullptr);
+    EXPECT_EQ(byAnswer->ImageWell1()->pixmap().width(), 400);
+
     // Without ffmpeg the notice shows and the list moves up.
     d->close();
     app().pathToffmpeg.clear();
