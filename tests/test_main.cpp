@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "platform/test_seams.h"
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,6 +17,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A test that opens a modal window without scripting its answer fails fast.
+    seams::setModalWatchdogMs(20000);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -54,3 +54,6 @@ struct BatchState {
     // pass does not move the dates it reads back a second time.
     QList<bool> shiftedInPass1;
 };
+
+// "3 of 12: " before each detail line of the rename and file-date passes.
+QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);

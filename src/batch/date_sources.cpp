@@ -1,5 +1,7 @@
 #include "batch/date_sources.h"
 
+#include "platform/file_dates.h"
+
 #include "batch/shift_values.h"
 #include "platform/process_runner.h"
 
@@ -23,8 +25,7 @@ void dateFromFileSystem(BatchState &s, FileDateKind kind, const QString &path, c
             pathToGetfile, {kind == FileDateKind::Creation ? QStringLiteral("-d") : QStringLiteral("-m"), path});
         s.dateValue = dateFromGetfileOutput(r.output);
     } else {
-        const QFileInfo info(path);
-        const QDateTime moment = kind == FileDateKind::Creation ? info.birthTime() : info.lastModified();
+        const QDateTime moment = kind == FileDateKind::Creation ? birthTime(path) : modificationTime(path);
         s.dateValue = moment.isValid() ? dateValueOf(moment.toLocalTime()) : QString();
     }
     if (s.dateValue.isEmpty())

@@ -1,5 +1,7 @@
 #include "batch/file_date_pass.h"
 
+#include "platform/file_dates.h"
+
 #include "app/app.h"
 #include "batch/number_text.h"
 #include "platform/process_runner.h"
@@ -45,25 +47,9 @@ qint64 fileDateShift(const BatchJob &job, const BatchState &s, qint64 fileIndex,
     return s.isStatic;
 }
 
-namespace {
-
-bool setFileTime(const QString &path, const QDateTime &when, QFileDevice::FileTime which)
-{
-    // Setting a time needs ownership, not write access: a read-only file of the user works.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.setFileTime(when, which);
-}
-
-} // namespace
-
 FileDateSetter fileItemDateSetter()
 {
-    return {[](const QString &path, const QDateTime &when) { return setFileTime(path, when, QFileDevice::FileBirthTime); },
-            [](const QString &path, const QDateTime &when) {
-                return setFileTime(path, when, QFileDevice::FileModificationTime);
-            }};
+    return {setBirthTime, setModificationTime};
 }
 
 FileDateSetter setfileDateSetter(const QString &pathToSetfile)
@@ -85,8 +71,7 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                   const std::function<void(const QStringList &)> &notify)
 {
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
-        s.progressPrefix = QString::number(s.fileIndex + 1) + QLatin1Char(' ') + App::ltMsgXofY() + QLatin1Char(' ')
-            + QString::number(s.lastFile + 1) + QStringLiteral(": ");
+        s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
         const QString path = files.at(s.fileIndex);
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) {

@@ -169,8 +169,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<void(const QStringList &)> &notify)
 {
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
-        s.progressPrefix = QString::number(s.fileIndex + 1) + QLatin1Char(' ') + App::ltMsgXofY() + QLatin1Char(' ')
-            + QString::number(s.lastFile + 1) + QStringLiteral(": ");
+        s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
         const QString path = files.at(s.fileIndex);
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) {

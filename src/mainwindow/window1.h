@@ -140,8 +140,18 @@ public:
     void OperatorCell_Choose(int row, const QString &op);
 
     // --- Handlers of the presets (the least the form needs until they are complete) ---
+    // Runs the handler of whichever preset menu this is.
     void PresetMenu_SelectionChanged(QComboBox *menu);
+    void PopupMenuArtist_SelectionChanged(QComboBox *menu);
+    void PopupMenuKeywords_SelectionChanged(QComboBox *menu);
+    void PopupMenuGeotag_SelectionChanged(QComboBox *menu);
+    void PopupMenuCamera_SelectionChanged(QComboBox *menu);
     void EditKeyword_FocusLost(QPlainTextEdit *area);
+    // Key handlers return true to swallow the key.
+    bool EditKeyword_KeyDown(QPlainTextEdit *area, const QString &key);
+    bool GeoLatitude_KeyDown(QLineEdit *field, const QString &key);
+    bool GeoLongitude_KeyDown(QLineEdit *field, const QString &key);
+    bool GeoElevation_KeyDown(QLineEdit *field, const QString &key);
     void BtnTitleCase_Pressed(QPushButton *button);
     void BtnTitleCase1_Pressed(QPushButton *button);
     void btnGeotag_Pressed(QPushButton *button);

@@ -134,15 +134,19 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_EditKeyword) {
         if (type == QEvent::FocusOut && focusReallyLost(event))
             EditKeyword_FocusLost(m_EditKeyword);
-        else if (type == QEvent::KeyPress)
-            popup::select(m_PopupMenuKeywords, -1);
+        else if (type == QEvent::KeyPress
+                 && EditKeyword_KeyDown(m_EditKeyword, static_cast<QKeyEvent *>(event)->text()))
+            return true;
         return QMainWindow::eventFilter(watched, event);
     }
 
     if (type == QEvent::KeyPress
         && (watched == m_GeoLatitude || watched == m_GeoLongitude || watched == m_GeoElevation)) {
-        popup::select(m_PopupMenuGeotag, -1);
-        return QMainWindow::eventFilter(watched, event);
+        const QString key = static_cast<QKeyEvent *>(event)->text();
+        const bool swallowed = watched == m_GeoLatitude ? GeoLatitude_KeyDown(m_GeoLatitude, key)
+            : watched == m_GeoLongitude                ? GeoLongitude_KeyDown(m_GeoLongitude, key)
+                                                        : GeoElevation_KeyDown(m_GeoElevation, key);
+        return swallowed || QMainWindow::eventFilter(watched, event);
     }
 
     if (auto *box = qobject_cast<QComboBox *>(watched)) {

@@ -15,13 +15,28 @@ QDateTime birthTime(const QString &path)
     return info.exists() ? info.birthTime() : QDateTime();
 }
 
-bool setModificationTime(const QString &path, const QDateTime &when)
+namespace {
+
+bool setFileTime(const QString &path, const QDateTime &when, QFileDevice::FileTime which)
 {
     if (!when.isValid())
         return false;
+    // Setting a time needs ownership, not write access: a read-only file of the user works,
+    // and opening read-only neither changes content nor makes a missing file.
     QFile file(path);
-    // Opening for append changes no content, and a missing file is not made.
-    if (!file.open(QIODevice::Append | QIODevice::ExistingOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    return file.setFileTime(when, QFileDevice::FileModificationTime);
+    return file.setFileTime(when, which);
+}
+
+} // namespace
+
+bool setModificationTime(const QString &path, const QDateTime &when)
+{
+    return setFileTime(path, when, QFileDevice::FileModificationTime);
+}
+
+bool setBirthTime(const QString &path, const QDateTime &when)
+{
+    return setFileTime(path, when, QFileDevice::FileBirthTime);
 }

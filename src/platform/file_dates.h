@@ -11,3 +11,6 @@ QDateTime modificationTime(const QString &path);
 QDateTime birthTime(const QString &path);
 // Sets the modification time; false when the file cannot be opened or the time not set.
 bool setModificationTime(const QString &path, const QDateTime &when);
+// Asks the file system to set the birth time; false where it cannot (as on Linux), so a
+// caller never reports a creation date as set when it was not.
+bool setBirthTime(const QString &path, const QDateTime &when);

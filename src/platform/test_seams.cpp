@@ -50,6 +50,15 @@ void recordNotification(const QString &headline, const QString &detail)
     list.append(QStringList{headline, detail});
 }
 QList<QStringList> &notificationsPosted() { return state().notifications; }
+namespace {
+int &watchdogMs()
+{
+    static int ms = 0; // kept across resetAll(): it belongs to the run, not to one test
+    return ms;
+}
+} // namespace
+void setModalWatchdogMs(int ms) { watchdogMs() = ms; }
+int modalWatchdogMs() { return watchdogMs(); }
 void resetAll() { state() = State(); }
 
 } // namespace seams

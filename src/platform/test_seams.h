@@ -34,6 +34,11 @@ bool autoCloseModals();
 void recordNotification(const QString &headline, const QString &detail);
 QList<QStringList> &notificationsPosted();
 
+// Headless runs set a limit: a modal window still open after this many milliseconds ends the
+// process with a message naming it, instead of waiting for ever (0: no limit).
+void setModalWatchdogMs(int ms);
+int modalWatchdogMs();
+
 // Forgets every script.
 void resetAll();
 

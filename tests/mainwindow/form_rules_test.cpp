@@ -60,8 +60,8 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
     EXPECT_EQ(menu->currentIndex(), -1);
 
     // Geotag presets follow the two default coordinates, which stay in their places.
-    app().setCoords = {"52.1", "4.3", QString("Sea") + sep + "53.0" + sep + "5.1" + sep + "2" + sep + "Beach 1",
-                       QString("Alps") + sep + "46.5" + sep + "9.8" + sep + "1800" + sep + ""};
+    app().setCoords = {"52.1", "4.3", QString("Sea") + sep + "53.0" + sep + "5.1" + sep + "Beach 1" + sep + "2",
+                       QString("Alps") + sep + "46.5" + sep + "9.8" + sep + "" + sep + "1800"};
     w->buildPopSetGeotags(QString());
     EXPECT_EQ(app().setCoords.mid(0, 2), (QStringList{"52.1", "4.3"}));
     EXPECT_EQ(w->PopupMenuGeotag()->itemText(0), "Alps");
