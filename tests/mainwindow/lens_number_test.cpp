@@ -123,9 +123,11 @@ TEST_F(LensFields, OnlyRefusedKeysLeaveTheCameraPreset)
     EXPECT_EQ(menu->currentIndex(), -1);
     EXPECT_EQ(aperture->currentText(), "1.82");
     w->buildPopSetCamera("Kit");
+    ASSERT_EQ(menu->currentIndex(), 0);
+    aperture->setEditText("1.8");
     QTest::keyClick(aperture, Qt::Key_Backspace);
     EXPECT_EQ(menu->currentIndex(), -1);
-    EXPECT_EQ(aperture->currentText(), "1.8");
+    EXPECT_EQ(aperture->currentText(), "1.");
 }
 
 TEST_F(LensFields, AFocalLengthWithoutItsApertureGetsZero)
