@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "geodata/map_scheme.h"
 #include "mainwindow/window1.h"
 #include "platform/instance_channel.h"
 #include "platform/private_temp.h"
@@ -40,6 +41,7 @@ void takeForwardedPaths(const QStringList &paths)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerMapScheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     QApplication::setApplicationVersion(App::Version());

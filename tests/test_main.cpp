@@ -1,4 +1,6 @@
 // Test entry point: a headless application with a private configuration folder.
+#include "geodata/map_scheme.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", (config.path() + "/data").toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerMapScheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     QApplication::setQuitOnLastWindowClosed(false);

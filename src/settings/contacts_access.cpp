@@ -1,10 +1,10 @@
 #include "settings/contacts_access.h"
 
 #include "app/app.h"
+#include "contacts/contact_entries.h"
 #include "mainwindow/window1.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 QString contactsFolder()
@@ -15,18 +15,8 @@ QString contactsFolder()
 
 bool anyContactReadable()
 {
-    const QDir dir(contactsFolder());
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.VCF")}, QDir::Files | QDir::Readable);
-    for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // A vCard announces itself at its start; no need to read a large file whole.
-        if (file.read(64 * 1024).toUpper().contains("BEGIN:VCARD"))
-            return true;
-    }
-    return false;
+    // Readable means: at least one contact that the contacts menu would list.
+    return !gatherContactEntries(readVCardFolder(contactsFolder())).isEmpty();
 }
 
 void rebuildContactsMenu()

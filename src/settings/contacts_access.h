@@ -5,7 +5,7 @@
 #include <QString>
 
 QString contactsFolder();
-// True when some *.vcf file there can be read and holds a vCard.
+// True when some *.vcf file there holds a contact that the contacts menu lists.
 bool anyContactReadable();
 
 // Rebuilds the main window's contacts menu after the contacts permission changed; leaves

@@ -98,16 +98,15 @@ TEST(ContactsMenu, ListsAddressesWhenContactsCanBeReadElseSaysSo)
     QDir().mkpath(contactsFolder());
     QFile card(contactsFolder() + "/ann.vcf");
     ASSERT_TRUE(card.open(QIODevice::WriteOnly));
-    card.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nADR:;;Main St 1;Town;;1234;Land\nEND:VCARD\n");
+    card.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nN:;Ann\nADR:;;Main St 1;Town;;1234;Land\nEND:VCARD\n");
     card.close();
     app().alwAdrbook = true;
-    app().adrBook = {"Main St 1, Town"};
     w = Window1::instance();
     EXPECT_TRUE(w->PopupMenuAdrBook()->isEnabled());
     ASSERT_EQ(w->PopupMenuAdrBook()->count(), 3);
     EXPECT_EQ(w->PopupMenuAdrBook()->itemText(0), App::ltSelContact());
-    EXPECT_EQ(w->PopupMenuAdrBook()->itemText(2), "Main St 1, Town");
-    EXPECT_EQ(w->PopupMenuAdrBook()->currentIndex(), -1);
+    EXPECT_EQ(w->PopupMenuAdrBook()->itemText(2), ", Ann -- Main St 1, Town Land");
+    EXPECT_EQ(w->PopupMenuAdrBook()->currentIndex(), 0);
     // Built again after it said "no access", the menu can be used again.
     w->PopupMenuAdrBook()->setEnabled(false);
     w->buildPopAdrBook();

@@ -232,9 +232,9 @@ TEST_F(PrefsWindowTest, ContactsAccessFollowsWhatCanBeRead)
     EXPECT_FALSE(app().alwAdrbook);
     settle();
 
-    // A readable vCard: access stays on.
+    // A vCard with a listable contact: access stays on.
     ASSERT_TRUE(QDir().mkpath(contacts));
-    ASSERT_TRUE(writeAll(contacts + QStringLiteral("/Ann Ærø.vcf"), "BEGIN:VCARD\nFN:Ann\nEND:VCARD\n"));
+    ASSERT_TRUE(writeAll(contacts + QStringLiteral("/Ann Ærø.vcf"), "BEGIN:VCARD\nFN:Ann\nN:;Ann\nADR:;;Main St 1;;;;\nEND:VCARD\n"));
     w = winPrefs::instance();
     w->chkAlwAdrbook()->setChecked(true);
     w->PushButton1_Pressed();

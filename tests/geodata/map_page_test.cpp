@@ -1,0 +1,42 @@
+// The map page really loads in the web engine from the application's resources and gives
+// its start position back in `zzadr`, without any network.
+#include "geodata/map_scheme.h"
+#include "geodata/page_evaluation.h"
+#include "geodata/win_geodata.h"
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "test_support.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MapPage, LoadsFromTheResourcesAndAnswersWithItsStartPosition)
+{
+    testsupport::resetApplication();
+    setPageEvaluation({});
+    Window1 *w = Window1::instance();
+    w->GeoLatitude()->setText("48.8584");
+    w->GeoLongitude()->setText("2.2945");
+    winGeodata *map = winGeodata::instance();
+    QSignalSpy loaded(map->map()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_EQ(evaluateOnPage(map->map(), "typeof L"), "object"); // Leaflet came along
+    EXPECT_EQ(evaluateOnPage(map->map(), "zzadr"), "Position:48.858400,2.294500");
+
+    // A file off the list is refused, and the failure is shown.
+    seams::scriptMessageAnswers({1});
+    QSignalSpy refused(map->map()->page(), &QWebEnginePage::loadFinished);
+    map->map()->load(QUrl(mapPageBase().replace("tarvelingeo_v6.html?", "leaflet/leaflet.js.map")));
+    ASSERT_TRUE(refused.wait(20000));
+    EXPECT_FALSE(refused.first().at(0).toBool());
+    EXPECT_EQ(seams::messagesShown().size(), 1);
+    testsupport::resetApplication();
+}
+
+} // namespace

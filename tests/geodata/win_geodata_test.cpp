@@ -1,0 +1,177 @@
+// The map window: the request it makes from the main window's state, and what its three
+// buttons do with the page's answer (the page itself is replaced by a scripted answer).
+#include "app/app.h"
+#include "geodata/map_scheme.h"
+#include "geodata/page_evaluation.h"
+#include "geodata/win_geodata.h"
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "settings/preference_file.h"
+#include "test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        app().setCoords = {"10.5", "20.5", "\x01Home\x01" "1\x01" "2\x01" "3\x01"};
+        setPageEvaluation([this](QWebEngineView *, const QString &script) {
+            scripts << script;
+            return answer;
+        });
+        w = Window1::instance();
+        w->EditComment()->setPlainText("my comment");
+        w->GeoElevation()->setText("99");
+    }
+    void TearDown() override
+    {
+        setPageEvaluation({});
+        testsupport::resetApplication();
+    }
+    static QString prefsText()
+    {
+        QFile f(preferenceFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    Window1 *w = nullptr;
+    QString answer;
+    QStringList scripts;
+};
+
+TEST_F(MapWindow, EachOpeningRequestsThePageFromTheStateOfThatMoment)
+{
+    w->GeoLatitude()->setText("48.85");
+    w->GeoLongitude()->setText("2.35");
+    winGeodata *map = winGeodata::instance();
+    EXPECT_EQ(map->requestedAddress(), mapPageBase() + "lat=48.85&lon=2.35");
+    EXPECT_EQ(winGeodata::instance(), map);
+    EXPECT_EQ(map->windowTitle(), "GeoTag");
+    EXPECT_EQ(map->map()->parentWidget()->size(), QSize(640, 573));
+    EXPECT_EQ(map->map()->geometry(), QRect(20, 20, 600, 500));
+    for (QPushButton *b : {map->BtnGet3(), map->BtnCancel3(), map->BtnSetPref3()})
+        EXPECT_FALSE(b->isDefault() || b->autoDefault());
+
+    // Return and Escape end nothing.
+    QTest::keyClick(map, Qt::Key_Escape);
+    QTest::keyClick(map, Qt::Key_Return);
+    EXPECT_TRUE(winGeodata::exists());
+    EXPECT_TRUE(scripts.isEmpty());
+
+    map->BtnCancel3()->click();
+    EXPECT_FALSE(winGeodata::exists());
+    EXPECT_EQ(w->GeoLatitude()->text(), "48.85");
+
+    w->GeoLatitude()->setText("40.1");
+    EXPECT_EQ(winGeodata::instance()->requestedAddress(), mapPageBase() + "lat=40.1&lon=2.35");
+}
+
+TEST_F(MapWindow, GetCoordinatesFillsTheGeotagFieldsAndClosesTheWindow)
+{
+    w->PopupMenuAdrBook()->addItems({"prompt", "-", "Berg, Ann -- Main St 1, Town Land"});
+    app().adrBook = {"Berg, Ann -- Main St 1, Town Land"};
+    w->PopupMenuAdrBook()->setCurrentIndex(2);
+    w->PopupMenuGeotag()->addItem("Home");
+    w->PopupMenuGeotag()->setCurrentIndex(0);
+    w->CheckBoxAddress()->setChecked(true);
+    winGeodata *map = winGeodata::instance();
+    EXPECT_EQ(map->requestedAddress(), mapPageBase() + "adr=Main%20St%201%2C%20Town%20Land");
+
+    answer = "Position:52.1234567,6.20,-3~~~Address:Gate 4: back";
+    map->BtnGet3()->click();
+    EXPECT_EQ(scripts, QStringList{"zzadr"});
+    EXPECT_EQ(w->GeoLatitude()->text(), "52.1234567");
+    EXPECT_EQ(w->GeoLongitude()->text(), "6.20");
+    EXPECT_EQ(w->GeoElevation()->text(), "-3");
+    EXPECT_EQ(w->EditComment()->toPlainText(), "Gate 4");
+    EXPECT_FALSE(winGeodata::exists());
+    EXPECT_EQ(w->PopupMenuAdrBook()->currentIndex(), 0);
+    EXPECT_EQ(w->PopupMenuGeotag()->currentIndex(), -1);
+    EXPECT_EQ(app().setCoords.at(0), "10.5");
+}
+
+TEST_F(MapWindow, GetCoordinatesKeepsWhatTheAnswerDoesNotGive)
+{
+    // Two numbers keep the elevation; an unchecked address box keeps the comment.
+    answer = "Position:1.5,2.5~~~Address:Main St 1";
+    winGeodata::instance()->BtnGet3()->click();
+    EXPECT_EQ(w->GeoElevation()->text(), "99");
+    EXPECT_EQ(w->EditComment()->toPlainText(), "my comment");
+
+    // An empty third number empties it; an answer without an address keeps the comment.
+    w->CheckBoxAddress()->setChecked(true);
+    answer = "Position:1.5,2.5,";
+    winGeodata::instance()->BtnGet3()->click();
+    EXPECT_TRUE(w->GeoElevation()->text().isEmpty());
+    EXPECT_EQ(w->EditComment()->toPlainText(), "my comment");
+}
+
+TEST_F(MapWindow, NoPositionOnThePageChangesNothingAndSaysSo)
+{
+    const QString before = prefsText();
+    for (const QString &noPosition : {QString(), QStringLiteral("garbage")}) {
+        answer = noPosition;
+        winGeodata *map = winGeodata::instance();
+        seams::scriptMessageAnswers({1, 1});
+        map->BtnGet3()->click();
+        map->BtnSetPref3()->click();
+        EXPECT_EQ(seams::messagesShown(), QStringList({App::ltErrorGeo(), App::ltErrorGeo()}));
+        seams::messagesShown().clear();
+        EXPECT_TRUE(winGeodata::exists());
+        EXPECT_TRUE(map->BtnSetPref3()->isEnabled());
+    }
+    EXPECT_TRUE(w->GeoLatitude()->text().isEmpty());
+    EXPECT_EQ(w->GeoElevation()->text(), "99");
+    EXPECT_EQ(app().setCoords.at(0), "10.5");
+    EXPECT_EQ(prefsText(), before);
+}
+
+TEST_F(MapWindow, SetAsStartupStoresTheDefaultPositionAndKeepsTheWindowOpen)
+{
+    winGeodata *map = winGeodata::instance();
+    answer = "Position:47.25,8.5,400~~~Address:Main St 1";
+    map->BtnSetPref3()->click();
+    EXPECT_EQ(app().setCoords.mid(0, 2), QStringList({"47.25", "8.5"}));
+    EXPECT_EQ(app().setCoords.size(), 3); // the presets stay
+    EXPECT_TRUE(prefsText().contains("47.25\n8.5\n")) << prefsText().toStdString();
+    EXPECT_FALSE(map->BtnSetPref3()->isEnabled());
+    EXPECT_TRUE(winGeodata::exists());
+    EXPECT_TRUE(w->GeoLatitude()->text().isEmpty());
+    EXPECT_EQ(w->GeoElevation()->text(), "99");
+
+    // The same opening can still take the position.
+    map->BtnGet3()->click();
+    EXPECT_EQ(w->GeoLatitude()->text(), "47.25");
+    EXPECT_FALSE(winGeodata::exists());
+    EXPECT_TRUE(winGeodata::instance()->BtnSetPref3()->isEnabled());
+}
+
+TEST_F(MapWindow, SetAsStartupCompletesAShortCoordinateList)
+{
+    app().setCoords = {"1"};
+    answer = "P:3,4";
+    winGeodata::instance()->BtnSetPref3()->click();
+    EXPECT_EQ(app().setCoords, QStringList({"3", "4"}));
+}
+
+TEST_F(MapWindow, ALoadErrorIsShownWithItsOwnText)
+{
+    winGeodata *map = winGeodata::instance();
+    seams::scriptMessageAnswers({1});
+    map->map_Error(map->map(), "net::ERR_INTERNET_DISCONNECTED <b>x</b>");
+    EXPECT_EQ(seams::messagesShown(), QStringList{"net::ERR_INTERNET_DISCONNECTED <b>x</b>"});
+    EXPECT_TRUE(winGeodata::exists());
+}
+
+} // namespace
