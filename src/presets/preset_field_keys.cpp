@@ -4,6 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "geodata/win_geodata.h"
 #include "mainwindow/popup_rows.h"
 #include "presets/preset_records.h"
 
@@ -56,5 +57,6 @@ void Window1::BtnTitleCase1_Pressed(QPushButton *)
 
 void Window1::btnGeotag_Pressed(QPushButton *)
 {
-    // The map window comes with the map picker.
+    // What the map window changes when it closes is its own business.
+    winGeodata::instance()->ShowModal();
 }

@@ -10,15 +10,33 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
 
+// Keeps the test off the network: every request that leaves the application's own page
+// files is blocked (and noted).
+class OfflineOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().scheme() == QLatin1String("tarvelin-map"))
+            return;
+        blocked << info.requestUrl().host();
+        info.block(true);
+    }
+    QStringList blocked;
+};
+
 TEST(MapPage, LoadsFromTheResourcesAndAnswersWithItsStartPosition)
 {
     testsupport::resetApplication();
     setPageEvaluation({});
+    OfflineOnly offline;
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&offline);
     Window1 *w = Window1::instance();
     w->GeoLatitude()->setText("48.8584");
     w->GeoLongitude()->setText("2.2945");
@@ -28,6 +46,7 @@ TEST(MapPage, LoadsFromTheResourcesAndAnswersWithItsStartPosition)
     ASSERT_TRUE(loaded.first().at(0).toBool());
     EXPECT_EQ(evaluateOnPage(map->map(), "typeof L"), "object"); // Leaflet came along
     EXPECT_EQ(evaluateOnPage(map->map(), "zzadr"), "Position:48.858400,2.294500");
+    EXPECT_TRUE(offline.blocked.contains("tile.openstreetmap.org")) << offline.blocked.join(' ').toStdString();
 
     // A file off the list is refused, and the failure is shown.
     seams::scriptMessageAnswers({1});
@@ -37,6 +56,7 @@ TEST(MapPage, LoadsFromTheResourcesAndAnswersWithItsStartPosition)
     EXPECT_FALSE(refused.first().at(0).toBool());
     EXPECT_EQ(seams::messagesShown().size(), 1);
     testsupport::resetApplication();
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
 }
 
 } // namespace

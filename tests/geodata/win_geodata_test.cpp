@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,20 @@ TEST_F(MapWindow, EachOpeningRequestsThePageFromTheStateOfThatMoment)
 
     w->GeoLatitude()->setText("40.1");
     EXPECT_EQ(winGeodata::instance()->requestedAddress(), mapPageBase() + "lat=40.1&lon=2.35");
+}
+
+TEST_F(MapWindow, TheMapButtonShowsTheWindowModallyOverTheMainWindow)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = winGeodata::exists() && winGeodata::instance()->isVisible()
+                && winGeodata::instance()->parentWidget() == w;
+        if (winGeodata::exists())
+            winGeodata::instance()->BtnCancel3()->click();
+    });
+    w->btnGeotag()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(winGeodata::exists());
 }
 
 TEST_F(MapWindow, GetCoordinatesFillsTheGeotagFieldsAndClosesTheWindow)
