@@ -1,10 +1,229 @@
 #include "preview/win_drawer.h"
 
 #include "app/app.h"
+#include "app/menu_bar.h"
+#include "mainwindow/window1.h"
+#include "preview/drawer_placement.h"
+#include "preview/tag_listing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
+
+namespace {
+constexpr int kWidth = 460, kHeight = 700;
+constexpr int kMinWidth = 460, kMaxWidth = 600, kMinHeight = 620, kMaxHeight = 32000;
+} // namespace
 
 winDrawer::winDrawer(const QString &filePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_filePath(filePath)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint),
+      m_filePath(filePath)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("winDrawer"));
     setWindowTitle(App::ltPreviewWin());
+    m_menuBar = MenuBar1::build(this);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    const int bar = menuBarHeight();
+    setMinimumSize(kMinWidth, kMinHeight + bar);
+    setMaximumSize(kMaxWidth, kMaxHeight + bar);
+    resize(kWidth, kHeight + bar);
+    createControls();
+    m_menuBar->setGeometry(0, 0, width(), bar);
+    m_content->setGeometry(0, bar, width(), height() - bar);
+}
+
+int winDrawer::menuBarHeight() const
+{
+    return m_menuBar->sizeHint().height();
+}
+
+void winDrawer::createControls()
+{
+    const QSize area(kWidth, kHeight);
+
+    m_ListBox1 = new QTableWidget(0, 2, m_content);
+    m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    m_ListBox1->setHorizontalHeaderLabels({App::ltTags(), App::ltValue()});
+    m_ListBox1->verticalHeader()->hide();
+    m_ListBox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ListBox1->horizontalHeader()->setStretchLastSection(true);
+    m_ListBox1->setColumnWidth(0, 170);
+    m_ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ListBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ListBox1->setDragEnabled(false);
+    m_ListBox1->setWordWrap(false);
+    m_ListBox1->setShowGrid(true);
+    m_ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_layout.place(m_ListBox1, QRect(20, 370, 420, 310), area, LockLeft | LockTop | LockRight | LockBottom);
+
+    m_ImageWell1 = new QLabel(m_content);
+    m_ImageWell1->setObjectName(QStringLiteral("ImageWell1"));
+    m_ImageWell1->setAlignment(Qt::AlignCenter);
+    m_ImageWell1->setFocusPolicy(Qt::TabFocus);
+    m_layout.place(m_ImageWell1, QRect(20, 20, 420, 300), area, LockLeft | LockTop | LockRight);
+
+    // The notices lie outside the visible area until a thumbnail step shows one.
+    auto notice = [&](QLabel *&label, const char *name, const QString &text, int top) {
+        label = new QLabel(text, m_content);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setEnabled(false);
+        label->setVisible(false);
+        m_layout.place(label, QRect(-321, top, 316, 58), area, LockLeft | LockTop);
+    };
+    notice(m_lblffmpeg, "lblffmpeg", App::ltErrNoFFMPEG(), 0);
+    notice(m_lblraw, "lblraw", App::ltErrNoDCRAW(), 70);
+
+    auto searchField = [&](QLineEdit *&field, const char *name, int left, int locks) {
+        field = new QLineEdit(m_content);
+        field->setObjectName(QLatin1String(name));
+        field->setClearButtonEnabled(true);
+        m_layout.place(field, QRect(left, 336, 201, 22), area, locks);
+        // Return, leaving the field, every key release and the clear button rebuild the list.
+        connect(field, &QLineEdit::returnPressed, this, &winDrawer::filterTags);
+        connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (text.isEmpty())
+                filterTags();
+        });
+        field->installEventFilter(this);
+    };
+    searchField(m_sfTag, "sfTag", 20, LockLeft | LockTop);
+    searchField(m_sfContent, "sfContent", 233, LockTop | LockRight);
+
+    setTabOrder(m_ListBox1, m_ImageWell1);
+    setTabOrder(m_ImageWell1, m_sfTag);
+    setTabOrder(m_sfTag, m_sfContent);
+}
+
+QAction *winDrawer::menuItem(const QString &name) const
+{
+    if (QMenu *menu = m_menuBar->findChild<QMenu *>(name))
+        return menu->menuAction();
+    for (QMenu *menu : m_menuBar->findChildren<QMenu *>())
+        for (QAction *item : menu->actions())
+            if (item->objectName() == name)
+                return item;
+    return nullptr;
+}
+
+QSize winDrawer::contentSize() const
+{
+    return QSize(width(), height() - menuBarHeight());
+}
+
+void winDrawer::setContentHeight(int contentHeight)
+{
+    resize(width(), contentHeight + menuBarHeight());
+    const int bar = menuBarHeight();
+    m_menuBar->setGeometry(0, 0, width(), bar);
+    m_content->setGeometry(0, bar, width(), height() - bar);
+    m_layout.apply(contentSize());
+}
+
+void winDrawer::placeControl(QWidget *control, const QRect &rect)
+{
+    m_layout.move(control, rect, contentSize());
+}
+
+void winDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int bar = menuBarHeight();
+    m_menuBar->setGeometry(0, 0, width(), bar);
+    m_content->setGeometry(0, bar, width(), height() - bar);
+    m_layout.apply(contentSize());
+}
+
+void winDrawer::clearRows()
+{
+    m_ListBox1->setRowCount(0);
+    m_ListBox1->setHorizontalHeaderLabels({App::ltTags(), App::ltValue()});
+}
+
+void winDrawer::addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic)
+{
+    const int row = m_ListBox1->rowCount();
+    m_ListBox1->insertRow(row);
+    auto *tagCell = new QTableWidgetItem(tag);
+    auto *valueCell = new QTableWidgetItem(value);
+    if (valueBold || valueItalic) {
+        QFont font = valueCell->font();
+        font.setBold(valueBold);
+        font.setItalic(valueItalic);
+        valueCell->setFont(font);
+    }
+    // Group headings and the file-name row stand out by colour in every listing.
+    if (const std::optional<QColor> colour = tagRowColour(tag)) {
+        tagCell->setForeground(*colour);
+        valueCell->setForeground(*colour);
+    }
+    m_ListBox1->setItem(row, 0, tagCell);
+    m_ListBox1->setItem(row, 1, valueCell);
+}
+
+void winDrawer::filterTags()
+{
+    clearRows();
+    for (const TagRow &row : filterTagEntries(MetaLines, m_sfTag->text(), m_sfContent->text()))
+        addRow(row.tag, row.value, false, false);
+}
+
+bool winDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_sfTag || watched == m_sfContent)
+        && (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyRelease))
+        filterTags();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool winDrawer::Event_KeyDown(QKeyEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_W)
+        close();
+    return false;
+}
+
+void winDrawer::keyPressEvent(QKeyEvent *event)
+{
+    if (!Event_KeyDown(event))
+        QWidget::keyPressEvent(event);
+}
+
+void winDrawer::Event_Opening()
+{
+    // This window counts itself among the open previews, so the first one gets f = 0.
+    int f = -1;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<winDrawer *>(w) && (w == this || w->isVisible()))
+            ++f;
+    int mainTop = 0, mainLeft = 0, mainWidth = 0;
+    if (Window1::exists()) {
+        const Window1 *main = Window1::instance();
+        mainTop = main->y();
+        mainLeft = main->x();
+        mainWidth = main->width();
+    }
+    move(previewPosition(app().previewWin, f, mainTop, mainLeft, mainWidth));
+}
+
+void winDrawer::showEvent(QShowEvent *event)
+{
+    if (!m_opened) {
+        m_opened = true;
+        Event_Opening();
+    }
+    QWidget::showEvent(event);
 }

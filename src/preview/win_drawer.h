@@ -1,14 +1,79 @@
 #pragma once
-// A preview window: one per previewed file, showing its tags and a thumbnail.
+// A preview window: one per previewed file, showing the file's tags in a two-column list
+// under its picture, with two search fields that filter the list by tag and by value.
+// The controls sit at fixed points and keep their distance to the edges they are locked
+// to; the window's height and the controls' places are those of the area below the menu
+// bar.
 
+#include "preview/anchored_layout.h"
+
+#include <QStringList>
 #include <QWidget>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QTableWidget;
 
 class winDrawer : public QWidget {
     Q_OBJECT
 public:
     explicit winDrawer(const QString &filePath, QWidget *parent = nullptr);
+
+    // The file this window previews (windows are found by it).
     QString filePath() const { return m_filePath; }
 
+    // One entry per row of the first listing: tag, "!~!", value.
+    QStringList MetaLines;
+
+    // --- Controls ---
+    QTableWidget *ListBox1() const { return m_ListBox1; }
+    QLabel *ImageWell1() const { return m_ImageWell1; }
+    QLabel *lblffmpeg() const { return m_lblffmpeg; }
+    QLabel *lblraw() const { return m_lblraw; }
+    QLineEdit *sfTag() const { return m_sfTag; }
+    QLineEdit *sfContent() const { return m_sfContent; }
+
+    // The items of this window's menu bar by name ("About", "FileQuit", ...), or nullptr.
+    QAction *menuItem(const QString &name) const;
+
+    // --- The area below the menu bar, where the controls lie ---
+    QSize contentSize() const;
+    // Asks for a height of that area; the window keeps to its limits (620 to 32000).
+    void setContentHeight(int height);
+    // Moves a control, keeping the edges it is locked to.
+    void placeControl(QWidget *control, const QRect &rect);
+
+    // --- Rows of the tag list ---
+    void clearRows(); // also sets the two headings
+    void addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic);
+
+    // --- Handlers ---
+    void filterTags();
+    bool Event_KeyDown(QKeyEvent *event);
+    void Event_Opening();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void createControls();
+    int menuBarHeight() const;
+
     QString m_filePath;
+    QMenuBar *m_menuBar = nullptr;
+    QWidget *m_content = nullptr;
+    AnchoredLayout m_layout;
+    bool m_opened = false;
+
+    QTableWidget *m_ListBox1 = nullptr;
+    QLabel *m_ImageWell1 = nullptr;
+    QLabel *m_lblffmpeg = nullptr;
+    QLabel *m_lblraw = nullptr;
+    QLineEdit *m_sfTag = nullptr;
+    QLineEdit *m_sfContent = nullptr;
 };

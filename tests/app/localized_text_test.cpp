@@ -57,7 +57,7 @@ TEST(AboutWindow, ClosesWithItsButtonOrABackgroundClick)
     testsupport::resetApplication();
     winSplash about;
     about.show();
-    QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(10, about.height() - 5)); // background below the icon
     EXPECT_FALSE(about.isVisible());
     about.show();
     about.findChild<QPushButton *>(QStringLiteral("PushButton1"))->click();

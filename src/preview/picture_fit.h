@@ -1,0 +1,24 @@
+#pragma once
+// Where a preview window's viewer, search fields and tag list go once its picture is
+// known. A picture wider than the viewer is scaled down to it; none is ever enlarged.
+
+#include <QSize>
+
+struct PictureFit {
+    QSize copy;           // the reduced copy shown in the viewer (may come out empty)
+    int viewerHeight = 0; // the viewer's new height
+    int fieldsTop = 0;    // both search fields
+    int listTop = 0;
+    int windowHeight = 0; // the height asked of the window (it may keep its minimum)
+};
+
+// `picture` is the picture's size, `viewerWidth` the viewer's width and `listHeight` the
+// tag list's height before the fit.
+PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight);
+
+// Without a picture the fields and the list move up under the hidden viewer.
+constexpr int kFieldsTopWithoutPicture = 42;
+constexpr int kListTopWithoutPicture = 80;
+
+// The list ends 20 above the window's bottom edge, whatever height the window took.
+inline int listHeightFor(int windowHeight, int listTop) { return windowHeight - listTop - 20; }

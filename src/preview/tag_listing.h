@@ -1,0 +1,44 @@
+#pragma once
+// The preview's tag list: how ExifTool's short grouped listing becomes rows, how each row
+// is kept as one "tag!~!value" entry, and how the search fields filter those entries.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One row of the tag list.
+struct TagRow {
+    QString tag;
+    QString value;
+    bool valueBold = false;   // the file name, and group headings
+    bool valueItalic = false; // group headings
+};
+
+// A listing line split at its first colon, both halves trimmed; a line without a colon
+// (a group heading) has an empty tag and the whole line as its value.
+TagRow tagRowOfLine(const QString &line);
+
+// The kept form of a row: tag, "!~!", value. Nothing is escaped.
+QString tagEntry(const QString &tag, const QString &value);
+
+// The rows that pass the two search texts (taken as typed; empty means no filter): the tag
+// must contain the tag text, then the value the content text, letter case ignored. The
+// value ends at a second separator when it holds one.
+QList<TagRow> filterTagEntries(const QStringList &entries, const QString &tagText,
+                               const QString &contentText);
+
+// The text colour of a row, decided by its tag alone: group headings red, the file name
+// blue, every other row the list's own colour.
+std::optional<QColor> tagRowColour(const QString &tag);
+
+// The MIME type named by the listing's first "MIMEType:" line, or empty.
+QString mimeTypeOfListing(const QStringList &lines);
+
+// The MIME type in an answer of `file --mime-type` ("path: type"), lower-cased; empty
+// for an empty answer.
+QString mimeTypeOfFileAnswer(const QString &answer);
+
+// Whether either media type names a video.
+bool isVideoMedia(const QString &mediaType, const QString &listedMimeType);

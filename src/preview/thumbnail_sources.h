@@ -1,0 +1,33 @@
+#pragma once
+// The picture a preview window shows: a still image's thumbnail (the raw tool's embedded
+// thumbnail, else the image decoders) or one frame of a video made by ffmpeg. Each source
+// reports the thumbnail file it had a tool write, which the caller removes once the
+// picture is shown.
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+struct ThumbnailTools {
+    QString rawTool;    // dcraw or simple_dcraw; empty when none is known
+    QString ffmpeg;     // empty when none is known
+    QString exiftool;   // reads a raw file's embedded preview when the decoders cannot
+    QString tempFolder; // ends with a slash
+};
+
+struct Thumbnail {
+    QImage picture;         // null when no source gave one
+    QString madeFile;       // the file a tool wrote for this preview, or empty
+    bool noToolNotice = false; // no picture, and the tool that could have made one is missing
+};
+
+// The thumbnail of a still image at `file`. `report` shows an extraction error.
+Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
+                         const std::function<void(const QString &)> &report);
+
+// One frame of the video at `file`: at 4 seconds, or at half a second when the video is
+// shorter.
+Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools);
+
+// An image file read as the system's decoders read it, turned upright; null when unreadable.
+QImage readPicture(const QString &path);

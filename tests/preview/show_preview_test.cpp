@@ -1,0 +1,330 @@
+// Previews of real files: the window, its tag list and filter, and the thumbnails that
+// the real tools make.
+#include "app/app.h"
+#include "mainwindow/window1.h"
+#include "platform/test_seams.h"
+#include "preview/win_drawer.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        app().pathToExiftool = QStandardPaths::findExecutable("exiftool");
+        app().pathToTemp = temp.path() + "/";
+        Window1::instance(); // its opening empties the file list
+    }
+    void TearDown() override { testsupport::resetApplication(); }
+
+    QList<winDrawer *> previews() const
+    {
+        QList<winDrawer *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible())
+                found << d;
+        return found;
+    }
+    // Previews `path` as the only listed file; returns its window.
+    winDrawer *preview(const QString &path)
+    {
+        app().theFiles = {path};
+        Window1::instance()->showPreview(0);
+        for (winDrawer *d : previews())
+            if (d->filePath() == path)
+                return d;
+        return nullptr;
+    }
+    QStringList column(winDrawer *d, int col) const
+    {
+        QStringList out;
+        for (int r = 0; r < d->ListBox1()->rowCount(); ++r)
+            out << d->ListBox1()->item(r, col)->text();
+        return out;
+    }
+    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
+    QString copySample(const QString &name, const QString &as)
+    {
+        const QString from = testsupport::samplesDir() + "/" + name;
+        const QString to = files.file(as);
+        QFile::copy(from, to);
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return to;
+    }
+
+    testsupport::TempDir temp, files;
+};
+
+TEST(PreviewWindow, NewWindowLayoutAndResizing)
+{
+    testsupport::resetApplication();
+    winDrawer d("/p/x.jpg");
+    EXPECT_EQ(d.windowTitle(), App::ltPreviewWin());
+    EXPECT_EQ(d.contentSize(), QSize(460, 700));
+    EXPECT_EQ(d.ListBox1()->rowCount(), 0);
+    EXPECT_EQ(d.ListBox1()->horizontalHeaderItem(0)->text(), "Tags");
+    EXPECT_EQ(d.ListBox1()->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_FALSE(d.lblraw()->isVisibleTo(&d));
+    EXPECT_FALSE(d.lblffmpeg()->isVisibleTo(&d));
+    EXPECT_TRUE(d.MetaLines.isEmpty());
+    EXPECT_NE(d.menuItem("FileQuit"), nullptr);
+
+    d.show();
+    d.resize(1000, d.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(d.contentSize(), QSize(600, 800)) << "at most 600 wide";
+    EXPECT_EQ(d.ImageWell1()->geometry(), QRect(20, 20, 560, 300));
+    EXPECT_EQ(d.sfTag()->geometry(), QRect(20, 336, 201, 22));
+    EXPECT_EQ(d.sfContent()->geometry(), QRect(373, 336, 201, 22));
+    EXPECT_EQ(d.ListBox1()->geometry(), QRect(20, 370, 560, 410));
+    d.setContentHeight(100);
+    EXPECT_EQ(d.contentSize(), QSize(600, 620)) << "at least 620 high";
+}
+
+TEST(PreviewWindow, CtrlWClosesAndTheKeyIsNeverTakenAsHandled)
+{
+    testsupport::resetApplication();
+    for (auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        auto *d = new winDrawer("/p/x.jpg");
+        d->show();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_W, mods, "w");
+        EXPECT_FALSE(d->Event_KeyDown(&key));
+        EXPECT_FALSE(d->isVisible());
+    }
+    auto *d = new winDrawer("/p/x.jpg");
+    d->show();
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, "w");
+    EXPECT_FALSE(d->Event_KeyDown(&plain));
+    EXPECT_TRUE(d->isVisible());
+    d->close();
+}
+
+TEST_F(Preview, StillImageListsTagsShowsItsPictureAndFilters)
+{
+    for (const QString &name : testsupport::awkwardNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = files.file(name);
+        ASSERT_TRUE(testsupport::makeJpeg(path, 840, 630));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), name);
+        const QStringList tags = column(d, 0), values = column(d, 1);
+        const int fileRow = tags.indexOf("FileName");
+        ASSERT_GE(fileRow, 0);
+        EXPECT_EQ(values.at(fileRow), name);
+        EXPECT_TRUE(d->ListBox1()->item(fileRow, 1)->font().bold());
+        EXPECT_EQ(d->ListBox1()->item(fileRow, 0)->foreground().color(), QColor(0, 0, 255));
+        EXPECT_TRUE(d->ListBox1()->item(0, 1)->font().italic()) << "the first group heading";
+        EXPECT_EQ(d->MetaLines.size(), tags.size());
+        EXPECT_EQ(d->MetaLines.at(fileRow), "FileName!~!" + name);
+
+        // 840 x 630 halves into the 420 wide viewer: copy 400 x 295, viewer 315 high.
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        EXPECT_EQ(d->ImageWell1()->pixmap().size(), QSize(400, 295));
+        EXPECT_EQ(d->ImageWell1()->height(), 315);
+        EXPECT_EQ(d->sfTag()->y(), 347);
+        EXPECT_EQ(d->ListBox1()->y(), 385);
+        EXPECT_EQ(d->ListBox1()->y() + d->ListBox1()->height(), d->contentSize().height() - 20);
+        EXPECT_FALSE(d->lblraw()->isVisible());
+        d->close();
+    }
+
+    const QString path = files.file("a.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(path));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    d->sfTag()->setText("fILEn");
+    d->filterTags();
+    EXPECT_EQ(column(d, 0), QStringList{"FileName"});
+    EXPECT_FALSE(d->ListBox1()->item(0, 1)->font().bold()) << "filtered rows are plain";
+    // A released key in the content field filters as well.
+    d->sfTag()->clear();
+    d->sfContent()->setText("a.jp");
+    QTest::keyClick(d->sfContent(), Qt::Key_G);
+    EXPECT_EQ(column(d, 1), QStringList{"a.jpg"});
+}
+
+TEST_F(Preview, SecondRequestForTheSamePathBringsTheWindowForward)
+{
+    const QString path = files.file("same.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(path));
+    winDrawer *first = preview(path);
+    ASSERT_NE(first, nullptr);
+    first->sfTag()->setText("file");
+    first->filterTags();
+    const int rows = first->ListBox1()->rowCount();
+    EXPECT_EQ(preview(path), first);
+    EXPECT_EQ(previews().size(), 1);
+    EXPECT_EQ(first->ListBox1()->rowCount(), rows) << "nothing in it changes";
+
+    // Another file of the same name in another folder has its own window here.
+    QDir(files.path()).mkdir("other");
+    ASSERT_TRUE(testsupport::makeJpeg(files.file("other/same.jpg")));
+    app().theFiles = {path, files.file("other/same.jpg")};
+    Window1::instance()->showPreview(1);
+    EXPECT_EQ(previews().size(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
+}
+
+TEST_F(Preview, NewWindowsCascadeBesideTheMainWindow)
+{
+    Window1 *main = Window1::instance();
+    const QString a = files.file("a.jpg"), b = files.file("b.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(a) && testsupport::makeJpeg(b));
+    winDrawer *first = preview(a);
+    winDrawer *second = preview(b);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pos(), QPoint(main->x() + main->width() + 10, main->y()));
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 20));
+}
+
+TEST_F(Preview, VideoFrameComesFromHalfASecondWhenTheVideoIsShort)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    const QString path = files.file("clip $(x) `y` ü.mp4");
+    ASSERT_TRUE(testsupport::makeVideo(path));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    // ffmpeg's frame is 800 wide, reduced to the viewer: 400 wide.
+    EXPECT_TRUE(d->ImageWell1()->isVisible());
+    EXPECT_EQ(d->ImageWell1()->pixmap().width(), 400);
+    EXPECT_TRUE(tempFiles().isEmpty()) << "the frame file is removed";
+
+    // Without ffmpeg the notice shows and the list moves up.
+    d->close();
+    app().pathToffmpeg.clear();
+    d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->lblffmpeg()->isVisible());
+    EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_EQ(d->sfTag()->y(), 42);
+    EXPECT_EQ(d->ListBox1()->geometry(), QRect(20, 80, 420, 600));
+}
+
+TEST_F(Preview, UnreadableFileWithoutRawToolShowsTheNotice)
+{
+    const QString path = files.file("broken.jpg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->lblraw()->isVisible());
+    EXPECT_EQ(d->lblraw()->pos(), QPoint(96, 20));
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_EQ(d->ListBox1()->y(), 80);
+
+    // With a raw tool configured the notice stays hidden, picture or not.
+    d->close();
+    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
+    d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+}
+
+TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "no camera samples beside the project";
+    // The embedded thumbnails: 160 x 120 (shown as a copy 20 smaller) and 8 x 8 (too small
+    // for a copy: the viewer keeps its height and shows nothing).
+    const struct { const char *tool, *sample; int viewerHeight; QSize copy; } cases[] = {
+        {"dcraw", "FujiFilm.raf", 120, {140, 100}}, {"simple_dcraw", "FujiFilm.raf", 120, {140, 100}},
+        {"dcraw", "Panasonic.rw2", 8, {0, 0}}, {"simple_dcraw", "Panasonic.rw2", 8, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.sample);
+        app().pathTodcraw = QStandardPaths::findExecutable(c.tool);
+        const QString path = copySample(c.sample, QString("raw 'q' ") + c.sample);
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        EXPECT_EQ(d->ImageWell1()->height(), c.viewerHeight);
+        EXPECT_EQ(d->ImageWell1()->pixmap().size(), c.copy);
+        EXPECT_TRUE(tempFiles().isEmpty());
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
+            << "the thumbnail the tool wrote is removed";
+        d->close();
+        QFile::remove(path);
+    }
+}
+
+TEST_F(Preview, ThumbnailAlreadyBesideTheRawFileIsUsedAndKept)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "no camera samples beside the project";
+    app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
+    const QString path = copySample("Nikon.nef", "n.nef");
+    ASSERT_TRUE(testsupport::makeJpeg(path + ".thumb.ppm", 210, 100));
+    ASSERT_TRUE(testsupport::makeJpeg(path + ".thumb.png", 50, 50));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ImageWell1()->pixmap().size(), QSize(190, 80)) << "the .ppm comes before the .png";
+    EXPECT_TRUE(QFileInfo::exists(path + ".thumb.ppm"));
+}
+
+TEST_F(Preview, BrokenRawFileThroughBothTools)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "no camera samples beside the project";
+    const QString path = copySample("Nikon.nef", "cut short.nef");
+    // dcraw writes a few bytes and fails without an error word: no picture, no message, and
+    // the decoders are not asked.
+    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty()) << "the partly written temporary file is removed";
+    d->close();
+    // LibRaw reports writing nothing: nothing is taken as its thumbnail, nothing removed.
+    app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
+    d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"cut short.nef"});
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+}
+
+TEST_F(Preview, ExtractionErrorIsReportedAndTheDecodersTakeOver)
+{
+    // A stand-in tool in a folder named dcraw: it names a thumbnail, then fails to write it.
+    QDir(files.path()).mkdir("dcraw");
+    const QString tool = files.file("dcraw/tool");
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ \"$1\" = -i ]; then echo 'Thumb size: 8 x 8'; echo 'Raw colors: 3'; "
+                 "else echo 'No Such thing' >&2; fi\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app().pathTodcraw = tool;
+    const QString path = files.file("pic \"x\".jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(path));
+    seams::scriptMessageAnswers({1});
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(seams::messagesShown().size(), 1);
+    EXPECT_TRUE(seams::messagesShown().first().startsWith("Error writing temporary thumbnail : " + temp.path() + "/trv-"));
+    EXPECT_TRUE(d->ImageWell1()->isVisible()) << "the image itself was read";
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+} // namespace
