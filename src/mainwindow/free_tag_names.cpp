@@ -1,16 +1,18 @@
 #include "mainwindow/free_tag_names.h"
 
-#include <algorithm>
+#include "app/tag_names.h"
 
-QString markedTagName(const QString &name, const QStringList &writable)
+FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('?')) || writable.isEmpty())
-        return name;
-    QString bare = trimmed.section(QLatin1Char(':'), -1).toLower();
+    QString unmarked = text;
+    unmarked.remove(QStringLiteral("? "));
+    const QString name = unmarked.trimmed();
+    if (name.isEmpty())
+        return {text, false};
+    QString bare = name.section(QLatin1Char(':'), -1);
     if (bare.endsWith(QLatin1Char('#')))
         bare.chop(1);
-    if (std::binary_search(writable.cbegin(), writable.cend(), bare))
-        return name;
-    return QStringLiteral("? ") + trimmed;
+    if (isValidTagName(name) && writable.contains(bare, Qt::CaseInsensitive))
+        return {text, false};
+    return {QStringLiteral("? ") + unmarked, true};
 }

@@ -1,24 +1,27 @@
 #include "mainwindow/lens_number_rules.h"
 
+#include <QRegularExpression>
 #include <Qt>
 
-LensKeyDecision lensNumberKey(const QString &text, const QString &keyText, int qtKey)
+namespace {
+
+bool isModifierOnly(int qtKey)
 {
-    LensKeyDecision d;
-    if (keyText.size() == 1 && keyText.at(0).isDigit() && keyText.at(0).unicode() < 128)
-        return d;
-    if ((keyText == QLatin1String(".") || keyText == QLatin1String(",")) && !text.contains(QLatin1Char('.'))) {
-        if (keyText == QLatin1String(",")) {
-            // Written as the decimal point it stands for.
-            d.refuse = true;
-            d.replacement = (text + QLatin1Char('.')).left(4);
-        }
-        return d;
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
     }
-    if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter)
-        return d;
-    d.leavesPreset = true;
-    // Editing and moving keys still work: backspace, tab, the arrows and delete.
+}
+
+bool isEditingOrMovingKey(int qtKey)
+{
     switch (qtKey) {
     case Qt::Key_Backspace:
     case Qt::Key_Tab:
@@ -28,9 +31,46 @@ LensKeyDecision lensNumberKey(const QString &text, const QString &keyText, int q
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Delete:
-        return d;
+        return true;
     default:
-        d.refuse = true;
+        return false;
+    }
+}
+
+} // namespace
+
+LensKeyDecision lensNumberKey(const QString &text, const QString &keyText, int qtKey)
+{
+    LensKeyDecision d;
+    // A modifier pressed on its own is no key for the field yet.
+    if (isModifierOnly(qtKey)) {
+        d.text = text;
         return d;
     }
+    d.text = text.trimmed();
+    const bool digit = keyText.size() == 1 && keyText.at(0) >= QLatin1Char('0')
+        && keyText.at(0) <= QLatin1Char('9');
+    const bool point = (keyText == QLatin1String(".") || keyText == QLatin1String(","))
+        && !d.text.contains(QLatin1Char('.'));
+    if (digit || point) {
+        d.accepted = true;
+        if (d.text.size() > 4)
+            d.text.truncate(4);
+        d.text.replace(QLatin1Char(','), QLatin1Char('.'));
+        return d;
+    }
+    if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter)
+        return d;
+    d.leavesPreset = true;
+    d.drop = !isEditingOrMovingKey(qtKey);
+    return d;
+}
+
+QString numericText(const QString &text)
+{
+    // Everything but digits and dots goes, and every dot that is not followed by non-dots
+    // up to the end: all dots but the last, and the last too when it ends the text.
+    static const QRegularExpression strip(QStringLiteral("\\.(?![^.]+$)|[^0-9.]"));
+    QString cleaned = text;
+    return cleaned.replace(strip, QString());
 }

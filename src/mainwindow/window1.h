@@ -109,7 +109,7 @@ public:
     void TabPanel1_PanelChanged(QTabWidget *panel);
     void CheckBoxAutoFill_ValueChanged(QCheckBox *box);
 
-    // --- Handlers of the field rules (the least the form needs until they are complete) ---
+    // --- Handlers of the field rules ---
     void PopupMenuDates_SelectionChanged(QComboBox *menu);
     void PopupMenuRemove_SelectionChanged(QComboBox *menu);
     void DateField_Opening(QLineEdit *field);
@@ -122,13 +122,22 @@ public:
     void CheckBoxModifyDateFile_ValueChanged(QCheckBox *box);
     void CheckBoxCreateDateFile_ValueChanged(QCheckBox *box);
     void PopupMenuAdrBook_SelectionChanged(QComboBox *menu);
-    // The recent-entry boxes: losing the focus or Enter/Return stores the text.
-    void RecentBox_Commit(QComboBox *box, bool byKey);
-    void OperatorCell_Choose(int row, const QString &op);
-    void FreeTagName_Edited(QTableWidgetItem *cell);
+    // The fourteen recent-entry boxes. A key-down handler answers true to drop the key.
+    bool RecentBox_KeyDown(QComboBox *box, QKeyEvent *key);
+    void RecentBox_KeyUp(QComboBox *box, QKeyEvent *key);
+    void RecentBox_FocusLost(QComboBox *box);
+    // Records the box's text in its recent-entry list (Enter/Return, or leaving the box).
+    void RecentBox_Commit(QComboBox *box);
     // The lens number fields take plain numbers; leaving one cleans it and completes the row.
     bool LensNumber_KeyDown(QComboBox *box, QKeyEvent *key);
     void LensNumber_FocusLost(QComboBox *box);
+    // The free-tag grid: a press on a name or value edits it at once (answers whether it
+    // did); a click on an operator offers the operator menu; a finished edit checks a name.
+    bool EditOwnTags_CellPressed(int row, int column);
+    void EditOwnTags_MouseUp(int row, int column);
+    void EditOwnTags_CellAction(int row, int column);
+    // Gives a row the operator `op`; with an empty `op` the user picks it from the menu.
+    void OperatorCell_Choose(int row, const QString &op);
 
     // --- Handlers of the presets (the least the form needs until they are complete) ---
     // Runs the handler of whichever preset menu this is.

@@ -4,6 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/free_tag_delegate.h"
 #include "mainwindow/popup_rows.h"
 
 #include <QCheckBox>
@@ -22,11 +23,6 @@
 #include <QTableWidget>
 
 namespace {
-
-bool isEnterOrReturn(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Enter || key->key() == Qt::Key_Return;
-}
 
 // A loss of focus to the combo box's own popup list is no loss of focus for the form.
 bool focusReallyLost(const QEvent *event)
@@ -100,14 +96,13 @@ void Window1::bindEvents()
         watched->installEventFilter(this);
 
     m_EditOwnTags->installEventFilter(this);
-    connect(m_EditOwnTags, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (item->column() == 0)
-            FreeTagName_Edited(item);
-    });
-    connect(m_EditOwnTags, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == 1)
-            OperatorCell_Choose(row, QString());
-    });
+    connect(m_EditOwnTags, &QTableWidget::cellPressed, this,
+            [this](int row, int column) { EditOwnTags_CellPressed(row, column); });
+    connect(m_EditOwnTags, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { EditOwnTags_MouseUp(row, column); });
+    if (auto *cells = qobject_cast<FreeTagDelegate *>(m_EditOwnTags->itemDelegate()))
+        connect(cells, &FreeTagDelegate::cellEdited, this,
+                [this](int row, int column) { EditOwnTags_CellAction(row, column); });
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
@@ -155,28 +150,12 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
     }
 
     if (auto *box = qobject_cast<QComboBox *>(watched)) {
-        const bool lensNumber = box == m_LensFocalMin || box == m_LensFocalMax
-            || box == m_LensApertureFMin || box == m_LensApertureFMax;
-        if (lensNumber && type == QEvent::KeyPress)
-            return LensNumber_KeyDown(box, static_cast<QKeyEvent *>(event));
-        if (lensNumber && type == QEvent::FocusOut && focusReallyLost(event)) {
-            LensNumber_FocusLost(box);
-            return QMainWindow::eventFilter(watched, event);
-        }
-        if (type == QEvent::KeyPress && !isEnterOrReturn(static_cast<QKeyEvent *>(event))) {
-            // Typing into a field of a preset leaves the preset.
-            if (box == m_EditArtist || box == m_EditCopyright)
-                popup::select(m_PopupMenuArtist, -1);
-            else if (box == m_CameraMake || box == m_CameraModel || box == m_EditExtraInfo
-                     || box == m_LensMake || box == m_LensModel || box == m_LensFocalMin
-                     || box == m_LensFocalMax || box == m_LensApertureFMin
-                     || box == m_LensApertureFMax)
-                popup::select(m_PopupMenuCamera, -1);
-        } else if (type == QEvent::KeyRelease && isEnterOrReturn(static_cast<QKeyEvent *>(event))) {
-            RecentBox_Commit(box, true);
-        } else if (type == QEvent::FocusOut && focusReallyLost(event)) {
-            RecentBox_Commit(box, false);
-        }
+        if (type == QEvent::KeyPress)
+            return RecentBox_KeyDown(box, static_cast<QKeyEvent *>(event));
+        if (type == QEvent::KeyRelease)
+            RecentBox_KeyUp(box, static_cast<QKeyEvent *>(event));
+        else if (type == QEvent::FocusOut && focusReallyLost(event))
+            RecentBox_FocusLost(box);
     }
     return QMainWindow::eventFilter(watched, event);
 }

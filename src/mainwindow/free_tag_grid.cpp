@@ -1,0 +1,95 @@
+// The free-tag grid of the Other tags page: any tag ExifTool can write, an operator and a
+// value per row. Names and values are edited with a single press, the operator is picked
+// from a small menu, and a name ExifTool cannot write is marked so the batch leaves it out.
+#include "mainwindow/free_tag_grid.h"
+#include "mainwindow/window1.h"
+
+#include "app/app.h"
+#include "mainwindow/free_tag_names.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace freetags {
+
+namespace {
+std::optional<QString> scripted;
+}
+
+void scriptOperatorMenu(const QString &choice)
+{
+    scripted = choice;
+}
+
+std::optional<QString> takeScriptedOperator()
+{
+    std::optional<QString> choice = scripted;
+    scripted.reset();
+    return choice;
+}
+
+} // namespace freetags
+
+bool Window1::EditOwnTags_CellPressed(int row, int column)
+{
+    if (column != 0 && column != 2)
+        return false;
+    if (QTableWidgetItem *cell = m_EditOwnTags->item(row, column)) {
+        m_EditOwnTags->setCurrentCell(row, column);
+        m_EditOwnTags->editItem(cell);
+    }
+    return true;
+}
+
+void Window1::EditOwnTags_MouseUp(int row, int column)
+{
+    if (column != 1)
+        return;
+    OperatorCell_Choose(row, QString());
+}
+
+void Window1::OperatorCell_Choose(int row, const QString &op)
+{
+    // Below the last row there is no cell to hold a choice: no menu.
+    if (row < 0 || row >= m_EditOwnTags->rowCount())
+        return;
+    QString chosen = op;
+    if (chosen.isEmpty()) {
+        m_EditOwnTags->selectRow(row);
+        if (const std::optional<QString> answer = freetags::takeScriptedOperator()) {
+            chosen = *answer;
+        } else {
+            QMenu menu(this);
+            for (const QString &choice : {QStringLiteral("="), QStringLiteral("+="), QStringLiteral("-=")})
+                menu.addAction(choice);
+            if (QAction *picked = menu.exec(QCursor::pos()))
+                chosen = picked->text();
+        }
+        if (chosen.isEmpty())
+            return; // dismissed
+    }
+    QTableWidgetItem *cell = m_EditOwnTags->item(row, 1);
+    if (!cell)
+        return;
+    // The tag is the choice; the text the batch reads always shows it.
+    cell->setData(Qt::UserRole, chosen);
+    cell->setText(chosen);
+}
+
+void Window1::EditOwnTags_CellAction(int row, int column)
+{
+    if (column != 0)
+        return;
+    QTableWidgetItem *cell = m_EditOwnTags->item(row, column);
+    if (!cell)
+        return;
+    const FreeTagNameCheck check = checkFreeTagName(cell->text(), app().exifTags);
+    const QSignalBlocker block(m_EditOwnTags);
+    if (check.text != cell->text())
+        cell->setText(check.text);
+    QFont font = cell->font();
+    font.setItalic(check.italic);
+    cell->setFont(font);
+    m_EditOwnTags->viewport()->update();
+}

@@ -1,0 +1,190 @@
+// The free-tag grid: name marking, the operator menu, single-press editing, Tab and colours.
+#include "app/app.h"
+#include "mainwindow/free_tag_delegate.h"
+#include "mainwindow/free_tag_grid.h"
+#include "mainwindow/free_tag_names.h"
+#include "mainwindow/window1.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
+{
+    const QStringList writable = {"artist", "label", "rating", "xpcomment"};
+    struct Case {
+        QString in, out;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Artist", "Artist", false},
+        {"XMP:Label", "XMP:Label", false},
+        {"XMP-xmp:Rating#", "XMP-xmp:Rating#", false},
+        {" Rating ", " Rating ", false},
+        {"Ratting", "? Ratting", true},
+        {"? Ratting", "? Ratting", true},
+        {"Rat? ting", "? Ratting", true},
+        {"? Rating", "? Rating", false},
+        {"Ra?ting", "? Ra?ting", true},
+        {"Rating=5", "? Rating=5", true},
+        {"Bad Group:Rating", "? Bad Group:Rating", true},
+        {"", "", false},
+        {"? ", "? ", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        const FreeTagNameCheck check = checkFreeTagName(c.in, writable);
+        EXPECT_EQ(check.text, c.out);
+        EXPECT_EQ(check.italic, c.italic);
+    }
+    EXPECT_EQ(checkFreeTagName("Artist", {}).text, "? Artist") << "nothing is known to be writable";
+}
+
+TEST(FreeTagCells, TabGoesFromNameToValueToTheNextRowsName)
+{
+    EXPECT_EQ(nextFreeTagCell(0, 0, 3), qMakePair(0, 2));
+    EXPECT_EQ(nextFreeTagCell(0, 2, 3), qMakePair(1, 0));
+    EXPECT_EQ(nextFreeTagCell(1, 1, 3), qMakePair(1, 0));
+    EXPECT_EQ(nextFreeTagCell(2, 2, 3), qMakePair(-1, -1));
+}
+
+class FreeTagGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        app().exifTags = {"artist", "rating"};
+        w = Window1::instance();
+        w->show();
+        w->TabPanel1()->setCurrentIndex(4);
+        grid = w->EditOwnTags();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        freetags::takeScriptedOperator();
+        testsupport::resetApplication();
+    }
+
+    QPoint centre(int row, int column) const { return grid->visualItemRect(grid->item(row, column)).center(); }
+    // The open cell editor (closed ones linger until deleted later).
+    QLineEdit *editor() const
+    {
+        for (QLineEdit *edit : grid->viewport()->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    }
+
+    Window1 *w = nullptr;
+    QTableWidget *grid = nullptr;
+};
+
+TEST_F(FreeTagGrid, AFinishedNameEditMarksOrUnmarksTheName)
+{
+    grid->item(0, 0)->setText("Ratng");
+    EXPECT_EQ(grid->item(0, 0)->text(), "Ratng") << "only an edit by the user is checked";
+
+    grid->setCurrentCell(0, 0);
+    grid->editItem(grid->item(0, 0));
+    editor()->setText("Ratng");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents(); // Return commits once the editor has seen the key
+    EXPECT_EQ(grid->item(0, 0)->text(), "? Ratng");
+    EXPECT_TRUE(grid->item(0, 0)->font().italic());
+
+    grid->item(0, 0)->setText("? Rating");
+    w->EditOwnTags_CellAction(0, 0);
+    EXPECT_EQ(grid->item(0, 0)->text(), "? Rating");
+    EXPECT_FALSE(grid->item(0, 0)->font().italic());
+
+    grid->item(1, 2)->setText("Ratng");
+    w->EditOwnTags_CellAction(1, 2);
+    EXPECT_EQ(grid->item(1, 2)->text(), "Ratng") << "values are never checked";
+}
+
+TEST_F(FreeTagGrid, TheOperatorMenuSetsTheOperatorAndADismissalKeepsIt)
+{
+    EXPECT_EQ(grid->item(3, 1)->text(), "=");
+    freetags::scriptOperatorMenu("+=");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(3, 1));
+    EXPECT_EQ(grid->item(3, 1)->text(), "+=");
+    EXPECT_EQ(grid->item(3, 1)->data(Qt::UserRole).toString(), "+=");
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(editor(), nullptr) << "the operator is never edited";
+
+    grid->clearSelection();
+    freetags::scriptOperatorMenu("");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(3, 1));
+    EXPECT_EQ(grid->item(3, 1)->text(), "+=");
+    EXPECT_TRUE(grid->item(3, 0)->isSelected());
+
+    freetags::scriptOperatorMenu("=");
+    w->EditOwnTags_MouseUp(3, 1);
+    EXPECT_EQ(grid->item(3, 1)->text(), "=");
+    w->OperatorCell_Choose(99, "-="); // no such row: nothing happens
+    EXPECT_EQ(grid->rowCount(), 11);
+}
+
+TEST_F(FreeTagGrid, OnePressEditsANameOrValueAndTabMovesOn)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(2, 2));
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(grid->currentColumn(), 2);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QApplication::processEvents();
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(0, 0));
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), "Rating");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 2);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), "5");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->item(0, 2)->text(), "5");
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 0);
+}
+
+// Exposes the colours the grid draws a cell with.
+class ProbeDelegate : public FreeTagDelegate {
+public:
+    using FreeTagDelegate::FreeTagDelegate;
+    QStyleOptionViewItem optionFor(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+TEST_F(FreeTagGrid, MarkedNamesAndValuesAreDrawnRedAlsoWhenSelected)
+{
+    ProbeDelegate probe(grid);
+    const QColor red(0xFF, 0x00, 0x00);
+    grid->item(0, 0)->setText("? Ratng");
+    grid->item(0, 2)->setText("?5");
+    grid->item(1, 0)->setText("Rating");
+    for (int column : {0, 2}) {
+        const QStyleOptionViewItem marked = probe.optionFor(grid->model()->index(0, column));
+        EXPECT_EQ(marked.palette.color(QPalette::Text), red);
+        EXPECT_EQ(marked.palette.color(QPalette::HighlightedText), red);
+    }
+    EXPECT_NE(probe.optionFor(grid->model()->index(1, 0)).palette.color(QPalette::Text), red);
+}
+
+} // namespace
