@@ -94,6 +94,19 @@ TEST_F(RecentBoxes, ReturnOrLeavingRecordsTheTextAndRebuildsTheRows)
     EXPECT_FALSE(app().last10artists.contains("Other"));
 }
 
+TEST_F(RecentBoxes, MovingTheFocusOnRecordsTheText)
+{
+    Window1 *w = Window1::instance();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->EditCopyright()->setFocus();
+    QTest::keyClicks(w->EditCopyright(), "(c) Ann");
+    w->EditArtist()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(app().last10copyrights, QStringList{"(c) Ann"});
+}
+
 TEST_F(RecentBoxes, TheDocumentNameIsRecordedOnlyAsARenamePattern)
 {
     Window1 *w = Window1::instance();
