@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "geodata/map_scheme.h"
+#include "mainwindow/map_scheme.h"
 #include "mainwindow/window1.h"
 #include "platform/instance_channel.h"
 #include "platform/private_temp.h"

@@ -1,5 +1,5 @@
 // Test entry point: a headless application with a private configuration folder.
-#include "geodata/map_scheme.h"
+#include "mainwindow/map_scheme.h"
 
 #include <gtest/gtest.h>
 

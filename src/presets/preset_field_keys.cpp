@@ -4,7 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
-#include "geodata/win_geodata.h"
+#include "mainwindow/win_geodata.h"
 #include "mainwindow/popup_rows.h"
 #include "presets/preset_records.h"
 

@@ -83,7 +83,7 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
 } // namespace
 namespace {
 
-TEST(ContactsMenu, ListsAddressesWhenContactsCanBeReadElseSaysSo)
+TEST(ContactsMenuOpening, ListsAddressesWhenContactsCanBeReadElseSaysSo)
 {
     testsupport::resetApplication();
     QDir(contactsFolder()).removeRecursively();

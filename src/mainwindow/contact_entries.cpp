@@ -1,4 +1,4 @@
-#include "contacts/contact_entries.h"
+#include "mainwindow/contact_entries.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Where the map page opens, and how the page's answer is taken apart.
-#include "geodata/map_answer.h"
-#include "geodata/map_request.h"
-#include "geodata/map_scheme.h"
+#include "mainwindow/map_answer.h"
+#include "mainwindow/map_request.h"
+#include "mainwindow/map_scheme.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
-#include "contacts/contact_entries.h"
+#include "mainwindow/contact_entries.h"
 #include "mainwindow/popup_rows.h"
 #include "settings/contacts_access.h"
 

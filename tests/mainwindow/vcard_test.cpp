@@ -1,7 +1,7 @@
 // Reading contacts from vCard files: the parts of a card the contacts menu needs, and the
 // limits that keep odd files harmless.
-#include "contacts/contact_entries.h"
-#include "contacts/vcard_reader.h"
+#include "mainwindow/contact_entries.h"
+#include "mainwindow/vcard_reader.h"
 #include "test_support.h"
 
 #include <QFile>

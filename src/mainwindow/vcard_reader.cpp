@@ -1,4 +1,4 @@
-#include "contacts/vcard_reader.h"
+#include "mainwindow/vcard_reader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The map window: the request it makes from the main window's state, and what its three
 // buttons do with the page's answer (the page itself is replaced by a scripted answer).
 #include "app/app.h"
-#include "geodata/map_scheme.h"
-#include "geodata/page_evaluation.h"
-#include "geodata/win_geodata.h"
+#include "mainwindow/map_scheme.h"
+#include "mainwindow/page_evaluation.h"
+#include "mainwindow/win_geodata.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "settings/preference_file.h"

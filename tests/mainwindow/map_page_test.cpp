@@ -1,8 +1,8 @@
 // The map page really loads in the web engine from the application's resources and gives
 // its start position back in `zzadr`, without any network.
-#include "geodata/map_scheme.h"
-#include "geodata/page_evaluation.h"
-#include "geodata/win_geodata.h"
+#include "mainwindow/map_scheme.h"
+#include "mainwindow/page_evaluation.h"
+#include "mainwindow/win_geodata.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "geodata/page_evaluation.h"
+#include "mainwindow/page_evaluation.h"
 
 #include <QEventLoop>
 #include <QPointer>

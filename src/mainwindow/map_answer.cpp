@@ -1,4 +1,4 @@
-#include "geodata/map_answer.h"
+#include "mainwindow/map_answer.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // geotag fields, make it the default position, or cancel. There is at most one; closing it
 // ends it, so each opening requests the page afresh from the main window's state.
 
-#include "geodata/map_answer.h"
+#include "mainwindow/map_answer.h"
 
 #include <QDialog>
 #include <QPushButton>

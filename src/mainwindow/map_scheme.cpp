@@ -1,4 +1,4 @@
-#include "geodata/map_scheme.h"
+#include "mainwindow/map_scheme.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "geodata/map_request.h"
+#include "mainwindow/map_request.h"
 
-#include "contacts/contact_entries.h"
-#include "geodata/map_scheme.h"
+#include "mainwindow/contact_entries.h"
+#include "mainwindow/map_scheme.h"
 
 #include <QUrl>
 
