@@ -92,13 +92,7 @@ winSplash::winSplash(QWidget *parent) : QDialog(parent)
 
 QAction *winSplash::menuItem(const QString &name) const
 {
-    if (QMenu *menu = m_menuBar->findChild<QMenu *>(name))
-        return menu->menuAction();
-    for (QMenu *menu : m_menuBar->findChildren<QMenu *>())
-        for (QAction *item : menu->actions())
-            if (item->objectName() == name)
-                return item;
-    return nullptr;
+    return MenuBar1::itemIn(m_menuBar, name);
 }
 
 void winSplash::EditField1_Opening()

@@ -155,3 +155,16 @@ void addMenuHandler(const QString &name, std::function<bool()> handler)
 }
 
 } // namespace MenuBar1
+
+QAction *MenuBar1::itemIn(const QMenuBar *bar, const QString &name)
+{
+    if (!bar)
+        return nullptr;
+    if (QMenu *menu = bar->findChild<QMenu *>(name))
+        return menu->menuAction();
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        for (QAction *item : menu->actions())
+            if (item->objectName() == name)
+                return item;
+    return nullptr;
+}

@@ -20,6 +20,10 @@ QMenuBar *build(QWidget *parent);
 // or nullptr for an unknown name. Menus themselves have names too ("FileMenu").
 QAction *item(const QString &name);
 
+// The item of that name in one window's menu bar (a menu's own action for a menu's name),
+// or nullptr: what each window's named menu-item accessors return.
+QAction *itemIn(const QMenuBar *bar, const QString &name);
+
 // Binds a command to an item by its name; choosing the item runs it.
 void addMenuHandler(const QString &name, std::function<bool()> handler);
 

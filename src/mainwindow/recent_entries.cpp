@@ -19,10 +19,10 @@ bool isEnterOrReturn(const QKeyEvent *key)
 
 } // namespace
 
-QStringList *Window1::recentListFor(QComboBox *box) const
+QList<QPair<QComboBox *, QStringList *>> Window1::recentLists() const
 {
     App &a = app();
-    const QList<QPair<QComboBox *, QStringList *>> lists = {
+    return {
         {m_EditDocname, &a.last10docnames},
         {m_EditArtist, &a.last10artists},
         {m_EditCopyright, &a.last10copyrights},
@@ -38,7 +38,11 @@ QStringList *Window1::recentListFor(QComboBox *box) const
         {m_LensApertureFMin, &a.last10LensApertureFMins},
         {m_LensApertureFMax, &a.last10LensApertureFMaxs},
     };
-    for (const auto &[candidate, list] : lists)
+}
+
+QStringList *Window1::recentListFor(QComboBox *box) const
+{
+    for (const auto &[candidate, list] : recentLists())
         if (candidate == box)
             return list;
     return nullptr;

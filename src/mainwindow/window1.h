@@ -157,6 +157,8 @@ public:
     void btnGeotag_Pressed(QPushButton *button);
 
     // The recent-entry list of the application object that belongs to a combo box.
+    // Each combo box that remembers recent entries, with its list in the application object.
+    QList<QPair<QComboBox *, QStringList *>> recentLists() const;
     QStringList *recentListFor(QComboBox *box) const;
 
 protected:

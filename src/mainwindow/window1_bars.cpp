@@ -27,12 +27,5 @@ void Window1::installToolbar()
 
 QAction *Window1::menuItem(const QString &name) const
 {
-    QMenuBar *bar = menuBar();
-    if (QMenu *menu = bar->findChild<QMenu *>(name))
-        return menu->menuAction();
-    for (QMenu *menu : bar->findChildren<QMenu *>())
-        for (QAction *item : menu->actions())
-            if (item->objectName() == name)
-                return item;
-    return nullptr;
+    return MenuBar1::itemIn(menuBar(), name);
 }

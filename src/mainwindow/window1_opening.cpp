@@ -61,24 +61,7 @@ void Window1::Event_Opening()
     m_PopupMenuAdrBook->setVisible(true);
     buildPopAdrBook();
 
-    App &a = app();
-    const QList<QPair<QComboBox *, const QStringList *>> recent = {
-        {m_EditDocname, &a.last10docnames},
-        {m_EditArtist, &a.last10artists},
-        {m_EditCopyright, &a.last10copyrights},
-        {m_EditEXIFdate, &a.last10EditEXIFdates},
-        {m_EditFilenamePattern, &a.last10FilenamePatterns},
-        {m_CameraMake, &a.last10CameraMakes},
-        {m_CameraModel, &a.last10CameraModels},
-        {m_EditExtraInfo, &a.last10EditExtraInfos},
-        {m_LensMake, &a.last10LensMakes},
-        {m_LensModel, &a.last10LensModels},
-        {m_LensFocalMin, &a.last10LensFocalMins},
-        {m_LensFocalMax, &a.last10LensFocalMaxs},
-        {m_LensApertureFMin, &a.last10LensApertureFMins},
-        {m_LensApertureFMax, &a.last10LensApertureFMaxs},
-    };
-    for (const auto &[box, list] : recent)
+    for (const auto &[box, list] : recentLists())
         popup::setRecentRows(box, *list);
 
     popup::clearRows(m_PopupMenuRemove);

@@ -110,13 +110,7 @@ void winDrawer::createControls()
 
 QAction *winDrawer::menuItem(const QString &name) const
 {
-    if (QMenu *menu = m_menuBar->findChild<QMenu *>(name))
-        return menu->menuAction();
-    for (QMenu *menu : m_menuBar->findChildren<QMenu *>())
-        for (QAction *item : menu->actions())
-            if (item->objectName() == name)
-                return item;
-    return nullptr;
+    return MenuBar1::itemIn(m_menuBar, name);
 }
 
 QSize winDrawer::contentSize() const
