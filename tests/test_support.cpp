@@ -4,6 +4,7 @@
 #include "platform/test_seams.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -60,6 +61,12 @@ QStringList awkwardNames()
     return {QStringLiteral("plain.jpg"), QStringLiteral("with blank.jpg"),
             QStringLiteral("quote\"d and 'single'.jpg"), QStringLiteral("$(touch pwned).jpg"),
             QStringLiteral("back`tick`.jpg"), QStringLiteral("Bücher Ærø.jpg")};
+}
+
+void chooseRow(QComboBox *menu, int row)
+{
+    menu->setCurrentIndex(row);
+    emit menu->activated(row);
 }
 
 void resetApplication()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QComboBox;
+
 namespace testsupport {
 
 // A fresh temporary folder, removed when the object ends.
@@ -35,6 +37,9 @@ QString samplesDir();
 
 // File names that carry characters a shell would act on.
 QStringList awkwardNames();
+
+// Picks a row of a combo box as the user does: selects it and reports the choice.
+void chooseRow(QComboBox *menu, int row);
 
 // Starts again from the application's creation state: a fresh application object,
 // no windows, no scripted answers, an empty configuration folder.

@@ -26,11 +26,6 @@ protected:
         testsupport::resetApplication();
     }
 
-    static void choose(QComboBox *menu, int row)
-    {
-        menu->setCurrentIndex(row);
-        emit menu->activated(row);
-    }
 };
 
 TEST_F(DateFields, EachSourceEmptiesAndLocksWhatItDoesNotUse)
@@ -54,7 +49,7 @@ TEST_F(DateFields, EachSourceEmptiesAndLocksWhatItDoesNotUse)
     Window1 *w = Window1::instance();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
-        choose(w->PopupMenuDates(), 0);
+        testsupport::chooseRow(w->PopupMenuDates(), 0);
         w->EditDay()->setText("12");
         w->EditHour1()->setText("3");
         w->EditCaption()->setText("cap");
@@ -62,7 +57,7 @@ TEST_F(DateFields, EachSourceEmptiesAndLocksWhatItDoesNotUse)
         w->CheckBoxCreateDate()->setChecked(false);
         w->CheckBoxCreateDateFile()->setChecked(true);
         w->CheckBoxModifyDateFile()->setChecked(true);
-        choose(w->PopupMenuDates(), c.mode);
+        testsupport::chooseRow(w->PopupMenuDates(), c.mode);
 
         EXPECT_EQ(app().useDate, c.mode);
         EXPECT_EQ(w->EditYear()->isEnabled(), c.year);
@@ -96,25 +91,25 @@ TEST_F(DateFields, EachSourceEmptiesAndLocksWhatItDoesNotUse)
 TEST_F(DateFields, SourceFieldsKeepOrReplaceTheirTextsAndNothingComesBack)
 {
     Window1 *w = Window1::instance();
-    choose(w->PopupMenuDates(), 3);
+    testsupport::chooseRow(w->PopupMenuDates(), 3);
     w->EditFilenamePattern()->setEditText("%Y-%m-%d");
     w->EditDay()->setText("5");
-    choose(w->PopupMenuDates(), 4);
+    testsupport::chooseRow(w->PopupMenuDates(), 4);
     EXPECT_EQ(w->EditFilenamePattern()->currentText(), "%Y%m%d%h%i%s%x") << "the default replaces a typed pattern";
     EXPECT_TRUE(w->EditDay()->text().isEmpty());
 
-    choose(w->PopupMenuDates(), 5);
+    testsupport::chooseRow(w->PopupMenuDates(), 5);
     w->EditEXIFdate()->setEditText("CreateDate");
-    choose(w->PopupMenuDates(), 5);
+    testsupport::chooseRow(w->PopupMenuDates(), 5);
     EXPECT_EQ(w->EditEXIFdate()->currentText(), "CreateDate");
-    choose(w->PopupMenuDates(), 1);
+    testsupport::chooseRow(w->PopupMenuDates(), 1);
     EXPECT_TRUE(w->EditEXIFdate()->currentText().isEmpty());
 
     // Back to the file's own dates: everything opens, nothing cleared returns, and the
     // empty set-to row makes the shift a fixed one, marked red.
     w->CheckBoxPreserve()->setChecked(false);
-    choose(w->PopupMenuDates(), 2);
-    choose(w->PopupMenuDates(), 0);
+    testsupport::chooseRow(w->PopupMenuDates(), 2);
+    testsupport::chooseRow(w->PopupMenuDates(), 0);
     EXPECT_TRUE(w->EditYear()->isEnabled() && w->EditYear()->text().isEmpty());
     EXPECT_TRUE(w->CheckBoxCreateDate()->isChecked());
     EXPECT_TRUE(w->CheckBoxPreserve()->isChecked());

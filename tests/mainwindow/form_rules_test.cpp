@@ -25,11 +25,6 @@ protected:
     void SetUp() override { testsupport::resetApplication(); }
     void TearDown() override { testsupport::resetApplication(); }
 
-    static void choose(QComboBox *menu, int row)
-    {
-        menu->setCurrentIndex(row);
-        emit menu->activated(row);
-    }
 };
 
 TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
@@ -46,12 +41,12 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
     EXPECT_EQ(menu->currentIndex(), -1);
     EXPECT_TRUE(w->EditArtist()->currentText().isEmpty());
 
-    choose(menu, 1);
+    testsupport::chooseRow(menu, 1);
     EXPECT_EQ(w->EditArtist()->currentText(), "Zoe Z");
     EXPECT_EQ(w->EditCopyright()->currentText(), "(c) Z");
     EXPECT_EQ(w->popSelectedArtist, 1);
     w->EditArtist()->setEditText("changed");
-    choose(menu, 1); // the same row again still loads
+    testsupport::chooseRow(menu, 1); // the same row again still loads
     EXPECT_EQ(w->EditArtist()->currentText(), "Zoe Z");
 
     // Typing into a preset's field leaves the preset.
@@ -65,13 +60,13 @@ TEST_F(FormRules, PresetMenusSelectNothingByThemselvesAndLoadOnEveryChoice)
     w->buildPopSetGeotags(QString());
     EXPECT_EQ(app().setCoords.mid(0, 2), (QStringList{"52.1", "4.3"}));
     EXPECT_EQ(w->PopupMenuGeotag()->itemText(0), "Alps");
-    choose(w->PopupMenuGeotag(), 1);
+    testsupport::chooseRow(w->PopupMenuGeotag(), 1);
     EXPECT_EQ(w->GeoLatitude()->text(), "53.0");
     EXPECT_EQ(w->GeoElevation()->text(), "2");
     EXPECT_EQ(w->EditComment()->toPlainText(), "Beach 1");
     EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
 
-    choose(w->PopupMenuCamera(), 0);
+    testsupport::chooseRow(w->PopupMenuCamera(), 0);
     EXPECT_EQ(w->LensModel()->currentText(), "50mm");
     EXPECT_EQ(w->LensApertureFMax()->currentText(), "1.8");
     w->buildPopSetCamera("Kit");

@@ -20,11 +20,6 @@ protected:
     void SetUp() override { testsupport::resetApplication(); }
     void TearDown() override { testsupport::resetApplication(); }
 
-    static void choose(QComboBox *menu, int row)
-    {
-        menu->setCurrentIndex(row);
-        emit menu->activated(row);
-    }
 };
 
 TEST_F(RemovalRules, RemovalEmptiesAndLocksTheDescriptiveFieldsOnly)
@@ -32,7 +27,7 @@ TEST_F(RemovalRules, RemovalEmptiesAndLocksTheDescriptiveFieldsOnly)
     const QChar sep(1);
     app().setArtist = {QString("Ann") + sep + "Ann A" + sep + "(c) A"};
     Window1 *w = Window1::instance();
-    choose(w->PopupMenuArtist(), 0);
+    testsupport::chooseRow(w->PopupMenuArtist(), 0);
     w->EditCaption()->setText("cap");
     w->EditDocname()->setEditText("doc");
     w->EditComment()->setPlainText("comment");
@@ -47,7 +42,7 @@ TEST_F(RemovalRules, RemovalEmptiesAndLocksTheDescriptiveFieldsOnly)
 
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        choose(w->PopupMenuRemove(), mode);
+        testsupport::chooseRow(w->PopupMenuRemove(), mode);
         EXPECT_EQ(app().removeData, mode);
         for (QWidget *control : std::initializer_list<QWidget *>{
                  w->EditCaption(), w->EditDocname(), w->EditArtist(), w->EditCopyright(), w->EditComment(),
@@ -71,7 +66,7 @@ TEST_F(RemovalRules, RemovalEmptiesAndLocksTheDescriptiveFieldsOnly)
     EXPECT_EQ(w->EditOwnTags()->item(0, 0)->text(), "Rating");
 
     w->CheckBoxOverwrite()->setChecked(false);
-    choose(w->PopupMenuRemove(), 0);
+    testsupport::chooseRow(w->PopupMenuRemove(), 0);
     EXPECT_EQ(app().removeData, 0);
     for (QWidget *control : std::initializer_list<QWidget *>{
              w->EditCaption(), w->EditDocname(), w->EditArtist(), w->EditCopyright(), w->EditComment(),
@@ -81,7 +76,7 @@ TEST_F(RemovalRules, RemovalEmptiesAndLocksTheDescriptiveFieldsOnly)
     EXPECT_EQ(w->PopupMenuArtist()->currentIndex(), -1);
 
     // No row: nothing happens, the mode included.
-    choose(w->PopupMenuRemove(), 2);
+    testsupport::chooseRow(w->PopupMenuRemove(), 2);
     w->PopupMenuRemove()->setCurrentIndex(-1);
     w->PopupMenuRemove_SelectionChanged(w->PopupMenuRemove());
     EXPECT_EQ(app().removeData, 2);
@@ -92,10 +87,10 @@ TEST_F(RemovalRules, EveryRemovalChoiceFreesTheCreationDateBoxAndTheCaption)
     Window1 *w = Window1::instance();
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        choose(w->PopupMenuDates(), 6); // locks the caption
-        choose(w->PopupMenuDates(), 1); // locks the creation date box, frees the caption
+        testsupport::chooseRow(w->PopupMenuDates(), 6); // locks the caption
+        testsupport::chooseRow(w->PopupMenuDates(), 1); // locks the creation date box, frees the caption
         w->EditCaption()->setEnabled(false);
-        choose(w->PopupMenuRemove(), mode);
+        testsupport::chooseRow(w->PopupMenuRemove(), mode);
         EXPECT_TRUE(w->CheckBoxCreateDate()->isEnabled());
         EXPECT_EQ(w->EditCaption()->isEnabled(), mode == 0);
     }

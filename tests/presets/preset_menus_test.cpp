@@ -50,16 +50,11 @@ protected:
     void TearDown() override { testsupport::resetApplication(); }
 
     // A choice by the user.
-    static void choose(QComboBox *menu, int row)
-    {
-        menu->setCurrentIndex(row);
-        emit menu->activated(row);
-    }
     static void chooseTag(QComboBox *menu, const QString &tag)
     {
         const int row = menu->findData(tag);
         ASSERT_GE(row, 0) << tag.toStdString();
-        choose(menu, row);
+        testsupport::chooseRow(menu, row);
     }
     // Chooses the save row, answering the preset-name dialog with `name` ("" = Cancel).
     static void saveAs(QComboBox *menu, const QString &name)
@@ -106,7 +101,7 @@ TEST_F(PresetMenus, ArtistSaveReplacesByNameSpellsOutSignsAndWritesTheFile)
     EXPECT_EQ(w->popSelectedArtist, 1);
 
     // Loading empties what the preset left empty.
-    choose(menu, 0);
+    testsupport::chooseRow(menu, 0);
     EXPECT_EQ(w->EditArtist()->currentText(), "Bob");
     EXPECT_EQ(w->EditCopyright()->currentText(), "");
 
@@ -154,7 +149,7 @@ TEST_F(PresetMenus, RemoveReloadsTheLastUsedPresetAndRemovesOnlyIt)
     EXPECT_EQ(app().setArtist.size(), 3);
     EXPECT_FALSE(QFile::exists(preferenceFilePath()));
 
-    choose(menu, 1);
+    testsupport::chooseRow(menu, 1);
     // Typing in the artist field leaves the preset but not the last used row.
     w->EditArtist()->setFocus();
     QTest::keyClicks(w->EditArtist(), "xyz");
@@ -171,9 +166,9 @@ TEST_F(PresetMenus, RemoveReloadsTheLastUsedPresetAndRemovesOnlyIt)
 
     // A name with an ampersand loads and removes like any other; the last one takes the
     // remove row with it.
-    choose(menu, 0);
+    testsupport::chooseRow(menu, 0);
     chooseTag(menu, "delete");
-    choose(menu, 0);
+    testsupport::chooseRow(menu, 0);
     chooseTag(menu, "delete");
     EXPECT_TRUE(app().setArtist.isEmpty());
     EXPECT_EQ(rows(menu), (QStringList{"--", App::ltPresetArtist()}));
@@ -194,7 +189,7 @@ TEST_F(PresetMenus, KeywordPresetsStoreTheKeywordListAndLeaveTheRemovalBoxAlone)
 
     w->EditKeyword()->setPlainText("x");
     w->CheckBoxRemove()->setChecked(true);
-    choose(menu, 1);
+    testsupport::chooseRow(menu, 1);
     EXPECT_EQ(w->EditKeyword()->toPlainText(), "a, b");
     EXPECT_TRUE(w->CheckBoxRemove()->isChecked());
 
@@ -237,19 +232,19 @@ TEST_F(PresetMenus, GeotagPresetsFollowTheDefaultCoordinates)
     // A preset without an address leaves comment and box; one with an address sets both.
     w->EditComment()->setPlainText("kept");
     w->CheckBoxAddress()->setChecked(false);
-    choose(menu, 0);
+    testsupport::chooseRow(menu, 0);
     EXPECT_EQ(w->popSelectedGeotag, 2);
     EXPECT_EQ(w->GeoElevation()->text(), "");
     EXPECT_EQ(w->EditComment()->toPlainText(), "kept");
     EXPECT_FALSE(w->CheckBoxAddress()->isChecked());
-    choose(menu, 1);
+    testsupport::chooseRow(menu, 1);
     EXPECT_EQ(w->EditComment()->toPlainText(), "My street 1");
     EXPECT_TRUE(w->CheckBoxAddress()->isChecked());
     EXPECT_EQ(w->GeoElevation()->text(), "12");
 
     // Typing in any geotag field leaves the preset and the key reaches the field.
     for (QLineEdit *field : {w->GeoLatitude(), w->GeoLongitude(), w->GeoElevation()}) {
-        choose(menu, 0);
+        testsupport::chooseRow(menu, 0);
         field->setFocus();
         field->end(false);
         QTest::keyClick(field, Qt::Key_7);
