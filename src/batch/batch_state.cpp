@@ -7,3 +7,18 @@ QString passProgressPrefix(qint64 fileIndex, qint64 lastFile)
     return QString::number(fileIndex + 1) + QLatin1Char(' ') + App::ltMsgXofY() + QLatin1Char(' ')
         + QString::number(lastFile + 1) + QStringLiteral(": ");
 }
+
+void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
+                     const std::function<void(const QStringList &)> &notify,
+                     const std::function<void(const QString &path, const QFileInfo &info)> &handle)
+{
+    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
+        s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
+        const QString path = files.at(s.fileIndex);
+        const QFileInfo info(path);
+        if (!info.exists() || info.isDir())
+            notify({missingHeadline, s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
+        else
+            handle(path, info);
+    }
+}

@@ -3,8 +3,10 @@
 // are argument vectors handed to ExifTool as they stand (no shell ever sees them).
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct BatchState {
@@ -57,3 +59,9 @@ struct BatchState {
 
 // "3 of 12: " before each detail line of the rename and file-date passes.
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);
+
+// Walks the files of the rename or file-date pass: sets the progress prefix, reports a file
+// that is missing or a folder under `missingHeadline`, and hands every other one to `handle`.
+void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
+                     const std::function<void(const QStringList &)> &notify,
+                     const std::function<void(const QString &path, const QFileInfo &info)> &handle);

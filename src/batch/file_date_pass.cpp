@@ -70,20 +70,12 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                   const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
                   const std::function<void(const QStringList &)> &notify)
 {
-    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
-        s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
-        const QString path = files.at(s.fileIndex);
-        const QFileInfo info(path);
-        if (!info.exists() || info.isDir()) {
-            notify({App::ltMsgFinderNotUpd(),
-                    s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
-            continue;
-        }
+    forEachPassFile(s, files, App::ltMsgFinderNotUpd(), notify, [&](const QString &path, const QFileInfo &info) {
         const FileDateReading reading = readMetadata(s.fileIndex);
         const std::optional<QDateTime> when =
             fileDateFromReader(reading.readerResult, fileDateShift(job, s, s.fileIndex, reading));
         if (!when)
-            continue;
+            return;
         bool set = false;
         if (job.createDateFile)
             set = setter.setCreation(path, *when) || set;
@@ -92,5 +84,5 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
         if (set)
             s.changed = 1;
         notify({set ? App::ltMsgFinderUpd() : App::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
-    }
+    });
 }

@@ -168,15 +168,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<QStringList(qint64)> &readMetadata,
                  const std::function<void(const QStringList &)> &notify)
 {
-    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
-        s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
-        const QString path = files.at(s.fileIndex);
-        const QFileInfo info(path);
-        if (!info.exists() || info.isDir()) {
-            notify({App::ltErrNotRenamed(),
-                    s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
-            continue;
-        }
+    forEachPassFile(s, files, App::ltErrNotRenamed(), notify, [&](const QString &path, const QFileInfo &info) {
         const qint64 index = s.fileIndex;
         const RenamePlan plan = expandRenamePattern(job.docname, info.fileName(),
                                                     [&] { return readMetadata(index); });
@@ -185,8 +177,8 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
             s.changed = 1;
             outcome = renameFile(path, plan, job.preserve);
             if (outcome.renErr == 0)
-                files[s.fileIndex] = outcome.newPath;
+                files[index] = outcome.newPath;
         }
         notify(renameNotification(plan, outcome, s.progressPrefix));
-    }
+    });
 }

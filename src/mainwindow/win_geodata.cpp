@@ -174,7 +174,12 @@ void winGeodata::map_Error(QWebEngineView *, const QString &message)
 
 std::optional<MapAnswer> winGeodata::readAnswer()
 {
+    // The wait for the page runs the event loop: a second press meanwhile is ignored.
+    if (m_reading)
+        return std::nullopt;
+    m_reading = true;
     std::optional<MapAnswer> answer = parseMapAnswer(evaluateOnPage(m_map, QStringLiteral("zzadr")));
+    m_reading = false;
     if (!answer)
         app().showMessage(App::ltErrorGeo(), QString());
     return answer;
@@ -182,12 +187,7 @@ std::optional<MapAnswer> winGeodata::readAnswer()
 
 void winGeodata::BtnGet3_Pressed(QPushButton *)
 {
-    // The wait for the page runs the event loop: a second press meanwhile is ignored.
-    if (m_reading)
-        return;
-    m_reading = true;
     const std::optional<MapAnswer> answer = readAnswer();
-    m_reading = false;
     if (!answer)
         return;
     if (Window1::exists()) {
@@ -210,11 +210,7 @@ void winGeodata::BtnGet3_Pressed(QPushButton *)
 
 void winGeodata::BtnSetPref3_Pressed(QPushButton *button)
 {
-    if (m_reading)
-        return;
-    m_reading = true;
     const std::optional<MapAnswer> answer = readAnswer();
-    m_reading = false;
     if (!answer)
         return;
     QStringList &coords = app().setCoords;
