@@ -87,7 +87,8 @@ struct Actions {
             {"HelpMenu", "About", App::ltAbout(), {}},
         };
         for (const MenuItemDef &def : itemDefs) {
-            auto *action = new QAction(def.text, &owner);
+            // A separator shows no text: some styles would draw it beside the line.
+            auto *action = new QAction(def.separator ? QString() : def.text, &owner);
             action->setObjectName(QString::fromLatin1(def.name));
             action->setSeparator(def.separator);
             if (!def.separator)
