@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -35,6 +36,12 @@ bool makeVideo(const QString &path)
              QStringLiteral("testsrc=duration=1:size=64x48:rate=5"), QStringLiteral("-pix_fmt"),
              QStringLiteral("yuv420p"), path});
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 QString exiftool(const QStringList &arguments)

@@ -27,6 +27,9 @@ bool makeJpeg(const QString &path, int width = 32, int height = 24);
 // .mp4 or .mov); returns whether it worked.
 bool makeVideo(const QString &path);
 
+// Writes `content` to `path` (replacing it); returns whether it worked.
+bool writeFile(const QString &path, const QByteArray &content);
+
 // Runs exiftool with the arguments (no shell) and returns its standard output, trimmed.
 QString exiftool(const QStringList &arguments);
 // The value of one tag of a file as exiftool prints it with -s3 (empty when absent).

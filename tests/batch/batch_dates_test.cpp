@@ -14,12 +14,6 @@ void setModified(const QString &path, const QDateTime &when)
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 
 } // namespace
@@ -77,9 +71,9 @@ TEST_F(BatchTest, DatesFromTheFileSystemAndFromNames)
 TEST_F(BatchTest, DatesDescriptionsAndPositionsFromSideFiles)
 {
     const QStringList files = jpegs({"a \"1\".jpg", "b.jpg", "c.jpg"});
-    writeText(files[0] + ".json", R"json({"description": "Beach $(x)", "photoTakenTime": {"timestamp": "1625375167"},
-        "geoDataExif": {"latitude": -33.5, "longitude": 151.25, "altitude": -2}})json");
-    writeText(dir.file("c.json"), "{broken");
+    ASSERT_TRUE(testsupport::writeFile(files[0] + ".json", R"json({"description": "Beach $(x)", "photoTakenTime": {"timestamp": "1625375167"},
+        "geoDataExif": {"latitude": -33.5, "longitude": 151.25, "altitude": -2}})json"));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("c.json"), "{broken"));
     BatchJob job;
     job.overwrite = true;
     job.useDate = 6;

@@ -10,14 +10,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-} // namespace
 
 TEST(NameDates, FileNamePatterns)
 {
@@ -106,18 +98,18 @@ TEST(SideFile, NamesTriedInOrder)
 {
     testsupport::TempDir dir;
     const QString media = dir.file("IMG_1.jpg");
-    writeFile(media, "x");
+    ASSERT_TRUE(testsupport::writeFile(media, "x"));
     EXPECT_TRUE(findSideFile(media).isEmpty());
-    writeFile(dir.file("IMG_1.jpg.supplemental-metadata.json"), "{}");
+    ASSERT_TRUE(testsupport::writeFile(dir.file("IMG_1.jpg.supplemental-metadata.json"), "{}"));
     EXPECT_EQ(findSideFile(media), dir.file("IMG_1.jpg.supplemental-metadata.json"));
-    writeFile(dir.file("IMG_1.supplemental-metadata.json"), "{}");
+    ASSERT_TRUE(testsupport::writeFile(dir.file("IMG_1.supplemental-metadata.json"), "{}"));
     EXPECT_EQ(findSideFile(media), dir.file("IMG_1.supplemental-metadata.json"));
-    writeFile(dir.file("IMG_1.json"), "{}");
+    ASSERT_TRUE(testsupport::writeFile(dir.file("IMG_1.json"), "{}"));
     EXPECT_EQ(findSideFile(media), dir.file("IMG_1.json"));
     QDir(dir.path()).mkdir("IMG_1.jpg.json");  // a folder is no side file
     EXPECT_EQ(findSideFile(media), dir.file("IMG_1.json"));
     QDir(dir.path()).mkdir("p.d");
-    writeFile(dir.file("p.d/scan.supplemental-metadata.json"), "{}");
+    ASSERT_TRUE(testsupport::writeFile(dir.file("p.d/scan.supplemental-metadata.json"), "{}"));
     EXPECT_EQ(findSideFile(dir.file("p.d/scan")), dir.file("p.d/scan.supplemental-metadata.json"));
 }
 
@@ -132,11 +124,11 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
     s.isStatic = 5;
 
     const QString first = dir.file("a.jpg");
-    writeFile(first, "x");
-    writeFile(first + ".json", R"({"description": "  Sea \"$(x)\"\nline  ",
+    ASSERT_TRUE(testsupport::writeFile(first, "x"));
+    ASSERT_TRUE(testsupport::writeFile(first + ".json", R"({"description": "  Sea \"$(x)\"\nline  ",
         "photoTakenTime": {"timestamp": "86400"},
         "geoData": {"latitude": 1.5, "longitude": -2.25},
-        "geoDataExif": {"latitude": 0, "longitude": 0, "altitude": -3}})");
+        "geoDataExif": {"latitude": 0, "longitude": 0, "altitude": -3}})"));
     EXPECT_TRUE(readSideFile(s, first).isEmpty());
     EXPECT_EQ(s.isStatic, 0);
     EXPECT_EQ(s.dateValue, QStringLiteral("1970:01:02 00:00:00"));
@@ -147,7 +139,7 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
 
     // The next file has no side file: no date, no description, no position of the file before.
     const QString second = dir.file("b.jpg");
-    writeFile(second, "x");
+    ASSERT_TRUE(testsupport::writeFile(second, "x"));
     EXPECT_TRUE(readSideFile(s, second).isEmpty());
     EXPECT_TRUE(s.dateValue.isEmpty());
     EXPECT_EQ(s.args, QStringList{"-artist=Form"});
@@ -156,8 +148,8 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
 
     // Only a latitude; 9999 means absent.
     const QString third = dir.file("c.jpg");
-    writeFile(third, "x");
-    writeFile(dir.file("c.json"), R"({"photoTakenTime": {"timestamp": 0}, "geoData": {"latitude": 9999, "longitude": 4}})");
+    ASSERT_TRUE(testsupport::writeFile(third, "x"));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("c.json"), R"({"photoTakenTime": {"timestamp": 0}, "geoData": {"latitude": 9999, "longitude": 4}})"));
     EXPECT_TRUE(readSideFile(s, third).isEmpty());
     EXPECT_TRUE(s.dateValue.isEmpty());
     EXPECT_EQ(s.xmpGps, QStringList{"-XMP:GPSLongitude=4.000000E"});
@@ -166,8 +158,8 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
     const char *const broken[] = {"", "{\"photoTakenTime\": 5}", "[1]", "{not json", "\"text\""};
     for (const char *content : broken) {
         const QString media = dir.file("m.jpg");
-        writeFile(media, "x");
-        writeFile(media + ".json", content);
+        ASSERT_TRUE(testsupport::writeFile(media, "x"));
+        ASSERT_TRUE(testsupport::writeFile(media + ".json", content));
         s.dateValue = QStringLiteral("stale");
         EXPECT_FALSE(readSideFile(s, media).isEmpty()) << content;
         EXPECT_TRUE(s.dateValue.isEmpty()) << content;
@@ -185,7 +177,7 @@ TEST(FileSystemAndTagDates, ValuesAndFlags)
 
     testsupport::TempDir dir;
     const QString path = dir.file("f.jpg");
-    writeFile(path, "x");
+    ASSERT_TRUE(testsupport::writeFile(path, "x"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 4, 15), QTime(14, 22, 7)), QFileDevice::FileModificationTime));
