@@ -1,8 +1,68 @@
 #include "mainwindow/popup_rows.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace popup {
+
+namespace {
+
+bool listIsOpen(const QComboBox *box)
+{
+    return box->view() && box->view()->isVisible();
+}
+
+// Keys with which Qt would step a closed popup menu to another row.
+bool picksOnClosedMenu(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        break;
+    }
+    // Qt's keyboard search jumps to the row a typed letter begins.
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+class ClosedListGuard : public QObject {
+public:
+    explicit ClosedListGuard(QComboBox *box)
+        : QObject(box), m_box(box)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        // (The list is asked only here: making it sends the box events of its own.)
+        if (event->type() == QEvent::Wheel && !listIsOpen(m_box)) {
+            event->ignore(); // left to whatever lies under the box
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && !m_box->isEditable()
+            && picksOnClosedMenu(static_cast<QKeyEvent *>(event)) && !listIsOpen(m_box)) {
+            m_box->showPopup();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+} // namespace
 
 void clearRows(QComboBox *menu)
 {
@@ -31,6 +91,17 @@ void select(QComboBox *menu, int row)
 {
     const QSignalBlocker block(menu);
     menu->setCurrentIndex(row);
+}
+
+void pickOnlyFromOpenList(QComboBox *box)
+{
+    const QString guardName = QStringLiteral("closedListGuard");
+    if (box->findChild<QObject *>(guardName, Qt::FindDirectChildrenOnly))
+        return;
+    auto *guard = new ClosedListGuard(box);
+    guard->setObjectName(guardName);
+    box->installEventFilter(guard);
+    box->setFocusPolicy(Qt::StrongFocus);
 }
 
 void setRecentRows(QComboBox *box, const QStringList &rows)

@@ -137,6 +137,11 @@ void Window1::createPageControls()
                             m_PopupMenuDates, m_PopupMenuAdrBook, m_PopupMenuCamera,
                             m_PopupMenuRemove})
         popup::clearRows(menu);
+    // A menu or box of the form changes only by a choice in its open list, never by a
+    // wheel notch or a key passing over it while it is closed.
+    for (QWidget *control : std::as_const(m_controls))
+        if (auto *box = qobject_cast<QComboBox *>(control))
+            popup::pickOnlyFromOpenList(box);
 
     for (QPlainTextEdit *area : {m_EditComment, m_EditKeyword}) {
         area->setTabChangesFocus(true);

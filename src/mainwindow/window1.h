@@ -166,6 +166,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Window1();
@@ -187,6 +188,9 @@ private:
     void bindEvents();
     static bool guarded(const std::function<bool()> &handler);
     void fitFreeTagColumns();
+    // The controls that Tab passes, in order: those of one page, and the whole round.
+    QList<QWidget *> tabStopsOfPage(int index) const;
+    QList<QWidget *> tabStops() const;
     void installToolbar();
     void installMenuBar();
 

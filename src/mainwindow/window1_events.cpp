@@ -30,6 +30,24 @@ bool focusReallyLost(const QEvent *event)
     return static_cast<const QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
 }
 
+// Input that Qt still shows the event filters of a disabled control.
+bool takesNoInput(const QObject *watched, QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        break;
+    default:
+        return false;
+    }
+    const auto *control = qobject_cast<const QWidget *>(watched);
+    return control && !control->isEnabled();
+}
+
 } // namespace
 
 // No exception may leave a handler into Qt's event loop: it is reported and the handler ends.
@@ -95,7 +113,8 @@ void Window1::bindEvents()
              m_LensFocalMax, m_LensApertureFMin, m_LensApertureFMax, m_EditEXIFdate})
         watched->installEventFilter(this);
 
-    m_EditOwnTags->installEventFilter(this);
+    // The columns follow the room inside the grid, which Qt sizes after the grid itself.
+    m_EditOwnTags->viewport()->installEventFilter(this);
     connect(m_EditOwnTags, &QTableWidget::cellPressed, this,
             [this](int row, int column) { EditOwnTags_CellPressed(row, column); });
     connect(m_EditOwnTags, &QTableWidget::cellClicked, this,
@@ -121,10 +140,14 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
 
-    if (watched == m_EditOwnTags && type == QEvent::Resize) {
+    if (watched == m_EditOwnTags->viewport() && type == QEvent::Resize) {
         fitFreeTagColumns();
         return QMainWindow::eventFilter(watched, event);
     }
+
+    // A disabled control takes no input, so no handler runs for a press or a key on it.
+    if (takesNoInput(watched, type))
+        return QMainWindow::eventFilter(watched, event);
 
     if (type == QEvent::MouseButtonPress) {
         if (auto *radio = qobject_cast<QRadioButton *>(watched))

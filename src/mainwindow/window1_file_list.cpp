@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "mainwindow/drop_intake.h"
+#include "mainwindow/file_list_column.h"
 #include "mainwindow/file_list_rules.h"
 
 #include <QApplication>
@@ -24,8 +25,10 @@ void Window1::showFileList()
     }
     normalizeFileList(files);
     m_FileList->setUniformItemSizes(true);
-    m_FileList->addItems(files);
     m_FileList->setProperty("ColumnWidths", QString::number(fileListColumnWidth(files, width())));
+    if (auto *column = qobject_cast<FileListColumn *>(m_FileList->itemDelegate()))
+        column->fitTo(files);
+    m_FileList->addItems(files);
     m_ProcInfo->setText(App::ltNumFilRead() + QStringLiteral(" : ") + QString::number(files.size())
                         + QLatin1Char('.'));
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/file_list_column.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,13 +46,6 @@ void fixedWidth(QWidget *field, int width)
     field->setFixedWidth(width);
 }
 
-// The keyboard passes the controls of a page in this order.
-void chainTabOrder(const QList<QWidget *> &order)
-{
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
-}
-
 // Everything right of and below the controls takes the spare room.
 void finishGrid(QGridLayout *grid, int lastColumn, int lastRow)
 {
@@ -75,6 +69,7 @@ void Window1::arrangeWindow()
     m_FileList->setMinimumHeight(80);
     m_FileList->setDragEnabled(false);
     m_FileList->setMouseTracking(true);
+    m_FileList->setItemDelegate(new FileListColumn(m_FileList));
     layout->addWidget(m_FileList, 1);
 
     auto *statusRow = new QHBoxLayout;
@@ -87,8 +82,6 @@ void Window1::arrangeWindow()
     m_TabPanel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_TabPanel1);
     setCentralWidget(central);
-
-    chainTabOrder({m_FileList, m_TabPanel1});
 }
 
 void Window1::arrangeGeneralInfo()
@@ -127,10 +120,6 @@ void Window1::arrangeGeneralInfo()
     grid->addWidget(m_Label13, 9, 0);
     grid->addWidget(m_PopupMenuRemove, 9, 1, 1, 3, left);
     finishGrid(grid, 3, 9);
-
-    chainTabOrder({m_EditCaption, m_CheckBoxAutoFill1, m_EditDocname, m_CheckBoxRename,
-                   m_CheckBoxAutoFill, m_PopupMenuArtist, m_EditArtist, m_EditCopyright,
-                   m_EditComment, m_CheckBoxOverwrite, m_PopupMenuRemove});
 }
 
 void Window1::arrangeDatesTimes()
@@ -193,12 +182,6 @@ void Window1::arrangeDatesTimes()
     grid->addWidget(m_lblSetfile, 11, 0, 1, 16);
     m_lblSetfile->setWordWrap(true);
     finishGrid(grid, 15, 11);
-
-    chainTabOrder({m_PopupMenuDates, m_EditYear, m_EditMonth, m_EditDay, m_EditHour, m_EditMinute,
-                   m_EditSecond, m_EditSubSecond, m_EditDay1, m_EditHour1, m_EditMinute1,
-                   m_EditSecond1, m_EditSubSecond1, m_EditEXIFdate, m_CheckBoxCreateDate,
-                   m_CheckBoxCreateDateFile, m_CheckBoxPreserve, m_CheckBoxModifyDateFile,
-                   m_EditFilenamePattern});
 }
 
 void Window1::arrangeKeywordsGeotags()
@@ -242,11 +225,6 @@ void Window1::arrangeKeywordsGeotags()
     grid->addWidget(m_GeoElevation, 10, 1);
     grid->addWidget(m_CheckBoxAddress, 10, 2, 1, 2);
     finishGrid(grid, 3, 10);
-
-    chainTabOrder({m_PopupMenuKeywords, m_RadioReplace, m_EditKeyword, m_RadioAppend,
-                   m_BtnTitleCase, m_BtnTitleCase1, m_CheckBoxRemove, m_PopupMenuGeotag,
-                   m_GeoLatitude, m_btnGeotag, m_GeoLongitude, m_PopupMenuAdrBook, m_GeoElevation,
-                   m_CheckBoxAddress});
 }
 
 void Window1::arrangeCamera()
@@ -280,10 +258,6 @@ void Window1::arrangeCamera()
     grid->addWidget(m_Label8, row, 2);
     grid->addWidget(m_LensApertureFMax, row, 3);
     finishGrid(grid, 3, row);
-
-    chainTabOrder({m_PopupMenuCamera, m_CameraMake, m_CameraModel, m_EditExtraInfo, m_LensMake,
-                   m_LensModel, m_LensFocalMin, m_LensApertureFMin, m_LensFocalMax,
-                   m_LensApertureFMax});
 }
 
 void Window1::arrangeOtherTags()

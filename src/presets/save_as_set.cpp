@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/app_pictures.h"
 #include "app/menu_bar.h"
+#include "mainwindow/popup_rows.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
@@ -25,6 +26,8 @@ SaveAsSet::SaveAsSet(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The dialog keeps the size of its contents: it cannot be resized.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setMenuBar(MenuBar1::build(this));
     auto *body = new QWidget(this);
     body->setFixedSize(445, 148);
@@ -61,10 +64,13 @@ SaveAsSet::SaveAsSet(QWidget *parent)
     m_ComboBox1->setEditable(true);
     m_ComboBox1->setCompleter(nullptr);
     m_ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    popup::pickOnlyFromOpenList(m_ComboBox1);
 
     // Tab order as the dialog lists its controls: Save, Cancel, then the name box.
     setTabOrder(m_PushButton1, m_PushButton2);
     setTabOrder(m_PushButton2, m_ComboBox1);
+    // The user types the name first: the keyboard starts in the name box.
+    m_ComboBox1->setFocus(Qt::OtherFocusReason);
 
     connect(m_PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Pressed(); });
     connect(m_PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Pressed(); });

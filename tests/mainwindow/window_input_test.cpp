@@ -1,0 +1,285 @@
+// The main window under the user's keyboard, wheel and mouse: the order in which Tab passes
+// the controls, popup menus that change only by a choice in their open list, disabled
+// controls that take no click, and the free-tag grid and the file list that keep every
+// cell and every path within reach when the window changes size.
+#include "app/app.h"
+#include "mainwindow/window1.h"
+#include "test_support.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        w = Window1::instance();
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override { testsupport::resetApplication(); }
+
+    void showPage(int index)
+    {
+        w->TabPanel1()->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+
+    // The control that holds the keyboard focus, by name (the tab bar stands for the panel).
+    QString focusName() const
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused)
+            return QStringLiteral("(none)");
+        if (focused == w->TabPanel1()->tabBar())
+            return QStringLiteral("TabPanel1");
+        return focused->objectName();
+    }
+
+    // Presses Tab (or Shift+Tab) `times` times and names where the focus went each time.
+    std::string walk(int times, bool backwards = false)
+    {
+        QStringList visited;
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            visited.append(focusName());
+        }
+        return visited.join(" > ").toStdString();
+    }
+
+    static std::string chain(const QStringList &names) { return names.join(" > ").toStdString(); }
+
+    static void wheel(QWidget *target, int notches)
+    {
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // Chooses a row in the menu's open list with the keyboard, as the user does.
+    static void chooseInOpenList(QComboBox *menu, int row)
+    {
+        menu->showPopup();
+        ASSERT_TRUE(menu->view()->isVisible());
+        menu->view()->setCurrentIndex(menu->model()->index(row, 0));
+        QTest::keyClick(menu->view(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    Window1 *w = nullptr;
+};
+
+struct PageOrder {
+    int page;
+    QStringList stops;
+};
+
+// Each page's tab stops in order; the labels hold their own positions but take no focus.
+const PageOrder kTabOrder[] = {
+    {0, {"EditCaption", "CheckBoxAutoFill1", "EditDocname", "CheckBoxRename", "CheckBoxAutoFill",
+         "PopupMenuArtist", "EditArtist", "EditCopyright", "EditComment", "CheckBoxOverwrite",
+         "PopupMenuRemove"}},
+    {1, {"PopupMenuDates", "EditYear", "EditMonth", "EditDay", "EditHour", "EditMinute",
+         "EditSecond", "EditSubSecond", "EditDay1", "EditHour1", "EditMinute1", "EditSecond1",
+         "EditSubSecond1", "EditEXIFdate", "CheckBoxCreateDate", "CheckBoxCreateDateFile",
+         "CheckBoxPreserve", "CheckBoxModifyDateFile", "EditFilenamePattern"}},
+    {2, {"PopupMenuKeywords", "RadioReplace", "EditKeyword", "RadioAppend", "BtnTitleCase",
+         "BtnTitleCase1", "CheckBoxRemove", "PopupMenuGeotag", "GeoLatitude", "btnGeotag",
+         "GeoLongitude", "PopupMenuAdrBook", "GeoElevation", "CheckBoxAddress"}},
+    {3, {"PopupMenuCamera", "CameraMake", "CameraModel", "EditExtraInfo", "LensMake",
+         "LensModel", "LensFocalMin", "LensApertureFMin", "LensFocalMax", "LensApertureFMax"}},
+};
+
+TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
+{
+    for (const PageOrder &order : kTabOrder) {
+        SCOPED_TRACE(order.page);
+        showPage(order.page);
+        // Every stop enabled, whatever the modes of the opening disabled.
+        for (const QString &name : order.stops)
+            w->findChild<QWidget *>(name)->setEnabled(true);
+
+        w->FileList()->setFocus(Qt::OtherFocusReason);
+        const QStringList forwards = QStringList{"TabPanel1"} + order.stops + QStringList{"FileList"};
+        EXPECT_EQ(walk(static_cast<int>(forwards.size())), chain(forwards));
+
+        QStringList backwards = forwards;
+        std::reverse(backwards.begin(), backwards.end());
+        backwards.removeFirst();
+        backwards.append("FileList");
+        EXPECT_EQ(walk(static_cast<int>(backwards.size()), true), chain(backwards));
+    }
+
+    // A disabled control is passed over: the EXIF date field outside its date source.
+    testsupport::resetApplication();
+    w = Window1::instance();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    showPage(1);
+    ASSERT_FALSE(w->EditEXIFdate()->isEnabled());
+    w->EditSubSecond1()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(walk(1), "CheckBoxCreateDate");
+
+    // The free-tag grid is the Other tags page's one stop, reached from both sides.
+    showPage(4);
+    w->FileList()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(walk(2), "TabPanel1 > EditOwnTags");
+    w->FileList()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(walk(1, true), "EditOwnTags");
+}
+
+TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
+{
+    const QChar sep(1);
+    app().setArtist = {QStringList{"Ann", "Ann Artist", "(c) Ann"}.join(sep),
+                       QStringList{"Bob", "Bob Artist", "(c) Bob"}.join(sep)};
+    testsupport::resetApplication();
+    app().setArtist = {QStringList{"Ann", "Ann Artist", "(c) Ann"}.join(sep),
+                       QStringList{"Bob", "Bob Artist", "(c) Bob"}.join(sep)};
+    w = Window1::instance();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    showPage(0);
+
+    // The artist preset Ann was used last, then the user typed over it.
+    chooseInOpenList(w->PopupMenuArtist(), 0);
+    ASSERT_EQ(w->EditArtist()->currentText(), "Ann Artist");
+    w->EditArtist()->setEditText("typed by hand");
+    testsupport::chooseRow(w->PopupMenuArtist(), -1);
+
+    struct Snapshot {
+        int artistRow, removeRow, datesRow;
+        qint64 removeData, useDate;
+        QString artist;
+        QStringList presets;
+        bool operator==(const Snapshot &) const = default;
+    };
+    const auto snapshot = [&] {
+        return Snapshot{w->PopupMenuArtist()->currentIndex(), w->PopupMenuRemove()->currentIndex(),
+                        w->PopupMenuDates()->currentIndex(), app().removeData, app().useDate,
+                        w->EditArtist()->currentText(), app().setArtist};
+    };
+    const Snapshot before = snapshot();
+
+    for (QComboBox *menu : {w->PopupMenuArtist(), w->PopupMenuRemove(), w->PopupMenuDates()}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        showPage(menu == w->PopupMenuDates() ? 1 : 0);
+        for (int notches : {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, -3})
+            wheel(menu, notches);
+        EXPECT_TRUE(snapshot() == before) << "the wheel picked a row";
+
+        menu->setFocus(Qt::OtherFocusReason);
+        for (int key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
+                        Qt::Key_PageUp, Qt::Key_R}) {
+            QTest::keyClick(menu, Qt::Key(key));
+            EXPECT_TRUE(menu->view()->isVisible()) << "key " << key << " left the list closed";
+            menu->hidePopup();
+            QApplication::processEvents();
+            EXPECT_TRUE(snapshot() == before) << "key " << key << " picked a row";
+        }
+    }
+    // The wheel passes over the recent-entry boxes as well, keeping what was typed.
+    app().last10artists = {"Someone Else"};
+    w->updateComboBox(w->EditArtist(), app().last10artists, false);
+    w->EditArtist()->setEditText("typed by hand");
+    wheel(w->EditArtist(), -1);
+    EXPECT_EQ(w->EditArtist()->currentText(), "typed by hand");
+
+    // A choice in the open list still acts.
+    chooseInOpenList(w->PopupMenuRemove(), 1);
+    EXPECT_EQ(app().removeData, 1);
+    showPage(1);
+    chooseInOpenList(w->PopupMenuDates(), 2);
+    EXPECT_EQ(app().useDate, 2);
+    showPage(0);
+    chooseInOpenList(w->PopupMenuArtist(), 1);
+    EXPECT_EQ(w->EditArtist()->currentText(), "Bob Artist");
+    EXPECT_EQ(app().setArtist.size(), 2);
+}
+
+TEST_F(WindowInput, AClickOnADisabledControlDoesNothing)
+{
+    showPage(2);
+    w->CheckBoxRemove()->setChecked(true);
+    ASSERT_FALSE(w->RadioAppend()->isEnabled());
+    QTest::mouseClick(w->RadioAppend(), Qt::LeftButton);
+    QTest::mouseClick(w->RadioReplace(), Qt::LeftButton);
+    EXPECT_TRUE(w->CheckBoxRemove()->isChecked());
+    EXPECT_FALSE(w->RadioAppend()->isChecked());
+    EXPECT_FALSE(w->EditKeyword()->isEnabled());
+
+    // Enabled again, a click selects the button.
+    w->CheckBoxRemove()->setChecked(false);
+    QTest::mouseClick(w->RadioAppend(), Qt::LeftButton);
+    EXPECT_TRUE(w->RadioAppend()->isChecked());
+    EXPECT_FALSE(w->CheckBoxRemove()->isChecked());
+}
+
+TEST_F(WindowInput, FreeTagColumnsFillTheGridAtEveryWidth)
+{
+    showPage(4);
+    QTableWidget *grid = w->EditOwnTags();
+    for (int width : {1300, 780, 1600, 900, 765}) {
+        SCOPED_TRACE(width);
+        w->resize(width, w->height());
+        QApplication::processEvents();
+        const int room = grid->viewport()->width();
+        const int name = grid->columnWidth(0), op = grid->columnWidth(1), value = grid->columnWidth(2);
+        EXPECT_EQ(name + op + value, room);
+        EXPECT_EQ(grid->horizontalHeader()->length(), room);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "part of the grid is out of view";
+        EXPECT_LE(std::abs(name - value), 1);
+        EXPECT_GE(op * 100, room * 3);
+    }
+}
+
+TEST_F(WindowInput, EveryPathInTheFileListCanBeScrolledToItsEnd)
+{
+    // The longest path is the first row, not the last; wide letters make it longer on
+    // screen than seven points a character.
+    const QString longest = "/a/" + QString(180, 'W') + ".jpg";
+    app().theFiles = {"/c/last.jpg", longest, "/b/" + QString(60, 'i') + ".jpg"};
+    w->resize(765, w->height());
+    w->showFileList();
+    QApplication::processEvents();
+    QListWidget *list = w->FileList();
+    ASSERT_EQ(list->item(0)->text(), longest);
+
+    QScrollBar *bar = list->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QRect row = list->visualItemRect(list->item(0));
+    const int textEnd = row.left() + list->fontMetrics().horizontalAdvance(longest);
+    EXPECT_LE(textEnd, list->viewport()->width()) << "the path's end cannot be reached";
+
+    // Back to the placeholder row, the list has nothing to scroll.
+    app().theFiles.clear();
+    w->showFileList();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+}
+
+} // namespace
