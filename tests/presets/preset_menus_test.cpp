@@ -7,6 +7,7 @@
 #include "settings/preference_file.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -337,6 +338,42 @@ TEST_F(PresetMenus, TheNameDialogKeepsTheNameAsTypedAndStaysOpenWithoutOne)
     QTimer::singleShot(0, &again, [&] { QTest::keyClick(&again, Qt::Key_Escape); }); // Cancel
     again.ShowModal();
     EXPECT_TRUE(w->newSetName.isEmpty());
+}
+
+TEST_F(PresetMenus, TheNameDialogTakesTypedKeysAtOnceAndKeepsItsSize)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->CameraMake()->setEditText("Fuji");
+    w->CameraModel()->setEditText("X-T5");
+
+    // The user picks the save row, types a name straight away and presses Enter.
+    QString focusedAtStart;
+    QSize smallest, largest;
+    QTimer::singleShot(0, w, [&] {
+        auto *dialog = qobject_cast<SaveAsSet *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog); // the desktop gives it the keyboard
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        focusedAtStart = focused->objectName();
+        smallest = dialog->minimumSize();
+        largest = dialog->maximumSize();
+        QTest::keyClicks(focused, "Travel kit");
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject(); // the keys went astray: fail below rather than hang here
+    });
+    chooseTag(w->PopupMenuCamera(), "save");
+
+    EXPECT_EQ(focusedAtStart, "ComboBox1");
+    EXPECT_EQ(smallest, largest) << "the dialog can be resized";
+    EXPECT_EQ(w->newSetName, "Travel kit");
+    ASSERT_EQ(app().setCamera.size(), 1);
+    EXPECT_TRUE(app().setCamera.front().startsWith(QStringLiteral("Travel kit") + sep + "Fuji" + sep + "X-T5"));
+    EXPECT_EQ(w->PopupMenuCamera()->currentText(), "Travel kit");
 }
 
 TEST_F(PresetMenus, CaseButtonsNormaliseTheKeywordsFirst)
