@@ -90,6 +90,8 @@ void Window1::CreateControls()
     arrangeOtherTags();
     // Bound last, so that setting the initial values runs no handler.
     bindEvents();
+    // The keyboard starts where Tab's round starts: in the file list.
+    m_FileList->setFocus(Qt::OtherFocusReason);
     // The window never gets smaller than its form needs with the fonts at hand.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(765, 640)));
 }

@@ -66,11 +66,12 @@ bool Window1::focusNextPrevChild(bool next)
             break;
         }
     }
-    if (current < 0)
-        return QMainWindow::focusNextPrevChild(next);
-
     const qsizetype count = stops.size();
-    for (qsizetype step = 1; step < count; ++step) {
+    // From anywhere else (the toolbar, or nowhere yet) Tab starts at the top of the round.
+    if (current < 0)
+        current = next ? count - 1 : 0;
+
+    for (qsizetype step = 1; step <= count; ++step) {
         QWidget *candidate = stops.at((current + (next ? step : count - step)) % count);
         // Every control of the list is a tab stop: Qt takes the tab focus from the radio
         // button that is not selected, but the form passes both.

@@ -4,6 +4,7 @@
 // cell and every path within reach when the window changes size.
 #include "app/app.h"
 #include "mainwindow/window1.h"
+#include "platform/test_seams.h"
 #include "test_support.h"
 
 #include <QAbstractItemView>
@@ -27,7 +28,10 @@ namespace {
 
 class WindowInput : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { openWindow(); }
+
+    // A fresh window, from what the application object holds now, with the keyboard.
+    void openWindow()
     {
         testsupport::resetApplication();
         w = Window1::instance();
@@ -112,6 +116,9 @@ const PageOrder kTabOrder[] = {
 
 TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
 {
+    // The round starts in the file list, where the window opens with the keyboard.
+    EXPECT_EQ(focusName(), "FileList");
+
     for (const PageOrder &order : kTabOrder) {
         SCOPED_TRACE(order.page);
         showPage(order.page);
@@ -131,11 +138,7 @@ TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
     }
 
     // A disabled control is passed over: the EXIF date field outside its date source.
-    testsupport::resetApplication();
-    w = Window1::instance();
-    w->show();
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    openWindow();
     showPage(1);
     ASSERT_FALSE(w->EditEXIFdate()->isEnabled());
     w->EditSubSecond1()->setFocus(Qt::OtherFocusReason);
@@ -151,17 +154,15 @@ TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
 
 TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
 {
+    // Two artist presets, read at the window's opening.
+    w->close();
     const QChar sep(1);
-    app().setArtist = {QStringList{"Ann", "Ann Artist", "(c) Ann"}.join(sep),
-                       QStringList{"Bob", "Bob Artist", "(c) Bob"}.join(sep)};
-    testsupport::resetApplication();
     app().setArtist = {QStringList{"Ann", "Ann Artist", "(c) Ann"}.join(sep),
                        QStringList{"Bob", "Bob Artist", "(c) Bob"}.join(sep)};
     w = Window1::instance();
     w->show();
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    showPage(0);
 
     // The artist preset Ann was used last, then the user typed over it.
     chooseInOpenList(w->PopupMenuArtist(), 0);
@@ -182,13 +183,20 @@ TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
                         w->EditArtist()->currentText(), app().setArtist};
     };
     const Snapshot before = snapshot();
+    // Should a save row be picked, its name dialog takes this answer (and cancels).
+    seams::scriptTextAnswer(QString());
 
-    for (QComboBox *menu : {w->PopupMenuArtist(), w->PopupMenuRemove(), w->PopupMenuDates()}) {
+    const QList<QPair<QComboBox *, int>> menus = {
+        {w->PopupMenuArtist(), 0}, {w->PopupMenuRemove(), 0}, {w->PopupMenuDates(), 1},
+        {w->PopupMenuKeywords(), 2}, {w->PopupMenuGeotag(), 2}, {w->PopupMenuCamera(), 3}};
+    for (const auto &[menu, page] : menus) {
         SCOPED_TRACE(menu->objectName().toStdString());
-        showPage(menu == w->PopupMenuDates() ? 1 : 0);
+        showPage(page);
+        const int row = menu->currentIndex();
         for (int notches : {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, -3})
             wheel(menu, notches);
         EXPECT_TRUE(snapshot() == before) << "the wheel picked a row";
+        EXPECT_EQ(menu->currentIndex(), row);
 
         menu->setFocus(Qt::OtherFocusReason);
         for (int key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
@@ -198,8 +206,10 @@ TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
             menu->hidePopup();
             QApplication::processEvents();
             EXPECT_TRUE(snapshot() == before) << "key " << key << " picked a row";
+            EXPECT_EQ(menu->currentIndex(), row);
         }
     }
+    EXPECT_TRUE(seams::takeTextAnswer().has_value()) << "a save row was picked";
     // The wheel passes over the recent-entry boxes as well, keeping what was typed.
     app().last10artists = {"Someone Else"};
     w->updateComboBox(w->EditArtist(), app().last10artists, false);
