@@ -68,6 +68,9 @@ public:
     // Files delivered from outside (command line, a second instance). Refused while
     // a batch runs; returns whether they were taken.
     bool Event_OpenDocuments(const QStringList &paths);
+    // Tells the user, once no modal window is open, that `count` files were left out
+    // because their names are not valid UTF-8 (nothing when the count is 0).
+    void noticeUndecodableNames(int count);
 
     // Binds the five commands above to their menu items by name (once, at early start-up).
     static void bindMenuHandlers();
