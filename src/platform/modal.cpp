@@ -15,6 +15,13 @@ constexpr int kModalPollMs = 100;
 
 int execModal(QDialog &dialog)
 {
+    if (dialog.isVisible() && dialog.isModal()) {
+        // Already waiting for its answer further down (opened again from a window above it):
+        // bring it forward rather than start a second loop, which Qt refuses.
+        dialog.raise();
+        dialog.activateWindow();
+        return QDialog::Rejected;
+    }
     if (seams::autoCloseModals()) {
         dialog.reject();
         return QDialog::Rejected;
