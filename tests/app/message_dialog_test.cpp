@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextLayout>
@@ -126,6 +127,8 @@ TEST_F(MessageDialog, AMessageAskedWhileAQuestionIsOpenGetsAWindowOfItsOwn)
                 EXPECT_TRUE(outer->isVisible());
                 EXPECT_EQ(QApplication::activeModalWidget(), inner);
                 EXPECT_EQ(inner->windowHandle()->transientParent(), outer->windowHandle());
+                if (const QByteArray folder = qgetenv("TARVELIN_SCREENS"); !folder.isEmpty())
+                    inner->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/message-nested.png");
                 (innerAnswer == 1 ? inner->PushButton1() : inner->PushButton2())->click();
             });
             app().showMessage(QStringLiteral("Nested?"), QStringLiteral("C"));
