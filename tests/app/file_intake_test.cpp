@@ -128,6 +128,8 @@ TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
     const Intake taken = acceptedChildren(dir.path());
     EXPECT_EQ(taken.undecodableNames, 1);
     EXPECT_EQ(taken.paths.size(), 3);
+    // The same name from the command line arrives with U+FFFD in place of the byte.
+    EXPECT_EQ(intakePaths({dir.path() + QStringLiteral("/bad\uFFFD name.jpg")}).undecodableNames, 1);
 
     Window1::instance()->show();
     seams::scriptMessageAnswers({1});
