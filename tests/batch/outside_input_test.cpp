@@ -3,6 +3,7 @@
 #include "batch_fixture.h"
 
 #include "batch/shift_values.h"
+#include "batch/side_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,22 @@ TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
     // The reports stay short, whatever the side file held.
     for (const QStringList &n : recorder.notes)
         EXPECT_LT(n.join(QString()).size(), 500);
+}
+
+TEST(SideFileBound, ReadUpToTheBoundAndNotAByteMore)
+{
+    testsupport::TempDir dir;
+    const QString media = dir.file("m.jpg");
+    ASSERT_TRUE(testsupport::writeFile(media, "x"));
+    QByteArray text = R"({"photoTakenTime": {"timestamp": 86400}})";
+    text.append(QByteArray(kMaxSideFileBytes - text.size(), ' '));
+    ASSERT_TRUE(testsupport::writeFile(media + ".json", text));
+    BatchState s;
+    EXPECT_EQ(readSideFile(s, media), "");
+    EXPECT_EQ(s.dateValue, "1970:01:02 00:00:00");
+    ASSERT_TRUE(testsupport::writeFile(media + ".json", text + ' '));
+    EXPECT_NE(readSideFile(s, media), "");
+    EXPECT_EQ(s.dateValue, "");
 }
 
 TEST_F(BatchTest, ASetToDateInTheSpringClockChangeIsWrittenAsTyped)
