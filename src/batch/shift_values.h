@@ -18,5 +18,5 @@ void makeShiftValues(const BatchJob &job, BatchState &s);
 // invalid date or time.
 QDateTime localClockTime(const QDate &date, const QTime &time);
 
-// The date value of a moment: "YYYY:MM:DD HH:MM:SS".(const QDate &date, const QTime &time);
+// The date value of a moment: "YYYY:MM:DD HH:MM:SS".
 QString dateValueOf(const QDateTime &moment);
