@@ -296,7 +296,9 @@ void winPrefs::createOtherPages()
     makeLabel(page3, "Label19", App::ltTab2Info(), page, 40, 60, 620, 66, true);
     auto *own = make<QPlainTextEdit>(page3, "prefOwnEXIF");
     own->setTabChangesFocus(true);
+    // One tag a line, never wrapped: a line wider than the area scrolls sideways.
     own->setLineWrapMode(QPlainTextEdit::NoWrap);
+    own->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     place(own, page, 368, 138, 292, 226);
     auto *list = make<QTreeView>(page3, "prefExiftoolTags");
     auto *model = new TagListModel(list);
