@@ -4,7 +4,6 @@
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
 
-
 namespace {
 
 // The recent-entry lists, in the file's order (RecentListNames).

@@ -142,12 +142,11 @@ TEST_F(SettingsTest, FileSizeLimitKeepsTheOldFile)
     }
 }
 
-// Run as another user by the test below: reads the settings from a configuration folder
-// that user cannot enter, then saves. Prints what happened for the parent to check.
-TEST_F(SettingsTest, DISABLED_ReadAndSaveAsAnotherUser)
+// The other user's part of the test below, run by the same test program under that user:
+// reads the settings from a configuration folder it cannot search, then saves, and prints
+// what happened for the first part to check.
+static void readAndSaveAsAnotherUser(const QByteArray &config)
 {
-    const QByteArray config = qgetenv("TRV_TEST_CONFIG_HOME");
-    ASSERT_FALSE(config.isEmpty());
     qputenv("XDG_CONFIG_HOME", config);
     seams::scriptMessageAnswers({1, 1, 1});
     app().Preferences(QStringLiteral("R"));
@@ -162,6 +161,10 @@ TEST_F(SettingsTest, DISABLED_ReadAndSaveAsAnotherUser)
 
 TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
 {
+    if (const QByteArray config = qgetenv("TRV_TEST_OTHER_USER_CONFIG"); !config.isEmpty()) {
+        readAndSaveAsAnotherUser(config);
+        return;
+    }
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching to another user needs root";
     const uid_t nobody = 65534;
@@ -183,10 +186,9 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
     QString output;
     const int code = run(QStringLiteral("setpriv"),
                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          QStringLiteral("env"), QStringLiteral("TRV_TEST_CONFIG_HOME=") + config,
+                          QStringLiteral("env"), QStringLiteral("TRV_TEST_OTHER_USER_CONFIG=") + config,
                           QStringLiteral("HOME=") + home.path(), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_also_run_disabled_tests"),
-                          QStringLiteral("--gtest_filter=SettingsTest.DISABLED_ReadAndSaveAsAnotherUser")},
+                          QStringLiteral("--gtest_filter=SettingsTest.ConfigurationFolderThatCannotBeReadIsNoFirstStart")},
                          &output);
     // setpriv itself failing (no such program, or the other user cannot reach this program).
     if (code == -1 || (code != 0 && output.startsWith(QStringLiteral("setpriv"))))
