@@ -190,8 +190,8 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
                           QStringLiteral("HOME=") + home.path(), QCoreApplication::applicationFilePath(),
                           QStringLiteral("--gtest_filter=SettingsTest.ConfigurationFolderThatCannotBeReadIsNoFirstStart")},
                          &output);
-    // setpriv itself failing (no such program, or the other user cannot reach this program).
-    if (code == -1 || (code != 0 && output.startsWith(QStringLiteral("setpriv"))))
+    // setpriv or env failing (no such program, or the other user cannot reach this program).
+    if (code == -1 || code == 126 || code == 127 || (code != 0 && output.startsWith(QStringLiteral("setpriv"))))
         GTEST_SKIP() << "could not run as another user: " << output.toStdString();
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("unreadable=1 messages=1 saved=1"))) << output.toStdString();
