@@ -1,5 +1,7 @@
 #include "mainwindow/vcard_reader.h"
 
+#include "platform/regular_file.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -8,9 +10,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -258,25 +257,6 @@ private:
     VCardContact m_card;
     QList<VCardContact> m_contacts;
 };
-
-// Opens `path` for reading only when it is a regular file, without ever waiting on a named
-// pipe or a device that was put in its place.
-bool openRegularFile(QFile &file, const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
