@@ -243,7 +243,7 @@ private:
             const QStringList parts = components(text);
             m_card.lastName = parts.value(0);
             m_card.firstName = parts.value(1);
-        } else if (p.name == QLatin1String("ADR")) {
+        } else if (p.name == QLatin1String("ADR") && m_card.addresses.size() < kMaxVCardAddresses) {
             const QStringList parts = components(text);
             m_card.addresses << VCardAddress{parts.value(2), parts.value(3), parts.value(6)};
         }

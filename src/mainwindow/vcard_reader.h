@@ -27,6 +27,7 @@ struct VCardContact {
 constexpr qint64 kMaxVCardFileBytes = 256 * 1024 * 1024;
 constexpr qint64 kMaxVCardLineBytes = 64 * 1024;
 constexpr int kMaxVCardContacts = 20000;
+constexpr int kMaxVCardAddresses = 64; // per card; the menu needs only the first
 
 // The contacts in vCard text. Folded lines are joined; quoted-printable values, backslash
 // escapes and 8-bit text in the charset its CHARSET parameter names are decoded. Each

@@ -315,11 +315,14 @@ TEST_F(Preview, BrokenRawFileThroughBothTools)
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty()) << "the partly written temporary file is removed";
     d->close();
-    // LibRaw reports writing nothing: nothing is taken as its thumbnail, nothing removed.
+    // LibRaw reports writing nothing: nothing is taken as its thumbnail, nothing removed;
+    // dcraw's try in the private folder and ExifTool's find nothing either.
     app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
     d = preview(path);
     ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"cut short.nef"});
+    EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
 }
 
