@@ -30,6 +30,9 @@ public:
     qint64 appVersion = 0;
     QStringList metaLines;
     QStringList exifTags;
+    // The group names a tag name may be prefixed with ("XMP-dc", "EXIF"), lower-cased and
+    // sorted; learned at start-up together with exifTags.
+    QStringList exifGroups;
     bool isProcessing = false;
     qint64 isStatic = 0;
     QStringList last10artists, last10CameraMakes, last10CameraModels, last10copyrights,

@@ -10,6 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QString findSideFile(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -26,6 +32,47 @@ QString findSideFile(const QString &path)
 }
 
 namespace {
+
+// Opened without waiting (a pipe would block the open itself) and judged by what the open
+// reached, so nothing can be swapped in between a check and the read.
+struct SideFileText {
+    QByteArray bytes;
+    QString error;
+};
+
+SideFileText readBoundedRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {{}, QString::fromLocal8Bit(std::strerror(errno))};
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeFd{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {{}, QString::fromLocal8Bit(std::strerror(errno))};
+    if (!S_ISREG(st.st_mode))
+        return {{}, QStringLiteral("not a regular file")};
+    if (st.st_size > kMaxSideFileBytes)
+        return {{}, QStringLiteral("larger than %1 bytes").arg(kMaxSideFileBytes)};
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {{}, QString::fromLocal8Bit(std::strerror(errno))};
+        if (n == 0)
+            break;
+        got += n;
+    }
+    // A file that grew after the size was taken is read only as far as that size.
+    bytes.truncate(got);
+    return {bytes, {}};
+}
 
 // A number, or a text that begins with one; anything else counts as absent.
 std::optional<double> numberOf(const QJsonValue &v)
@@ -51,10 +98,10 @@ QString readSideFile(BatchState &s, const QString &path)
     const QString sideFile = findSideFile(path);
     if (sideFile.isEmpty())
         return {};
-    QFile file(sideFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const QByteArray text = '[' + file.readAll() + ']';
+    const SideFileText read = readBoundedRegularFile(sideFile);
+    if (!read.error.isEmpty())
+        return read.error;
+    const QByteArray text = '[' + read.bytes + ']';
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "platform/private_temp.h"
 #include "platform/process_runner.h"
 #include "preview/picture_fit.h"
 #include "preview/tag_listing.h"
@@ -138,7 +139,9 @@ void Window1::showPreview(int row)
     tools.heifConverter = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     tools.ffmpeg = app().pathToffmpeg;
     tools.exiftool = app().pathToExiftool;
-    // Temporary files go to the private folder made at start-up.
+    // Temporary files go to the private folder, checked again now (another user may have
+    // replaced it since start-up).
+    app().pathToTemp = privateTempFolderForUse(app().pathToTemp, QDir::tempPath());
     tools.tempFolder = app().pathToTemp.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : app().pathToTemp;
 
     Thumbnail thumbnail;
