@@ -1,12 +1,12 @@
 #include "preview/thumbnail_sources.h"
 
 #include "app/app.h"
+#include "platform/private_temp.h"
 #include "platform/process_runner.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_reader.h"
 #include "preview/raw_tool.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,11 +35,7 @@ bool isRegularFile(const QString &path)
 void removeWrittenFiles(const QString &out)
 {
     const QFileInfo info(out);
-    const QDir folder = info.dir();
-    const QStringList written =
-        folder.entryList({info.completeBaseName() + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString &name : written)
-        QFile::remove(folder.filePath(name));
+    removePrivateFiles(info.path(), info.completeBaseName());
 }
 
 // The largest preview that a raw or other camera file carries, as ExifTool extracts it.
