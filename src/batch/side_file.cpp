@@ -3,18 +3,13 @@
 #include "batch/number_text.h"
 #include "batch/shift_values.h"
 #include "batch/tag_args.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString findSideFile(const QString &path)
 {
@@ -33,8 +28,8 @@ QString findSideFile(const QString &path)
 
 namespace {
 
-// Opened without waiting (a pipe would block the open itself) and judged by what the open
-// reached, so nothing can be swapped in between a check and the read.
+// Opened only as a regular file (a pipe or a device in its place is refused without waiting
+// on it) and read no further than the bound, so a huge or growing file cannot flood us.
 struct SideFileText {
     QByteArray bytes;
     QString error;
@@ -42,35 +37,16 @@ struct SideFileText {
 
 SideFileText readBoundedRegularFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {{}, QString::fromLocal8Bit(std::strerror(errno))};
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closeFd{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {{}, QString::fromLocal8Bit(std::strerror(errno))};
-    if (!S_ISREG(st.st_mode))
-        return {{}, QStringLiteral("not a regular file")};
-    if (st.st_size > kMaxSideFileBytes)
+    QFile file;
+    if (!openRegularFile(file, path))
+        return {{}, QStringLiteral("not a readable regular file")};
+    if (file.size() > kMaxSideFileBytes)
         return {{}, QStringLiteral("larger than %1 bytes").arg(kMaxSideFileBytes)};
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {{}, QString::fromLocal8Bit(std::strerror(errno))};
-        if (n == 0)
-            break;
-        got += n;
-    }
-    // A file that grew after the size was taken is read only as far as that size.
-    bytes.truncate(got);
+    const QByteArray bytes = file.read(kMaxSideFileBytes + 1);
+    if (bytes.size() > kMaxSideFileBytes)
+        return {{}, QStringLiteral("larger than %1 bytes").arg(kMaxSideFileBytes)};
+    if (file.error() != QFileDevice::NoError)
+        return {{}, file.errorString()};
     return {bytes, {}};
 }
 
