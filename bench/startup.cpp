@@ -1,5 +1,6 @@
 // Start-up time: from process start to the main window shown (offscreen), measured from
-// outside the process, side by side with a bare "exiftool -listw" run in the same session.
+// outside the process, side by side with a bare run of the ExifTool command that learns the
+// writable tags and group names ("exiftool -listw -listg0 ...") in the same session.
 // Start-up runs that very command, so the difference is Tarvelin's own start-up work,
 // which should stay within 300 ms.
 //
@@ -11,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/product_page.h"
+#include "app/writable_tags.h"
 #include "mainwindow/window1.h"
 
 #include <QApplication>
@@ -85,18 +87,18 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
 
     std::vector<double> startup, listw;
-    timeRun(exiftool, {QStringLiteral("-listw")}, env); // warm the caches once
+    timeRun(exiftool, exifToolListArguments(), env); // warm the caches once
     for (int i = 0; i < rounds; ++i) {
         // Start every round from an empty configuration folder, as a first start does.
         QDir(config.path()).removeRecursively();
         QDir().mkpath(config.path());
         startup.push_back(timeRun(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, env));
-        listw.push_back(timeRun(exiftool, {QStringLiteral("-listw")}, env));
+        listw.push_back(timeRun(exiftool, exifToolListArguments(), env));
     }
     const double s = median(startup), l = median(listw);
     std::printf("rounds                         %d\n", rounds);
     std::printf("start-up to main window shown  %.0f ms (median)\n", s);
-    std::printf("exiftool -listw alone          %.0f ms (median)\n", l);
+    std::printf("exiftool's lists alone         %.0f ms (median)\n", l);
     std::printf("Tarvelin's own start-up work   %.0f ms (target: at most 300 ms)\n", s - l);
     return s - l <= 300 ? 0 : 1;
 }

@@ -32,6 +32,9 @@ public:
     qint64 appVersion = 0;
     QStringList metaLines;
     QStringList exifTags;
+    // The group names a tag name may be prefixed with ("XMP-dc", "EXIF"), lower-cased and
+    // sorted; learned at start-up together with exifTags.
+    QStringList exifGroups;
     bool isProcessing = false;
     qint64 isStatic = 0;
     QStringList last10artists, last10CameraMakes, last10CameraModels, last10copyrights,
@@ -70,6 +73,9 @@ public:
     // Files delivered from outside (command line, a second instance). Refused while
     // a batch runs; returns whether they were taken.
     bool Event_OpenDocuments(const QStringList &paths);
+    // Tells the user, once no modal window is open, that `count` files were left out
+    // because their names are not valid UTF-8 (nothing when the count is 0).
+    void noticeUndecodableNames(int count);
 
     // Binds the five commands above to their menu items by name (once, at early start-up).
     static void bindMenuHandlers();

@@ -8,39 +8,102 @@
 #include "platform/test_seams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
-QStringList acceptedChildren(const QString &folder)
+#include <dirent.h>
+
+namespace {
+
+struct FolderNames {
+    QStringList names;
+    int undecodable = 0;
+};
+
+// The names in a folder as the file system holds them. Qt would turn bytes that are not
+// UTF-8 into U+FFFD, a name that then leads nowhere; such names are counted instead.
+FolderNames folderNames(const QString &folder)
 {
-    QStringList taken;
-    const QFileInfoList children = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &child : children) {
-        const QString path = child.isSymLink() ? child.canonicalFilePath() : child.absoluteFilePath();
-        if (path.isEmpty())
-            continue; // a link that leads nowhere
-        if (FileTypes1::passesFolderFilter(child.fileName()) || FileTypes1::passesFolderFilter(path))
-            taken << path;
+    FolderNames out;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return out;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8.decode(raw);
+        if (utf8.hasError())
+            ++out.undecodable;
+        else
+            out.names << name;
+    }
+    ::closedir(dir);
+    out.names.sort();
+    return out;
+}
+
+} // namespace
+
+bool isAcceptedFile(const QFileInfo &entry)
+{
+    const QString target = entry.canonicalFilePath();
+    if (target.isEmpty())
+        return false; // missing, or a link that leads nowhere
+    const QFileInfo resolved(target);
+    return resolved.isFile() && FileTypes1::passesFolderFilter(resolved.fileName());
+}
+
+bool looksUndecodable(const QString &path)
+{
+    return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
+}
+
+Intake acceptedChildren(const QString &folder)
+{
+    Intake taken;
+    const FolderNames listing = folderNames(folder);
+    taken.undecodableNames = listing.undecodable;
+    const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
+    for (const QString &name : listing.names) {
+        const QFileInfo child(base + name);
+        if (isAcceptedFile(child))
+            taken.paths << (child.isSymLink() ? child.canonicalFilePath() : child.absoluteFilePath());
     }
     return taken;
 }
 
-QStringList intakePaths(const QStringList &paths)
+Intake intakePaths(const QStringList &paths)
 {
-    QStringList taken;
+    Intake taken;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists())
+        if (path.isEmpty())
             continue;
         if (info.isDir())
-            taken << acceptedChildren(info.absoluteFilePath());
-        else
-            taken << QDir::cleanPath(info.absoluteFilePath());
+            taken.add(acceptedChildren(info.absoluteFilePath()));
+        else if (info.isFile()) // a regular file, or a link to one
+            taken.paths << QDir::cleanPath(info.absoluteFilePath());
+        else if (looksUndecodable(path))
+            ++taken.undecodableNames;
     }
     return taken;
+}
+
+void App::noticeUndecodableNames(int count)
+{
+    if (count <= 0)
+        return;
+    // After the handler that took the files has returned (a drop must finish first), and
+    // never over another modal window.
+    whenNoModalWindow(Window1::instance(), [count] {
+        app().showMessage(ltMsgNamesNotUtf8().arg(count), QString());
+    });
 }
 
 bool App::Event_OpenDocuments(const QStringList &paths)
@@ -50,10 +113,12 @@ bool App::Event_OpenDocuments(const QStringList &paths)
         return false;
     // The window first: opening it starts from an empty list.
     Window1 *window = Window1::instance();
-    theFiles << intakePaths(paths);
+    const Intake taken = intakePaths(paths);
+    theFiles << taken.paths;
     window->showFileList();
     window->ProcInfo()->setText(ltNumFilRead() + QStringLiteral(" : ") + QString::number(theFiles.size())
                                 + QLatin1Char('.'));
+    noticeUndecodableNames(taken.undecodableNames);
     return true;
 }
 
@@ -102,7 +167,9 @@ bool App::_FileOpenFolder_Action()
     if (chosen->isEmpty() || !QFileInfo(*chosen).isDir())
         return false;
     Window1 *window = Window1::instance();
-    theFiles << acceptedChildren(*chosen);
+    const Intake taken = acceptedChildren(*chosen);
+    theFiles << taken.paths;
     window->showFileList();
+    noticeUndecodableNames(taken.undecodableNames);
     return false;
 }

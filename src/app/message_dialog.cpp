@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/app_pictures.h"
 #include "app/menu_bar.h"
+#include "app/message_text.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
 
@@ -42,7 +43,15 @@ void Message::closeIfOpen()
         s_current->finish();
 }
 
-void Message::hideFirstButton() { instance()->m_button1->setVisible(false); }
+Message *Message::noticeInstance()
+{
+    // An open message keeps its window; the notice gets a window of its own.
+    if (s_current && s_current->isVisible() && !s_current->isNotice())
+        s_current = new Message();
+    return instance();
+}
+
+void Message::hideFirstButton() { noticeInstance()->m_button1->setVisible(false); }
 
 Message::Message()
 {
@@ -67,12 +76,9 @@ Message::Message()
     row->addSpacing(23);
 
     // The label follows the palette (readable in a dark appearance) and sits in a scroll
-    // area, so a long problem list is never cut off.
-    m_text = new QLabel(this);
+    // area, so a long problem list is never cut off; a long word wraps inside itself.
+    m_text = new MessageText(this);
     m_text->setObjectName(QStringLiteral("StaticText1"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("MessageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -155,9 +161,12 @@ void Message::finish()
 
 void Message::closeEvent(QCloseEvent *event)
 {
-    // A question closed by the window manager counts as its second button.
-    if (m_question && !m_finished)
-        app().msgOK = 0;
+    // A question is answered with its buttons only: a request to close it (from the window
+    // manager, or anything else) leaves it open.
+    if (m_question && !m_finished) {
+        event->ignore();
+        return;
+    }
     event->accept();
     finish();
 }
@@ -186,12 +195,12 @@ void App::showMessage(const QString &text, const QString &mode)
         }
     }
 
-    Message *dialog = Message::instance();
-    if (!notice && dialog->isNotice() && dialog->isVisible()) {
-        // A message during the progress notice gets a window of its own, so it always has
-        // a button and the notice stays until the batch closes it.
+    // A message asked for while another is open (the progress notice, or a message waiting
+    // for its answer) gets a window of its own: the open one keeps its text, its buttons and
+    // its answer, and the new one always has a button.
+    Message *dialog = notice ? Message::noticeInstance() : Message::instance();
+    if (!notice && dialog->isVisible())
         dialog = new Message();
-    }
     dialog->prepare(text, mode);
     if (notice) {
         dialog->show();
@@ -203,6 +212,7 @@ void App::showMessage(const QString &text, const QString &mode)
     QPointer<Message> guard(dialog);
     execModal(*dialog);
     if (guard) {
+        // Only when the application quits under an open question: it counts as not agreed.
         if (!guard->m_finished && guard->m_question)
             msgOK = 0;
         guard->finish();

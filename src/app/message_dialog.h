@@ -17,6 +17,9 @@ public:
     static Message *current();
     // Closes the open dialog and any progress notice; does nothing when none is open.
     static void closeIfOpen();
+    // The dialog for a progress notice: the open notice, or a fresh dialog when a message is
+    // open (it keeps its own window).
+    static Message *noticeInstance();
     // Hides the first button of the dialog (building it when none is open): the batch
     // does this before it shows its progress notice.
     static void hideFirstButton();

@@ -1,8 +1,9 @@
 // Start-up's opening event: settings, main window, system version, tools, ExifTool's
-// writable tags, the temporary folder, the update check and the two job modes.
+// writable tags and group names, the temporary folder, the update check and the two job modes.
 #include "app/app.h"
 #include "app/update_check.h"
 #include "app/writable_tags.h"
+#include "mainwindow/free_tag_grid.h"
 #include "mainwindow/window1.h"
 #include "platform/private_temp.h"
 #include "platform/process_runner.h"
@@ -44,7 +45,7 @@ bool App::Event_Opening()
     options.timeoutMs = kToolTimeoutMs;
     options.mergeOutput = false;
     options.keepErrorOutput = false;
-    const ProcessResult listing = runProgram(pathToExiftool, {QStringLiteral("-listw")}, options);
+    const ProcessResult listing = runProgram(pathToExiftool, exifToolListArguments(), options);
     const std::optional<QStringList> tags =
         listing.started && !listing.timedOut ? parseWritableTags(listing.output) : std::nullopt;
     if (!tags) {
@@ -52,6 +53,10 @@ bool App::Event_Opening()
         return false;
     }
     exifTags = *tags;
+    exifGroups = parseTagGroups(listing.output);
+    // The main window took the favourite tags before the names were known.
+    if (Window1::exists())
+        markUnwritableFreeTagNames(Window1::instance()->EditOwnTags(), exifTags, exifGroups);
 
     // Linux has no tools that set a file's creation date.
     pathToSetfile.clear();

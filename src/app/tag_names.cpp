@@ -13,3 +13,19 @@ bool isValidTagOperator(const QString &op)
 {
     return op == QLatin1String("=") || op == QLatin1String("+=") || op == QLatin1String("-=");
 }
+
+bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups)
+{
+    if (!isValidTagName(name))
+        return false;
+    QStringList parts = name.split(QLatin1Char(':'));
+    QString tag = parts.takeLast();
+    if (tag.endsWith(QLatin1Char('#')))
+        tag.chop(1);
+    if (!writableTags.contains(tag, Qt::CaseInsensitive))
+        return false;
+    for (const QString &group : parts)
+        if (!groups.contains(group, Qt::CaseInsensitive))
+            return false;
+    return true;
+}

@@ -3,8 +3,15 @@
 // from the user (favourite tags, the free-tag grid), so anything else is refused.
 
 #include <QString>
+#include <QStringList>
 
 // Letters, digits, "_" and "-", optionally preceded by "Group:" prefixes and followed by "#".
 bool isValidTagName(const QString &name);
 // One of "=", "+=", "-=".
 bool isValidTagOperator(const QString &op);
+
+// Whether ExifTool itself can write `name`: it has the form above, the tag (without its group
+// prefixes and a trailing "#") is one of `writableTags`, and every group prefix is one of
+// `groups`, letter case ignored as ExifTool ignores it. Anything else could reach ExifTool as
+// an option ("-TagsFromFile", "-json", "-progress:...") instead of a tag.
+bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups);

@@ -2,18 +2,28 @@
 
 #include "app/app.h"
 #include "app/product_page.h"
+#include "platform/modal.h"
 #include "platform/url_opener.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 5000;
+// The version notice is short; a longer text is cut.
+constexpr qsizetype kShownVersionChars = 20;
+constexpr qsizetype kShownAnnouncementChars = 300;
+
+QString shortened(const QString &text, qsizetype limit)
+{
+    return text.size() <= limit ? text : text.left(limit) + QChar(0x2026);
+}
 
 // The text between two markers (searched ignoring case), or nothing when either is missing.
 std::optional<QString> between(const QString &text, const QString &start, const QString &end)
@@ -56,12 +66,38 @@ std::optional<QString> updateNotice(const QString &messageFile, const QString &v
     QString notice = App::ltNewVersion();
     const qsizetype at = notice.indexOf(QStringLiteral("%v"));
     if (at >= 0)
-        notice.replace(at, 2, *version);
+        notice.replace(at, 2, shortened(*version, kShownVersionChars));
     const QString announcement =
         between(messageFile, QStringLiteral("ite(\""), QStringLiteral("\");")).value_or(QString());
     if (announcement.size() > 5 && running < 100)
-        notice += QLatin1Char('\r') + announcement;
+        notice += QLatin1Char('\r') + shortened(announcement, kShownAnnouncementChars);
     return notice;
+}
+
+QNetworkReply *boundedPost(QNetworkAccessManager &manager, const QUrl &url)
+{
+    QNetworkReply *reply = manager.post(QNetworkRequest(url), QByteArray());
+    // A total limit: a server that trickles bytes must not keep the check alive.
+    QTimer::singleShot(kUpdateRequestMs, Qt::PreciseTimer, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+    const auto tooLarge = [reply](qint64 received, qint64 total) {
+        if ((received > kUpdateReplyBytes || total > kUpdateReplyBytes) && reply->isRunning())
+            reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, tooLarge);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, tooLarge] { tooLarge(reply->bytesAvailable(), -1); });
+    return reply;
+}
+
+QString updateReplyText(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return QString();
+    const QByteArray body = reply->read(kUpdateReplyBytes + 1);
+    return body.size() > kUpdateReplyBytes ? QString() : QString::fromUtf8(body);
 }
 
 void startUpdateCheck(std::function<void()> finished)
@@ -70,35 +106,40 @@ void startUpdateCheck(std::function<void()> finished)
 
     auto *manager = new QNetworkAccessManager();
     auto done = std::make_shared<std::function<void()>>(std::move(finished));
-    const auto request = [](const char *file) {
-        QNetworkRequest r(productPage().resolved(QUrl(QStringLiteral("files/") + QLatin1String(file))));
-        r.setTransferTimeout(kTransferTimeoutMs);
-        return r;
+    const auto address = [](const char *file) {
+        return productPage().resolved(QUrl(QStringLiteral("files/") + QLatin1String(file)));
     };
-    const auto body = [](QNetworkReply *reply) {
-        return reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+    const auto finish = [done] {
+        if (*done)
+            (*done)();
     };
 
-    QNetworkReply *messageReply = manager->post(request("trv-message.js"), QByteArray());
+    QNetworkReply *messageReply = boundedPost(*manager, address("trv-message.js"));
     QObject::connect(messageReply, &QNetworkReply::finished, manager, [=] {
-        const QString messageFile = body(messageReply);
+        const QString messageFile = updateReplyText(messageReply);
         messageReply->deleteLater();
-        QNetworkReply *versionReply = manager->post(request("trv-version.js"), QByteArray());
+        QNetworkReply *versionReply = boundedPost(*manager, address("trv-version.js"));
         QObject::connect(versionReply, &QNetworkReply::finished, manager, [=] {
-            const QString versionFile = body(versionReply);
+            const QString versionFile = updateReplyText(versionReply);
             versionReply->deleteLater();
             manager->deleteLater();
-            // Runs from the event loop: nothing may escape this handler.
-            try {
-                if (const std::optional<QString> notice = updateNotice(messageFile, versionFile, App::Version())) {
+            const std::optional<QString> notice = updateNotice(messageFile, versionFile, App::Version());
+            if (!notice) {
+                finish();
+                return;
+            }
+            // The reply comes in the background: its question waits until no modal window
+            // is open, so it never lands inside another window's answer.
+            whenNoModalWindow(qApp, [notice, finish] {
+                // Runs from the event loop: nothing may escape this handler.
+                try {
                     app().showMessage(*notice, QStringLiteral("C"));
                     if (app().msgOK == 1)
                         openInBrowser(productPage());
+                } catch (...) {
                 }
-            } catch (...) {
-            }
-            if (*done)
-                (*done)();
+                finish();
+            });
         });
     });
 }

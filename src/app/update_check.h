@@ -17,7 +17,23 @@ qint64 versionTimesTen(const QString &version);
 std::optional<QString> updateNotice(const QString &messageFile, const QString &versionFile,
                                     const QString &runningVersion);
 
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
+// Each request of the check ends after this long in all, and a reply larger than this is
+// dropped: the two files hold a line of script each.
+constexpr int kUpdateRequestMs = 5000;
+constexpr qint64 kUpdateReplyBytes = 64 * 1024;
+
+// Posts an empty request that is aborted after kUpdateRequestMs in all, or as soon as its
+// reply grows beyond kUpdateReplyBytes.
+QNetworkReply *boundedPost(QNetworkAccessManager &manager, const QUrl &url);
+// The reply's text, or the empty text after an error, an abort or a reply over the bound.
+QString updateReplyText(QNetworkReply *reply);
+
 // Fetches the two files without blocking start-up; when they announce a newer version,
 // asks the user and opens the product page on the first button. `finished` runs at the
-// end in every case (tests wait for it). Offline or on any error nothing is shown.
+// end in every case (tests wait for it). Offline or on any error nothing is shown. The
+// question waits until no modal window is open.
 void startUpdateCheck(std::function<void()> finished = {});

@@ -89,7 +89,8 @@ void showRow(Window1 *window, qint64 index)
     list->viewport()->update();
 }
 
-void runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
+// False when the file must be left untouched (its side file is malformed; that was notified).
+bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
                    const BatchServices &services)
 {
     switch (job.useDate) {
@@ -110,14 +111,17 @@ void runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
         break;
     case 6: {
         const QString error = readSideFile(s, path);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             services.notify({App::ltError() + QStringLiteral(": ") + QFileInfo(findSideFile(path)).fileName(),
                              s.progressText + QLatin1Char('\n') + error});
+            return false;
+        }
         break;
     }
     default:
         break;
     }
+    return true;
 }
 
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, QTextStream &log,
@@ -208,7 +212,8 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         if (path.isEmpty() || !item.exists() || item.isDir())
             continue;
         s.mimeType = mimeDatabase.mimeTypeForFile(item).name().toLower();
-        runDateSource(job, s, path, exiftool, services);
+        if (!runDateSource(job, s, path, exiftool, services))
+            continue;
         s.dateArgs.clear();
         makeFileArgs(job, s, path);
         writeFileTags(job, s, path, log, exiftool, services);

@@ -120,12 +120,17 @@ bool ownTagRowUsed(const OwnTagRow &row)
     return !name.isEmpty() && !row.value.trimmed().isEmpty() && !name.startsWith(QLatin1Char('?'));
 }
 
-void checkOwnTags(const BatchJob &job, BatchState &s)
+void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups)
 {
     for (const OwnTagRow &row : job.ownTags) {
         if (!ownTagRowUsed(row))
             continue;
-        if (!isValidTagName(row.name.trimmed()) || !isValidTagOperator(row.op))
+        if (!isWritableTagName(row.name.trimmed(), writable, groups) || !isValidTagOperator(row.op))
             addProblem(s, row.name.trimmed() + QLatin1Char(' ') + row.op + QStringLiteral(" : ") + App::ltErrorTag());
     }
+}
+
+void checkOwnTags(const BatchJob &job, BatchState &s)
+{
+    checkOwnTagNames(job, s, app().exifTags, app().exifGroups);
 }

@@ -13,7 +13,10 @@ void checkSetToFields(BatchJob &job, BatchState &s);      // date source 0
 void checkNameDateFields(BatchJob &job, BatchState &s);   // date sources 3 and 4
 void checkExifDateField(const BatchJob &job, BatchState &s);  // date source 5
 void checkRenamePattern(const BatchJob &job, BatchState &s);
-// Free-tag rows that would be written must have a tag name and operator ExifTool accepts.
+// Free-tag rows that would be written must name a tag ExifTool can write (among `writable`,
+// with group prefixes among `groups`) and have one of its operators, whatever the grid showed.
+void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups);
+// The same against the names ExifTool reported at start-up.
 void checkOwnTags(const BatchJob &job, BatchState &s);
 
 // Whether a free-tag row takes part in the batch at all (name and value filled, name not

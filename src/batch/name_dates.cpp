@@ -97,10 +97,14 @@ void setBatchDateFromParts(const BatchJob &job, BatchState &s, const NameScan &p
         const QTime time = fits(s.hour, 0, 23) && fits(s.minute, 0, 59) && fits(s.second, 0, 59)
             ? QTime(int(s.hour), int(s.minute), int(s.second)) : QTime();
         if (!date.isValid() || !time.isValid()) {
+            // The file gets nothing from its name: no date, and none of the sequence of the
+            // file before; the next file starts a series of its own.
             s.dateValue.clear();
+            s.batchDate.reset();
+            s.subsecValue = 0;
             return;
         }
-        s.batchDate = QDateTime(date, time, Qt::LocalTime);
+        s.batchDate = localClockTime(date, time);
         s.subsecValue = s.subsec;
     }
     s.dateValue = dateValueOf(*s.batchDate);

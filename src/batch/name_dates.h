@@ -19,5 +19,5 @@ void dateFromFileName(const BatchJob &job, BatchState &s, const QString &path);
 void dateFromFolderNames(const BatchJob &job, BatchState &s, const QString &path);
 // Keeps the running batch date for another file of the same day, or makes a new one from
 // the scanned parts and the form's default day and time. Parts that form no valid date
-// give the file no date.
+// give the file no date and no sub-second or sequence value, and end the running series.
 void setBatchDateFromParts(const BatchJob &job, BatchState &s, const NameScan &parts);

@@ -1,6 +1,7 @@
 #include "batch/rename_pass.h"
 
 #include "app/app.h"
+#include "platform/no_replace_rename.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -111,15 +112,16 @@ RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool prese
             return 0;  // the file has that name already
         if (nameTaken(target))
             return 1;
-        QFile file(path);
-        if (file.rename(target)) {
+        // The kernel refuses a name that is taken, also one taken a moment ago.
+        const NoReplaceRename renamed = renameWithoutReplacing(path, target);
+        if (renamed.result == NoReplaceRename::Renamed) {
             out.newPath = target;
             return 0;
         }
-        if (nameTaken(target))
-            return 1;  // taken meanwhile
-        out.errorText = file.errorString();
-        out.renErr = int(file.error());
+        if (renamed.result == NoReplaceRename::TargetExists)
+            return 1;
+        out.errorText = renamed.errorText;
+        out.renErr = int(QFileDevice::RenameError);
         return -1;
     };
 

@@ -6,6 +6,21 @@
 
 #include <QTimeZone>
 
+QDateTime localClockTime(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    // Skipped by the change of the clocks: the offset of the day before (a change skips
+    // at most a day's hours), or failing that of the moment the clock time names in UTC.
+    QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+    if (!before.isValid())
+        before = QDateTime(date, time, Qt::UTC).toLocalTime();
+    return QDateTime(date, time, Qt::OffsetFromUTC, before.offsetFromUtc());
+}
+
 QString dateValueOf(const QDateTime &moment)
 {
     const QDate d = moment.date();
@@ -91,7 +106,7 @@ void makeShiftValues(const BatchJob &job, BatchState &s)
             // The checks leave a valid date and time; a year beyond what a date can hold
             // (the year has no upper bound there) gives no date rather than a wrong one.
             const QDate date = s.year <= 9999 ? QDate(int(s.year), int(s.month), int(s.day)) : QDate();
-            const QDateTime moment(date, QTime(int(s.hour), int(s.minute), int(s.second)), Qt::LocalTime);
+            const QDateTime moment = localClockTime(date, QTime(int(s.hour), int(s.minute), int(s.second)));
             if (moment.isValid()) {
                 s.batchDate = moment;
                 s.dateValue = dateValueOf(moment);

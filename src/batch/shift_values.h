@@ -11,5 +11,12 @@ void checkShiftFields(BatchJob &job, BatchState &s);
 // and the sequence start; does nothing once a problem was found.
 void makeShiftValues(const BatchJob &job, BatchState &s);
 
+// The moment a clock time of the local time zone stands for. A clock time that the spring
+// change of the clocks skips still stands for a moment: it keeps its date and time (so it
+// is written as typed) with the offset from UTC that held before the change, so an
+// interval runs on from there in seconds like from any other moment. Invalid for an
+// invalid date or time.
+QDateTime localClockTime(const QDate &date, const QTime &time);
+
 // The date value of a moment: "YYYY:MM:DD HH:MM:SS".
 QString dateValueOf(const QDateTime &moment);

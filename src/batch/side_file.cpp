@@ -3,6 +3,7 @@
 #include "batch/number_text.h"
 #include "batch/shift_values.h"
 #include "batch/tag_args.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,28 @@ QString findSideFile(const QString &path)
 }
 
 namespace {
+
+// Opened only as a regular file (a pipe or a device in its place is refused without waiting
+// on it) and read no further than the bound, so a huge or growing file cannot flood us.
+struct SideFileText {
+    QByteArray bytes;
+    QString error;
+};
+
+SideFileText readBoundedRegularFile(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return {{}, QStringLiteral("not a readable regular file")};
+    if (file.size() > kMaxSideFileBytes)
+        return {{}, QStringLiteral("larger than %1 bytes").arg(kMaxSideFileBytes)};
+    const QByteArray bytes = file.read(kMaxSideFileBytes + 1);
+    if (bytes.size() > kMaxSideFileBytes)
+        return {{}, QStringLiteral("larger than %1 bytes").arg(kMaxSideFileBytes)};
+    if (file.error() != QFileDevice::NoError)
+        return {{}, file.errorString()};
+    return {bytes, {}};
+}
 
 // A number, or a text that begins with one; anything else counts as absent.
 std::optional<double> numberOf(const QJsonValue &v)
@@ -51,10 +74,10 @@ QString readSideFile(BatchState &s, const QString &path)
     const QString sideFile = findSideFile(path);
     if (sideFile.isEmpty())
         return {};
-    QFile file(sideFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const QByteArray text = '[' + file.readAll() + ']';
+    const SideFileText read = readBoundedRegularFile(sideFile);
+    if (!read.error.isEmpty())
+        return read.error;
+    const QByteArray text = '[' + read.bytes + ']';
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)

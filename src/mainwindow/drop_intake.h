@@ -1,13 +1,25 @@
 #pragma once
-// What a drop on the main window adds to the file list: local files as they are, and of a
-// dropped folder its direct children whose type the application accepts.
+// What a drop on the main window adds to the file list: dropped files and the direct
+// children of dropped folders, each a regular file of an accepted type judged by what it
+// leads to.
+
+#include "app/file_intake.h"
 
 #include <QList>
-#include <QStringList>
+#include <QString>
 #include <QUrl>
 
-// The paths a drop adds, in the order of the drop. Non-local URLs are ignored; symbolic
-// links are followed (a link to a folder is a folder); children that are links are taken
-// by the path they lead to, and pass the same type test as the folder intake of the File
-// menu (exact extension, ignoring case).
-QStringList droppedPaths(const QList<QUrl> &items);
+// How one dropped URL reads as a local path.
+struct DroppedUrl {
+    enum Kind { Local, NotLocal, UndecodableName } kind = NotLocal;
+    QString path; // for Local: the clean absolute path
+};
+
+// file:///x and file://localhost/x are the local /x; a file URL naming another host, and
+// any other scheme, is not local. A path whose bytes are not valid UTF-8 cannot be kept.
+DroppedUrl readDroppedUrl(const QUrl &url);
+
+// The paths a drop adds, in the order of the drop, and how many names were left out
+// because they are not valid UTF-8. Links are judged by their targets; a link to a folder
+// is that folder, whose children are taken by the path they lead to.
+Intake droppedPaths(const QList<QUrl> &items);

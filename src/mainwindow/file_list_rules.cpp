@@ -1,19 +1,34 @@
 #include "mainwindow/file_list_rules.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <Qt>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-void normalizeFileList(QStringList &files)
+QString resolvedPath(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return target.isEmpty() ? path : target;
+}
+
+void normalizeFileList(QStringList &files, const std::function<QString(const QString &)> &resolve)
 {
     // Fold each path once rather than in every comparison.
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(static_cast<size_t>(files.size()));
-    for (QString &path : files)
-        if (!path.isEmpty())
-            keyed.emplace_back(path.toCaseFolded(), std::move(path));
+    QSet<QString> seen;
+    seen.reserve(files.size());
+    for (QString &path : files) {
+        if (path.isEmpty())
+            continue;
+        const QString file = resolve(path);
+        if (seen.contains(file))
+            continue; // the same file, reached by another path given later
+        seen.insert(file);
+        keyed.emplace_back(path.toCaseFolded(), std::move(path));
+    }
     std::sort(keyed.begin(), keyed.end());
     files.clear();
     files.reserve(static_cast<qsizetype>(keyed.size()));

@@ -6,11 +6,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// Sorts the paths ignoring letter case (then by their exact text, so the order is total) and
-// removes empty entries and exact duplicates: Linux file names that differ only in case
-// are different files. O(n log n).
-void normalizeFileList(QStringList &files);
+// The file a path leads to (links followed, case kept), or the path itself when it leads
+// nowhere.
+QString resolvedPath(const QString &path);
+
+// Removes empty entries and every entry that leads to the same file as an earlier one, so
+// the path given first stays (a file and a link to it are one entry; Linux file names that
+// differ only in case are different files), then sorts ignoring letter case (then by the
+// exact text, so the order is total). O(n log n) besides one resolve per entry.
+void normalizeFileList(QStringList &files,
+                       const std::function<QString(const QString &)> &resolve = resolvedPath);
 
 // The width in points of the list's one column: the window's width (at least the window's
 // minimum of 765), widened to 7 points per character of the longest path.

@@ -31,6 +31,31 @@ std::optional<QString> takeScriptedOperator()
 
 } // namespace freetags
 
+void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups)
+{
+    if (!cell)
+        return;
+    const FreeTagNameCheck check = checkFreeTagName(cell->text(), writable, groups);
+    QTableWidget *grid = cell->tableWidget();
+    const QSignalBlocker block(grid);
+    if (check.text != cell->text())
+        cell->setText(check.text);
+    QFont font = cell->font();
+    font.setItalic(check.italic);
+    cell->setFont(font);
+    if (grid)
+        grid->viewport()->update();
+}
+
+void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups)
+{
+    if (!grid)
+        return;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (QTableWidgetItem *cell = grid->item(row, 0); cell && !cell->text().isEmpty())
+            checkFreeTagNameCell(cell, writable, groups);
+}
+
 bool Window1::EditOwnTags_CellPressed(int row, int column)
 {
     if (column != 0 && column != 2)
@@ -81,15 +106,5 @@ void Window1::EditOwnTags_CellAction(int row, int column)
 {
     if (column != 0)
         return;
-    QTableWidgetItem *cell = m_EditOwnTags->item(row, column);
-    if (!cell)
-        return;
-    const FreeTagNameCheck check = checkFreeTagName(cell->text(), app().exifTags);
-    const QSignalBlocker block(m_EditOwnTags);
-    if (check.text != cell->text())
-        cell->setText(check.text);
-    QFont font = cell->font();
-    font.setItalic(check.italic);
-    cell->setFont(font);
-    m_EditOwnTags->viewport()->update();
+    checkFreeTagNameCell(m_EditOwnTags->item(row, column), app().exifTags, app().exifGroups);
 }

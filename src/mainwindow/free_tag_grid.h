@@ -1,8 +1,19 @@
 #pragma once
-// The operator menu of the free-tag grid blocks until the user picks; tests answer it here.
+// The free-tag grid's name check over the whole grid, and its operator menu, which blocks
+// until the user picks; tests answer the menu here.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+// Marks the name cell when ExifTool cannot write its name (or unmarks its italics when it can).
+void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups);
+// The same for every name cell that holds text: names that entered the grid without an edit
+// (the favourite tags) are checked as they enter it.
+void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups);
 
 namespace freetags {
 

@@ -10,9 +10,9 @@ struct FreeTagNameCheck {
     bool italic = false; // on while the name is marked
 };
 
-// `writable` is ExifTool's list of writable tags, lower-cased. Every "? " in the text is
-// taken out before the check. A name is known when it has the form of a tag name and, without
-// its group prefixes ("XMP:", "XMP-dc:") and a trailing "#", is one of the writable tags,
-// ignoring case and the blanks around it. A known or empty name keeps its text as it stands
-// (a "? " left in a known name stays); any other becomes "? " + the name without its marks.
-FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable);
+// `writable` and `groups` are ExifTool's writable tags and group names, lower-cased. Every
+// "? " in the text is taken out before the check. A name is known when ExifTool can write it
+// (isWritableTagName), ignoring the blanks around it. A known or empty name keeps its text as
+// it stands (a "? " left in a known name stays); any other becomes "? " + the name without
+// its marks.
+FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable, const QStringList &groups);

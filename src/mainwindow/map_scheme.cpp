@@ -38,7 +38,7 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
         const QUrl url = job->requestUrl();
-        if (job->requestMethod() != QByteArrayLiteral("GET") || url.host() != kHost) {
+        if (job->requestMethod() != QByteArrayLiteral("GET") || !isMapPageUrl(url)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -80,6 +80,11 @@ void installMapSchemeHandler()
     initMapPageResources();
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->installUrlSchemeHandler(kScheme, new MapSchemeHandler(profile));
+}
+
+bool isMapPageUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(kScheme) && url.host() == kHost;
 }
 
 QString mapPageBase()

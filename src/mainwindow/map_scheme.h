@@ -5,10 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // Registers the scheme with the web engine; must run before the application object exists.
 void registerMapScheme();
 // Installs the handler on the web engine's default profile (once).
 void installMapSchemeHandler();
+
+// Whether `url` lies on the application's own map host (any path: the handler judges it).
+bool isMapPageUrl(const QUrl &url);
 
 // The page's address up to and including the "?" that opens the query.
 QString mapPageBase();

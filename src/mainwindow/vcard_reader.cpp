@@ -1,17 +1,22 @@
 #include "mainwindow/vcard_reader.h"
 
+#include "platform/regular_file.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct Property {
-    QString name;        // upper case, group prefix removed
-    QStringList params;  // upper case
-    QString value;       // raw, still escaped
+    QString name;       // upper case, group prefix removed
+    QStringList params; // upper case
+    QByteArray value;   // raw bytes, still encoded and escaped
 };
 
 bool isQuotedPrintable(const QStringList &params)
@@ -32,25 +37,26 @@ QString charsetOf(const QStringList &params)
 
 // The index of the colon that ends the name and parameters (colons inside quoted
 // parameter values do not count), or -1.
-qsizetype valueColon(const QString &line)
+qsizetype valueColon(const QByteArray &line)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"'))
+        const char c = line.at(i);
+        if (c == '"')
             quoted = !quoted;
-        else if (c == QLatin1Char(':') && !quoted)
+        else if (c == ':' && !quoted)
             return i;
     }
     return -1;
 }
 
-bool splitProperty(const QString &line, Property &out)
+bool splitProperty(const QByteArray &line, Property &out)
 {
     const qsizetype colon = valueColon(line);
     if (colon <= 0)
         return false;
-    QStringList head = line.left(colon).toUpper().split(QLatin1Char(';'));
+    // Names and parameters are ASCII; only the value may hold 8-bit text.
+    QStringList head = QString::fromLatin1(line.left(colon)).toUpper().split(QLatin1Char(';'));
     QString name = head.takeFirst().trimmed();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -63,10 +69,8 @@ bool splitProperty(const QString &line, Property &out)
     return true;
 }
 
-// Quoted-printable text (ASCII) to the bytes it stands for, then to text in its charset.
-QString decodeQuotedPrintable(const QString &value, const QString &charset)
+QByteArray quotedPrintableBytes(const QByteArray &in)
 {
-    const QByteArray in = value.toLatin1();
     QByteArray bytes;
     bytes.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -81,6 +85,15 @@ QString decodeQuotedPrintable(const QString &value, const QString &charset)
         }
         bytes += in.at(i);
     }
+    return bytes;
+}
+
+// The value as text: quoted-printable undone, then the bytes read in the charset the
+// property names (vCard 2.1 writes 8-bit text that way), UTF-8 otherwise.
+QString valueText(const Property &p)
+{
+    const QByteArray bytes = isQuotedPrintable(p.params) ? quotedPrintableBytes(p.value) : p.value;
+    const QString charset = charsetOf(p.params);
     if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.toLatin1().constData());
         if (decoder.isValid())
@@ -114,85 +127,188 @@ QStringList components(const QString &value)
     return parts;
 }
 
-QString component(const QStringList &parts, int index) { return parts.value(index); }
-
-// Joins folded lines (and quoted-printable soft line breaks) into logical lines.
-QStringList logicalLines(const QString &text)
+// Properties whose values are bulk data (pictures, sounds, keys): never kept, whatever
+// their size.
+bool isBulkProperty(const QByteArray &line)
 {
-    QStringList lines;
-    QString current;
-    const QStringList physical = text.split(QLatin1Char('\n'));
-    for (QString line : physical) {
-        if (line.endsWith(QLatin1Char('\r')))
+    qsizetype end = 0;
+    while (end < line.size() && line.at(end) != ':' && line.at(end) != ';')
+        ++end;
+    QByteArray name = line.left(end).trimmed().toUpper();
+    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+        name = name.mid(dot + 1);
+    return name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+}
+
+bool isCardMarker(const Property &p, const char *name, const QString &text)
+{
+    return p.name == QLatin1String(name) && text.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
+}
+
+// Turns physical lines into logical ones and logical lines into contacts.
+class CardParser {
+public:
+    // One physical line without its line break. `cut` tells that the line was longer than
+    // the line limit and only its start is given.
+    void addLine(QByteArray line, bool cut)
+    {
+        if (line.endsWith('\r'))
             line.chop(1);
-        if (!current.isEmpty() && !line.isEmpty()
-            && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'))) {
-            current += line.mid(1);
-            continue;
+        const bool folded = m_started && !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
+        if (folded) {
+            append(line.mid(1), cut);
+            return;
         }
-        if (current.endsWith(QLatin1Char('='))) {
+        if (m_started && !m_passOver && m_current.endsWith('=')) {
+            // A quoted-printable soft line break joins the next line without a fold.
             Property p;
-            if (splitProperty(current, p) && isQuotedPrintable(p.params)) {
-                current.chop(1);
-                current += line;
-                continue;
+            if (splitProperty(m_current, p) && isQuotedPrintable(p.params)) {
+                m_current.chop(1);
+                append(line, cut);
+                return;
             }
         }
-        if (!current.isEmpty())
-            lines << current;
-        current = line;
+        flush();
+        m_started = true;
+        m_passOver = cut || isBulkProperty(line);
+        if (!m_passOver)
+            m_current = line;
     }
-    if (!current.isEmpty())
-        lines << current;
-    return lines;
-}
+
+    void finish() { flush(); }
+    bool full() const { return m_contacts.size() >= kMaxVCardContacts; }
+    QList<VCardContact> contacts() const { return m_contacts; }
+
+private:
+    void append(const QByteArray &more, bool cut)
+    {
+        if (m_passOver)
+            return;
+        m_current += more;
+        if (cut || m_current.size() > kMaxVCardLineBytes) {
+            m_passOver = true;
+            m_current.clear();
+        }
+    }
+
+    void flush()
+    {
+        if (m_started && !m_passOver)
+            takeLogicalLine(m_current);
+        m_current.clear();
+        m_started = false;
+        m_passOver = false;
+    }
+
+    void takeLogicalLine(const QByteArray &line)
+    {
+        const bool agentAhead = m_agentAhead;
+        m_agentAhead = false;
+        Property p;
+        if (!splitProperty(line, p))
+            return;
+        const QString text = valueText(p);
+        if (isCardMarker(p, "BEGIN", text)) {
+            if (m_depth > 0 && agentAhead) {
+                ++m_depth; // the card of an agent: its values are its own
+            } else {
+                // A card begins; one still open lacked its END and is dropped.
+                m_depth = 1;
+                m_card = VCardContact();
+            }
+            return;
+        }
+        if (isCardMarker(p, "END", text)) {
+            if (m_depth == 1 && !full())
+                m_contacts << m_card;
+            if (m_depth > 0)
+                --m_depth;
+            return;
+        }
+        if (m_depth == 0)
+            return;
+        if (p.name == QLatin1String("AGENT")) {
+            // vCard 2.1 embeds the agent's card on the lines after an empty AGENT value,
+            // or from the value on.
+            const QString agent = text.trimmed();
+            if (agent.isEmpty())
+                m_agentAhead = true;
+            else if (agent.compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive) == 0)
+                ++m_depth;
+            return;
+        }
+        if (m_depth != 1)
+            return;
+        if (p.name == QLatin1String("N")) {
+            const QStringList parts = components(text);
+            m_card.lastName = parts.value(0);
+            m_card.firstName = parts.value(1);
+        } else if (p.name == QLatin1String("ADR") && m_card.addresses.size() < kMaxVCardAddresses) {
+            const QStringList parts = components(text);
+            m_card.addresses << VCardAddress{parts.value(2), parts.value(3), parts.value(6)};
+        }
+    }
+
+    QByteArray m_current;    // the logical line being joined
+    bool m_started = false;  // a logical line is being joined
+    bool m_passOver = false; // the logical line being joined is not kept
+    int m_depth = 0;         // 0 outside a card, 1 in a card, more inside an embedded card
+    bool m_agentAhead = false;
+    VCardContact m_card;
+    QList<VCardContact> m_contacts;
+};
 
 } // namespace
 
-QList<VCardContact> parseVCards(const QByteArray &data)
+QList<VCardContact> readVCards(QIODevice &device, qint64 maxBytes)
 {
-    QList<VCardContact> contacts;
-    if (data.contains('\0'))
-        return contacts; // binary data, or a UTF-16 file we do not read
-    QString text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
-    bool inCard = false;
-    VCardContact card;
-    Property p;
-    for (const QString &line : logicalLines(text)) {
-        if (!splitProperty(line, p))
-            continue;
-        const QString value =
-            isQuotedPrintable(p.params) ? decodeQuotedPrintable(p.value, charsetOf(p.params)) : p.value;
-        if (p.name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
-            // A card inside a card (an agent) restarts nothing: its lines count for the outer one.
-            if (!inCard) {
-                inCard = true;
-                card = VCardContact();
+    // Lines are read in pieces, so one endless line costs no more than a piece.
+    constexpr qint64 kPiece = 16 * 1024;
+    CardParser parser;
+    QByteArray line;
+    bool cut = false;
+    bool first = true;
+    qint64 read = 0;
+    while (read < maxBytes && !parser.full()) {
+        const qint64 room = maxBytes - read;
+        QByteArray piece = device.readLine(std::min(kPiece, room) + 1);
+        if (piece.isEmpty())
+            break;
+        if (piece.size() > room)
+            piece.truncate(room);
+        read += piece.size();
+        if (piece.contains('\0'))
+            return {}; // binary data, or a UTF-16 file we do not read
+        const bool ends = piece.endsWith('\n');
+        if (!cut) {
+            line += ends ? piece.chopped(1) : piece;
+            if (line.size() > kMaxVCardLineBytes) {
+                line.truncate(kMaxVCardLineBytes);
+                cut = true;
             }
-        } else if (p.name == QLatin1String("END")
-                   && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
-            if (inCard) {
-                contacts << card;
-                inCard = false;
-                if (contacts.size() >= kMaxVCardContacts)
-                    break;
-            }
-        } else if (inCard && p.name == QLatin1String("N")) {
-            const QStringList parts = components(value);
-            card.lastName = component(parts, 0);
-            card.firstName = component(parts, 1);
-        } else if (inCard && p.name == QLatin1String("ADR")) {
-            const QStringList parts = components(value);
-            card.addresses << VCardAddress{component(parts, 2), component(parts, 3), component(parts, 6)};
         }
+        if (!ends && read < maxBytes && !device.atEnd())
+            continue;
+        if (first && line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        first = false;
+        parser.addLine(line, cut);
+        line.clear();
+        cut = false;
     }
-    return contacts;
+    parser.finish();
+    return parser.contacts();
 }
 
-QList<VCardContact> readVCardFolder(const QString &folder)
+QList<VCardContact> parseVCards(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readVCards(buffer, data.size());
+}
+
+QList<VCardContact> readVCardFolder(const QString &folder, qint64 maxFileBytes)
 {
     QList<VCardContact> contacts;
     const QDir dir(folder);
@@ -201,12 +317,10 @@ QList<VCardContact> readVCardFolder(const QString &folder)
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.vcf"), QStringLiteral("*.VCF")},
                                                   QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo &info : files) {
-        if (info.size() > kMaxVCardFileBytes)
+        QFile file;
+        if (!openRegularFile(file, info.filePath()))
             continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        contacts += parseVCards(file.read(kMaxVCardFileBytes + 1).left(kMaxVCardFileBytes));
+        contacts += readVCards(file, maxFileBytes);
         if (contacts.size() >= kMaxVCardContacts) {
             contacts.resize(kMaxVCardContacts);
             break;

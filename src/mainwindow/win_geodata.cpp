@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/menu_bar.h"
+#include "mainwindow/map_navigation.h"
 #include "mainwindow/map_request.h"
 #include "mainwindow/map_scheme.h"
 #include "mainwindow/page_evaluation.h"
@@ -109,6 +110,7 @@ void winGeodata::CreateControls()
     m_map = new QWebEngineView(m_body);
     m_map->setObjectName(QStringLiteral("map"));
     m_map->setGeometry(20, 20, 600, 500);
+    m_map->setPage(new MapPage(m_map));
     setTabOrder(m_map, m_BtnGet3);
     setTabOrder(m_BtnGet3, m_BtnCancel3);
     setTabOrder(m_BtnCancel3, m_BtnSetPref3);

@@ -35,8 +35,10 @@ void Window1::Event_DropObject(const QList<QUrl> &items)
     // A running batch works through the list; it must not change under it.
     if (app().isProcessing)
         return;
-    app().theFiles.append(droppedPaths(items));
+    const Intake taken = droppedPaths(items);
+    app().theFiles.append(taken.paths);
     showFileList();
+    app().noticeUndecodableNames(taken.undecodableNames);
 }
 
 bool Window1::FileList_KeyDown(QListWidget *list, int key, const QString &text)

@@ -3,6 +3,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/free_tag_grid.h"
 #include "mainwindow/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
 #include "mainwindow/window_colours.h"
@@ -94,6 +95,10 @@ void Window1::Event_Opening()
 
     for (const QString &tag : app().setOwnTags)
         appendFreeTagRow(m_EditOwnTags, tag);
+    // Favourite tags are checked as they enter the grid. At start-up ExifTool's names are not
+    // known yet when the window opens: the opening event checks the grid once it has them.
+    if (!app().exifTags.isEmpty())
+        markUnwritableFreeTagNames(m_EditOwnTags, app().exifTags, app().exifGroups);
     for (int i = 0; i < 11; ++i)
         appendFreeTagRow(m_EditOwnTags, QString());
 

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "platform/private_temp.h"
 #include "platform/process_runner.h"
 #include "preview/picture_fit.h"
 #include "preview/tag_listing.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTableWidget>
 
 namespace {
@@ -55,7 +57,8 @@ void listTags(winDrawer *drawer, const QStringList &lines)
 }
 
 // The picture into the viewer, and the search fields and the list under it.
-void fitPictureInto(winDrawer *drawer, const QImage &picture)
+// `size` is the picture's own size: the fit goes by it, also when the picture came reduced.
+void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
 {
     QLabel *viewer = drawer->ImageWell1();
     QTableWidget *list = drawer->ListBox1();
@@ -69,7 +72,7 @@ void fitPictureInto(winDrawer *drawer, const QImage &picture)
                                          listHeightFor(drawer->contentSize().height(), kListTopWithoutPicture)));
         return;
     }
-    const PictureFit fit = fitPicture(picture.size(), viewer->width(), list->height());
+    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height());
     if (!fit.copy.isEmpty()) {
         QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
         copy.fill(Qt::transparent);
@@ -115,7 +118,14 @@ void Window1::showPreview(int row)
     drawer->lblffmpeg()->setVisible(false);
     drawer->lblraw()->setVisible(false);
 
-    app().readEXIF(row, QString());
+    // A named pipe, a device or a folder in the list has no tags or picture to show: no
+    // tool is run on it, since reading a pipe waits for a writer that may never come.
+    const QFileInfo info(path);
+    const bool special = info.exists() && !info.isFile();
+    if (special)
+        app().metaLines.clear();
+    else
+        app().readEXIF(row, QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 
@@ -125,14 +135,20 @@ void Window1::showPreview(int row)
 
     ThumbnailTools tools;
     tools.rawTool = app().pathTodcraw;
+    tools.dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
+    tools.heifConverter = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     tools.ffmpeg = app().pathToffmpeg;
     tools.exiftool = app().pathToExiftool;
-    // Temporary files go to the private folder made at start-up.
+    // Temporary files go to the private folder, checked again now (another user may have
+    // replaced it since start-up).
+    app().pathToTemp = privateTempFolderForUse(app().pathToTemp, QDir::tempPath());
     tools.tempFolder = app().pathToTemp.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : app().pathToTemp;
 
     Thumbnail thumbnail;
     QLabel *notice = nullptr;
-    if (video) {
+    if (special) {
+        // Laid out without a picture, as a file no source could read.
+    } else if (video) {
         thumbnail = videoThumbnail(path, tools);
         notice = drawer->lblffmpeg();
     } else {
@@ -141,12 +157,12 @@ void Window1::showPreview(int row)
         });
         notice = drawer->lblraw();
     }
-    if (thumbnail.noToolNotice) {
+    if (notice && thumbnail.noToolNotice) {
         drawer->placeControl(notice, QRect(96, 20, notice->width(), notice->height()));
         notice->setVisible(true);
     }
 
-    fitPictureInto(drawer, thumbnail.picture);
+    fitPictureInto(drawer, thumbnail.picture, thumbnail.size);
     if (!thumbnail.madeFile.isEmpty() && QFileInfo::exists(thumbnail.madeFile))
         QFile::remove(thumbnail.madeFile);
     drawer->show();

@@ -1,5 +1,7 @@
 #include "platform/instance_channel.h"
 
+#include "platform/private_temp.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
@@ -16,8 +18,12 @@ constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
 
 QString socketPath(const QString &privateFolder, const QString &session)
 {
+    // Whoever can enter the folder can take the socket's name first and receive what a
+    // later start hands over: the runtime folder counts only when it is this user's alone.
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    const QString folder = !runtime.isEmpty() && QDir(runtime).exists() ? runtime : privateFolder;
+    const QString folder = isPrivateFolder(runtime) ? runtime : privateFolder;
+    if (!isPrivateFolder(folder))
+        return {};
     const QByteArray key = QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QDir(folder).filePath(QStringLiteral("tarvelin-%1.socket").arg(QString::fromLatin1(key)));
 }
@@ -44,6 +50,8 @@ std::optional<QStringList> decodePaths(const QByteArray &bytes)
 
 bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs)
 {
+    if (socketPath.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
@@ -60,6 +68,8 @@ bool forwardToRunningInstance(const QString &socketPath, const QStringList &path
 QLocalServer *listen(const QString &socketPath, QObject *parent,
                      std::function<void(const QStringList &)> received)
 {
+    if (socketPath.isEmpty())
+        return nullptr;
     auto *server = new QLocalServer(parent);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath)) {

@@ -10,9 +10,12 @@ class QLocalServer;
 
 namespace instancechannel {
 
-// The socket's full path: in the user's private runtime folder, else in `privateFolder`.
+// The socket's full path: in the user's runtime folder ($XDG_RUNTIME_DIR) when that is a
+// real folder of this user's with mode 0700, else in `privateFolder` (the private folder
+// under the system temp folder, which every start of the user finds at the same place).
 // Its name follows `session` (display and configuration folder), so an instance on another
-// display or with other settings is a separate one.
+// display or with other settings is a separate one. Empty when neither folder is private:
+// then no socket is used.
 QString socketPath(const QString &privateFolder, const QString &session);
 
 // Sends `paths` to a running instance listening at `socketPath`; false when none answers.

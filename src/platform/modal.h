@@ -1,7 +1,17 @@
 #pragma once
 // Runs a dialog modally, or, when tests asked for it (seams::setAutoCloseModals), returns
-// at once as if it had been closed.
+// at once as if it had been closed. Also: work that must wait until no modal window is open.
+
+#include <functional>
 
 class QDialog;
+class QObject;
 
+// Runs `dialog` modally. Opened over another modal window it belongs to that window, so a
+// window manager keeps it in front where it can be answered.
 int execModal(QDialog &dialog);
+
+// Runs `action` from the event loop once no modal window is open: at the next turn when
+// none is, otherwise as soon as the last one has closed. Nothing runs when `context` ends
+// first.
+void whenNoModalWindow(QObject *context, std::function<void()> action);

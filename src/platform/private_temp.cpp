@@ -1,34 +1,118 @@
 #include "platform/private_temp.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-const QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-bool isOurs(const QString &path)
+// Names tried under the shared folder before giving up.
+constexpr int kFolderNames = 32;
+
+QByteArray nativeFolder(const QString &folder)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid();
+    QString path = folder;
+    // With a trailing slash the system would follow a link in the last place.
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return QFile::encodeName(path);
 }
+
+bool isPrivate(const struct stat &st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+// Opens the folder itself (never a link in its place); -1 when that is not possible.
+int openFolder(const QByteArray &path)
+{
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Makes the folder when it is missing and takes it when it is this user's own real folder,
+// setting its mode to 0700 (a mode only this user can have changed).
+bool claimFolder(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int fd = openFolder(path);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ours && (st.st_mode & 0777) != 0700)
+        ours = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours;
+}
+
+QString withSlash(const QString &path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
+
 } // namespace
+
+bool isPrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(nativeFolder(folder).constData(), &st) == 0 && isPrivate(st);
+}
 
 QString makePrivateTempFolder(const QString &base)
 {
-    const QString path = base + QStringLiteral("/tarvelin-") + QString::number(::getuid());
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        QDir().mkdir(path, kOwnerOnly);
-    if (isOurs(path) && QFile::setPermissions(path, kOwnerOnly))
-        return path + QLatin1Char('/');
+    const QString first = withSlash(base) + QStringLiteral("tarvelin-") + QString::number(::getuid());
+    for (int i = 0; i < kFolderNames; ++i) {
+        const QString path = i == 0 ? first : first + QLatin1Char('-') + QString::number(i);
+        if (claimFolder(QFile::encodeName(path)) && isPrivateFolder(path))
+            return path + QLatin1Char('/');
+    }
+    return {};
+}
 
-    // Someone else holds the name: take a fresh folder of our own.
-    QTemporaryDir fresh(base + QStringLiteral("/tarvelin-XXXXXX"));
-    if (!fresh.isValid())
-        return {};
-    fresh.setAutoRemove(false);
-    QFile::setPermissions(fresh.path(), kOwnerOnly);
-    return fresh.path() + QLatin1Char('/');
+QString privateTempFolderForUse(const QString &current, const QString &base)
+{
+    if (!current.isEmpty()) {
+        const QByteArray path = nativeFolder(current);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 && errno == ENOENT)
+            ::mkdir(path.constData(), 0700); // gone: made again, then checked like any other
+        if (isPrivateFolder(current))
+            return withSlash(current);
+    }
+    return makePrivateTempFolder(base);
+}
+
+int removePrivateFiles(const QString &folder, const QString &prefix)
+{
+    if (folder.isEmpty() || prefix.isEmpty())
+        return 0;
+    const int fd = openFolder(nativeFolder(folder));
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !isPrivate(st)) {
+        ::close(fd);
+        return 0;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    const QByteArray start = QFile::encodeName(prefix);
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(start))
+            continue;
+        struct stat file {};
+        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode)
+            && ::unlinkat(fd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir); // closes fd as well
+    return removed;
 }

@@ -1,9 +1,28 @@
 #pragma once
-// A folder for temporary files that only the current user can enter: made (mode 0700)
-// under `base` at start-up. A folder already there is used only when it is a real folder
-// (not a link) owned by this user; otherwise a fresh uniquely named one is made.
+// Folders that only the current user can enter, for temporary files and the instance
+// socket. They live under a shared folder (the system temp folder), where another user may
+// take a name first, or remove and replace a folder by a link while Tarvelin runs. So a
+// folder is checked again before each use: a real folder (looked at without following a
+// link), owned by this user, mode 0700.
 
 #include <QString>
 
-// The folder's path with a trailing slash, or empty when none could be made.
+// Whether `folder` (with or without a trailing slash) is such a folder now.
+bool isPrivateFolder(const QString &folder);
+
+// The private folder under `base`, with a trailing slash: `base`/tarvelin-<uid>, made when
+// missing. When another user holds that name, the first of tarvelin-<uid>-1, -2, ... that
+// is free or already ours: every start of this user walks the same names and so finds the
+// same folder, and no start leaves a folder of its own behind. Empty when none can be had.
 QString makePrivateTempFolder(const QString &base);
+
+// The folder to use for temporary files now: `current` when it still passes the check
+// (made again first when it has gone), otherwise the private folder under `base`, looked
+// for as at start-up. Empty when none can be had.
+QString privateTempFolderForUse(const QString &current, const QString &base);
+
+// Removes the regular files directly in `folder` whose names begin with `prefix`, and only
+// when the folder passes the check. It works inside the folder it checked (opened once,
+// no link followed), so a folder swapped meanwhile loses nothing; links, folders and other
+// names stay. Returns the number of files removed.
+int removePrivateFiles(const QString &folder, const QString &prefix);

@@ -1,12 +1,14 @@
 #include "preview/thumbnail_sources.h"
 
 #include "app/app.h"
+#include "platform/private_temp.h"
 #include "platform/process_runner.h"
+#include "preview/heif_tool.h"
+#include "preview/picture_reader.h"
 #include "preview/raw_tool.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
@@ -21,22 +23,27 @@ QString answerOf(const QString &output)
     return output.trimmed().toLower();
 }
 
-// The first image in the file, its format judged from the content alone (a file whose
-// extension names another format still opens).
-QImage readFirstImageByContent(const QString &path)
+// Only regular files are read as thumbnails (a link counts by its target).
+bool isRegularFile(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return QFileInfo(path).isFile();
+}
+
+// Removes what a tool wrote into the private folder under the new name `out`: the name's
+// stem ("trv-" and 32 digits) is this request's alone, so every file that begins with it
+// (numbered pictures, side files) is the tool's.
+void removeWrittenFiles(const QString &out)
+{
+    const QFileInfo info(out);
+    removePrivateFiles(info.path(), info.completeBaseName());
 }
 
 // The largest preview that a raw or other camera file carries, as ExifTool extracts it.
 // The tags go out one after the other; the JPEG reader stops at the end of the first.
-QImage embeddedPreview(const QString &file, const ThumbnailTools &tools)
+PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
 {
     if (tools.exiftool.isEmpty())
-        return QImage();
+        return {};
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     ProcessOptions options;
     options.stdoutFile = out;
@@ -45,18 +52,53 @@ QImage embeddedPreview(const QString &file, const ThumbnailTools &tools)
                                 QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
                                 QStringLiteral("--"), file},
                options);
-    QImage picture;
+    PreviewPicture picture;
     if (QFileInfo(out).size() > 0)
-        picture = readFirstImageByContent(out);
+        picture = readPreviewPicture(out, true);
     QFile::remove(out);
     return picture;
 }
 
+// A HEIF or HEIC photo, converted by libheif's tool into the private folder.
+PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
+{
+    if (tools.heifConverter.isEmpty() || !isHeifFile(file))
+        return {};
+    const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
+    const ToolCommand convert = heifConvertCommand(tools.heifConverter, file, out);
+    runProgram(convert.program, convert.arguments);
+    PreviewPicture picture;
+    for (const QString &written : heifConvertOutputs(out))
+        if (isRegularFile(written)) {
+            picture = readPreviewPicture(written, true);
+            break;
+        }
+    removeWrittenFiles(out);
+    return picture;
+}
+
 struct RawStage {
-    QImage picture;
+    PreviewPicture picture;
     QString madeFile;
     bool extracted = false; // an extraction reported no error: the decoders are not asked
 };
+
+// dcraw's extraction into the private folder, for a raw file of which LibRaw's tool wrote
+// no thumbnail. Only a picture counts as done; otherwise the decoders have their turn.
+RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
+{
+    RawStage stage;
+    if (tools.dcraw.isEmpty())
+        return stage;
+    stage.madeFile = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".tiff"));
+    const ToolCommand extract = rawExtractCommand(tools.dcraw, file);
+    ProcessOptions options;
+    options.stdoutFile = stage.madeFile;
+    runProgram(extract.program, extract.arguments, options);
+    stage.picture = readPreviewPicture(stage.madeFile);
+    stage.extracted = !stage.picture.image.isNull();
+    return stage;
+}
 
 RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
                       const std::function<void(const QString &)> &report)
@@ -72,13 +114,13 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
         const QStringList candidates = sideThumbnailCandidates(file);
         thumbnail = candidates.last();
         for (const QString &candidate : candidates)
-            if (QFileInfo::exists(candidate)) {
+            if (isRegularFile(candidate)) {
                 thumbnail = candidate;
                 break;
             }
     }
-    if (QFileInfo::exists(thumbnail)) {
-        stage.picture = readPicture(thumbnail);
+    if (isRegularFile(thumbnail)) {
+        stage.picture = readPreviewPicture(thumbnail);
         return stage;
     }
 
@@ -99,46 +141,47 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
     if (mode == RawToolMode::LibRaw) {
         // Only a file the tool reports writing, under the name it gives beside the raw file,
-        // is taken; without one the decoders have their turn.
+        // and that it really wrote, is taken. In a folder it may not write in it names the
+        // file and writes nothing; then dcraw extracts into the private folder.
         thumbnail = reportedThumbnail(output, file);
-        if (thumbnail.isEmpty())
-            return stage;
+        if (thumbnail.isEmpty() || !isRegularFile(thumbnail))
+            return dcrawExtraction(file, tools);
         stage.madeFile = thumbnail;
     }
-    stage.picture = readPicture(thumbnail);
+    stage.picture = readPreviewPicture(thumbnail);
     stage.extracted = true;
     return stage;
 }
 
 } // namespace
 
-QImage readPicture(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
-
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                          const std::function<void(const QString &)> &report)
 {
     Thumbnail result;
+    PreviewPicture picture;
     bool extracted = false;
     if (!tools.rawTool.isEmpty()) {
         RawStage stage = rawToolStage(file, tools, report);
-        result.picture = stage.picture;
+        picture = stage.picture;
         result.madeFile = stage.madeFile;
         extracted = stage.extracted;
     }
-    if (result.picture.isNull() && !extracted) {
-        result.picture = readPicture(file);
-        if (!usable(result.picture)) {
-            if (QImage preview = embeddedPreview(file, tools); !preview.isNull())
-                result.picture = preview;
-            else if (result.picture.isNull())
-                result.picture = readFirstImageByContent(file);
+    if (picture.image.isNull() && !extracted) {
+        picture = readPreviewPicture(file);
+        if (!usable(picture.image)) {
+            // What the system decoders cannot read: HEIF photos through libheif, a camera
+            // file's embedded preview through ExifTool, then any image by its content.
+            if (PreviewPicture heif = heifPicture(file, tools); !heif.image.isNull())
+                picture = heif;
+            else if (PreviewPicture preview = embeddedPreview(file, tools); !preview.image.isNull())
+                picture = preview;
+            else if (picture.image.isNull())
+                picture = readPreviewPicture(file, true);
         }
     }
+    result.picture = picture.image;
+    result.size = picture.size;
     result.noToolNotice = result.picture.isNull() && tools.rawTool.isEmpty();
     return result;
 }
@@ -160,6 +203,8 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
         if (QFileInfo::exists(frame))
             break;
     }
-    result.picture = readPicture(frame);
+    const PreviewPicture picture = readPreviewPicture(frame);
+    result.picture = picture.image;
+    result.size = picture.size;
     return result;
 }

@@ -5,18 +5,22 @@
 // picture is shown.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <functional>
 
 struct ThumbnailTools {
-    QString rawTool;    // dcraw or simple_dcraw; empty when none is known
-    QString ffmpeg;     // empty when none is known
-    QString exiftool;   // reads a raw file's embedded preview when the decoders cannot
-    QString tempFolder; // ends with a slash
+    QString rawTool;       // dcraw or simple_dcraw; empty when none is known
+    QString dcraw;         // dcraw, for raw files that LibRaw's tool leaves without a thumbnail
+    QString heifConverter; // libheif's converter, for HEIF and HEIC photos
+    QString ffmpeg;        // empty when none is known
+    QString exiftool;      // reads a raw file's embedded preview when the decoders cannot
+    QString tempFolder;    // ends with a slash
 };
 
 struct Thumbnail {
-    QImage picture;         // null when no source gave one
+    QImage picture;         // null when no source gave one; a large picture comes reduced
+    QSize size;             // the picture's own size, which the viewer's fit goes by
     QString madeFile;       // the file a tool wrote for this preview, or empty
     bool noToolNotice = false; // no picture, and the tool that could have made one is missing
 };
@@ -28,6 +32,3 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
 // One frame of the video at `file`: at 4 seconds, or at half a second when the video is
 // shorter.
 Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools);
-
-// An image file read as the system's decoders read it, turned upright; null when unreadable.
-QImage readPicture(const QString &path);

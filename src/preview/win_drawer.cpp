@@ -60,6 +60,8 @@ void winDrawer::createControls()
     m_ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_ListBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrow keys walk the rows.
+    m_ListBox1->setTabKeyNavigation(false);
     m_ListBox1->setDragEnabled(false);
     m_ListBox1->setWordWrap(false);
     m_ListBox1->setShowGrid(true);

@@ -4,8 +4,6 @@
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
 
-#include <QFileInfo>
-
 namespace {
 
 // The recent-entry lists, in the file's order (RecentListNames).
@@ -83,15 +81,18 @@ bool App::Preferences(const QString &mode)
     values.alwAdrbook = true;
     bool ok = true;
     QString text;
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+    const PreferenceFileLookup lookup = lookUpPreferenceFile(path);
+    if (lookup.missing) {
         // First start: write the default file and read the same text back.
         text = defaultPreferenceText();
         ok = writeReported(*this, path, text);
     } else {
-        const FileReadResult read = readPreferenceFile(path);
+        const FileReadResult read =
+            lookup.error.isEmpty() ? readPreferenceFile(path) : FileReadResult{std::nullopt, lookup.error};
         if (read.text) {
             text = *read.text;
         } else {
+            // Reported once; no later save of this run may replace the user's file.
             prefsFileUnreadable = true;
             showMessage(App::ltMsgPrefsRead().arg(path, read.error), QString());
         }

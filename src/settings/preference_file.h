@@ -1,6 +1,7 @@
 #pragma once
 // Where the preference file lives and how it is read and replaced on disk.
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -12,13 +13,27 @@ QString preferenceFilePath();
 // and is not taken into memory.
 inline constexpr qint64 MaxPreferenceFileBytes = 16 * 1024 * 1024;
 
+// What looking for the file found. Only a file that is really not there (every folder on
+// the way could be searched) makes a first start; a folder that cannot be searched, or any
+// other failure to look, is an unreadable file, so the user's file is never taken for absent.
+struct PreferenceFileLookup {
+    bool missing = false;
+    QString error; // why the file could not be looked at; empty when it is there or missing
+};
+PreferenceFileLookup lookUpPreferenceFile(const QString &path);
+
 struct FileReadResult {
     std::optional<QString> text; // empty when the file could not be read
     QString error;               // why, for the message
 };
 
-// Reads the whole file as UTF-8 (invalid bytes become replacement characters).
+// Reads the whole file (a regular file, bounded in size) and decodes it.
 FileReadResult readPreferenceFile(const QString &path);
+
+// The file's text: by its byte-order mark (UTF-8, UTF-16 little or big endian), else as
+// UTF-8 when the bytes are valid UTF-8, else as Latin-1, so hand-edited files in an older
+// encoding keep every character. The file is always written back as UTF-8.
+QString decodePreferenceBytes(const QByteArray &bytes);
 
 // Replaces the file in one step (temporary file, then rename), so a failed write leaves the
 // old file as it was. Creates the folder when needed. Returns an error text, or empty.

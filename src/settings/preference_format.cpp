@@ -1,5 +1,7 @@
 #include "settings/preference_format.h"
 
+#include "presets/preset_records.h"
+
 const std::array<const char *, RecentListCount> RecentListNames = {
     "last10docnames",        "last10artists",          "last10copyrights",
     "last10EditEXIFdates",   "last10FilenamePatterns", "last10CameraMakes",
@@ -68,12 +70,22 @@ QString oneLine(QString value)
     return value;
 }
 
+// Every line the writer makes for a value passes here. A line that begins with "[" is no
+// data line for the reader: it would be dropped, or, when it spells a header, open that
+// section and send the values after it to the wrong settings. A blank in front keeps it
+// a data line of its own section (the reader takes values as read, or trims them).
+QString valueLine(const QString &value)
+{
+    const QString line = oneLine(value);
+    return line.startsWith(QLatin1Char('[')) ? QLatin1Char(' ') + line : line;
+}
+
 void writeTrimmedEntries(QString &out, const QStringList &entries)
 {
     for (const QString &entry : entries) {
         const QString trimmed = entry.trimmed();
         if (!trimmed.isEmpty())
-            out += oneLine(trimmed) + QLatin1Char('\n');
+            out += valueLine(trimmed) + QLatin1Char('\n');
     }
 }
 
@@ -83,8 +95,10 @@ QString joinedOnOneLine(const QStringList &parts)
     cleaned.reserve(parts.size());
     for (const QString &p : parts)
         cleaned << oneLine(p);
-    return cleaned.join(ListJoin);
+    return valueLine(cleaned.join(ListJoin));
 }
+
+bool isPresetRecord(const QString &entry) { return entry.contains(presetFieldSeparator()); }
 
 } // namespace
 
@@ -154,14 +168,14 @@ QString writePreferenceText(const PreferenceValues &v)
     // The orders are written by position: seven date places and eight number places.
     section("dates_order");
     for (const QString &entry : v.setDates.mid(0, 7))
-        out += oneLine(entry) + QLatin1Char('\n');
+        out += valueLine(entry) + QLatin1Char('\n');
     endSection();
     section("numbers_order");
     for (const QString &entry : v.setNumbers.mid(0, 8))
-        out += oneLine(entry) + QLatin1Char('\n');
+        out += valueLine(entry) + QLatin1Char('\n');
     endSection();
     section("numbers_digits");
-    out += oneLine(v.setDigits) + QLatin1Char('\n');
+    out += valueLine(v.setDigits) + QLatin1Char('\n');
     endSection();
     section("paths");
     out += joinedOnOneLine({v.pathToExiftool, v.pathToffmpeg, v.pathTodcraw}) + QLatin1Char('\n');
@@ -252,11 +266,13 @@ void readPreferenceText(const QString &text, PreferenceValues &v)
 void fillPreferenceDefaults(PreferenceValues &v)
 {
     // Entries 0 and 1 are the default position and the geotag presets start at entry 2,
-    // so both must exist, or the first preset would be taken for the longitude.
-    if (v.setCoords.isEmpty())
-        v.setCoords << defaultLatitude();
-    if (v.setCoords.size() == 1)
-        v.setCoords << defaultLongitude();
+    // so both must exist, or the first preset would be taken for the longitude. A
+    // hand-edited section may begin with preset records: they stay presets, and the
+    // defaults go in front of them.
+    if (v.setCoords.isEmpty() || isPresetRecord(v.setCoords.at(0)))
+        v.setCoords.insert(0, defaultLatitude());
+    if (v.setCoords.size() == 1 || isPresetRecord(v.setCoords.at(1)))
+        v.setCoords.insert(1, defaultLongitude());
     if (v.setDates.isEmpty())
         v.setDates = defaultDateOrder();
     else

@@ -41,7 +41,8 @@ QStringList defaultNumberOrder();
 QString defaultPreferenceText();
 
 // The whole file for `values`. Every value is written on one line: a line break inside a
-// value becomes a blank, so no value can open a section or split a record.
+// value becomes a blank, and a line that would begin with "[" gets a blank in front, so no
+// value can open a section, split a record or be dropped as a stray header.
 QString writePreferenceText(const PreferenceValues &values);
 
 // Reads `text` into `values`. The presets, coordinates, search orders, digits and
@@ -51,7 +52,8 @@ QString writePreferenceText(const PreferenceValues &values);
 // byte-order mark.
 void readPreferenceText(const QString &text, PreferenceValues &values);
 
-// Fills the coordinates, search orders and digits that are missing or malformed.
+// Fills the coordinates, search orders and digits that are missing or malformed. Default
+// coordinates go in front of geotag presets that stand where they belong.
 void fillPreferenceDefaults(PreferenceValues &values);
 
 // Splits text at LF, CRLF or CR.

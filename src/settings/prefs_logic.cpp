@@ -3,6 +3,7 @@
 #include "app/tag_names.h"
 #include "settings/preference_format.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -73,15 +74,33 @@ QString searchOrderName(const QString &entry)
     return hyphen < 0 ? QString() : entry.mid(hyphen + 1);
 }
 
-void storeDefaultCoordinate(QStringList &coords, int index, const QString &field)
+QString coordinateNumber(const QString &field, double limit)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString text = field.trimmed();
+    // A coordinate needs no more than a few dozen characters; a longer text is no coordinate.
+    if (text.size() > 32 || !number.match(text).hasMatch())
+        return {};
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < -limit || value > limit)
+        return {};
+    return text;
+}
+
+CoordinateField storeDefaultCoordinate(QStringList &coords, int index, const QString &field)
 {
     if (field.trimmed().isEmpty())
-        return;
+        return CoordinateField::Kept;
+    const QString number = coordinateNumber(field, index == 0 ? LatitudeLimit : LongitudeLimit);
+    if (number.isEmpty())
+        return CoordinateField::Refused;
     if (coords.isEmpty())
         coords << defaultLatitude();
     if (coords.size() == 1)
         coords << defaultLongitude();
-    coords[index] = field;
+    coords[index] = number;
+    return CoordinateField::Stored;
 }
 
 FavouriteTagCheck checkFavouriteTags(const QString &originalText, const QString &keywordText,
@@ -156,6 +175,12 @@ QList<QPair<int, QString>> placeNewFavouriteTags(const QStringList &tags, QStrin
         placed.append({int(row), tag});
     }
     return placed;
+}
+
+bool isStorableToolPath(const QString &path)
+{
+    return !path.contains(QLatin1String("{|}")) && !path.contains(QLatin1Char('\n'))
+           && !path.contains(QLatin1Char('\r'));
 }
 
 ToolCheckOutcome toolCheckOutcome(bool found, const QString &foundPath, const QString &typed,

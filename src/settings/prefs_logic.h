@@ -29,9 +29,20 @@ QString searchOrderEntry(int selectedRow, const QStringList &rows);
 QString searchOrderName(const QString &entry);
 
 // --- Default coordinates ----------------------------------------------------------------
-// Stores a coordinate field into entry `index` (0 latitude, 1 longitude) as typed. A blank
-// field leaves the stored value alone, so the presets after the two defaults never shift.
-void storeDefaultCoordinate(QStringList &coords, int index, const QString &field);
+// What Save does with a coordinate field.
+enum class CoordinateField {
+    Kept,    // blank: the stored value stays, so the presets after the two defaults never shift
+    Stored,  // a number in range, stored without the blanks around it
+    Refused, // anything else: nothing is stored and the field is marked
+};
+// The limits of the default latitude (entry 0) and longitude (entry 1).
+inline constexpr double LatitudeLimit = 90.0;
+inline constexpr double LongitudeLimit = 180.0;
+// The number a coordinate field holds: a decimal number with a point ("52.139614",
+// "-6.2", "+7"), blanks around it allowed, at most `limit` away from 0. Empty otherwise.
+QString coordinateNumber(const QString &field, double limit);
+// Stores a coordinate field into entry `index` (0 latitude, 1 longitude).
+CoordinateField storeDefaultCoordinate(QStringList &coords, int index, const QString &field);
 
 // --- Favourite tags ---------------------------------------------------------------------
 struct FavouriteTagCheck {
@@ -56,6 +67,10 @@ QStringList filterTagList(const QStringList &tags, const QString &filter);
 QList<QPair<int, QString>> placeNewFavouriteTags(const QStringList &tags, QStringList nameCells);
 
 // --- Tool paths -------------------------------------------------------------------------
+// Whether the preference file can keep `path` whole: its paths share one line, joined by
+// "{|}", so a path holding that (or a line break) would come back split or changed.
+bool isStorableToolPath(const QString &path);
+
 struct ToolCheckOutcome {
     QString storedPath; // what the application keeps as the tool's path
     QString fieldText;  // what the field shows

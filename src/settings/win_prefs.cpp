@@ -7,6 +7,7 @@
 #include "platform/test_seams.h"
 #include "settings/contacts_access.h"
 #include "settings/favourite_tags_grid.h"
+#include "settings/preference_file.h"
 #include "settings/prefs_logic.h"
 
 #include <QCheckBox>
@@ -295,7 +296,9 @@ void winPrefs::createOtherPages()
     makeLabel(page3, "Label19", App::ltTab2Info(), page, 40, 60, 620, 66, true);
     auto *own = make<QPlainTextEdit>(page3, "prefOwnEXIF");
     own->setTabChangesFocus(true);
+    // One tag a line, never wrapped: a line wider than the area scrolls sideways.
     own->setLineWrapMode(QPlainTextEdit::NoWrap);
+    own->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     place(own, page, 368, 138, 292, 226);
     auto *list = make<QTreeView>(page3, "prefExiftoolTags");
     auto *model = new TagListModel(list);
@@ -432,8 +435,14 @@ void winPrefs::PushButton1_Pressed()
     a.setNumbers = numbers;
     a.setDigits = entryOf(prefDigits());
 
-    storeDefaultCoordinate(a.setCoords, 0, prefGeoLatitude()->text());
-    storeDefaultCoordinate(a.setCoords, 1, prefGeoLongitude()->text());
+    // A coordinate that is no number in range is not stored: its field is marked and the
+    // window stays open, as for a tool path that finds no tool.
+    bool coordinateRefused = false;
+    for (const auto &[index, field] : {std::pair{0, prefGeoLatitude()}, std::pair{1, prefGeoLongitude()}}) {
+        const bool refused = storeDefaultCoordinate(a.setCoords, index, field->text()) == CoordinateField::Refused;
+        markField(field, refused);
+        coordinateRefused = coordinateRefused || refused;
+    }
 
     const QString ownText = prefOwnEXIF()->toPlainText();
     const FavouriteTagCheck tags =
@@ -452,8 +461,14 @@ void winPrefs::PushButton1_Pressed()
         a.showMessage(App::ltMsgContacts(), QString());
     }
 
-    if (tags.failed)
-        return; // the marked tags are shown; nothing is written
+    if (tags.failed || coordinateRefused)
+        return; // the marked fields are shown; nothing is written
+    if (a.prefsFileUnreadable) {
+        // The file that could not be read is left alone in this run: say so, rather than
+        // close as if the settings were saved.
+        a.showMessage(App::ltMsgPrefsNotWritten().arg(preferenceFilePath()), QString());
+        return;
+    }
     if (!a.Preferences(QStringLiteral("S")))
         return; // reported; the window stays open so nothing is lost
     accept();
@@ -501,7 +516,11 @@ void winPrefs::checkToolField(Tool tool, QLineEdit *field)
     const int t = static_cast<int>(tool);
     const QString previous = toolPath(t);
     const QString typed = field->text();
-    const QString found = discover(t, typed);
+    // A path the preference file could not keep whole is never tried: it is refused like a
+    // path that finds no tool, and the search goes on as it does for such a path.
+    QString found = discover(t, isStorableToolPath(typed) ? typed : QString());
+    if (!isStorableToolPath(found))
+        found.clear();
     const ToolCheckOutcome outcome = toolCheckOutcome(!found.isEmpty(), found, typed, previous);
     toolPath(t) = outcome.storedPath;
     field->setText(outcome.fieldText);

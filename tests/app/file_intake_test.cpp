@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,8 +89,60 @@ protected:
 
 TEST_F(FileIntake, FolderGivesItsAcceptedChildrenOnly)
 {
-    EXPECT_EQ(acceptedChildren(dir.path()),
-              (QStringList{f("a $(x) `y`.jpg_original"), f("b photo.JPG"), f("clip.mov"), f("sub.jpg")}));
+    // A subfolder is never an entry, whatever its name.
+    EXPECT_EQ(acceptedChildren(dir.path()).paths,
+              (QStringList{f("a $(x) `y`.jpg_original"), f("b photo.JPG"), f("clip.mov")}));
+}
+
+TEST_F(FileIntake, ChildrenAreJudgedByWhatTheirLinksLeadTo)
+{
+    testsupport::TempDir elsewhere;
+    const QString outside = elsewhere.file(QStringLiteral("hostname"));
+    touch(outside);
+    const QString photo = elsewhere.file(QStringLiteral("real photo.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    ASSERT_TRUE(QFile::link(outside, f("photo.jpg")));          // a photo's name, another file
+    ASSERT_TRUE(QFile::link(elsewhere.path(), f("album.jpg"))); // a folder
+    ASSERT_TRUE(QFile::link(elsewhere.file(QStringLiteral("gone.jpg")), f("gone.jpg")));
+    ASSERT_TRUE(QFile::link(photo, f("alias")));                // no type of its own, a photo's target
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f("pipe.jpg")).constData(), 0600), 0);
+
+    const Intake taken = acceptedChildren(dir.path());
+    EXPECT_EQ(taken.paths, (QStringList{f("a $(x) `y`.jpg_original"), QFileInfo(photo).canonicalFilePath(),
+                                        f("b photo.JPG"), f("clip.mov")}));
+    EXPECT_EQ(taken.undecodableNames, 0);
+
+    // Given on its own a file is taken whatever its type, but only a regular one.
+    EXPECT_EQ(intakePaths({f("notes.txt"), f("pipe.jpg"), f("gone.jpg"), f("photo.jpg")}).paths,
+              (QStringList{f("notes.txt"), f("photo.jpg")}));
+}
+
+TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
+{
+    // A real file whose name holds the byte 0xFF, made through the byte path.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff name.jpg";
+    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    const Intake taken = acceptedChildren(dir.path());
+    EXPECT_EQ(taken.undecodableNames, 1);
+    EXPECT_EQ(taken.paths.size(), 3);
+    // The same name from the command line arrives with U+FFFD in place of the byte.
+    EXPECT_EQ(intakePaths({dir.path() + QStringLiteral("/bad\uFFFD name.jpg")}).undecodableNames, 1);
+
+    Window1::instance()->show();
+    seams::scriptMessageAnswers({1});
+    seams::scriptFolder(dir.path());
+    app()._FileOpenFolder_Action();
+    EXPECT_EQ(app().theFiles.size(), 3);
+    EXPECT_TRUE(seams::messagesShown().isEmpty()); // after the command has returned
+    for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(seams::messagesShown().size(), 1);
+    EXPECT_EQ(seams::messagesShown().constFirst(), App::ltMsgNamesNotUtf8().arg(1));
+    EXPECT_TRUE(seams::messagesShown().constFirst().startsWith(QStringLiteral("1 file(s) left out")));
+    ::unlink(name.constData()); // the temporary folder's clean-up cannot name it
 }
 
 TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)
@@ -93,8 +150,8 @@ TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)
     Window1::instance()->show();
     EXPECT_TRUE(app().Event_OpenDocuments({f("notes.txt"), dir.path(), f("notes.txt"), f("missing.jpg")}));
     EXPECT_EQ(app().theFiles, (QStringList{f("a $(x) `y`.jpg_original"), f("b photo.JPG"), f("clip.mov"),
-                                           f("notes.txt"), f("sub.jpg")}));
-    EXPECT_EQ(Window1::instance()->ProcInfo()->text(), App::ltNumFilRead() + QStringLiteral(" : 5."));
+                                           f("notes.txt")}));
+    EXPECT_EQ(Window1::instance()->ProcInfo()->text(), App::ltNumFilRead() + QStringLiteral(" : 4."));
 
     // Nothing to add to an empty list still reports the count.
     testsupport::resetApplication();
@@ -125,13 +182,13 @@ TEST_F(FileIntake, MenuDialogsAddTheChoiceOrNothingWhenCancelled)
 
     seams::scriptFolder(dir.path()); // the same files again are listed once
     EXPECT_FALSE(app()._FileOpenFolder_Action());
-    EXPECT_EQ(app().theFiles.size(), 4);
+    EXPECT_EQ(app().theFiles.size(), 3);
 
     seams::scriptOpenFiles({});
     EXPECT_FALSE(app()._FileOpenFile_Action());
     seams::scriptFolder(QString());
     EXPECT_FALSE(app()._FileOpenFolder_Action());
-    EXPECT_EQ(app().theFiles.size(), 4);
+    EXPECT_EQ(app().theFiles.size(), 3);
 }
 
 } // namespace

@@ -1,9 +1,20 @@
 #include "app/app.h"
+#include "app/menu_bar.h"
 #include "app/message_dialog.h"
+#include "app/message_text.h"
+#include "settings/win_prefs.h"
 #include "platform/test_seams.h"
+#include "open_windows.h"
 #include "test_support.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextLayout>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +22,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using openwindows::once;
+using openwindows::onMessage;
 
 class MessageDialog : public ::testing::Test {
 protected:
@@ -65,12 +79,109 @@ TEST_F(MessageDialog, ButtonsFollowTheModeAndSetTheAnswer)
     EXPECT_EQ(Message::current(), nullptr);
 }
 
-TEST_F(MessageDialog, QuestionClosedByTheWindowManagerAnswersNo)
+TEST_F(MessageDialog, AQuestionIsAnsweredOnlyByItsButtons)
 {
+    for (const int answer : {0, 1}) {
+        app().msgOK = 1 - answer;
+        whenShown([answer](Message *m) {
+            m->close(); // the window manager's close request
+            QTest::keyClick(m, Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_TRUE(m->isVisible());
+            (answer == 1 ? m->PushButton1() : m->PushButton2())->click();
+        });
+        app().showMessage(QStringLiteral("Question"), QStringLiteral("C"));
+        EXPECT_EQ(app().msgOK, answer);
+    }
+}
+
+// Collects Qt's warnings while it lives.
+class WarningLog {
+public:
+    WarningLog() { s_log = &m_lines; m_previous = qInstallMessageHandler(&WarningLog::record); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); s_log = nullptr; }
+    QStringList m_lines;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && s_log)
+            s_log->append(text);
+    }
+    static inline QStringList *s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(MessageDialog, AMessageAskedWhileAQuestionIsOpenGetsAWindowOfItsOwn)
+{
+    WarningLog warnings;
+    for (const int outerAnswer : {0, 1}) {
+        const int innerAnswer = 1 - outerAnswer;
+        bool innerAnswered = false;
+        once([] { return openwindows::message(QStringLiteral("Open them all?")) != nullptr; }, [&] {
+            Message *outer = openwindows::message(QStringLiteral("Open them all?"));
+            // A question of its own, asked from inside the first one's loop.
+            once([] { return openwindows::message(QStringLiteral("Nested?")) != nullptr; }, [&] {
+                Message *inner = openwindows::message(QStringLiteral("Nested?"));
+                EXPECT_NE(inner, outer);
+                EXPECT_TRUE(outer->isVisible());
+                EXPECT_EQ(QApplication::activeModalWidget(), inner);
+                EXPECT_EQ(inner->windowHandle()->transientParent(), outer->windowHandle());
+                if (const QByteArray folder = qgetenv("TARVELIN_SCREENS"); !folder.isEmpty())
+                    inner->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/message-nested.png");
+                (innerAnswer == 1 ? inner->PushButton1() : inner->PushButton2())->click();
+            });
+            app().showMessage(QStringLiteral("Nested?"), QStringLiteral("C"));
+            EXPECT_EQ(app().msgOK, innerAnswer);
+            innerAnswered = true;
+            // The first question is still open, unanswered, with its own text and buttons.
+            EXPECT_TRUE(outer->isVisible());
+            EXPECT_EQ(outer->StaticText1()->text(), QStringLiteral("Open them all?"));
+            EXPECT_TRUE(outer->PushButton2()->isVisible());
+            (outerAnswer == 1 ? outer->PushButton1() : outer->PushButton2())->click();
+        });
+        app().showMessage(QStringLiteral("Open them all?"), QStringLiteral("C"));
+        EXPECT_TRUE(innerAnswered);
+        EXPECT_EQ(app().msgOK, outerAnswer);
+    }
+    EXPECT_TRUE(warnings.m_lines.filter(QStringLiteral("Recursive")).isEmpty()) << warnings.m_lines.join('\n').toStdString();
+}
+
+TEST_F(MessageDialog, PreferencesOpenedFromAQuestionsMenuBarLeaveTheQuestionOpen)
+{
+    App::bindMenuHandlers();
+    WarningLog warnings;
+    bool prefsSeen = false;
+    once([] { return openwindows::message(QStringLiteral("Open them all?")) != nullptr; }, [&] {
+        Message *question = openwindows::message(QStringLiteral("Open them all?"));
+        auto *bar = question->findChild<QMenuBar *>();
+        ASSERT_NE(bar, nullptr); // the question has the application's menu bar
+        QAction *prefs = MenuBar1::itemIn(bar, QStringLiteral("Preferences"));
+        ASSERT_NE(prefs, nullptr);
+        once([] { return winPrefs::exists() && winPrefs::instance()->isVisible(); }, [&] {
+            winPrefs *window = winPrefs::instance();
+            EXPECT_EQ(QApplication::activeModalWidget(), window);
+            EXPECT_EQ(window->windowHandle()->transientParent(), question->windowHandle());
+            // Opening it again from the question's menu bar brings it forward only.
+            prefs->trigger();
+            // A message the preferences window shows gets its own window too.
+            once([] { return openwindows::message(QStringLiteral("From the preferences")) != nullptr; },
+                 [] { openwindows::message(QStringLiteral("From the preferences"))->PushButton1()->click(); });
+            app().showMessage(QStringLiteral("From the preferences"), QString());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(question->isVisible());
+            prefsSeen = true;
+            window->findChild<QPushButton *>(QStringLiteral("PushButton2"))->click(); // Cancel
+        });
+        prefs->trigger();
+        EXPECT_TRUE(question->isVisible());
+        question->PushButton2()->click();
+    });
     app().msgOK = 1;
-    whenShown([](Message *m) { m->close(); });
-    app().showMessage(QStringLiteral("Question"), QStringLiteral("C"));
+    app().showMessage(QStringLiteral("Open them all?"), QStringLiteral("C"));
+    EXPECT_TRUE(prefsSeen);
     EXPECT_EQ(app().msgOK, 0);
+    EXPECT_TRUE(warnings.m_lines.filter(QStringLiteral("Recursive")).isEmpty()) << warnings.m_lines.join('\n').toStdString();
 }
 
 TEST_F(MessageDialog, NoticeStaysWhileAnotherMessageIsAnswered)
@@ -111,6 +222,33 @@ TEST_F(MessageDialog, LongTextIsNotCutOffAndFollowsThePalette)
     EXPECT_EQ(m->StaticText1()->text(), lines.join(QLatin1Char('\n'))); // each line on its own
     EXPECT_EQ(m->StaticText1()->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));
+    Message::closeIfOpen();
+}
+
+TEST_F(MessageDialog, ALongWordWrapsInsideTheWindow)
+{
+    const QString path = QStringLiteral("/home/user/") + QString(40, QLatin1Char('x')).repeated(6) + QStringLiteral("/photo.jpg");
+    const QString text = QStringLiteral("Tarvelin could not read ") + path + QStringLiteral(" because it is gone.");
+    Message *m = Message::instance();
+    m->prepare(text, QString());
+    m->show();
+    QApplication::processEvents();
+    QLabel *label = m->StaticText1();
+    auto *scroll = m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // The label stays within the window and the scroll area's view ...
+    EXPECT_LE(label->width(), scroll->viewport()->width());
+    EXPECT_LE(scroll->geometry().right(), m->width());
+    // ... and its lines fit that width, every character shown, the last line included.
+    QTextLayout layout;
+    const QSizeF used = layOutWrapped(layout, label->text(), label->font(), label->contentsRect().width());
+    EXPECT_LE(used.width(), label->contentsRect().width());
+    EXPECT_GE(layout.lineCount(), 3);
+    EXPECT_LE(used.height(), label->contentsRect().height());
+    EXPECT_EQ(layout.lineAt(layout.lineCount() - 1).textStart() + layout.lineAt(layout.lineCount() - 1).textLength(),
+              text.size());
+    if (const QByteArray folder = qgetenv("TARVELIN_SCREENS"); !folder.isEmpty())
+        m->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/message-long-word.png"));
     Message::closeIfOpen();
 }
 

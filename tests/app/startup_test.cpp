@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +61,13 @@ TEST(WritableTags, ParsesTheListAndRefusesAnythingElse)
     EXPECT_EQ(parseWritableTags(QStringLiteral("writable tags:   a          b")), (QStringList{"a", "b"}));
     for (const char *bad : {"", "writable", "oneword", "Error: something went wrong", "sh: exiftool: not found"})
         EXPECT_FALSE(parseWritableTags(QString::fromLatin1(bad)).has_value()) << bad;
+
+    // The group lists that follow the tag list in the same output.
+    const QString both = QStringLiteral("Writable tags:\n  Title Artist\nGroups in family 0:\n  EXIF XMP\n"
+                                        "  IPTC\nGroups in family 1:\n  XMP-dc EXIF\n");
+    EXPECT_EQ(parseWritableTags(both), (QStringList{"artist", "title"}));
+    EXPECT_EQ(parseTagGroups(both), (QStringList{"exif", "iptc", "xmp", "xmp-dc"}));
+    EXPECT_EQ(parseTagGroups(QStringLiteral("Writable tags:\n  Title Artist\n")), QStringList{});
 }
 
 class Startup : public ::testing::Test {
@@ -79,6 +87,10 @@ protected:
 
 TEST_F(Startup, OpeningFindsTheToolsAndLearnsTheWritableTags)
 {
+    // Favourite tags in the preference file, one of them an ExifTool option.
+    app().setOwnTags = {QStringLiteral("Artist"), QStringLiteral("TagsFromFile")};
+    app().Preferences(QStringLiteral("S"));
+    app().setOwnTags.clear();
     ASSERT_TRUE(app().Event_Opening());
     App &a = app();
     EXPECT_TRUE(Window1::exists() && Window1::instance()->isVisible());
@@ -89,6 +101,13 @@ TEST_F(Startup, OpeningFindsTheToolsAndLearnsTheWritableTags)
     EXPECT_TRUE(a.exifTags.contains(QStringLiteral("datetimeoriginal")));
     EXPECT_TRUE(std::is_sorted(a.exifTags.begin(), a.exifTags.end()));
     EXPECT_FALSE(a.exifTags.contains(QStringLiteral("writable")));
+    EXPECT_FALSE(a.exifTags.contains(QStringLiteral("groups")));
+    for (const char *group : {"exif", "iptc", "xmp", "xmp-dc", "ifd0", "author"})
+        EXPECT_TRUE(a.exifGroups.contains(QLatin1String(group))) << group;
+    // The favourites entered the grid before the names were known, and were checked then.
+    QTableWidget *grid = Window1::instance()->EditOwnTags();
+    EXPECT_EQ(grid->item(0, 0)->text(), "Artist");
+    EXPECT_EQ(grid->item(1, 0)->text(), "? TagsFromFile");
     EXPECT_EQ(a.previewWin, (QList<qint64>{0, 0, 0}));
     EXPECT_TRUE(a.theFiles.isEmpty());
     EXPECT_TRUE(a.pathToSetfile.isEmpty() && a.pathToGetfile.isEmpty());

@@ -3,9 +3,13 @@
 #include "app/update_check.h"
 #include "platform/test_seams.h"
 #include "platform/url_opener.h"
+#include "open_windows.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,6 +39,9 @@ TEST(UpdateNotice, ComparesTheAnnouncedVersion)
         {"<html>Not found</html>", "11.2", std::nullopt},
         {"document.write('v11.3)", "11.2", std::nullopt},
         // Before 10.0 an announcement longer than five characters is added on a new line.
+        // A long version text is cut short in the notice.
+        {"document.write('v11.3xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx');", "11.2",
+         QStringLiteral("A new version (v11.3xxxxxxxxxxxxxxxx\u2026) is available. Would like to go to the download page?")},
         {"document.write('v9.5');", "9.1",
          QStringLiteral("A new version (v9.5) is available. Would like to go to the download page?\rBig news today")},
     };
@@ -46,10 +53,16 @@ TEST(UpdateNotice, ComparesTheAnnouncedVersion)
     EXPECT_EQ(versionTimesTen(QStringLiteral("11.2")), 112);
 }
 
+// How the local server answers one path.
+struct Reply {
+    QByteArray body;
+    enum Kind { Whole, Streamed, Drip } kind = Whole; // Streamed: no length, closed at the end
+};
+
 // A small HTTP server on 127.0.0.1 that answers every request by its path.
 class LocalServer {
 public:
-    explicit LocalServer(QHash<QString, QByteArray> files) : m_files(std::move(files))
+    explicit LocalServer(QHash<QString, Reply> files) : m_files(std::move(files))
     {
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -58,10 +71,7 @@ public:
                     const QByteArray request = s->readAll();
                     const QByteArray path = request.split(' ').value(1);
                     m_requests << QString::fromLatin1(request.split(' ').value(0) + ' ' + path);
-                    const QByteArray body = m_files.value(QString::fromLatin1(path));
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nConnection: close\r\n"
-                             "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
+                    answer(s, m_files.value(QString::fromLatin1(path)));
                 });
             }
         });
@@ -70,9 +80,36 @@ public:
     QStringList m_requests;
 
 private:
+    static void answer(QTcpSocket *s, const Reply &reply)
+    {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nConnection: close\r\n";
+        switch (reply.kind) {
+        case Reply::Whole:
+            s->write(head + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+            s->disconnectFromHost();
+            break;
+        case Reply::Streamed:
+            s->write(head + "\r\n");
+            for (qsizetype at = 0; at < reply.body.size(); at += 4096)
+                s->write(reply.body.mid(at, 4096));
+            s->disconnectFromHost();
+            break;
+        case Reply::Drip: { // one byte every 300 ms, never done: never idle, never finished
+            s->write(head + "Content-Length: 60000\r\n\r\n");
+            auto *timer = new QTimer(s);
+            QObject::connect(timer, &QTimer::timeout, s, [s] { s->write("x"); });
+            timer->start(300);
+            break;
+        }
+        }
+    }
+
     QTcpServer m_server;
-    QHash<QString, QByteArray> m_files;
+    QHash<QString, Reply> m_files;
 };
+
+const QString kMessagePath = QStringLiteral("/products/tarvelin/files/trv-message.js");
+const QString kVersionPath = QStringLiteral("/products/tarvelin/files/trv-version.js");
 
 bool runCheck()
 {
@@ -82,7 +119,7 @@ bool runCheck()
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(8000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(9000, &loop, &QEventLoop::quit);
     if (!finished)
         loop.exec();
     return finished;
@@ -104,8 +141,8 @@ protected:
 
 TEST_F(UpdateCheck, NewerVersionAsksAndOpensThePageOnYes)
 {
-    LocalServer server({{"/products/tarvelin/files/trv-message.js", "document.write(\"<b>News</b> here\");"},
-                        {"/products/tarvelin/files/trv-version.js", "document.write('v11.3');"}});
+    LocalServer server({{kMessagePath, {"document.write(\"<b>News</b> here\");"}},
+                        {kVersionPath, {"document.write('v11.3');"}}});
     setProductPageForTesting(server.page());
 
     seams::scriptMessageAnswers({1});
@@ -124,13 +161,72 @@ TEST_F(UpdateCheck, NewerVersionAsksAndOpensThePageOnYes)
 
 TEST_F(UpdateCheck, OfflineOrSameVersionShowsNothing)
 {
-    LocalServer server({{"/products/tarvelin/files/trv-version.js", "document.write('v11.2');"}});
+    LocalServer server({{kVersionPath, {"document.write('v11.2');"}}});
     setProductPageForTesting(server.page());
     ASSERT_TRUE(runCheck());
     setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
     ASSERT_TRUE(runCheck());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     EXPECT_TRUE(urlsOpened().isEmpty());
+}
+
+TEST_F(UpdateCheck, EachRequestEndsInTimeAndLargeRepliesAreDropped)
+{
+    const QByteArray newer = "document.write('v11.3');";
+    const QByteArray huge = newer + QByteArray(kUpdateReplyBytes, ' ');
+    const struct {
+        const char *what;
+        Reply version;
+    } cases[] = {
+        {"a server that sends a byte now and then", {newer, Reply::Drip}},
+        {"a reply over the bound with its length", {huge, Reply::Whole}},
+        {"a reply over the bound without a length", {huge, Reply::Streamed}},
+    };
+    for (const auto &c : cases) {
+        LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, c.version}});
+        setProductPageForTesting(server.page());
+        seams::scriptMessageAnswers({1});
+        EXPECT_TRUE(runCheck()) << c.what; // ended within its 5 s
+        EXPECT_EQ(server.m_requests.size(), 2) << c.what;
+        EXPECT_TRUE(seams::messagesShown().isEmpty()) << c.what;
+    }
+    // Just within the bound the reply counts.
+    LocalServer server({{kVersionPath, {newer + QByteArray(kUpdateReplyBytes - newer.size(), ' '), Reply::Streamed}}});
+    setProductPageForTesting(server.page());
+    seams::scriptMessageAnswers({0});
+    EXPECT_TRUE(runCheck());
+    EXPECT_EQ(seams::messagesShown(), QStringList{kNotice113});
+}
+
+TEST_F(UpdateCheck, TheNoticeWaitsUntilAnOpenQuestionIsAnswered)
+{
+    LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, {"document.write('v11.3');"}}});
+    setProductPageForTesting(server.page());
+    bool finished = false;
+    QElapsedTimer sinceReplies;
+    openwindows::onMessage(QStringLiteral("Are you sure"), [&](Message *question) {
+        startUpdateCheck([&] { finished = true; });
+        // Both replies are in, and a while later the question is still alone on screen.
+        openwindows::once([&] {
+            if (server.m_requests.size() == 2 && !sinceReplies.isValid())
+                sinceReplies.start();
+            return sinceReplies.isValid() && sinceReplies.elapsed() > 500;
+        }, [&, question] {
+            EXPECT_EQ(openwindows::message(App::ltNewVersion().left(10)), nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), question);
+            question->PushButton2()->click();
+        });
+    });
+    app().showMessage(App::ltMsg10images(), QStringLiteral("C"));
+    EXPECT_EQ(app().msgOK, 0); // the question's own answer
+    EXPECT_TRUE(urlsOpened().isEmpty());
+
+    // Then the notice comes, in a window of its own, and its answer counts.
+    openwindows::onMessage(App::ltNewVersion().left(10), [](Message *notice) { notice->PushButton1()->click(); });
+    for (int i = 0; i < 300 && !finished; ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(urlsOpened(), QList<QUrl>{server.page()});
 }
 
 } // namespace

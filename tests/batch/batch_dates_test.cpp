@@ -89,12 +89,16 @@ TEST_F(BatchTest, DatesDescriptionsAndPositionsFromSideFiles)
     EXPECT_EQ(b.value("ImageDescription"), "");
     EXPECT_EQ(b.value("GPSLatitude"), "");
     EXPECT_EQ(b.value("Artist"), "Form");
-    // The broken side file is reported; its media file still gets the form's tags.
-    EXPECT_EQ(tag(files[2], "Artist"), "Form");
+    // The broken side file is reported once, and its media file is left untouched.
+    EXPECT_EQ(tag(files[2], "Artist"), "");
+    int aboutC = 0;
     bool reported = false;
-    for (const QStringList &n : recorder.notes)
+    for (const QStringList &n : recorder.notes) {
+        aboutC += n.value(1).startsWith("3 of 3: c.jpg");
         reported = reported || (n.at(0).contains("c.json") && n.at(1).startsWith("3 of 3: c.jpg"));
+    }
     EXPECT_TRUE(reported);
+    EXPECT_EQ(aboutC, 1);
 }
 
 TEST_F(BatchTest, DateFromAnotherTag)

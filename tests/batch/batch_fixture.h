@@ -3,6 +3,7 @@
 // notifications and messages recorded instead of shown.
 
 #include "app/app.h"
+#include "app/writable_tags.h"
 #include "batch/batch_run.h"
 #include "qt_printers.h"
 #include "test_support.h"
@@ -47,6 +48,10 @@ protected:
         app().setDates = {QStringLiteral("0-DateTimeOriginal"), QStringLiteral("1-CreateDate")};
         app().setNumbers = {QStringLiteral("0-SequenceNumber")};
         app().setDigits = QStringLiteral("0-3");
+        // The free-tag rows are checked against what ExifTool reports, as after start-up.
+        static const QString listing = testsupport::exiftool(exifToolListArguments());
+        app().exifTags = parseWritableTags(listing).value_or(QStringList());
+        app().exifGroups = parseTagGroups(listing);
     }
 
     // Makes JPEGs with the given names and lists them.

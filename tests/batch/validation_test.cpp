@@ -94,7 +94,7 @@ TEST(JobValidation, NamePatternTagFieldRenameAndFreeTags)
     BatchState s;
     checkExifDateField(job, s);
     checkRenamePattern(job, s);
-    checkOwnTags(job, s);
+    checkOwnTagNames(job, s, {"artist", "keywords"}, {});
     EXPECT_EQ(bars(s.problemText),
               "Incorrect EXIF date field for Date/Time.|"
               "For renaming, the new document name is too short. When using placeholders, use at least two.|"

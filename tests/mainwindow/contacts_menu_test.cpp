@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +73,21 @@ TEST_F(ContactsMenu, ListsTheContactsSortedWithThePromptSelected)
     Window1::instance()->buildPopAdrBook();
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->count(), 4);
+}
+
+TEST_F(ContactsMenu, LargeExportIsListedAndFilesPassedOverKeepContactsOn)
+{
+    // One address book of 9 MiB, nearly all photo, beside files that cannot be read as cards.
+    writeCards("BEGIN:VCARD\nN:Berg;Ann\nPHOTO;ENCODING=b;TYPE=JPEG:" + QByteArray(9 * 1024 * 1024, 'A')
+               + "\nADR:;;Main St 1;Town;;;Land\nEND:VCARD\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(contactsFolder() + "/pipe.vcf").constData(), 0600), 0);
+    ASSERT_TRUE(testsupport::writeFile(contactsFolder() + "/binary.vcf", QByteArray("\x89PNG\0\0", 6)));
+    app().alwAdrbook = true;
+    QComboBox *menu = Window1::instance()->PopupMenuAdrBook();
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->itemText(2), "Berg, Ann -- Main St 1, Town Land");
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(app().alwAdrbook);
 }
 
 TEST_F(ContactsMenu, NoAccessWhenSwitchedOffMissingOrNothingListable)

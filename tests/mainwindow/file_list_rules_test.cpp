@@ -73,7 +73,52 @@ TEST(FileListRules, KeysThatRemoveAndKeysThatPreview)
         EXPECT_EQ(classifyFileListKey(c.key, c.text), c.expected) << c.key << " " << c.text.toStdString();
 }
 
-TEST(DropIntake, FilesAsTheyAreFoldersByTheirAcceptedDirectChildren)
+TEST(FileListRules, AFileReachedByTwoPathsIsOneEntryUnderThePathGivenFirst)
+{
+    // Links resolved as the file system would: two names lead to /real/a.jpg.
+    const auto resolve = [](const QString &path) {
+        return path == "/links/a.jpg" || path == "/alias/a.jpg" ? QStringLiteral("/real/a.jpg") : path;
+    };
+    struct Case {
+        QStringList in, out;
+    };
+    const Case cases[] = {
+        {{"/links/a.jpg", "/real/a.jpg", "/b.jpg"}, {"/b.jpg", "/links/a.jpg"}},
+        {{"/real/a.jpg", "/alias/a.jpg", "/links/a.jpg"}, {"/real/a.jpg"}},
+        {{"/alias/a.jpg", "/b.jpg", "/links/a.jpg", "/b.jpg"}, {"/alias/a.jpg", "/b.jpg"}},
+    };
+    for (const Case &c : cases) {
+        QStringList files = c.in;
+        normalizeFileList(files, resolve);
+        EXPECT_EQ(files, c.out) << c.in.join(',').toStdString();
+    }
+}
+
+TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
+{
+    struct Case {
+        const char *url;
+        DroppedUrl::Kind kind;
+        const char *path;
+    };
+    const Case cases[] = {
+        {"file:///p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
+        {"file://localhost/p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
+        {"file://LocalHost/p/../q/a%20b.jpg", DroppedUrl::Local, "/q/a b.jpg"},
+        {"file:///p/%C3%84rger.jpg", DroppedUrl::Local, "/p/\xC3\x84rger.jpg"},
+        {"file://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
+        {"smb://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
+        {"https://example.org/a.jpg", DroppedUrl::NotLocal, ""},
+        {"file:///p/bad%FFname.jpg", DroppedUrl::UndecodableName, ""},
+    };
+    for (const Case &c : cases) {
+        const DroppedUrl read = readDroppedUrl(QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(read.kind, c.kind) << c.url;
+        EXPECT_EQ(read.path, QString::fromUtf8(c.path)) << c.url;
+    }
+}
+
+TEST(DropIntake, FilesAndFoldersPassTheSameTestJudgedByTheirTargets)
 {
     testsupport::TempDir tmp;
     QDir root(tmp.path());
@@ -81,29 +126,43 @@ TEST(DropIntake, FilesAsTheyAreFoldersByTheirAcceptedDirectChildren)
     const QString folder = tmp.file("fold er $(x)");
     for (const QString &name : testsupport::awkwardNames())
         ASSERT_TRUE(testsupport::makeJpeg(folder + "/" + name));
-    QFile(folder + "/clip.MP4").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testsupport::writeFile(folder + "/clip.MP4", "x"));
     // Pieces of type names are no accepted extension.
     for (const char *other : {"/notes.txt", "/piece.jp", "/mp4", "/clip.mp"})
-        QFile(folder + other).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(testsupport::writeFile(folder + other, "x"));
     ASSERT_TRUE(testsupport::makeJpeg(folder + "/sub/deeper.jpg"));
     // A link in the folder is taken by the file it leads to; a link to a folder is a folder.
     ASSERT_TRUE(testsupport::makeJpeg(tmp.file("target.jpg")));
     ASSERT_TRUE(QFile::link(tmp.file("target.jpg"), folder + "/link.jpg"));
     ASSERT_TRUE(QFile::link(folder, tmp.file("folder link")));
-    const QString single = tmp.file("single `one`.txt");
-    QFile(single).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(testsupport::writeFile(tmp.file("hostname"), "machine\n"));
+    ASSERT_TRUE(QFile::link(tmp.file("hostname"), tmp.file("photo.jpg")));
+    ASSERT_TRUE(QFile::link(tmp.file("nowhere.jpg"), tmp.file("dangling.jpg")));
+    for (const char *other : {"single `one`.txt", "archive.zip", "README"})
+        ASSERT_TRUE(testsupport::writeFile(tmp.file(other), "x"));
 
-    QStringList paths = droppedPaths({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(single),
-                                      QUrl("https://example.org/a.jpg")});
-    paths.sort();
-    QStringList expected = {folder + "/clip.MP4", QDir(tmp.path()).canonicalPath() + "/target.jpg", single};
+    QList<QUrl> drop = {QUrl::fromLocalFile(folder), QUrl("https://example.org/a.jpg")};
+    for (const char *refused : {"single `one`.txt", "archive.zip", "README", "photo.jpg", "dangling.jpg"})
+        drop << QUrl::fromLocalFile(tmp.file(refused)) << QUrl::fromLocalFile(tmp.file(refused));
+    drop << QUrl::fromLocalFile(tmp.file("target.jpg"));
+    const Intake taken = droppedPaths(drop);
+    QStringList expected = {folder + "/clip.MP4", QDir(tmp.path()).canonicalPath() + "/target.jpg"};
     for (const QString &name : testsupport::awkwardNames())
         expected.append(folder + "/" + name);
     expected.sort();
+    QStringList paths = taken.paths;
+    paths.sort();
+    EXPECT_EQ(paths.size(), expected.size() + 1); // target.jpg through its link and on its own
+    paths.removeDuplicates();
     EXPECT_EQ(paths, expected);
+    EXPECT_EQ(taken.undecodableNames, 0);
 
-    const QStringList viaLink = droppedPaths({QUrl::fromLocalFile(tmp.file("folder link"))});
-    EXPECT_EQ(viaLink.size(), testsupport::awkwardNames().size() + 2);
+    // The folder and a link to it give the same files once, under the folder's own path.
+    QStringList both = droppedPaths({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(tmp.file("folder link"))}).paths;
+    EXPECT_EQ(both.size(), 2 * (testsupport::awkwardNames().size() + 2));
+    normalizeFileList(both);
+    both.sort();
+    EXPECT_EQ(both, expected);
 }
 
 } // namespace

@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +124,38 @@ TEST_F(FileListWindow, DroppedFilesAndFoldersJoinTheListOnceEach)
     w->FileList()->item(0)->setSelected(true);
     w->Event_DropObject({QUrl("https://example.org/x.jpg")});
     EXPECT_TRUE(w->FileList()->selectedItems().isEmpty());
+}
+
+TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceAndBadNamesAreReported)
+{
+    testsupport::TempDir tmp;
+    const QString photo = tmp.file("photo.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    ASSERT_TRUE(QFile::link(photo, tmp.file("link to it.jpg")));
+    // A real file whose name holds the byte 0xFF, made through the byte path.
+    const QByteArray badName = QFile::encodeName(tmp.path()) + "/bad\xff.jpg";
+    const int fd = ::open(badName.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    // The desktop sends the name's bytes percent-encoded.
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"),
+                 "file://" + QUrl::toPercentEncoding(QFile::encodeName(tmp.file("link to it.jpg")), "/") + "\r\n"
+                 + "file://localhost" + QUrl::toPercentEncoding(QFile::encodeName(photo), "/") + "\r\n"
+                 + "file://" + QUrl::toPercentEncoding(badName, "/") + "\r\n");
+    seams::scriptMessageAnswers({1});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+
+    EXPECT_EQ(app().theFiles, QStringList{tmp.file("link to it.jpg")}); // the path given first
+    EXPECT_TRUE(seams::messagesShown().isEmpty());                       // not inside the drop
+    for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgNamesNotUtf8().arg(1)});
+    ::unlink(badName.constData());
 }
 
 TEST_F(FileListWindow, DropsDuringABatchChangeNothing)

@@ -19,6 +19,7 @@ namespace {
 TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
 {
     const QStringList writable = {"artist", "label", "rating", "xpcomment"};
+    const QStringList groups = {"xmp", "xmp-xmp"};
     struct Case {
         QString in, out;
         bool italic;
@@ -35,16 +36,19 @@ TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
         {"Ra?ting", "? Ra?ting", true},
         {"Rating=5", "? Rating=5", true},
         {"Bad Group:Rating", "? Bad Group:Rating", true},
+        {"Other:Rating", "? Other:Rating", true},
+        {"progress:Rating", "? progress:Rating", true},
+        {"TagsFromFile", "? TagsFromFile", true},
         {"", "", false},
         {"? ", "? ", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toStdString());
-        const FreeTagNameCheck check = checkFreeTagName(c.in, writable);
+        const FreeTagNameCheck check = checkFreeTagName(c.in, writable, groups);
         EXPECT_EQ(check.text, c.out);
         EXPECT_EQ(check.italic, c.italic);
     }
-    EXPECT_EQ(checkFreeTagName("Artist", {}).text, "? Artist") << "nothing is known to be writable";
+    EXPECT_EQ(checkFreeTagName("Artist", {}, groups).text, "? Artist") << "nothing is known to be writable";
 }
 
 TEST(FreeTagCells, TabGoesFromNameToValueToTheNextRowsName)
@@ -108,6 +112,34 @@ TEST_F(FreeTagGrid, AFinishedNameEditMarksOrUnmarksTheName)
     grid->item(1, 2)->setText("Ratng");
     w->EditOwnTags_CellAction(1, 2);
     EXPECT_EQ(grid->item(1, 2)->text(), "Ratng") << "values are never checked";
+}
+
+TEST(FreeTagFavourites, FavouriteTagsAreCheckedAsTheyEnterTheGrid)
+{
+    testsupport::resetApplication();
+    // Names from the preference file, which anybody may have edited.
+    app().setOwnTags = {"Rating", "TagsFromFile", "XMP:Rating", "csv", "progress:Rating"};
+    app().exifTags = {"artist", "rating"};
+    app().exifGroups = {"xmp"};
+    QTableWidget *grid = Window1::instance()->EditOwnTags();
+    const QStringList expected = {"Rating", "? TagsFromFile", "XMP:Rating", "? csv", "? progress:Rating"};
+    for (int row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(grid->item(row, 0)->text(), expected[row]);
+        EXPECT_EQ(grid->item(row, 0)->font().italic(), expected[row].startsWith('?')) << row;
+    }
+    EXPECT_EQ(grid->item(expected.size(), 0)->text(), "");
+
+    // Before ExifTool's names are known (start-up opens the window first) nothing is marked;
+    // the check follows once they are.
+    testsupport::resetApplication();
+    app().setOwnTags = {"Rating", "TagsFromFile"};
+    grid = Window1::instance()->EditOwnTags();
+    EXPECT_EQ(grid->item(1, 0)->text(), "TagsFromFile");
+    markUnwritableFreeTagNames(grid, {"rating"}, {});
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+    EXPECT_EQ(grid->item(1, 0)->text(), "? TagsFromFile");
+    EXPECT_EQ(grid->item(2, 0)->text(), "");
+    testsupport::resetApplication();
 }
 
 TEST_F(FreeTagGrid, TheOperatorMenuSetsTheOperatorAndADismissalKeepsIt)

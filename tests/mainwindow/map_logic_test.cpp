@@ -1,5 +1,6 @@
 // Where the map page opens, and how the page's answer is taken apart.
 #include "mainwindow/map_answer.h"
+#include "mainwindow/map_navigation.h"
 #include "mainwindow/map_request.h"
 #include "mainwindow/map_scheme.h"
 
@@ -91,6 +92,32 @@ TEST(MapAnswer, PartsAreTakenAsThePageWroteThem)
         EXPECT_EQ(a->longitude, c.lon);
         EXPECT_EQ(a->elevation, c.elevation);
         EXPECT_EQ(a->address, c.address);
+    }
+}
+
+TEST(MapNavigation, OnlyTheOwnPageLoadsAWebLinkTheUserFollowsGoesToTheBrowser)
+{
+    struct Case {
+        const char *url;
+        bool byUser;
+        MapNavigation expected;
+    };
+    const Case cases[] = {
+        {"tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2", false, MapNavigation::Load},
+        {"tarvelin-map://app/tarvelingeo_v6.html#x", true, MapNavigation::Load},
+        {"tarvelin-map://elsewhere/tarvelingeo_v6.html", true, MapNavigation::Refuse},
+        {"https://leafletjs.com/", true, MapNavigation::OpenInBrowser},
+        {"http://www.openstreetmap.org/copyright", true, MapNavigation::OpenInBrowser},
+        {"https://leafletjs.com/", false, MapNavigation::Refuse},
+        {"file:///etc/passwd", true, MapNavigation::Refuse},
+        {"javascript:alert(1)", true, MapNavigation::Refuse},
+        {"data:text/html,<b>x</b>", true, MapNavigation::Refuse},
+        {"about:blank", true, MapNavigation::Refuse},
+        {"https:///no-host", true, MapNavigation::Refuse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(mapNavigationFor(QUrl(c.url), c.byUser), c.expected);
     }
 }
 

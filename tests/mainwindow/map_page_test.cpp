@@ -5,10 +5,15 @@
 #include "mainwindow/win_geodata.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
+#include "platform/url_opener.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -57,6 +62,69 @@ TEST(MapPage, LoadsFromTheResourcesAndAnswersWithItsStartPosition)
     EXPECT_EQ(seams::messagesShown().size(), 1);
     testsupport::resetApplication();
     QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+}
+
+// Clicks the middle of the page element that `selector` finds, with the mouse, as a user.
+bool clickElement(QWebEngineView *view, const QString &selector)
+{
+    const QJsonObject box = QJsonDocument::fromJson(
+        evaluateOnPage(view, "JSON.stringify(document.querySelector('" + selector + "').getBoundingClientRect())")
+            .toUtf8()).object();
+    if (box.isEmpty() || !view->focusProxy())
+        return false;
+    const QPoint at(int(box["x"].toDouble() + box["width"].toDouble() / 2),
+                    int(box["y"].toDouble() + box["height"].toDouble() / 2));
+    QTest::mouseMove(view->focusProxy(), at);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool waitForOpened(const QUrl &url)
+{
+    for (int i = 0; i < 200 && !urlsOpened().contains(url); ++i)
+        QTest::qWait(50);
+    return urlsOpened().contains(url);
+}
+
+TEST(MapPage, TheViewStaysOnItsPageAndClickedLinksGoToTheBrowser)
+{
+    testsupport::resetApplication();
+    setPageEvaluation({});
+    urlsOpened().clear();
+    OfflineOnly offline;
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&offline);
+    Window1::instance();
+    winGeodata *map = winGeodata::instance();
+    QWebEngineView *view = map->map();
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+    map->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+    ASSERT_TRUE(loaded.wait(20000));
+    const QUrl page = view->url();
+    const int windows = QApplication::topLevelWidgets().size();
+
+    // The attribution's link, clicked: the browser gets it, the view keeps the map.
+    ASSERT_TRUE(clickElement(view, ".leaflet-control-attribution a"));
+    EXPECT_TRUE(waitForOpened(QUrl("https://leafletjs.com/")));
+    // A link that asks for a window of its own goes the same way.
+    evaluateOnPage(view, "var a = document.createElement('a'); a.id = 'blank'; a.target = '_blank';"
+                         "a.href = 'https://example.org/blank'; a.textContent = 'link';"
+                         "a.style = 'position:fixed;left:200px;top:200px;z-index:5000;font-size:30px';"
+                         "document.body.appendChild(a); 'ok'");
+    ASSERT_TRUE(clickElement(view, "#blank"));
+    EXPECT_TRUE(waitForOpened(QUrl("https://example.org/blank")));
+
+    // A script cannot take the view away either, nor open a window on its own.
+    evaluateOnPage(view, "window.open('https://example.org/popup'); location.href = 'https://example.org/away'; 'ok'");
+    EXPECT_EQ(evaluateOnPage(view, "typeof L"), "object");
+    EXPECT_EQ(view->url(), page);
+    EXPECT_FALSE(urlsOpened().contains(QUrl("https://example.org/popup")));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+
+    map->BtnCancel3()->click();
+    testsupport::resetApplication();
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+    urlsOpened().clear();
 }
 
 } // namespace

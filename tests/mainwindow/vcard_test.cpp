@@ -4,8 +4,10 @@
 #include "mainwindow/vcard_reader.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,26 +75,155 @@ TEST(VCardReader, SeveralCardsAndAddressesKeepTheirOrderBrokenCardsGiveNothing)
     EXPECT_TRUE(parseVCards("\x89PNG\r\n\x1a garbage: without cards").isEmpty());
 }
 
-TEST(VCardReader, FolderReadsEveryReadableCardFileAndPassesOverHugeOnes)
+// Every card keeps to its own values: a card cut short before the next BEGIN, and the card
+// of an agent embedded in a vCard 2.1 card, lend nothing to another contact.
+TEST(VCardReader, EachCardKeepsItsOwnValues)
 {
-    testsupport::TempDir dir;
-    auto write = [&](const QString &name, const QByteArray &text) {
-        QFile f(dir.file(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+    struct Case {
+        const char *what;
+        QByteArray text;
+        QStringList contacts; // "last|first|street of each address"
     };
-    write("b 'x' $(y).vcf", "BEGIN:VCARD\nN:Bee;B\nADR:;;B St;;;;\nEND:VCARD\n");
-    write("a\u00e9.VCF", "BEGIN:VCARD\nN:Ay;A\nADR:;;A St;;;;\nEND:VCARD\n");
-    write("notes.txt", "BEGIN:VCARD\nN:Txt;T\nADR:;;T St;;;;\nEND:VCARD\n");
-    write("huge.vcf", "BEGIN:VCARD\nN:Huge;H\nADR:;;H St;;;;\nEND:VCARD\n");
-    QFile huge(dir.file("huge.vcf"));
-    ASSERT_TRUE(huge.resize(kMaxVCardFileBytes + 1));
+    const Case cases[] = {
+        {"a card without END before the next BEGIN is dropped",
+         "BEGIN:VCARD\nN:Cut;C\nADR:;;Cut St;;;;\n"
+         "BEGIN:VCARD\nN:Next;N\nEND:VCARD\n",
+         {"Next|N|"}},
+        {"agent card on the lines after an empty AGENT value",
+         "BEGIN:VCARD\nVERSION:2.1\nN:Boss;B\nAGENT:\nBEGIN:VCARD\nVERSION:2.1\nN:Agent;A\n"
+         "ADR:;;Agent St;;;;\nEND:VCARD\nEND:VCARD\n",
+         {"Boss|B|"}},
+        {"agent card starting in the AGENT value; the outer card goes on after it",
+         "BEGIN:VCARD\nN:Boss;B\nAGENT:BEGIN:VCARD\nN:Agent;A\nADR:;;Agent St;;;;\nEND:VCARD\n"
+         "ADR:;;Boss St;;;;\nEND:VCARD\n",
+         {"Boss|B|Boss St"}},
+        {"an agent of an agent",
+         "BEGIN:VCARD\nN:Boss;B\nAGENT:\nBEGIN:VCARD\nN:Agent;A\nAGENT:\nBEGIN:VCARD\nN:Deep;D\n"
+         "ADR:;;Deep St;;;;\nEND:VCARD\nEND:VCARD\nADR:;;Boss St;;;;\nEND:VCARD\n",
+         {"Boss|B|Boss St"}},
+        {"an inline 3.0 agent stays one escaped value",
+         "BEGIN:VCARD\nN:Boss;B\nAGENT:BEGIN:VCARD\\nN:Agent\\nEND:VCARD\nADR:;;Boss St;;;;\nEND:VCARD\n",
+         {"Boss|B|Boss St"}},
+        {"an agent card cut short, then a new card",
+         "BEGIN:VCARD\nN:Boss;B\nAGENT:\nBEGIN:VCARD\nN:Agent;A\nBEGIN:VCARD\nN:Next;N\n"
+         "ADR:;;Next St;;;;\nEND:VCARD\n",
+         {"Next|N|Next St"}},
+        {"END outside a card and lines outside cards are ignored",
+         "N:Stray;S\nEND:VCARD\nADR:;;Stray St;;;;\nBEGIN:VCARD\nN:Real;R\nEND:VCARD\n",
+         {"Real|R|"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList got;
+        for (const VCardContact &contact : parseVCards(c.text)) {
+            QStringList streets;
+            for (const VCardAddress &a : contact.addresses)
+                streets << a.street;
+            got << contact.lastName + "|" + contact.firstName + "|" + streets.join(",");
+        }
+        EXPECT_EQ(got, c.contacts);
+    }
+}
+
+// vCard 2.1 writes 8-bit text as it stands, in the charset its CHARSET parameter names.
+TEST(VCardReader, EightBitTextIsReadInItsCharset)
+{
+    struct Case {
+        const char *what;
+        QByteArray card;
+        QString last, street;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:M\xfcller;J\xf6rg\n"
+                       "ADR;HOME;CHARSET=ISO-8859-1:;;Stra\xdf" "e 2;K\xf6ln;;;\nEND:VCARD\n",
+         "M\u00fcller", "Stra\u00dfe 2"},
+        {"windows-1252, quoted charset name", "BEGIN:VCARD\nN;CHARSET=\"windows-1252\":\x80uro;E\n"
+                                             "ADR;CHARSET=windows-1252:;;Caf\xe9 \x93" "Au\x94;;;;\nEND:VCARD\n",
+         "\u20acuro", "Caf\u00e9 \u201cAu\u201d"},
+        {"no charset: UTF-8", "BEGIN:VCARD\nN:M\xc3\xbcller;J\nADR:;;Stra\xc3\x9f" "e 2;;;;\nEND:VCARD\n",
+         "M\u00fcller", "Stra\u00dfe 2"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\nN:\xc3\x85s;J\nADR:;;Gata 1;;;;\nEND:VCARD\n",
+         "\u00c5s", "Gata 1"},
+        {"unknown charset: UTF-8", "BEGIN:VCARD\nN;CHARSET=NO-SUCH-SET:M\xc3\xbcller;J\nADR:;;S 1;;;;\nEND:VCARD\n",
+         "M\u00fcller", "S 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const VCardContact contact = only(c.card);
+        EXPECT_EQ(contact.lastName, c.last);
+        ASSERT_EQ(contact.addresses.size(), 1);
+        EXPECT_EQ(contact.addresses.at(0).street, c.street);
+    }
+}
+
+// An address book as desktop programs export it: every card with a photo, in the ways the
+// vCard versions write one.
+QByteArray exportWithPhotos(int cards)
+{
+    const QByteArray photo = QByteArray(60 * 1024, '\x5a').toBase64();
+    QByteArray text;
+    for (int i = 0; i < cards; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "BEGIN:VCARD\r\n";
+        switch (i % 3) {
+        case 0: // 3.0: folded at 75 characters
+            text += "VERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=JPEG:";
+            for (qsizetype at = 0; at < photo.size(); at += 74)
+                text += (at ? " " : "") + photo.mid(at, 74) + "\r\n";
+            break;
+        case 1: // 2.1: indented lines, ended by an empty line
+            text += "VERSION:2.1\r\nPHOTO;JPEG;ENCODING=BASE64:\r\n";
+            for (qsizetype at = 0; at < photo.size(); at += 76)
+                text += "  " + photo.mid(at, 76) + "\r\n";
+            text += "\r\n";
+            break;
+        default: // one line of any length
+            text += "VERSION:4.0\r\nPHOTO:data:image/jpeg;base64," + photo + "\r\n";
+        }
+        text += "N:Person" + n + ";P\r\nADR;TYPE=home:;;Street " + n + ";Town;;;Land\r\nEND:VCARD\r\n";
+    }
+    return text;
+}
+
+TEST(VCardReader, FolderReadsEveryRegularCardFileLargeExportsIncluded)
+{
+    testsupport::TempDir dir, elsewhere;
+    ASSERT_TRUE(testsupport::writeFile(dir.file("b 'x' $(y).vcf"), "BEGIN:VCARD\nN:Bee;B\nADR:;;B St;;;;\nEND:VCARD\n"));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("a\u00e9.VCF"), "BEGIN:VCARD\nN:Ay;A\nADR:;;A St;;;;\nEND:VCARD\n"));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("notes.txt"), "BEGIN:VCARD\nN:Txt;T\nADR:;;T St;;;;\nEND:VCARD\n"));
+    // A real export with photos, well over the few MiB a plain address book takes.
+    const QByteArray big = exportWithPhotos(120);
+    ASSERT_GT(big.size(), 9 * 1024 * 1024);
+    ASSERT_TRUE(testsupport::writeFile(dir.file("c export.vcf"), big));
+    // A link counts by its target; a named pipe, a folder and a binary file give nothing,
+    // and nothing waits on the pipe.
+    ASSERT_TRUE(testsupport::writeFile(elsewhere.file("card"), "BEGIN:VCARD\nN:Link;L\nADR:;;L St;;;;\nEND:VCARD\n"));
+    ASSERT_TRUE(QFile::link(elsewhere.file("card"), dir.file("d link.vcf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("e pipe.vcf")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("f folder.vcf"));
+    ASSERT_TRUE(testsupport::writeFile(dir.file("g utf16.vcf"), QByteArray("B\0E\0G\0I\0N\0:\0", 12)));
 
     const QList<VCardContact> contacts = readVCardFolder(dir.path());
-    ASSERT_EQ(contacts.size(), 2);
-    EXPECT_EQ(contacts.at(0).lastName, "Ay");
-    EXPECT_EQ(contacts.at(1).lastName, "Bee");
+    QStringList names;
+    for (const VCardContact &c : contacts)
+        names << c.lastName;
+    ASSERT_EQ(contacts.size(), 123) << names.join(",").toStdString();
+    EXPECT_EQ(names.at(0), "Ay");
+    EXPECT_EQ(names.at(1), "Bee");
+    EXPECT_EQ(names.at(2), "Person0");
+    EXPECT_EQ(contacts.at(121).lastName, "Person119");
+    EXPECT_EQ(contacts.at(121).addresses.value(0).street, "Street 119");
+    EXPECT_EQ(names.at(122), "Link");
     EXPECT_TRUE(readVCardFolder(dir.file("missing")).isEmpty());
+
+    // A file is read up to the bound: the cards whole before it count, the rest is not read.
+    const QByteArray two = "BEGIN:VCARD\nN:Early;E\nADR:;;E St;;;;\nEND:VCARD\n"
+                           "BEGIN:VCARD\nN:Late;L\nADR:;;L St;;;;\nEND:VCARD\n";
+    testsupport::TempDir bounded;
+    ASSERT_TRUE(testsupport::writeFile(bounded.file("two.vcf"), two));
+    const QList<VCardContact> early = readVCardFolder(bounded.path(), two.indexOf("BEGIN", 1) + 20);
+    ASSERT_EQ(early.size(), 1);
+    EXPECT_EQ(early.at(0).lastName, "Early");
 }
 
 VCardContact person(const QString &last, const QString &first, QList<VCardAddress> addresses)

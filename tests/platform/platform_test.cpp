@@ -87,10 +87,12 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntact)
 TEST(InstanceChannel, SessionsAndMalformedMessages)
 {
     // One socket per session: another display or configuration folder is another instance.
-    EXPECT_EQ(instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")),
-              instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")));
-    EXPECT_NE(instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("a")),
-              instancechannel::socketPath(QStringLiteral("/p"), QStringLiteral("b")));
+    testsupport::TempDir base;
+    const QString folder = makePrivateTempFolder(base.path());
+    EXPECT_EQ(instancechannel::socketPath(folder, QStringLiteral("a")),
+              instancechannel::socketPath(folder, QStringLiteral("a")));
+    EXPECT_NE(instancechannel::socketPath(folder, QStringLiteral("a")),
+              instancechannel::socketPath(folder, QStringLiteral("b")));
 
     EXPECT_EQ(instancechannel::decodePaths(instancechannel::encodePaths({QStringLiteral("a"), QString()})),
               (QStringList{QStringLiteral("a"), QString()}));

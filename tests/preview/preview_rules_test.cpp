@@ -2,7 +2,9 @@
 // fit, placement and the raw tool's commands and answers.
 #include "preview/anchored_layout.h"
 #include "preview/drawer_placement.h"
+#include "preview/heif_tool.h"
 #include "preview/picture_fit.h"
+#include "preview/picture_reader.h"
 #include "preview/raw_tool.h"
 #include "preview/tag_listing.h"
 
@@ -155,6 +157,47 @@ TEST(RawTool, AnswersAndReportedThumbnail)
     const QString name = temporaryThumbnailPath("/t/", ".tiff");
     EXPECT_TRUE(QRegularExpression("^/t/trv-[0-9A-F]{32}\\.tiff$").match(name).hasMatch()) << name.toStdString();
     EXPECT_NE(name, temporaryThumbnailPath("/t/", ".tiff"));
+}
+
+TEST(PictureReader, LargePicturesAreDecodedReducedInProportion)
+{
+    struct Case { QSize own, decoded; };
+    const Case cases[] = {
+        {{840, 630}, {840, 630}},       // small enough: decoded whole
+        {{1680, 5000}, {1680, 5000}},
+        {{8660, 5773}, {1680, 1120}},   // a 50 megapixel camera picture
+        {{5000, 7000}, {1680, 2352}},
+        {{1000, 40000}, {632, 25298}},  // narrow and tall: bounded by its pixels
+        {{100000, 1}, {1680, 1}},       // never reduced to nothing
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.own.width());
+        EXPECT_EQ(previewDecodeSize(c.own), c.decoded);
+    }
+}
+
+TEST(HeifTool, HeaderCommandAndOutputs)
+{
+    auto ftyp = [](const QByteArray &brands) {
+        QByteArray box = QByteArray("\0\0\0\0ftyp", 8) + brands;
+        box[3] = char(box.size());
+        return box;
+    };
+    EXPECT_TRUE(isHeifHeader(ftyp(QByteArray("heic\0\0\0\0", 8) + "mif1heic")));
+    EXPECT_TRUE(isHeifHeader(ftyp(QByteArray("mif1\0\0\0\0", 8) + "miaf")));
+    EXPECT_TRUE(isHeifHeader(ftyp(QByteArray("avif\0\0\0\0", 8) + "mif1")));
+    EXPECT_FALSE(isHeifHeader(ftyp(QByteArray("isom\0\0\0\0", 8) + "mp41"))) << "an MP4 video";
+    EXPECT_FALSE(isHeifHeader(ftyp(QByteArray("qt  \0\0\0\0", 8))));
+    EXPECT_FALSE(isHeifHeader(QByteArray("\xFF\xD8\xFF\xE0 JFIF heic mif1", 20)));
+    // A brand past the end of the box does not count.
+    QByteArray shortBox = ftyp(QByteArray("isom\0\0\0\0", 8)) + "heic";
+    EXPECT_FALSE(isHeifHeader(shortBox));
+
+    const ToolCommand convert = heifConvertCommand("/usr/bin/heif-convert", "-a b.heic", "/t/trv-1.jpg");
+    EXPECT_EQ(convert.program, "/usr/bin/heif-convert");
+    EXPECT_EQ(convert.arguments, (QStringList{"--quiet", "--", "-a b.heic", "/t/trv-1.jpg"}));
+    EXPECT_EQ(heifConvertOutputs("/t/trv-AB.jpg"), (QStringList{"/t/trv-AB.jpg", "/t/trv-AB-1.jpg"}));
 }
 
 } // namespace

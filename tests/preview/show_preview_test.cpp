@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
+#include "preview/picture_fit.h"
 #include "preview/win_drawer.h"
 #include "test_support.h"
 
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,13 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -304,11 +315,14 @@ TEST_F(Preview, BrokenRawFileThroughBothTools)
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty()) << "the partly written temporary file is removed";
     d->close();
-    // LibRaw reports writing nothing: nothing is taken as its thumbnail, nothing removed.
+    // LibRaw reports writing nothing: nothing is taken as its thumbnail, nothing removed;
+    // dcraw's try in the private folder and ExifTool's find nothing either.
     app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
     d = preview(path);
     ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"cut short.nef"});
+    EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
 }
 
@@ -333,6 +347,175 @@ TEST_F(Preview, ExtractionErrorIsReportedAndTheDecodersTakeOver)
     EXPECT_TRUE(seams::messagesShown().first().startsWith("Error writing temporary thumbnail : " + temp.path() + "/trv-"));
     EXPECT_TRUE(d->ImageWell1()->isVisible()) << "the image itself was read";
     EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// Pictures beyond the decoders' default allocation bound (about 33 megapixels): a camera's
+// 50 megapixel JPEG, and PNG and TIFF files that can only be decoded whole.
+TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
+{
+    const struct { const char *name, *format; QSize size; } cases[] = {
+        {"camera 50MP.jpg", "jpeg", {8660, 5773}},
+        {"scan 35MP.png", "png", {7000, 5000}},
+        {"print 35MP.tif", "tiff", {5000, 7000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.file(c.name);
+        {
+            QImage big(c.size, QImage::Format_RGB32);
+            big.fill(QColor(200, 30, 40));
+            QImageWriter writer(path, c.format);
+            writer.setQuality(10);
+            if (QByteArray(c.format) == "tiff")
+                writer.setCompression(1);
+            ASSERT_TRUE(writer.write(big)) << writer.errorString().toStdString();
+        }
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        // The fit goes by the picture's own size, though it was decoded reduced.
+        const PictureFit fit = fitPicture(c.size, 420, 310);
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        EXPECT_EQ(d->ImageWell1()->pixmap().size(), fit.copy);
+        EXPECT_EQ(d->ImageWell1()->height(), fit.viewerHeight);
+        const QColor middle = d->ImageWell1()->pixmap().toImage().pixelColor(fit.copy.width() / 2, fit.copy.height() / 2);
+        EXPECT_NEAR(middle.red(), 200, 12);
+        EXPECT_NEAR(middle.green(), 30, 12);
+        EXPECT_EQ(QImageReader::allocationLimit(), 128) << "the usual bound is back";
+        EXPECT_TRUE(tempFiles().isEmpty());
+        d->close();
+        QFile::remove(path);
+    }
+}
+
+TEST_F(Preview, HeifPhotosAreConvertedInThePrivateFolder)
+{
+    const QString encoder = QStandardPaths::findExecutable("heif-enc");
+    if (encoder.isEmpty() || QStandardPaths::findExecutable("heif-convert").isEmpty())
+        GTEST_SKIP() << "libheif's tools (libheif-examples) are not installed";
+    const QString png = temp.file("source.png");
+    QImage source(640, 480, QImage::Format_RGB32);
+    source.fill(QColor(30, 60, 200));
+    ASSERT_TRUE(source.save(png));
+    // A name that starts like an option and carries shell characters.
+    const QString path = files.file("-photo $(x) 'q'.HEIC");
+    QProcess enc;
+    enc.start(encoder, {"-q", "60", "-o", path, "--", png});
+    ASSERT_TRUE(enc.waitForFinished(60000) && enc.exitCode() == 0) << enc.readAllStandardError().toStdString();
+    QFile::remove(png);
+
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->ImageWell1()->isVisible());
+    EXPECT_EQ(d->ImageWell1()->pixmap().size(), QSize(400, 295));
+    const QColor middle = d->ImageWell1()->pixmap().toImage().pixelColor(200, 147);
+    EXPECT_NEAR(middle.blue(), 200, 16);
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_TRUE(tempFiles().isEmpty()) << "the converted picture is removed";
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+
+    // A HEIC file that holds no picture data: the converter fails, nothing is left behind.
+    if (testsupport::samplesDir().isEmpty())
+        return;
+    winDrawer *sample = preview(copySample("QuickTime.heic", "sample.heic"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FALSE(sample->ImageWell1()->isVisible());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// LibRaw's tool names its thumbnail file before it writes it; a file that is not there
+// is no extraction, and dcraw extracts into the private folder instead.
+TEST_F(Preview, RawThumbnailTheLibRawToolCouldNotWriteComesFromDcraw)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "no camera samples beside the project";
+    app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
+
+    // A folder the user may not write in (as root the tool still writes, and its file is
+    // removed as usual).
+    QDir(files.path()).mkdir("read only");
+    const QString locked = files.file("read only/F 'uji'.raf");
+    ASSERT_TRUE(QFile::copy(testsupport::samplesDir() + "/FujiFilm.raf", locked));
+    ASSERT_TRUE(QFile::setPermissions(files.file("read only"), QFile::ReadOwner | QFile::ExeOwner));
+    // A folder in the way of the thumbnail's name: the tool cannot write it, even as root.
+    const QString blocked = copySample("FujiFilm.raf", "blocked.raf");
+    ASSERT_TRUE(QDir(files.path()).mkdir("blocked.raf.thumb.jpg"));
+
+    for (const QString &path : {locked, blocked}) {
+        SCOPED_TRACE(path.toStdString());
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        EXPECT_EQ(d->ImageWell1()->pixmap().size(), QSize(140, 100));
+        EXPECT_TRUE(seams::messagesShown().isEmpty());
+        EXPECT_TRUE(tempFiles().isEmpty());
+        d->close();
+    }
+    EXPECT_EQ(QDir(files.file("read only")).entryList(QDir::Files), QStringList{"F 'uji'.raf"});
+    EXPECT_TRUE(QFileInfo(files.file("blocked.raf.thumb.jpg")).isDir()) << "what was in the way stays";
+    QFile::setPermissions(files.file("read only"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A named pipe in the list: no tool opens it, so nothing waits for a writer. A watcher
+// notices any reader (and lets it go at once, so a fault cannot hang the suite).
+TEST_F(Preview, NamedPipeIsNeverReadByATool)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
+    const QString pipe = files.file("pipe.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done{false}, readerSeen{false};
+    std::thread watcher([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                readerSeen = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    winDrawer *d = preview(pipe);
+    done = true;
+    watcher.join();
+    EXPECT_FALSE(readerSeen) << "a tool opened the pipe";
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "pipe.mp4");
+    EXPECT_EQ(d->ListBox1()->rowCount(), 0);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_FALSE(d->lblffmpeg()->isVisible());
+    EXPECT_EQ(d->ListBox1()->geometry(), QRect(20, 80, 420, 600));
+    EXPECT_TRUE(app().metaLines.isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// Tab goes from the tag list on to the next control, as in every list of the application;
+// the arrow keys walk the rows.
+TEST_F(Preview, TabLeavesTheTagList)
+{
+    const QString path = files.file("tab.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(path, 840, 630));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTableWidget *list = d->ListBox1();
+    list->setFocus();
+    list->setCurrentCell(1, 0);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d->ImageWell1());
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d->sfTag());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d->sfContent());
+    // Back again, into the list and out of it.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), list);
+    list->setFocus();
+    list->setCurrentCell(1, 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 2);
 }
 
 } // namespace

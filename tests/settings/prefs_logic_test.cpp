@@ -59,17 +59,58 @@ TEST(DefaultCoordinates, BlankFieldsNeverShiftThePresets)
     const QStringList stored = {"52.1", "6.2", "Preset\x01" "1\x01" "2"};
     for (const char *blank : {"", "   ", "\t"}) {
         QStringList coords = stored;
-        storeDefaultCoordinate(coords, 0, QString::fromLatin1(blank));
-        storeDefaultCoordinate(coords, 1, QString::fromLatin1(blank));
+        EXPECT_EQ(storeDefaultCoordinate(coords, 0, QString::fromLatin1(blank)), CoordinateField::Kept);
+        EXPECT_EQ(storeDefaultCoordinate(coords, 1, QString::fromLatin1(blank)), CoordinateField::Kept);
         EXPECT_EQ(coords, stored);
     }
-    QStringList coords = stored;
-    storeDefaultCoordinate(coords, 1, QStringLiteral(" 4,5 "));
-    EXPECT_EQ(coords, QStringList({"52.1", " 4,5 ", stored[2]})); // as typed
-
     QStringList none;
-    storeDefaultCoordinate(none, 1, QStringLiteral("7"));
+    EXPECT_EQ(storeDefaultCoordinate(none, 1, QStringLiteral("7")), CoordinateField::Stored);
     EXPECT_EQ(none, QStringList({"52.139614", "7"}));
+}
+
+TEST(DefaultCoordinates, OnlyNumbersInRangeAreStored)
+{
+    const QStringList stored = {"52.1", "6.2", "Preset\x01" "1\x01" "2"};
+    struct Case {
+        int index;
+        const char *typed;
+        const char *kept; // empty: refused
+    };
+    const Case cases[] = {
+        {0, "48.8566", "48.8566"}, {1, " -6.2078 ", "-6.2078"}, {0, "+90", "+90"}, {0, "-90.0", "-90.0"},
+        {1, "180", "180"},         {1, "-179.99", "-179.99"},   {0, ".5", ".5"},   {1, "7.", "7."},
+        // Text that would open a section, or shift the presets behind the defaults.
+        {0, "[camera]", ""},       {0, "[52.1", ""},            {1, "6.2]", ""},
+        // Out of range, decimal commas, words, exponents, several numbers, line breaks.
+        {0, "90.0001", ""},        {1, "180.5", ""},            {0, "-91", ""},    {0, "4,5", ""},
+        {1, "east", ""},           {0, "1e1", ""},              {0, "52.1 6.2", ""}, {0, "52.1\n[camera]", ""},
+        {1, "nan", ""},            {1, "inf", ""},              {0, "-", ""},      {0, ".", ""},
+        {0, "\xd9\xa5", ""}, // an Arabic-Indic five (UTF-8): digits are ASCII only
+        {0, "00000000000000000000000000000000052", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QStringList coords = stored;
+        const CoordinateField result = storeDefaultCoordinate(coords, c.index, QString::fromUtf8(c.typed));
+        if (*c.kept) {
+            EXPECT_EQ(result, CoordinateField::Stored);
+            QStringList expected = stored;
+            expected[c.index] = QString::fromLatin1(c.kept);
+            EXPECT_EQ(coords, expected);
+        } else {
+            EXPECT_EQ(result, CoordinateField::Refused);
+            EXPECT_EQ(coords, stored);
+        }
+    }
+}
+
+TEST(ToolPaths, PathsTheFileCannotKeepWholeAreNotStorable)
+{
+    EXPECT_TRUE(isStorableToolPath(QStringLiteral("/usr/bin/exiftool")));
+    EXPECT_TRUE(isStorableToolPath(QStringLiteral("/opt/a {b} |c| [d]/exiftool")));
+    EXPECT_TRUE(isStorableToolPath(QString()));
+    for (const char *bad : {"/opt/x{|}/exiftool", "{|}", "/a/exiftool{|}/b/ffmpeg", "/a\n/exiftool", "/a\r/exiftool"})
+        EXPECT_FALSE(isStorableToolPath(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(FavouriteTags, OnlyWritableTagsAreKeptAndTheOthersMarked)

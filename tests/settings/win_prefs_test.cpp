@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStandardPaths>
@@ -396,4 +397,147 @@ TEST_F(PrefsWindowTest, ToolPathsAreCheckedWithTheRealSearch)
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     w->reject();
     settle();
+}
+
+TEST_F(PrefsWindowTest, CoordinatesThatAreNoNumbersInRangeKeepTheWindowOpen)
+{
+    const QString preset = QStringLiteral("Home\x01" "1.5\x01" "2.5");
+    app().setCoords = {QStringLiteral("40.5"), QStringLiteral("3.25"), preset};
+    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+    const QByteArray before = readAll(prefsPath());
+    const QColor red(255, 0, 0);
+
+    struct Case {
+        const char *latitude;
+        const char *longitude;
+        bool latitudeRefused;
+        bool longitudeRefused;
+    };
+    const Case cases[] = {
+        {"[camera]", "", true, false}, {"[52.1", "6.2", true, false}, {"52.1", "[coordinate]", false, true},
+        {"90.5", "-181", true, true},  {"52,1", "6.2 E", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.latitude) + " / " + c.longitude);
+        winPrefs *w = winPrefs::instance();
+        w->prefGeoLatitude()->setText(QString::fromLatin1(c.latitude));
+        w->prefGeoLongitude()->setText(QString::fromLatin1(c.longitude));
+        w->PushButton1_Pressed();
+        ASSERT_TRUE(winPrefs::exists());
+        EXPECT_EQ(w->prefGeoLatitude()->palette().color(QPalette::Base) == red, c.latitudeRefused);
+        EXPECT_EQ(w->prefGeoLongitude()->palette().color(QPalette::Base) == red, c.longitudeRefused);
+        EXPECT_EQ(app().setCoords.value(0), c.latitudeRefused ? "40.5" : QString::fromLatin1(c.latitude));
+        EXPECT_EQ(app().setCoords.value(1), c.longitudeRefused || !*c.longitude ? "3.25" : QString::fromLatin1(c.longitude));
+        EXPECT_EQ(app().setCoords.value(2), preset);
+        EXPECT_EQ(readAll(prefsPath()), before);
+        w->PushButton2_Pressed();
+        settle();
+        app().setCoords = {QStringLiteral("40.5"), QStringLiteral("3.25"), preset};
+    }
+
+    // Mended, the fields are no longer marked, the window closes and the presets stay presets.
+    winPrefs *w = winPrefs::instance();
+    w->prefGeoLatitude()->setText(QStringLiteral("[52.1"));
+    w->PushButton1_Pressed();
+    ASSERT_TRUE(winPrefs::exists());
+    w->prefGeoLatitude()->setText(QStringLiteral(" 52.1 "));
+    w->prefGeoLongitude()->setText(QStringLiteral("-6.25"));
+    w->PushButton1_Pressed();
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_NE(w->prefGeoLatitude()->palette().color(QPalette::Base), red);
+    settle();
+    testsupport::resetApplication();
+    app().Preferences(QStringLiteral("R"));
+    EXPECT_EQ(app().setCoords, QStringList({"52.1", "-6.25", preset}));
+}
+
+TEST_F(PrefsWindowTest, ToolPathThatTheFileCannotKeepIsRefused)
+{
+    QList<QString> tried;
+    QString answer;
+    winPrefs::setToolDiscoveryForTesting([&](int, const QString &path) {
+        tried << path;
+        return answer;
+    });
+    app().pathToExiftool = QStringLiteral("/usr/bin/exiftool");
+    winPrefs *w = winPrefs::instance();
+    QLineEdit *field = w->EditPathExiftool();
+
+    // Typed: never tried; the search goes on as for a path that finds nothing.
+    const QString split = QStringLiteral("/opt/x{|}/usr/bin/exiftool");
+    field->setText(split);
+    w->EditPathExiftool_FocusLost();
+    EXPECT_EQ(tried, QList<QString>{QString()});
+    EXPECT_EQ(app().pathToExiftool, "/usr/bin/exiftool");
+    EXPECT_EQ(field->text(), split);
+    EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    // Chosen with Select, or found by the search: refused the same way.
+    seams::scriptOpenFiles({QStringLiteral("/home/a{|}b/exiftool")});
+    answer = QStringLiteral("/home/a{|}b/exiftool");
+    w->selectExif_Pressed();
+    EXPECT_EQ(tried.value(1), QString());
+    EXPECT_EQ(app().pathToExiftool, "/usr/bin/exiftool");
+
+    // A path the search finds that the file can keep replaces the refused one.
+    answer = QStringLiteral("/usr/local/bin/exiftool");
+    field->setText(split);
+    w->EditPathExiftool_FocusLost();
+    EXPECT_EQ(app().pathToExiftool, answer);
+    EXPECT_EQ(field->text(), answer);
+    w->PushButton2_Pressed();
+    settle();
+}
+
+TEST_F(PrefsWindowTest, SaveWhileTheFileCouldNotBeReadSaysItWasNotWritten)
+{
+    ASSERT_TRUE(writeAll(prefsPath(), "[artist]\nKept\n"));
+    app().prefsFileUnreadable = true;
+    seams::scriptMessageAnswers({1, 1});
+    winPrefs *w = winPrefs::instance();
+    w->prefDigits()->setCurrentIndex(3);
+    w->PushButton1_Pressed();
+    EXPECT_TRUE(winPrefs::exists());
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsNotWritten().arg(prefsPath())});
+    EXPECT_EQ(readAll(prefsPath()), "[artist]\nKept\n");
+    EXPECT_EQ(app().setDigits, "3-6"); // in use until the application quits
+    w->PushButton2_Pressed();
+    settle();
+}
+
+TEST_F(PrefsWindowTest, FavouriteTagAreaScrollsSideways)
+{
+    // A tag line wider than the area, as stored and as typed.
+    const QString wide = QStringLiteral("XMP-iptcExt:LocationShownSublocation,XMP-iptcExt:ArtworkCopyrightOwnerName");
+    const QString screens = QString::fromLocal8Bit(qgetenv("TARVELIN_SCREENSHOTS"));
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "stored");
+        app().setOwnTags = typed ? QStringList{QStringLiteral("Artist")} : QStringList{QStringLiteral("Artist"), wide};
+        winPrefs *w = winPrefs::instance();
+        w->TabPanel1()->setCurrentIndex(2);
+        w->show();
+        QPlainTextEdit *own = w->prefOwnEXIF();
+        if (typed) {
+            own->setFocus();
+            own->moveCursor(QTextCursor::End);
+            QTest::keyClick(own, Qt::Key_Return);
+            QTest::keyClicks(own, wide);
+        }
+        QApplication::processEvents();
+        QScrollBar *bar = own->horizontalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->maximum(), 0);
+        // The bar lies inside the area, and the area inside its page.
+        EXPECT_TRUE(own->rect().contains(bar->geometry()));
+        EXPECT_TRUE(own->parentWidget()->rect().contains(own->geometry()));
+        if (!screens.isEmpty())
+            w->grab().save(screens + (typed ? QStringLiteral("/prefs-tags-typed.png") : QStringLiteral("/prefs-tags-stored.png")));
+
+        // Short lines need no bar.
+        own->setPlainText(QStringLiteral("Artist\nMake"));
+        QApplication::processEvents();
+        EXPECT_FALSE(bar->isVisible());
+        w->PushButton2_Pressed();
+        settle();
+    }
 }

@@ -1,0 +1,193 @@
+// Input the user or another program hands the batch: free-tag names, side files of all kinds,
+// and dates the clock or the calendar does not have. Whole batches with real ExifTool.
+#include "batch_fixture.h"
+
+#include "batch/shift_values.h"
+#include "batch/side_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+// Sets the process's time zone for one test and puts the old one back.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The notifications whose detail line is about the file shown as `progress` ("2 of 5: b.jpg").
+int notesAbout(const QList<QStringList> &notes, const QString &progress)
+{
+    int count = 0;
+    for (const QStringList &n : notes)
+        count += n.value(1).startsWith(progress);
+    return count;
+}
+
+} // namespace
+
+TEST_F(BatchTest, FreeTagNamesMustBeTagsExifToolCanWrite)
+{
+    const QStringList files = jpegs({"own.jpg"});
+    ASSERT_TRUE(testsupport::writeFile(dir.file("other.jpg"), QByteArray()));
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("never written");
+    // Each of these reached ExifTool as an option: copying or importing tags from another
+    // file, or the progress option. The batch refuses them whatever the grid showed.
+    job.ownTags = {{"TagsFromFile", "=", dir.file("other.jpg")}, {"csv", "=", dir.file("other.csv")},
+                   {"json", "=", dir.file("other.json")}, {"j", "=", dir.file("other.json")},
+                   {"progress:Title", "=", "x"}, {"XMP-dc:Title", "=", "fine"}};
+    run(job);
+    ASSERT_EQ(recorder.problems.size(), 1);
+    EXPECT_EQ(recorder.problems.first(),
+              "TagsFromFile = : unknown tag.\rcsv = : unknown tag.\rjson = : unknown tag.\r"
+              "j = : unknown tag.\rprogress:Title = : unknown tag.\r");
+    EXPECT_TRUE(recorder.notes.isEmpty());
+    EXPECT_EQ(tag(files[0], "Caption-Abstract"), "");
+
+    // Names ExifTool can write, with group prefixes and in any letter case.
+    recorder = {};
+    job.caption.clear();
+    job.ownTags = {{"XMP-dc:Title", "=", "T"}, {"EXIF:Artist", "=", "A"}, {"IPTC:Keywords", "+=", "K"},
+                   {"Rating#", "=", "4"}, {"IFD0:Software", "=", "C"}, {"xmp-DC:description", "=", "D"},
+                   {"EXIF:IFD0:Make", "=", "M"}};
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    const auto t = tags(files[0], {"XMP-dc:Title", "EXIF:Artist", "IPTC:Keywords", "Rating", "EXIF:Software",
+                                   "XMP-dc:Description", "EXIF:Make"});
+    EXPECT_EQ(t.value("Title"), "T");
+    EXPECT_EQ(t.value("Artist"), "A");
+    EXPECT_EQ(t.value("Keywords"), "K");
+    EXPECT_EQ(t.value("Rating"), "4");
+    EXPECT_EQ(t.value("Software"), "C");
+    EXPECT_EQ(t.value("Description"), "D");
+    EXPECT_EQ(t.value("Make"), "M");
+}
+
+TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
+{
+    const QStringList files = jpegs({"pipe.jpg", "zero.jpg", "big.jpg", "bad.jpg", "good.jpg"});
+    ASSERT_EQ(mkfifo(QFile::encodeName(files[0] + ".json").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), files[1] + ".json"));
+    QByteArray big(5 * 1024 * 1024, ' ');
+    big.replace(0, 2, "{}");
+    ASSERT_TRUE(testsupport::writeFile(files[2] + ".json", big));
+    ASSERT_TRUE(testsupport::writeFile(files[3] + ".json", "{\"photoTakenTime\": "));
+    // A link to a real side file is judged by its target and read.
+    ASSERT_TRUE(testsupport::writeFile(dir.file("elsewhere.json"), R"({"photoTakenTime": {"timestamp": 86400}})"));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere.json"), files[4] + ".json"));
+
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 6;
+    job.artist = QStringLiteral("Form");
+    run(job);
+
+    const auto all = tagsOfAll(files, {"Artist", "DateTimeOriginal"});
+    ASSERT_EQ(all.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        const QString progress = QStringLiteral("%1 of 5: %2").arg(i + 1).arg(QFileInfo(files[i]).fileName());
+        SCOPED_TRACE(progress.toStdString());
+        EXPECT_EQ(all[i].value("Artist"), "");
+        EXPECT_EQ(notesAbout(recorder.notes, progress), 1);
+    }
+    EXPECT_EQ(all[4].value("Artist"), "Form");
+    EXPECT_EQ(all[4].value("DateTimeOriginal"), "1970:01:02 00:00:00");
+    // The reports stay short, whatever the side file held.
+    for (const QStringList &n : recorder.notes)
+        EXPECT_LT(n.join(QString()).size(), 500);
+}
+
+TEST(SideFileBound, ReadUpToTheBoundAndNotAByteMore)
+{
+    testsupport::TempDir dir;
+    const QString media = dir.file("m.jpg");
+    ASSERT_TRUE(testsupport::writeFile(media, "x"));
+    QByteArray text = R"({"photoTakenTime": {"timestamp": 86400}})";
+    text.append(QByteArray(kMaxSideFileBytes - text.size(), ' '));
+    ASSERT_TRUE(testsupport::writeFile(media + ".json", text));
+    BatchState s;
+    EXPECT_EQ(readSideFile(s, media), "");
+    EXPECT_EQ(s.dateValue, "1970:01:02 00:00:00");
+    ASSERT_TRUE(testsupport::writeFile(media + ".json", text + ' '));
+    EXPECT_NE(readSideFile(s, media), "");
+    EXPECT_EQ(s.dateValue, "");
+}
+
+TEST_F(BatchTest, ASetToDateInTheSpringClockChangeIsWrittenAsTyped)
+{
+    const TimeZoneScope berlin("Europe/Berlin");
+    // 02:30 on 29 March 2026 is skipped in Berlin: it stands for 01:30 UTC, as 02:30 standard time.
+    const QDateTime skipped = localClockTime(QDate(2026, 3, 29), QTime(2, 30));
+    ASSERT_TRUE(skipped.isValid());
+    EXPECT_EQ(dateValueOf(skipped), "2026:03:29 02:30:00");
+    EXPECT_EQ(skipped.toSecsSinceEpoch(), QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_FALSE(localClockTime(QDate(2026, 2, 30), QTime(2, 30)).isValid());
+
+    // Date source 0, with an interval of one hour: the first file as typed, the next an hour
+    // (3600 seconds) later, which the clock on the wall shows as 04:30 summer time.
+    const QStringList files = jpegs({"a.jpg", "b.jpg"});
+    app().isStatic = 0;
+    BatchJob job;
+    job.overwrite = true;
+    job.setTo[SetYear] = "2026";
+    job.setTo[SetMonth] = "3";
+    job.setTo[SetDay] = "29";
+    job.setTo[SetHour] = "2";
+    job.setTo[SetMinute] = "30";
+    job.shift[ShiftHours] = "1";
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2026:03:29 02:30:00");
+    EXPECT_EQ(tag(files[1], "DateTimeOriginal"), "2026:03:29 04:30:00");
+
+    // Date source 3 gives the same for the same moment.
+    const QStringList named = jpegs({"20260329_023000.jpg"});
+    BatchJob fromName;
+    fromName.overwrite = true;
+    fromName.useDate = 3;
+    fromName.filenamePattern = QStringLiteral("%Y%m%d_%h%i%s");
+    run(fromName);
+    EXPECT_EQ(tag(named[0], "DateTimeOriginal"), "2026:03:29 02:30:00");
+}
+
+TEST_F(BatchTest, ANameWithAnImpossibleDateGetsNothingFromTheFileBefore)
+{
+    const QStringList files = jpegs({"20230101_101010123.jpg", "20230230_101010.jpg", "20230102_090000045.jpg"});
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 3;
+    job.createDateTags = true;
+    job.filenamePattern = QStringLiteral("%Y%m%d_%h%i%s%x");
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    const QStringList names{"DateTimeOriginal", "SubSecTimeOriginal", "SequenceNumber"};
+    const auto all = tagsOfAll(files, names);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].value("DateTimeOriginal"), "2023:01:01 10:10:10");
+    EXPECT_EQ(all[0].value("SubSecTimeOriginal"), "123");
+    for (const QString &name : names)
+        EXPECT_EQ(all[1].value(name), "") << name;
+    EXPECT_EQ(all[2].value("DateTimeOriginal"), "2023:01:02 09:00:00");
+    EXPECT_EQ(all[2].value("SubSecTimeOriginal"), "45");
+}

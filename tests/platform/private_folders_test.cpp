@@ -1,0 +1,221 @@
+// The private temporary folder and the instance socket's folder are checked before each use:
+// another user may take their names first, or swap a folder for a link meanwhile.
+#include "mainwindow/temp_cleanup.h"
+#include "platform/instance_channel.h"
+#include "platform/private_temp.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool giveToAnotherUser(const QString &path)
+{
+    return ::geteuid() == 0 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+QString ownName() { return QStringLiteral("tarvelin-%1").arg(::getuid()); }
+
+// Sets XDG_RUNTIME_DIR for the life of the object.
+class RuntimeDir {
+public:
+    explicit RuntimeDir(const QString &path) : m_old(qgetenv("XDG_RUNTIME_DIR")), m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", path.toUtf8());
+    }
+    ~RuntimeDir()
+    {
+        if (m_had)
+            qputenv("XDG_RUNTIME_DIR", m_old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+TEST(PrivateTempFolder, CleanUpRemovesOnlyOwnThumbnailFilesInTheCheckedFolder)
+{
+    testsupport::TempDir base;
+    const QString folder = makePrivateTempFolder(base.path());
+    ASSERT_EQ(folder, base.file(ownName()) + QLatin1Char('/'));
+    EXPECT_EQ(modeOf(folder.chopped(1)), 0700u);
+
+    testsupport::TempDir elsewhere;
+    const QString kept = elsewhere.file(QStringLiteral("trv-kept.txt"));
+    ASSERT_TRUE(testsupport::writeFile(kept, "keep"));
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-1.jpg"), "x"));
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-2 $(x).tiff"), "x"));
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("other.jpg"), "x"));
+    ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("trv-link")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("trv-folder")));
+
+    EXPECT_EQ(removeLeftoverThumbnails(folder), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"other.jpg", "trv-folder", "trv-link"}));
+    EXPECT_EQ(contentOf(kept), "keep");
+    EXPECT_EQ(removeLeftoverThumbnails(QString()), 0);
+}
+
+TEST(PrivateTempFolder, AFolderSwappedForALinkIsNeitherCleanedNorUsed)
+{
+    testsupport::TempDir base;
+    const QString folder = makePrivateTempFolder(base.path());
+    ASSERT_FALSE(folder.isEmpty());
+
+    // Another user removes the folder and puts a link to a folder of the victim's in its place.
+    testsupport::TempDir victim;
+    const QString prefs = victim.file(QStringLiteral("trv-prefs.ini"));
+    ASSERT_TRUE(testsupport::writeFile(prefs, "[artist]\nAnn\n"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(victim.path(), folder.chopped(1)));
+
+    EXPECT_FALSE(isPrivateFolder(folder));
+    EXPECT_EQ(removeLeftoverThumbnails(folder), 0);
+    EXPECT_EQ(contentOf(prefs), "[artist]\nAnn\n");
+
+    // The next use takes a folder of its own, the same one every time.
+    const QString now = privateTempFolderForUse(folder, base.path());
+    EXPECT_EQ(now, base.file(ownName() + QStringLiteral("-1/")));
+    EXPECT_TRUE(isPrivateFolder(now));
+    EXPECT_EQ(privateTempFolderForUse(now, base.path()), now);
+    EXPECT_EQ(makePrivateTempFolder(base.path()), now);
+    EXPECT_EQ(QDir(victim.path()).entryList(QDir::Files), QStringList{"trv-prefs.ini"});
+}
+
+TEST(PrivateTempFolder, MissingFolderIsMadeAgainAndAWrongModeIsNotTrusted)
+{
+    testsupport::TempDir base;
+    const QString folder = makePrivateTempFolder(base.path());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(privateTempFolderForUse(folder, base.path()), folder);
+    EXPECT_EQ(modeOf(folder.chopped(1)), 0700u);
+
+    // Opened up (only this user can have done it): no longer trusted as it is...
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-1.jpg"), "x"));
+    EXPECT_FALSE(isPrivateFolder(folder));
+    EXPECT_EQ(removeLeftoverThumbnails(folder), 0);
+    // ...until it is closed again before it is used.
+    EXPECT_EQ(privateTempFolderForUse(folder, base.path()), folder);
+    EXPECT_EQ(modeOf(folder.chopped(1)), 0700u);
+}
+
+TEST(PrivateTempFolder, NamesTakenByAnotherUserAreSkippedTheSameWayEveryTime)
+{
+    testsupport::TempDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkdir(base.file(ownName())));
+    if (!giveToAnotherUser(base.file(ownName())))
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    // A plain file and a link under the next names.
+    ASSERT_TRUE(testsupport::writeFile(base.file(ownName() + QStringLiteral("-1")), "x"));
+    ASSERT_TRUE(QFile::link(base.path(), base.file(ownName() + QStringLiteral("-2"))));
+
+    const QString folder = makePrivateTempFolder(base.path());
+    EXPECT_EQ(folder, base.file(ownName() + QStringLiteral("-3/")));
+    EXPECT_EQ(makePrivateTempFolder(base.path()), folder);
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
+}
+
+TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)
+{
+    testsupport::TempDir base;
+    const QString fallback = makePrivateTempFolder(base.path());
+    testsupport::TempDir runtime;
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
+
+    ASSERT_EQ(::chmod(runtimePath.constData(), 0700), 0);
+    {
+        RuntimeDir env(runtime.path());
+        EXPECT_TRUE(instancechannel::socketPath(fallback, QStringLiteral("s")).startsWith(runtime.path() + QLatin1Char('/')));
+    }
+    // Shared (1777), open to others, or a link to a private folder: the fallback is used.
+    testsupport::TempDir links;
+    const QString link = links.file(QStringLiteral("runtime"));
+    ASSERT_TRUE(QFile::link(runtime.path(), link));
+    for (const auto &[mode, path] : {std::pair{01777, runtime.path()}, std::pair{0755, runtime.path()},
+                                     std::pair{0700, link}}) {
+        SCOPED_TRACE(path.toStdString() + " " + std::to_string(mode));
+        ASSERT_EQ(::chmod(runtimePath.constData(), mode), 0);
+        RuntimeDir env(path);
+        EXPECT_TRUE(instancechannel::socketPath(fallback, QStringLiteral("s")).startsWith(fallback));
+    }
+    // Another user's folder.
+    ASSERT_EQ(::chmod(runtimePath.constData(), 0700), 0);
+    if (giveToAnotherUser(runtime.path())) {
+        RuntimeDir env(runtime.path());
+        EXPECT_TRUE(instancechannel::socketPath(fallback, QStringLiteral("s")).startsWith(fallback));
+    }
+    // No private folder at all: no socket.
+    RuntimeDir env(QString{});
+    EXPECT_TRUE(instancechannel::socketPath(base.file(QStringLiteral("nothing")), QStringLiteral("s")).isEmpty());
+    EXPECT_FALSE(instancechannel::forwardToRunningInstance(QString(), {QStringLiteral("/x")}, 100));
+    QObject owner;
+    EXPECT_EQ(instancechannel::listen(QString(), &owner, [](const QStringList &) {}), nullptr);
+}
+
+TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
+{
+    // A shared runtime folder where another user could bind the name first.
+    testsupport::TempDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    RuntimeDir env(shared.path());
+    testsupport::TempDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkdir(base.file(ownName())));
+    const bool taken = giveToAnotherUser(base.file(ownName()));
+
+    // Each start works its socket out by itself.
+    const auto startSocket = [&] {
+        return instancechannel::socketPath(makePrivateTempFolder(base.path()), QStringLiteral("session"));
+    };
+    const QString first = startSocket();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_FALSE(first.startsWith(shared.path()));
+    if (taken) {
+        EXPECT_TRUE(first.startsWith(base.file(ownName() + QStringLiteral("-1/"))));
+    }
+    QList<QStringList> received;
+    {
+        QObject running;
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; }), nullptr);
+        const QString second = startSocket();
+        EXPECT_EQ(second, first);
+        ASSERT_TRUE(instancechannel::forwardToRunningInstance(second, {QStringLiteral("/photos/a b.jpg")}));
+        QElapsedTimer t;
+        t.start();
+        while (received.isEmpty() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), QStringList{QStringLiteral("/photos/a b.jpg")});
+    // The first instance has ended: its socket is gone, and no start left a folder of its own.
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QDir(shared.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), taken ? 2 : 1);
+}

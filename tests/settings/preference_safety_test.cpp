@@ -1,0 +1,319 @@
+// Nothing of the user's settings is lost: full disks, size limits, folders that cannot be
+// read, foreign encodings and values that look like section headers.
+#include "platform/test_seams.h"
+#include "settings/preference_file.h"
+#include "settings/preference_format.h"
+#include "settings_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringEncoder>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString S1 = QString(QChar(1)); // the field separator inside a preset record
+
+// Presets enough to make a file of about `bytes` bytes.
+QStringList manyPresets(int bytes)
+{
+    QStringList presets;
+    for (int i = 0; i * 100 < bytes; ++i)
+        presets << QStringLiteral("Preset %1").arg(i) + S1 + QString(90, QLatin1Char('x'));
+    return presets;
+}
+
+// Runs a program with its arguments (no shell); returns its exit code, -1 when it did not run.
+int run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
+}
+
+// A small tmpfs mounted over a fresh folder for the life of the object (root only).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &size)
+    {
+        if (::geteuid() != 0)
+            return;
+        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                  QStringLiteral("size=") + size + QStringLiteral(",mode=0755"),
+                                                  QStringLiteral("tmpfs"), m_dir.path()})
+                    == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    testsupport::TempDir m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
+{
+    SmallFileSystem fs(QStringLiteral("64k"));
+    if (!fs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    qputenv("XDG_CONFIG_HOME", fs.path().toUtf8());
+    const QString path = fs.path() + QStringLiteral("/Tarvelin/trv-prefs.ini");
+
+    app().setArtist = {QStringLiteral("Kept") + S1 + QStringLiteral("(c) me")};
+    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+    const QByteArray before = readAll(path);
+    ASSERT_TRUE(before.contains("Kept"));
+    // Fill what is left of the file system to the last byte.
+    {
+        QFile filler(fs.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) > 0) {
+        }
+        while (filler.write("f", 1) > 0) {
+        }
+    }
+
+    // Small enough to sit in the write buffer until the flush: the failure shows only there.
+    app().setArtist << QStringLiteral("New") + S1 + QString(200, QLatin1Char('n'));
+    seams::scriptMessageAnswers({1});
+    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+    ASSERT_EQ(seams::messagesShown().size(), 1);
+    EXPECT_TRUE(seams::messagesShown()[0].startsWith(App::ltMsgPrefsWrite().arg(path, QString()).section(QLatin1Char('('), 0, 0)))
+        << seams::messagesShown()[0].toStdString();
+    EXPECT_EQ(readAll(path), before);
+    // No temporary file is left behind in the folder.
+    EXPECT_EQ(QDir(fs.path() + QStringLiteral("/Tarvelin")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("trv-prefs.ini")});
+
+    // A large write fails as well.
+    app().setArtist = manyPresets(200 * 1024);
+    seams::scriptMessageAnswers({1});
+    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(SettingsTest, FileSizeLimitKeepsTheOldFile)
+{
+    ASSERT_TRUE(QDir().mkpath(configFolder()));
+    const QByteArray before = "[artist]\nKept\n";
+    ASSERT_TRUE(writeAll(prefsPath(), before));
+
+    PreferenceValues values;
+    fillPreferenceDefaults(values);
+    for (int size : {1000, 64 * 1024}) {
+        SCOPED_TRACE(size);
+        values.setArtist = manyPresets(size);
+        const QString text = writePreferenceText(values);
+        // The child writes under a limit far below the text's size, with the signal that
+        // would end it ignored, so the write itself has to fail.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256, 256};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const QString error = writePreferenceFile(prefsPath(), text);
+            ::_exit(error.isEmpty() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << "the write was reported as done";
+        EXPECT_EQ(readAll(prefsPath()), before);
+        EXPECT_EQ(QDir(configFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("trv-prefs.ini")});
+    }
+}
+
+// The other user's part of the test below, run by the same test program under that user:
+// reads the settings from a configuration folder it cannot search, then saves, and prints
+// what happened for the first part to check.
+static void readAndSaveAsAnotherUser(const QByteArray &config)
+{
+    qputenv("XDG_CONFIG_HOME", config);
+    seams::scriptMessageAnswers({1, 1, 1});
+    app().Preferences(QStringLiteral("R"));
+    app().setArtist = {QStringLiteral("Defaults")};
+    const bool saved = app().Preferences(QStringLiteral("S"));
+    std::printf("unreadable=%d messages=%d saved=%d\n", int(app().prefsFileUnreadable),
+                int(seams::messagesShown().size()), int(saved));
+    for (const QString &m : seams::messagesShown())
+        std::printf("message: %s\n", m.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
+{
+    if (const QByteArray config = qgetenv("TRV_TEST_OTHER_USER_CONFIG"); !config.isEmpty()) {
+        readAndSaveAsAnotherUser(config);
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const uid_t nobody = 65534;
+    // A folder of that user's own, reachable by it, with the real file behind a folder it
+    // has locked itself out of (as after a wrong chmod).
+    testsupport::TempDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    const QString config = home.file(QStringLiteral("config"));
+    const QString folder = config + QStringLiteral("/Tarvelin");
+    const QString file = folder + QStringLiteral("/trv-prefs.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray presets = "[artist]\nAnn\x01(c) Ann\n[coordinate]\n1\n2\nHome\x01" "1\x01" "2\n";
+    ASSERT_TRUE(writeAll(file, presets));
+    for (const QString &p : {config, folder, file})
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+
+    // The test program itself runs the other user's part.
+    QString output;
+    const int code = run(QStringLiteral("setpriv"),
+                         {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                          QStringLiteral("env"), QStringLiteral("TRV_TEST_OTHER_USER_CONFIG=") + config,
+                          QStringLiteral("HOME=") + home.path(), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=SettingsTest.ConfigurationFolderThatCannotBeReadIsNoFirstStart")},
+                         &output);
+    // setpriv or env failing (no such program, or the other user cannot reach this program).
+    if (code == -1 || code == 126 || code == 127 || (code != 0 && output.startsWith(QStringLiteral("setpriv"))))
+        GTEST_SKIP() << "could not run as another user: " << output.toStdString();
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("unreadable=1 messages=1 saved=1"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("message: ")
+                                + App::ltMsgPrefsRead().arg(file, QString()).section(QLatin1Char('('), 0, 0)))
+        << output.toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    EXPECT_EQ(readAll(file), presets);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("trv-prefs.ini")});
+}
+
+TEST(PreferenceEncoding, DecodedByMarkThenUtf8ThenLatin1)
+{
+    const QString text = QStringLiteral("[artist]\nJosé Ærø ß\n[coordinate]\n1\n2\nKöln") + S1 + QStringLiteral("50.9\n");
+    const auto utf16 = [&text](QStringConverter::Encoding e) {
+        QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 little endian with a mark", utf16(QStringConverter::Utf16LE)},
+        {"UTF-16 big endian with a mark", utf16(QStringConverter::Utf16BE)},
+        {"Latin-1", text.toLatin1()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodePreferenceBytes(c.bytes), text);
+    }
+    // One stray byte in otherwise UTF-8 text: the whole file is Latin-1.
+    EXPECT_EQ(decodePreferenceBytes(QByteArray("Caf\xC3\xA9 \xE9")), QStringLiteral("CafÃ© é"));
+    EXPECT_EQ(decodePreferenceBytes(QByteArray()), QString());
+}
+
+TEST_F(SettingsTest, ForeignEncodingsKeepEveryPresetAndAreWrittenAsUtf8)
+{
+    const QString text = QStringLiteral("[artist]\nJosé") + S1 + QStringLiteral("© José\n[coordinate]\n51.0\n7.0\nKöln")
+                         + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9\n[--]\n");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    for (const QByteArray &bytes : {text.toLatin1(), QByteArray(utf16.encode(text))}) {
+        testsupport::resetApplication();
+        ASSERT_TRUE(QDir().mkpath(configFolder()));
+        ASSERT_TRUE(writeAll(prefsPath(), bytes));
+        app().Preferences(QStringLiteral("R"));
+        EXPECT_EQ(app().setArtist, QStringList{QStringLiteral("José") + S1 + QStringLiteral("© José")});
+        EXPECT_EQ(app().setCoords.value(2), QStringLiteral("Köln") + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9"));
+        ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+        const QByteArray written = readAll(prefsPath());
+        EXPECT_TRUE(written.startsWith("[artist]\n"));
+        EXPECT_TRUE(written.contains(QStringLiteral("Köln").toUtf8()));
+    }
+}
+
+TEST(PreferenceFormat, NoValueIsEverReadAsAHeader)
+{
+    PreferenceValues v;
+    fillPreferenceDefaults(v);
+    v.setArtist = {QStringLiteral("[keyword]"), QStringLiteral("Ann")};
+    v.setKeywords = {QStringLiteral("[camera]") + S1 + QStringLiteral("k")};
+    v.setCoords = {QStringLiteral("[camera]"), QStringLiteral("[52.1"), QStringLiteral("Paris") + S1 + QStringLiteral("1")};
+    v.setCamera = {QStringLiteral("[--]")};
+    v.setOwnTags = {QStringLiteral("[paths]"), QStringLiteral("Artist")};
+    v.setDates[0] = QStringLiteral("[dates_order]");
+    v.pathToExiftool = QStringLiteral("[adrbook]");
+    v.recentLists[0] = {QStringLiteral("[coordinate]"), QStringLiteral("b")};
+    v.recentLists[1] = {QStringLiteral("[last10copyrights]\n[artist]")};
+    v.alwAdrbook = false;
+
+    const QString text = writePreferenceText(v);
+    // Every line of the file is a header the writer put there, or a value line that is
+    // not one.
+    int headers = 0;
+    for (const QString &line : splitPreferenceLines(text))
+        if (line.startsWith(QLatin1Char('[')))
+            ++headers;
+    EXPECT_EQ(headers, 11 + RecentListCount);
+
+    PreferenceValues back;
+    readPreferenceText(text, back);
+    // Values come back in their own sections and places; the blank that kept a value from
+    // being read as a header stays with the values that are taken as read.
+    EXPECT_EQ(back.setArtist, QStringList({QStringLiteral(" [keyword]"), QStringLiteral("Ann")}));
+    EXPECT_EQ(back.setKeywords.size(), 1);
+    EXPECT_EQ(back.setCoords, QStringList({QStringLiteral(" [camera]"), QStringLiteral(" [52.1"),
+                                           QStringLiteral("Paris") + S1 + QStringLiteral("1")}));
+    EXPECT_EQ(back.setCamera, QStringList{QStringLiteral("[--]")});
+    EXPECT_EQ(back.setOwnTags, QStringList({QStringLiteral("[paths]"), QStringLiteral("Artist")}));
+    EXPECT_FALSE(back.alwAdrbook);
+    EXPECT_EQ(back.setDates.value(0), QStringLiteral(" [dates_order]"));
+    EXPECT_EQ(back.setDates.value(1), v.setDates.value(1));
+    EXPECT_EQ(back.pathToExiftool, QStringLiteral(" [adrbook]"));
+    EXPECT_EQ(back.recentLists[0], QStringList({QStringLiteral(" [coordinate]"), QStringLiteral("b")}));
+    EXPECT_EQ(back.recentLists[1], QStringList{QStringLiteral(" [last10copyrights] [artist]")});
+    EXPECT_EQ(back.recentLists[2], v.recentLists[2]);
+    // Written again, the file does not change.
+    EXPECT_EQ(writePreferenceText(back), text);
+}
+
+TEST(PreferenceFormat, CoordinateSectionThatBeginsWithPresetsKeepsThem)
+{
+    const QString paris = QStringLiteral("Paris") + S1 + QStringLiteral("48.85") + S1 + QStringLiteral("2.35");
+    const QString rome = QStringLiteral("Rome") + S1 + QStringLiteral("41.9") + S1 + QStringLiteral("12.5");
+    struct Case {
+        const char *name;
+        QString section;
+        QStringList coords;
+    };
+    const Case cases[] = {
+        {"only presets", paris + QLatin1Char('\n') + rome, {"52.139614", "6.2078", paris, rome}},
+        {"one preset", paris, {"52.139614", "6.2078", paris}},
+        {"a latitude, then presets", QStringLiteral("40.1\n") + paris, {"40.1", "6.2078", paris}},
+        {"both defaults, then presets", QStringLiteral("40.1\n3.2\n") + paris, {"40.1", "3.2", paris}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferenceValues v;
+        readPreferenceText(QStringLiteral("[coordinate]\n") + c.section + QStringLiteral("\n[--]\n"), v);
+        EXPECT_EQ(v.setCoords, c.coords);
+    }
+}
