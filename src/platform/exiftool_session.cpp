@@ -97,13 +97,19 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
     if (!lines || m_busy)
         return runProgram(m_program, arguments);
 
-    m_busy = true;
+    struct Busy {
+        ExifToolSession &session;
+        explicit Busy(ExifToolSession &s) : session(s) { session.m_busy = true; }
+        ~Busy()
+        {
+            session.m_busy = false;
+            if (session.m_endAfterCommand)
+                session.end();
+        }
+    } busy(*this);
     ProcessResult result;
     if (ensureStarted(result))
         result = runInSession(*lines);
-    m_busy = false;
-    if (m_endAfterCommand)
-        end();
     return result;
 }
 

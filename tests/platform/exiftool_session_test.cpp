@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -263,4 +264,39 @@ TEST(ExifToolSession, EndsWithItsOwnerOnRequestAndWhenTheApplicationQuits)
     QCoreApplication::exec();
     EXPECT_EQ(session.processId(), 0);
     EXPECT_FALSE(sessionProcessAlive(pid));
+}
+
+TEST(ExifToolSession, EndsWhenTheProgramThatStartedItIsKilled)
+{
+    // This test runs itself as a second program, which starts a session, leaves its
+    // ExifTool's process id in a file and is killed; its ExifTool must not stay behind.
+    static const char *const kFolder = "TARVELIN_TEST_SESSION_FOLDER";
+    if (qEnvironmentVariableIsSet(kFolder)) {
+        const QString folder = qEnvironmentVariable(kFolder);
+        ExifToolSession session(exiftoolPath());
+        session.run({"-S", "--", folder + QStringLiteral("/a.jpg")});
+        testsupport::writeFile(folder + QStringLiteral("/pid"), QByteArray::number(session.processId()));
+        ::kill(::getpid(), SIGKILL);
+    }
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
+    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFolder), dir.path());
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    QFile file(dir.file("pid"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 pid = file.readAll().toLongLong();
+    ASSERT_GT(pid, 0);
+    waitUntilGone(pid);
+    EXPECT_FALSE(sessionProcessAlive(pid));
+    if (sessionProcessAlive(pid))
+        ::kill(pid_t(pid), SIGKILL);  // leave nothing behind, even when the test fails
 }
