@@ -1,7 +1,10 @@
-// Throughput of a batch: 200 JPEGs through the process button's batch (descriptive tags and
-// a date, no rename or file-date pass) against a plain loop that starts ExifTool with the
-// same arguments for each file, the two taking turns over equal shares of the files. The
-// batch should take at most 1.10 times the loop.
+// Throughput of a batch over 200 JPEGs (caption, artist and a date), four ways over copies of
+// the same files, taking turns in rounds so that changes in machine load weigh on all alike:
+// - a plain loop that starts ExifTool with the batch's arguments for each file;
+// - the floor: a loop that hands the same arguments to one ExifTool kept running;
+// - the Process button's batch;
+// - the batch with renaming and the file-date pass on as well.
+// The batch should take at most 1.5 times the floor, the one with both passes at most 4 times.
 //
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
@@ -10,12 +13,14 @@
 #include "platform/process_runner.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,11 +41,23 @@ QStringList makeJpegs(const QString &folder, int count)
     return paths;
 }
 
+QStringList copies(const QStringList &originals, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (const QString &original : originals) {
+        const QString path = folder + QLatin1Char('/') + QFileInfo(original).fileName();
+        QFile::copy(original, path);
+        paths << path;
+    }
+    return paths;
+}
+
 const QString kCaption = QStringLiteral("Harbour at dawn");
 const QString kArtist = QStringLiteral("Jane Doe");
 
-// The arguments the batch gives every file for this form.
-QStringList plainArguments(const QString &path)
+// The arguments the batch gives every file for this form, without "--" and the path.
+QStringList plainOptions()
 {
     QStringList a{"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original_in_place"};
     for (const char *t : {"-caption-abstract=", "-description=", "-imagedescription=", "-title=", "-about=",
@@ -48,8 +65,59 @@ QStringList plainArguments(const QString &path)
         a << QLatin1String(t) + kCaption;
     for (const char *t : {"-artist=", "-author=", "-creator=", "-by-line=", "-ownername="})
         a << QLatin1String(t) + kArtist;
-    a << QStringLiteral("-datetimeoriginal=2021:07:04 05:06:07") << QStringLiteral("--") << path;
+    a << QStringLiteral("-datetimeoriginal=2021:07:04 05:06:07");
     return a;
+}
+
+// One ExifTool kept running, fed each file's arguments and read up to its ready line.
+class RunningExifTool {
+public:
+    explicit RunningExifTool(const QString &program)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {"-stay_open", "True", "-@", "-"});
+        m_process.waitForStarted(-1);
+    }
+    ~RunningExifTool()
+    {
+        m_process.write("-stay_open\nFalse\n");
+        m_process.waitForFinished(-1);
+    }
+    bool run(const QStringList &arguments)
+    {
+        const QByteArray id = QByteArray::number(++m_commands);
+        QByteArray command;
+        for (const QString &a : arguments)
+            command += a.toUtf8() + '\n';
+        m_process.write(command + "-execute" + id + '\n');
+        const QByteArray ready = "{ready" + id + "}\n";
+        QByteArray answer;
+        while (!answer.endsWith(ready)) {
+            if (!m_process.waitForReadyRead(-1))
+                return false;
+            answer += m_process.readAll();
+        }
+        return answer == ready;  // -q -q: a run that went well prints nothing
+    }
+
+private:
+    QProcess m_process;
+    int m_commands = 0;
+};
+
+struct Way {
+    const char *name;
+    double seconds = 0;
+    int failures = 0;
+    QStringList lastFiles;
+};
+
+void printWay(const Way &way, int count)
+{
+    std::printf("%s: %.2f s (%.1f ms per file", way.name, way.seconds, 1000 * way.seconds / count);
+    if (way.failures >= 0)
+        std::printf(", %d failed", way.failures);
+    std::printf(")\n");
 }
 
 } // namespace
@@ -62,6 +130,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
 
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
@@ -69,10 +138,10 @@ int main(int argc, char **argv)
         return 1;
     }
     app().pathToExiftool = exiftool;
+    app().setDates = {QStringLiteral("0-DateTimeOriginal")};
+    app().setNumbers = {QStringLiteral("0-SequenceNumber")};
+    app().setDigits = QStringLiteral("0-3");
 
-    // Batch and loop take turns in rounds over equal shares of the files, so a machine whose
-    // load changes while the benchmark runs weighs on both alike.
-    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
     Window1 *window = Window1::instance();
     window->EditCaption()->setText(kCaption);
     window->EditArtist()->setEditText(kArtist);
@@ -84,37 +153,66 @@ int main(int argc, char **argv)
     window->EditMinute()->setText("6");
     window->EditSecond()->setText("7");
     app().useDate = 0;
-
-    int failures = 0;
-    double loopSeconds = 0, batchSeconds = 0;
-    QStringList batchFiles;
-    for (int round = 0; round < rounds; ++round) {
-        const int share = count / rounds + (round < count % rounds ? 1 : 0);
-        const QStringList loopFiles = makeJpegs(work.path() + QStringLiteral("/loop%1").arg(round), share);
-        batchFiles = makeJpegs(work.path() + QStringLiteral("/batch%1").arg(round), share);
-
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString &path : loopFiles)
-            failures += runProgram(exiftool, plainArguments(path)).exitCode != 0;
-        loopSeconds += timer.nsecsElapsed() / 1e9;
-
-        app().theFiles = batchFiles;
+    const auto runBatch = [&](const QStringList &files, bool passes) {
+        window->CheckBoxRename()->setChecked(passes);
+        window->EditDocname()->setEditText(passes ? QStringLiteral("%d_%n") : QString());
+        window->CheckBoxModifyDateFile()->setChecked(passes);
+        app().theFiles = files;
         window->showFileList();
         app().isStatic = 0;
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         app().processBatch();
-        batchSeconds += timer.nsecsElapsed() / 1e9;
+        return timer.nsecsElapsed() / 1e9;
+    };
+
+    const QStringList originals = makeJpegs(work.path() + QStringLiteral("/originals"), count);
+    // The batches report failures per file in their notifications, not here.
+    Way plain{"plain loop", 0, 0, {}}, floor{"floor (one running ExifTool)", 0, 0, {}}, batch{"batch", 0, -1, {}},
+        batchWithPasses{"batch with renaming and file dates", 0, -1, {}};
+    for (int round = 0; round < rounds; ++round) {
+        const int first = round * count / rounds, last = (round + 1) * count / rounds;
+        const QStringList share = originals.mid(first, last - first);
+        const QString folder = work.path() + QStringLiteral("/round%1-").arg(round);
+
+        plain.lastFiles = copies(share, folder + "plain");
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : plain.lastFiles)
+            plain.failures += runProgram(exiftool, plainOptions() << QStringLiteral("--") << path).exitCode != 0;
+        plain.seconds += timer.nsecsElapsed() / 1e9;
+
+        floor.lastFiles = copies(share, folder + "floor");
+        timer.restart();
+        {
+            RunningExifTool running(exiftool);
+            for (const QString &path : floor.lastFiles)
+                floor.failures += !running.run(plainOptions() << path);
+        }
+        floor.seconds += timer.nsecsElapsed() / 1e9;
+
+        batch.lastFiles = copies(share, folder + "batch");
+        batch.seconds += runBatch(batch.lastFiles, false);
+
+        batchWithPasses.lastFiles = copies(share, folder + "passes");
+        batchWithPasses.seconds += runBatch(batchWithPasses.lastFiles, true);
     }
 
-    std::printf("files: %d\nplain loop: %.2f s (%.1f ms per file, %d failed)\n", count, loopSeconds,
-                1000 * loopSeconds / count, failures);
-    std::printf("batch: %.2f s (%.1f ms per file)\nratio: %.3f (target <= 1.10)\n", batchSeconds,
-                1000 * batchSeconds / count, batchSeconds / loopSeconds);
-    const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batchFiles.last()}).output.trimmed();
-    if (written != QLatin1String("2021:07:04 05:06:07")) {
-        std::fprintf(stderr, "the batch did not write the files (%s)\n", qPrintable(written));
+    std::printf("files: %d\n", count);
+    for (const Way *way : {&plain, &floor, &batch, &batchWithPasses})
+        printWay(*way, count);
+    const double ratio = batch.seconds / floor.seconds, ratioWithPasses = batchWithPasses.seconds / floor.seconds;
+    std::printf("batch / floor: %.2f (target <= 1.5)\n", ratio);
+    std::printf("batch with renaming and file dates / floor: %.2f (target <= 4)\n", ratioWithPasses);
+    std::printf("plain loop / batch: %.1f\n", plain.seconds / batch.seconds);
+
+    // The batches did their work: the date is written, and the second one renamed the files.
+    const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batch.lastFiles.last()}).output.trimmed();
+    const QString renamed = QFileInfo(batchWithPasses.lastFiles.last()).path() + QStringLiteral("/20210704_")
+        + QFileInfo(batchWithPasses.lastFiles.last()).fileName();
+    if (written != QLatin1String("2021:07:04 05:06:07") || !QFileInfo::exists(renamed)) {
+        std::fprintf(stderr, "the batches did not do their work (%s)\n", qPrintable(written));
         return 1;
     }
-    return batchSeconds <= 1.10 * loopSeconds ? 0 : 2;
+    return ratio <= 1.5 && ratioWithPasses <= 4 ? 0 : 2;
 }

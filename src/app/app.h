@@ -8,6 +8,8 @@
 #include <QList>
 #include <memory>
 
+class ExifToolSession;
+
 class App {
 public:
     // The localized texts: one class-level function per text, named like its key.
@@ -99,7 +101,8 @@ public:
     // failure has been reported and the old file stays).
     bool Preferences(const QString &mode);
     void processBatch();
-    QStringList readEXIF(int row, const QString &tagName);
+    // Runs on the batch's ExifTool session when one is given, otherwise on its own.
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr);
     void showMessage(const QString &text, const QString &mode);
 
     // The single instance. Tests call reset() to start again from creation values.

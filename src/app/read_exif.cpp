@@ -1,17 +1,17 @@
 // The metadata reader: one ExifTool run that lists every tag of a listed file.
 #include "app/app.h"
 #include "app/metadata_listing.h"
+#include "platform/exiftool_session.h"
 #include "platform/process_runner.h"
 
-QStringList App::readEXIF(int row, const QString &tagName)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session)
 {
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
     if (!path.isEmpty() && !pathToExiftool.isEmpty()) {
         // The path is one argument after "--", so no file name is ever read as an option.
-        output = runProgram(pathToExiftool, {QStringLiteral("-S"), QStringLiteral("-g0"),
-                                             QStringLiteral("--"), path})
-                     .output;
+        const QStringList arguments{QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path};
+        output = session ? session->run(arguments).output : runProgram(pathToExiftool, arguments).output;
     }
     metaLines = splitListingLines(output);
 

@@ -14,6 +14,7 @@
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
+#include "platform/exiftool_session.h"
 #include "platform/process_runner.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,8 @@ void showRow(Window1 *window, qint64 index)
 }
 
 // False when the file must be left untouched (its side file is malformed; that was notified).
-bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, const BatchServices &services)
+bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
+                   const BatchServices &services)
 {
     switch (job.useDate) {
     case 1:
@@ -105,7 +107,7 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, cons
         dateFromFolderNames(job, s, path);
         break;
     case 5:
-        dateFromExifTag(s, services.readExif(s.fileIndex, job.exifDateField).value(0));
+        dateFromExifTag(s, services.readExif(exiftool, s.fileIndex, job.exifDateField).value(0));
         break;
     case 6: {
         const QString error = readSideFile(s, path);
@@ -123,13 +125,14 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, cons
 }
 
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, QTextStream &log,
-                   const BatchServices &services)
+                   ExifToolSession &exiftool, const BatchServices &services)
 {
     if (!tagRunNeeded(s))
         return;
     const QStringList arguments = tagRunArguments(job, s, path);
+    // The log shows the same command as a one-off run that can be pasted into a terminal.
     writeLogHead(log, app().pathToExiftool, arguments);
-    const ProcessResult result = runProgram(app().pathToExiftool, arguments);
+    const ProcessResult result = exiftool.run(arguments);
     const TagRunOutcome outcome{result.exitCode, result.output};
     if (outcome.exitCode == 0) {
         s.changed = 1;
@@ -168,6 +171,10 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     s.batchExifGps = s.exifGps;
     s.batchGpsText = s.gpsText;
 
+    // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
+    ExifToolSession exiftool(app().pathToExiftool);
+    exiftool.setWhileWaiting(eventLoopTurn);
+
     QFile logFile(batchLogPath());
     if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         services.showProblems(logFile.fileName() + QStringLiteral(": ") + logFile.errorString());
@@ -205,23 +212,23 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         if (path.isEmpty() || !item.exists() || item.isDir())
             continue;
         s.mimeType = mimeDatabase.mimeTypeForFile(item).name().toLower();
-        if (!runDateSource(job, s, path, services))
+        if (!runDateSource(job, s, path, exiftool, services))
             continue;
         s.dateArgs.clear();
         makeFileArgs(job, s, path);
-        writeFileTags(job, s, path, log, services);
+        writeFileTags(job, s, path, log, exiftool, services);
     }
     log.flush();
     logFile.close();
 
     if (job.rename && job.docname.trimmed().length() > 2)
-        renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(row, QString()); },
+        renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(exiftool, row, QString()); },
                     services.notify);
     if (job.modifyDateFile || job.createDateFile)
         fileDatePass(job, s, app().theFiles,
                      [&](qint64 row) {
                          FileDateReading reading;
-                         reading.readerResult = services.readExif(row, QString());
+                         reading.readerResult = services.readExif(exiftool, row, QString());
                          reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
                          return reading;
                      },

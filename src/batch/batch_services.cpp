@@ -12,7 +12,9 @@ BatchServices applicationBatchServices()
 {
     BatchServices s;
     s.notify = [](const QStringList &n) { notification(n); };
-    s.readExif = [](qint64 row, const QString &tag) { return app().readEXIF(int(row), tag); };
+    s.readExif = [](ExifToolSession &session, qint64 row, const QString &tag) {
+        return app().readEXIF(int(row), tag, &session);
+    };
     s.showProblems = [](const QString &text) {
         // Problem lines end with a carriage return, which a label does not break at.
         QString shown = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));

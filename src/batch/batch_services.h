@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <functional>
 
+class ExifToolSession;
+
 struct BatchServices {
     std::function<void(const QStringList &)> notify;                     // headline, detail
-    std::function<QStringList(qint64 row, const QString &tag)> readExif; // the metadata reader
+    // The metadata reader, run on the batch's ExifTool session.
+    std::function<QStringList(ExifToolSession &session, qint64 row, const QString &tag)> readExif;
     std::function<void(const QString &)> showProblems;                   // modal, one OK button
     std::function<void()> showProgress;                                  // non-blocking, no button
     std::function<void()> closeMessage;

@@ -5,6 +5,7 @@
 #include "platform/process_runner.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 bool tagRunNeeded(const BatchState &s)
 {
@@ -27,6 +28,9 @@ QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QStr
     if (!s.gpsText.isEmpty())
         a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
     a << s.autoArgs << s.dateArgs << s.seqArgs;
+    // Listed paths are absolute, so none begins with "-": the batch's running ExifTool needs
+    // that to take the path without "--".
+    Q_ASSERT(QFileInfo(path).isAbsolute());
     a << QStringLiteral("--") << path;
     return a;
 }

@@ -25,9 +25,9 @@ struct BatchRecorder {
     {
         BatchServices s;
         s.notify = [this](const QStringList &n) { notes << n; };
-        s.readExif = [this](qint64 row, const QString &tag) {
+        s.readExif = [this](ExifToolSession &session, qint64 row, const QString &tag) {
             ++exifReads;
-            return app().readEXIF(int(row), tag);
+            return app().readEXIF(int(row), tag, &session);
         };
         s.showProblems = [this](const QString &text) { problems << text; };
         s.showProgress = [this] { ++progressShown; };

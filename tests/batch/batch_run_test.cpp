@@ -316,5 +316,5 @@ TEST_F(BatchTest, NothingToWriteAndFailedRuns)
     app().theFiles = files;
     recorder.notes.clear();
     run(job);
-    EXPECT_EQ(recorder.notes.at(0).at(0), QStringLiteral("Error 1"));
+    EXPECT_TRUE(recorder.notes.at(0).at(0).contains(QStringLiteral("exit code 1"))) << recorder.notes.at(0).at(0);
 }

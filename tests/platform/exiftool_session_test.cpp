@@ -1,0 +1,302 @@
+// The ExifTool that stays running for a batch: which commands it takes, that they answer as
+// one-off runs would, that values and names arrive exactly either way, its faults and its end.
+#include "exiftool_stand_in.h"
+#include "platform/exiftool_argfile.h"
+#include "platform/exiftool_session.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString exiftoolPath() { return QStandardPaths::findExecutable(QStringLiteral("exiftool")); }
+
+// The values of some tags exactly as stored (JSON keeps line breaks and blanks).
+QJsonObject storedTags(const QString &path, const QStringList &tags)
+{
+    QStringList arguments{QStringLiteral("-j")};
+    for (const QString &t : tags)
+        arguments << QLatin1Char('-') + t;
+    arguments << QStringLiteral("--") << path;
+    return QJsonDocument::fromJson(runProgram(exiftoolPath(), arguments).output.toUtf8()).array().at(0).toObject();
+}
+
+void waitUntilGone(qint64 pid)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (sessionProcessAlive(pid) && timer.elapsed() < 5000)
+        QThread::msleep(10);
+}
+
+} // namespace
+
+TEST(ExifToolArgfile, LinesAreReadAsExifToolReadsThem)
+{
+    struct Case {
+        QString line;
+        std::optional<QString> read;
+    };
+    const QList<Case> cases{
+        {"-Comment=plain", "-Comment=plain"},
+        {"  -Comment=x", "-Comment=x"},
+        {"\t/tmp/a.jpg", "/tmp/a.jpg"},
+        {"-Comment= one blank dropped", "-Comment=one blank dropped"},
+        {"-Comment=  two blanks", "-Comment= two blanks"},
+        {"-XMP-dc:Title = x", "-XMP-dc:Title=x"},
+        {"-Keywords+= x", "-Keywords+=x"},
+        {"-Comment=x ", "-Comment=x "},
+        {"-Comment=a = b", "-Comment=a = b"},
+        {"value = with blanks", "value = with blanks"},
+        {"-Comment=$HOME $(x) `y` @z \\", "-Comment=$HOME $(x) `y` @z \\"},
+        {"# a comment", std::nullopt},
+        {"#", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"#[CSTR]a\\tb\\\\c", "a\tb\\c"},
+        {"#[CSTR]\\$HOME \\@x $y", "\\$HOME \\@x \\$y"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(argfileLineAsRead(c.line), c.read) << c.line.toStdString();
+        // ExifTool itself agrees: "-echo" prints its argument as it read it. When the line is
+        // ignored, the first "-echo" prints the second one.
+        testsupport::TempDir dir;
+        ASSERT_TRUE(testsupport::writeFile(dir.file("args"), "-echo\n" + c.line.toUtf8() + "\n-echo\n[end]\n"));
+        ProcessOptions stdoutOnly;
+        stdoutOnly.keepErrorOutput = false;
+        const QString echoed = runProgram(exiftoolPath(), {QStringLiteral("-@"), dir.file("args")}, stdoutOnly).output;
+        EXPECT_EQ(echoed, c.read ? *c.read + QStringLiteral("\n[end]\n") : QStringLiteral("-echo\n")) << c.line.toStdString();
+    }
+}
+
+TEST(ExifToolArgfile, CommandsGoToTheSessionOnlyWhenEveryArgumentArrivesUnchanged)
+{
+    const QStringList head{"-m", "-q", "-q", "-wm", "wcg"};
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        std::optional<QStringList> lines;
+    };
+    const QList<Case> cases{
+        {"listing", {"-S", "-g0", "--", "/t/a b.jpg"}, QStringList{"-S", "-g0", "/t/a b.jpg"}},
+        {"shell characters, quotes, trailing backslash",
+         head + QStringList{"-Comment=\"q\" 'a' $HOME $(x) `y` #z @w \\", "--", "/t/-dash #1 @2 ÆØ\\"},
+         head + QStringList{"-Comment=\"q\" 'a' $HOME $(x) `y` #z @w \\", "/t/-dash #1 @2 ÆØ\\"}},
+        {"value with a line break", head + QStringList{"-Comment=a\nb", "--", "/t/a.jpg"}, std::nullopt},
+        {"value with a carriage return", head + QStringList{"-Comment=a\rb", "--", "/t/a.jpg"}, std::nullopt},
+        {"value beginning with a blank", head + QStringList{"-Comment= a", "--", "/t/a.jpg"}, std::nullopt},
+        {"blank before the operator", head + QStringList{"-Comment =a", "--", "/t/a.jpg"}, std::nullopt},
+        {"bare argument beginning with #", {"-wm", "#x", "--", "/t/a.jpg"}, std::nullopt},
+        {"bare argument beginning with a blank", {"-wm", " w", "--", "/t/a.jpg"}, std::nullopt},
+        {"path with a line break", head + QStringList{"--", "/t/a\nb.jpg"}, std::nullopt},
+        {"relative path", head + QStringList{"--", "a.jpg"}, std::nullopt},
+        {"path beginning with a dash", head + QStringList{"--", "-a.jpg"}, std::nullopt},
+        {"no end of options", head + QStringList{"/t/a.jpg"}, std::nullopt},
+        {"no file", head + QStringList{"--"}, std::nullopt},
+        {"-execute", {"-S", "-execute", "--", "/t/a.jpg"}, std::nullopt},
+        {"-EXECUTE7", {"-S", "-EXECUTE7", "--", "/t/a.jpg"}, std::nullopt},
+        {"minus-sign execute", {"-S", QString(QChar(0x2212)) + "execute", "--", "/t/a.jpg"}, std::nullopt},
+        {"-stay_open", {"-stay_open", "False", "--", "/t/a.jpg"}, std::nullopt},
+        {"-@", {"-@", "/t/args", "--", "/t/a.jpg"}, std::nullopt},
+        {"second end of options", {"-S", "--", "/t/a.jpg", "--"}, std::nullopt},
+        {"NUL", {QStringLiteral("-Comment=a") + QChar(0) + "b", "--", "/t/a.jpg"}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sessionArguments(c.arguments), c.lines) << c.name;
+}
+
+TEST(ExifToolSession, AnswersAsAOneOffRunWould)
+{
+    testsupport::TempDir dir;
+    const QString photo = dir.file("a photo.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    ExifToolSession session(exiftoolPath());
+    EXPECT_EQ(session.processId(), 0);  // nothing runs before the first command
+
+    const ProcessResult written =
+        session.run({"-m", "-q", "-q", "-overwrite_original", "-Artist=Someone", "--", photo});
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(written.output, QString());
+    const qint64 pid = session.processId();
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(testsupport::readTag(photo, "Artist"), QStringLiteral("Someone"));
+
+    const QStringList reading{"-s3", "-Artist", "--", photo};
+    EXPECT_EQ(session.run(reading).output, runProgram(exiftoolPath(), reading).output);
+
+    // A failure: the same exit code and the same error text, nothing of the markers.
+    const QStringList missing{"-m", "-q", "-q", "-Artist=x", "--", dir.file("missing.jpg")};
+    const ProcessResult viaSession = session.run(missing);
+    const ProcessResult oneOff = runProgram(exiftoolPath(), missing);
+    EXPECT_EQ(viaSession.exitCode, 1);
+    EXPECT_EQ(viaSession.exitCode, oneOff.exitCode);
+    EXPECT_EQ(viaSession.output, oneOff.output);
+    EXPECT_EQ(session.processId(), pid);  // one ExifTool for every command
+}
+
+TEST(ExifToolSession, ValuesAndNamesArriveExactlyThroughTheSessionOrOnTheirOwn)
+{
+    struct Case {
+        const char *name;
+        QString value;
+        QString fileName;
+        bool throughSession;
+    };
+    const QList<Case> cases{
+        {"quotes", "say \"hi\" and 'bye'", "quote\"d 'single'.jpg", true},
+        {"backslashes", "a\\b \\\\ \\n \\$", "back\\slash.jpg", true},
+        {"trailing backslash", "ends in \\", "ends in \\", true},
+        {"shell words", "$HOME ${HOME} $(touch pwned) `touch pwned`", "$HOME $(x) `y`.jpg", true},
+        {"hash and at", "#not a comment @not a file", "#hash @at.jpg", true},
+        {"name beginning with a dash", "x", "-dash.jpg", true},
+        {"non-ASCII letters", "Zoë Ærø 東京 ☃", "Bücher Ærø 東京.jpg", true},
+        {"leading blanks", "   three blanks first", "   blank first.jpg", false},
+        {"one leading blank", " one blank", "plain.jpg", false},
+        {"tab after the operator", "\ttab", "tab.jpg", true},
+        {"tab and blank first", "\t tab", "tab2.jpg", true},
+        {"line breaks", "line one\nline two\r\n", "plain2.jpg", false},
+        {"hash line", "first\n# second looks like a comment", "plain3.jpg", false},
+        {"name with a line break", "x", "two\nlines.jpg", false},
+        {"C-string look", "#[CSTR]\\n", "cstr.jpg", true},
+    };
+    testsupport::TempDir dir;
+    ExifToolSession session(exiftoolPath());
+    for (const Case &c : cases) {
+        const QString path = dir.file(QString::fromUtf8(c.name).replace(' ', '_') + QLatin1Char('/') + c.fileName);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(testsupport::makeJpeg(path)) << c.name;
+        const QStringList arguments{"-m", "-q", "-q", "-overwrite_original", "-Comment=" + c.value,
+                                    "-XMP-dc:Title=" + c.value, "--", path};
+        EXPECT_EQ(sessionArguments(arguments).has_value(), c.throughSession) << c.name;
+        const ProcessResult result = session.run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.output.toStdString();
+        const QJsonObject stored = storedTags(path, {"Comment", "XMP-dc:Title"});
+        EXPECT_EQ(stored.value("SourceFile").toString(), path) << c.name;
+        EXPECT_EQ(stored.value("Comment").toString(), c.value) << c.name;
+        EXPECT_EQ(stored.value("Title").toString(), c.value) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+}
+
+TEST(ExifToolSession, ADeathInACommandFailsThatCommandOnlyAndTheNextGetsAFreshOne)
+{
+    testsupport::TempDir dir;
+    ExifToolSession session(writeExifToolStandIn(dir.path()));
+    EXPECT_EQ(session.run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+    const qint64 first = session.processId();
+
+    const ProcessResult died = session.run({"-S", "--", "/t/die-here.jpg"});
+    EXPECT_EQ(died.exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(died.output.startsWith(QStringLiteral("ExifTool was stopped (signal 9) before it finished this file")))
+        << died.output.toStdString();
+    EXPECT_FALSE(sessionProcessAlive(first));
+
+    EXPECT_EQ(session.run({"-S", "--", "/t/third.jpg"}).exitCode, 0);
+    EXPECT_NE(session.processId(), first);
+    EXPECT_GT(session.processId(), 0);
+}
+
+TEST(ExifToolSession, OneKilledBetweenCommandsIsReplacedWithoutFailingAnything)
+{
+    testsupport::TempDir dir;
+    const QString photo = dir.file("a.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    ExifToolSession session(exiftoolPath());
+    ASSERT_EQ(session.run({"-s3", "-FileType", "--", photo}).output, QStringLiteral("JPEG\n"));
+    const qint64 first = session.processId();
+    ::kill(pid_t(first), SIGKILL);
+    waitUntilGone(first);
+
+    const ProcessResult next = session.run({"-m", "-q", "-q", "-overwrite_original", "-Artist=After", "--", photo});
+    EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_EQ(testsupport::readTag(photo, "Artist"), QStringLiteral("After"));
+    EXPECT_NE(session.processId(), first);
+}
+
+TEST(ExifToolSession, WaitingForAnAnswerGivesTheEventLoopTurns)
+{
+    testsupport::TempDir dir;
+    ExifToolSession session(writeExifToolStandIn(dir.path()));
+    int turns = 0;
+    session.setWhileWaiting([&] { ++turns; });
+    EXPECT_EQ(session.run({"-S", "--", "/t/slow-here.jpg"}).exitCode, 0);
+    EXPECT_GE(turns, 5);  // 300 ms in turns of at most 30 ms
+}
+
+TEST(ExifToolSession, EndsWithItsOwnerOnRequestAndWhenTheApplicationQuits)
+{
+    testsupport::TempDir dir;
+    const QString photo = dir.file("a.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    const QStringList listing{"-S", "--", photo};
+
+    qint64 pid = 0;
+    {
+        ExifToolSession session(exiftoolPath());
+        session.run(listing);
+        pid = session.processId();
+        ASSERT_TRUE(sessionProcessAlive(pid));
+    }
+    EXPECT_FALSE(sessionProcessAlive(pid));
+
+    ExifToolSession session(exiftoolPath());
+    session.run(listing);
+    pid = session.processId();
+    session.end();
+    EXPECT_EQ(session.processId(), 0);
+    EXPECT_FALSE(sessionProcessAlive(pid));
+
+    // The application quits while a session still runs: its ExifTool ends with it.
+    session.run(listing);
+    pid = session.processId();
+    ASSERT_TRUE(sessionProcessAlive(pid));
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(session.processId(), 0);
+    EXPECT_FALSE(sessionProcessAlive(pid));
+}
+
+TEST(ExifToolSession, EndsWhenTheProgramThatStartedItIsKilled)
+{
+    // This test runs itself as a second program, which starts a session, leaves its
+    // ExifTool's process id in a file and is killed; its ExifTool must not stay behind.
+    static const char *const kFolder = "TARVELIN_TEST_SESSION_FOLDER";
+    if (qEnvironmentVariableIsSet(kFolder)) {
+        const QString folder = qEnvironmentVariable(kFolder);
+        ExifToolSession session(exiftoolPath());
+        session.run({"-S", "--", folder + QStringLiteral("/a.jpg")});
+        testsupport::writeFile(folder + QStringLiteral("/pid"), QByteArray::number(session.processId()));
+        ::kill(::getpid(), SIGKILL);
+    }
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
+    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFolder), dir.path());
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    QFile file(dir.file("pid"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 pid = file.readAll().toLongLong();
+    ASSERT_GT(pid, 0);
+    waitUntilGone(pid);
+    EXPECT_FALSE(sessionProcessAlive(pid));
+    if (sessionProcessAlive(pid))
+        ::kill(pid_t(pid), SIGKILL);  // leave nothing behind, even when the test fails
+}
