@@ -182,12 +182,16 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
         ASSERT_EQ(::chown(QFile::encodeName(p).constData(), nobody, nobody), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
 
-    // The test program itself runs the other user's part.
+    // The test program itself runs the other user's part, from a copy that user can reach
+    // (the build folder may lie inside a folder only root can enter).
+    const QString program = home.file(QStringLiteral("test-program"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
     QString output;
     const int code = run(QStringLiteral("setpriv"),
                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                           QStringLiteral("env"), QStringLiteral("TRV_TEST_OTHER_USER_CONFIG=") + config,
-                          QStringLiteral("HOME=") + home.path(), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("HOME=") + home.path(), program,
                           QStringLiteral("--gtest_filter=SettingsTest.ConfigurationFolderThatCannotBeReadIsNoFirstStart")},
                          &output);
     // setpriv or env failing (no such program, or the other user cannot reach this program).
