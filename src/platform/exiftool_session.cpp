@@ -133,7 +133,7 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
         failure.output = process->errorString();
         return false;
     }
-    m_token = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    m_token = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     startedIds() << process->processId();
     m_process = std::move(process);
     guardApplicationQuit();
