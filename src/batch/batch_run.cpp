@@ -194,6 +194,7 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     s.changed = 0;
     s.lastFile = app().theFiles.size() - 1;
     s.shiftedInPass1 = QList<bool>(qMax<qint64>(s.lastFile + 1, 0), false);
+    s.leftUntouched = s.shiftedInPass1;
 
     const QMimeDatabase mimeDatabase;
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile; ++s.fileIndex) {
@@ -212,8 +213,10 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         if (path.isEmpty() || !item.exists() || item.isDir())
             continue;
         s.mimeType = mimeDatabase.mimeTypeForFile(item).name().toLower();
-        if (!runDateSource(job, s, path, exiftool, services))
+        if (!runDateSource(job, s, path, exiftool, services)) {
+            s.leftUntouched[s.fileIndex] = true;
             continue;
+        }
         s.dateArgs.clear();
         makeFileArgs(job, s, path);
         writeFileTags(job, s, path, log, exiftool, services);

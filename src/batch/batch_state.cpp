@@ -13,6 +13,8 @@ void forEachPassFile(BatchState &s, const QStringList &files, const QString &mis
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle)
 {
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
+        if (s.fileIndex < s.leftUntouched.size() && s.leftUntouched.at(s.fileIndex))
+            continue;
         s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
         const QString path = files.at(s.fileIndex);
         const QFileInfo info(path);

@@ -55,13 +55,17 @@ struct BatchState {
     // Set when the current file's run moved its dates by a fixed shift, so the file-date
     // pass does not move the dates it reads back a second time.
     QList<bool> shiftedInPass1;
+    // Set for a file whose side file was malformed: it was reported then, and no pass
+    // touches it afterwards.
+    QList<bool> leftUntouched;
 };
 
 // "3 of 12: " before each detail line of the rename and file-date passes.
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);
 
 // Walks the files of the rename or file-date pass: sets the progress prefix, reports a file
-// that is missing or a folder under `missingHeadline`, and hands every other one to `handle`.
+// that is missing or a folder under `missingHeadline`, and hands every other one to `handle`
+// (a file left untouched in pass 1 is passed over in silence).
 void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle);

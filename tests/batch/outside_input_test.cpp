@@ -97,22 +97,36 @@ TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
     ASSERT_TRUE(testsupport::writeFile(dir.file("elsewhere.json"), R"({"photoTakenTime": {"timestamp": 86400}})"));
     ASSERT_TRUE(QFile::link(dir.file("elsewhere.json"), files[4] + ".json"));
 
+    // The rename and file-date passes leave such a file alone too, though it has a date.
+    testsupport::exiftool(QStringList{"-overwrite_original", "-DateTimeOriginal=2020:01:02 03:04:05", "--"} + files);
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1000000000);
+    for (const QString &file : files) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
     BatchJob job;
     job.overwrite = true;
     job.useDate = 6;
     job.artist = QStringLiteral("Form");
+    job.rename = true;
+    job.docname = QStringLiteral("%d_%n");
+    job.modifyDateFile = true;
     run(job);
 
-    const auto all = tagsOfAll(files, {"Artist", "DateTimeOriginal"});
-    ASSERT_EQ(all.size(), 5);
     for (int i = 0; i < 4; ++i) {
         const QString progress = QStringLiteral("%1 of 5: %2").arg(i + 1).arg(QFileInfo(files[i]).fileName());
         SCOPED_TRACE(progress.toStdString());
-        EXPECT_EQ(all[i].value("Artist"), "");
+        ASSERT_TRUE(QFileInfo::exists(files[i]));
+        EXPECT_EQ(tag(files[i], "Artist"), "");
+        EXPECT_EQ(QFileInfo(files[i]).lastModified(), modified);
         EXPECT_EQ(notesAbout(recorder.notes, progress), 1);
+        EXPECT_EQ(notesAbout(recorder.notes, QStringLiteral("%1 of 5: %2").arg(i + 1).arg(QFileInfo(files[i]).baseName())), 1);
     }
-    EXPECT_EQ(all[4].value("Artist"), "Form");
-    EXPECT_EQ(all[4].value("DateTimeOriginal"), "1970:01:02 00:00:00");
+    const QString renamed = dir.file("19700102_good.jpg");
+    ASSERT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_EQ(tag(renamed, "Artist"), "Form");
+    EXPECT_EQ(tag(renamed, "DateTimeOriginal"), "1970:01:02 00:00:00");
+    EXPECT_NE(QFileInfo(renamed).lastModified(), modified);
     // The reports stay short, whatever the side file held.
     for (const QStringList &n : recorder.notes)
         EXPECT_LT(n.join(QString()).size(), 500);
