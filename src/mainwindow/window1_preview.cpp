@@ -140,14 +140,17 @@ void Window1::showPreview(int row)
     tools.ffmpeg = app().pathToffmpeg;
     tools.exiftool = app().pathToExiftool;
     // Temporary files go to the private folder, checked again now (another user may have
-    // replaced it since start-up).
-    app().pathToTemp = privateTempFolderForUse(app().pathToTemp, QDir::tempPath());
-    tools.tempFolder = app().pathToTemp.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : app().pathToTemp;
+    // replaced it since start-up, or taken every name under the shared folder), and never
+    // to the shared folder itself.
+    app().pathToTemp = privateTempFolderForUse(app().pathToTemp, QDir::tempPath(),
+                                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    tools.tempFolder = app().pathToTemp;
 
     Thumbnail thumbnail;
     QLabel *notice = nullptr;
-    if (special) {
-        // Laid out without a picture, as a file no source could read.
+    if (special || tools.tempFolder.isEmpty()) {
+        // Laid out without a picture, as a file no source could read (with no private
+        // folder at all, no tool may write one).
     } else if (video) {
         thumbnail = videoThumbnail(path, tools);
         notice = drawer->lblffmpeg();

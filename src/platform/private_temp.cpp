@@ -1,5 +1,6 @@
 #include "platform/private_temp.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <dirent.h>
@@ -72,7 +73,7 @@ QString makePrivateTempFolder(const QString &base)
     return {};
 }
 
-QString privateTempFolderForUse(const QString &current, const QString &base)
+QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase)
 {
     if (!current.isEmpty()) {
         const QByteArray path = nativeFolder(current);
@@ -82,7 +83,10 @@ QString privateTempFolderForUse(const QString &current, const QString &base)
         if (isPrivateFolder(current))
             return withSlash(current);
     }
-    return makePrivateTempFolder(base);
+    const QString shared = makePrivateTempFolder(base);
+    if (!shared.isEmpty() || ownBase.isEmpty() || !QDir().mkpath(ownBase))
+        return shared;
+    return makePrivateTempFolder(ownBase);
 }
 
 int removePrivateFiles(const QString &folder, const QString &prefix)

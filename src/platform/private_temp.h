@@ -18,8 +18,10 @@ QString makePrivateTempFolder(const QString &base);
 
 // The folder to use for temporary files now: `current` when it still passes the check
 // (made again first when it has gone), otherwise the private folder under `base`, looked
-// for as at start-up. Empty when none can be had.
-QString privateTempFolderForUse(const QString &current, const QString &base);
+// for as at start-up. When another user holds every name under `base`, the private folder
+// under `ownBase` (made when missing): a folder of this user's own, where nobody else can
+// take a name. Empty when none can be had; the shared folder itself is never the answer.
+QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase = QString());
 
 // Removes the regular files directly in `folder` whose names begin with `prefix`, and only
 // when the folder passes the check. It works inside the folder it checked (opened once,

@@ -142,6 +142,24 @@ TEST(PrivateTempFolder, NamesTakenByAnotherUserAreSkippedTheSameWayEveryTime)
     EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 4);
 }
 
+TEST(PrivateTempFolder, EveryNameTakenUnderTheSharedFolderLeadsToTheUsersOwnFolderNeverTheSharedOne)
+{
+    testsupport::TempDir base;
+    for (int i = 0; i < 32; ++i) {
+        const QString name = ownName() + (i == 0 ? QString() : QStringLiteral("-%1").arg(i));
+        ASSERT_TRUE(testsupport::writeFile(base.file(name), "x"));
+    }
+    EXPECT_EQ(privateTempFolderForUse(QString(), base.path()), QString());
+
+    testsupport::TempDir own;
+    const QString cache = own.file(QStringLiteral("cache/Tarvelin"));
+    const QString folder = privateTempFolderForUse(QString(), base.path(), cache);
+    EXPECT_EQ(folder, cache + QLatin1Char('/') + ownName() + QLatin1Char('/'));
+    EXPECT_TRUE(isPrivateFolder(folder));
+    EXPECT_EQ(privateTempFolderForUse(folder, base.path(), cache), folder);
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 32);
+}
+
 TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)
 {
     testsupport::TempDir base;

@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,31 @@ TEST_F(Preview, VideoFrameComesFromHalfASecondWhenTheVideoIsShort)
     EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_EQ(d->sfTag()->y(), 42);
     EXPECT_EQ(d->ListBox1()->geometry(), QRect(20, 80, 420, 600));
+}
+
+TEST_F(Preview, WhenAnotherUserHoldsEveryTempNameTheFrameIsMadeInTheUsersOwnFolder)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    const QString path = files.file("clip.mp4");
+    ASSERT_TRUE(testsupport::makeVideo(path));
+    testsupport::TempDir shared, cache;
+    const QString own = QStringLiteral("tarvelin-%1").arg(::getuid());
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(testsupport::writeFile(shared.file(i == 0 ? own : own + QStringLiteral("-%1").arg(i)), "x"));
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", shared.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+        oldCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    app().pathToTemp.clear(); // start-up found no folder under the shared one
+
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ImageWell1()->pixmap().width(), 400);
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 32);
+    EXPECT_TRUE(app().pathToTemp.startsWith(cache.path() + "/")) << app().pathToTemp.toStdString();
 }
 
 TEST_F(Preview, UnreadableFileWithoutRawToolShowsTheNotice)
