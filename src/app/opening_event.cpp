@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 namespace {
@@ -61,7 +62,8 @@ bool App::Event_Opening()
     // Linux has no tools that set a file's creation date.
     pathToSetfile.clear();
     pathToGetfile.clear();
-    pathToTemp = makePrivateTempFolder(QDir::tempPath());
+    pathToTemp = privateTempFolderForUse(QString(), QDir::tempPath(),
+                                         QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 
     startUpdateCheck();
     useDate = 0;
