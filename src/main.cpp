@@ -51,9 +51,7 @@ int main(int argc, char *argv[])
                             + QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY")) + QLatin1Char('|')
                             + QString::fromLocal8Bit(qgetenv("DISPLAY")) + QLatin1Char('|')
                             + QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString socket = instancechannel::socketPath(
-        privateTempFolderForUse(QString(), QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)),
-        session);
+    const QString socket = instancechannel::socketPath(privateTempFolderNow(), session);
     if (instancechannel::forwardToRunningInstance(socket, paths))
         return 0;
     instancechannel::listen(socket, &application, takeForwardedPaths);

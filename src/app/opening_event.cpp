@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 namespace {
@@ -62,8 +61,7 @@ bool App::Event_Opening()
     // Linux has no tools that set a file's creation date.
     pathToSetfile.clear();
     pathToGetfile.clear();
-    pathToTemp = privateTempFolderForUse(QString(), QDir::tempPath(),
-                                         QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    pathToTemp = privateTempFolderNow();
 
     startUpdateCheck();
     useDate = 0;

@@ -142,8 +142,7 @@ void Window1::showPreview(int row)
     // Temporary files go to the private folder, checked again now (another user may have
     // replaced it since start-up, or taken every name under the shared folder), and never
     // to the shared folder itself.
-    app().pathToTemp = privateTempFolderForUse(app().pathToTemp, QDir::tempPath(),
-                                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    app().pathToTemp = privateTempFolderNow(app().pathToTemp);
     tools.tempFolder = app().pathToTemp;
 
     Thumbnail thumbnail;

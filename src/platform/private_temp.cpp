@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -87,6 +88,12 @@ QString privateTempFolderForUse(const QString &current, const QString &base, con
     if (!shared.isEmpty() || ownBase.isEmpty() || !QDir().mkpath(ownBase))
         return shared;
     return makePrivateTempFolder(ownBase);
+}
+
+QString privateTempFolderNow(const QString &current)
+{
+    return privateTempFolderForUse(current, QDir::tempPath(),
+                                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
 int removePrivateFiles(const QString &folder, const QString &prefix)

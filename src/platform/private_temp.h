@@ -23,6 +23,10 @@ QString makePrivateTempFolder(const QString &base);
 // take a name. Empty when none can be had; the shared folder itself is never the answer.
 QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase = QString());
 
+// The same with the system temp folder as `base` and the user's cache folder as `ownBase`:
+// the folder every start of this user finds, for temporary files and the instance socket.
+QString privateTempFolderNow(const QString &current = QString());
+
 // Removes the regular files directly in `folder` whose names begin with `prefix`, and only
 // when the folder passes the check. It works inside the folder it checked (opened once,
 // no link followed), so a folder swapped meanwhile loses nothing; links, folders and other
