@@ -5,7 +5,6 @@
 #include "platform/private_temp.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 

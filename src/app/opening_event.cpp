@@ -9,7 +9,6 @@
 #include "platform/process_runner.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSysInfo>
 
 namespace {

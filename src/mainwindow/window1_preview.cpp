@@ -11,7 +11,6 @@
 #include "preview/win_drawer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
