@@ -199,6 +199,16 @@ TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
             EXPECT_TRUE(snapshot() == before) << "key " << key << " picked a row";
             EXPECT_EQ(menu->currentIndex(), row);
         }
+        // A letter with a modifier that no shortcut takes carries its text too ("r" for Alt+R):
+        // it neither searches the rows nor opens the list.
+        for (Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::MetaModifier}) {
+            for (const char *letter : {"r", "d", "o", "a"})
+                QTest::sendKeyEvent(QTest::Click, menu, Qt::Key(Qt::Key_A + (letter[0] - 'a')),
+                                    QString::fromLatin1(letter), modifier);
+            EXPECT_FALSE(menu->view()->isVisible());
+            EXPECT_TRUE(snapshot() == before) << "a modified letter picked a row";
+            EXPECT_EQ(menu->currentIndex(), row);
+        }
     }
     EXPECT_TRUE(seams::takeTextAnswer().has_value()) << "a save row was picked";
     // The wheel passes over the recent-entry boxes as well, keeping what was typed.
