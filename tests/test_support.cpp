@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace testsupport {
@@ -74,6 +75,14 @@ void chooseRow(QComboBox *menu, int row)
 {
     menu->setCurrentIndex(row);
     emit menu->activated(row);
+}
+
+void wheel(QWidget *target, int notches)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 void resetApplication()

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 class QComboBox;
+class QWidget;
 
 namespace testsupport {
 
@@ -43,6 +44,8 @@ QStringList awkwardNames();
 
 // Picks a row of a combo box as the user does: selects it and reports the choice.
 void chooseRow(QComboBox *menu, int row);
+// Turns the mouse wheel over the middle of a widget by `notches` (negative: towards the user).
+void wheel(QWidget *target, int notches);
 
 // Starts again from the application's creation state: a fresh application object,
 // no windows, no scripted answers, an empty configuration folder.

@@ -13,6 +13,14 @@ bool listIsOpen(const QComboBox *box)
     return box->view() && box->view()->isVisible();
 }
 
+// A typed character: Qt's keyboard search jumps to the row it begins, whatever the
+// modifiers (Alt+R and Meta+R carry the text "r" as well).
+bool searchesRows(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+}
+
 // Keys with which Qt would step a closed popup menu to another row.
 bool picksOnClosedMenu(const QKeyEvent *key)
 {
@@ -27,10 +35,7 @@ bool picksOnClosedMenu(const QKeyEvent *key)
     default:
         break;
     }
-    // Qt's keyboard search jumps to the row a typed letter begins.
-    const QString text = key->text();
-    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
-        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return searchesRows(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 class ClosedListGuard : public QObject {
@@ -50,10 +55,17 @@ protected:
             event->ignore(); // left to whatever lies under the box
             return true;
         }
-        if (event->type() == QEvent::KeyPress && !m_box->isEditable()
-            && picksOnClosedMenu(static_cast<QKeyEvent *>(event)) && !listIsOpen(m_box)) {
-            m_box->showPopup();
-            return true;
+        if (event->type() == QEvent::KeyPress && !m_box->isEditable() && !listIsOpen(m_box)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (picksOnClosedMenu(key)) {
+                m_box->showPopup();
+                return true;
+            }
+            // A character typed with a modifier that no shortcut took is passed on, unsearched.
+            if (searchesRows(key)) {
+                event->ignore();
+                return true;
+            }
         }
         return false;
     }

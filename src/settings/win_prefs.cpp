@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/tool_lookup.h"
+#include "mainwindow/popup_rows.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
@@ -95,6 +96,8 @@ QComboBox *makePopup(QWidget *parent, const QString &name, const QStringList &ro
     popup->setObjectName(name);
     popup->addItems(rows);
     popup->setCurrentIndex(-1);
+    // A search order changes only by a choice in the open list, never by a wheel passing over.
+    popup::pickOnlyFromOpenList(popup);
     place(popup, origin, left, top, width, 20);
     return popup;
 }

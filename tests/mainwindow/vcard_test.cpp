@@ -140,6 +140,11 @@ TEST(VCardReader, EightBitTextIsReadInItsCharset)
         {"windows-1252, quoted charset name", "BEGIN:VCARD\nN;CHARSET=\"windows-1252\":\x80uro;E\n"
                                              "ADR;CHARSET=windows-1252:;;Caf\xe9 \x93" "Au\x94;;;;\nEND:VCARD\n",
          "\u20acuro", "Caf\u00e9 \u201cAu\u201d"},
+        {"windows-1252, quoted-printable with soft line breaks, CRLF",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=windows-1252;ENCODING=QUOTED-PRINTABLE:=80ur=\r\no;E\r\n"
+         "ADR;HOME;ENCODING=QUOTED-PRINTABLE;CHARSET=windows-1252:;;Caf=E9 =93=\r\nAu=94 =\r\n12;K=F6ln;;;\r\n"
+         "END:VCARD\r\n",
+         "\u20acuro", "Caf\u00e9 \u201cAu\u201d 12"},
         {"no charset: UTF-8", "BEGIN:VCARD\nN:M\xc3\xbcller;J\nADR:;;Stra\xc3\x9f" "e 2;;;;\nEND:VCARD\n",
          "M\u00fcller", "Stra\u00dfe 2"},
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\nN:\xc3\x85s;J\nADR:;;Gata 1;;;;\nEND:VCARD\n",

@@ -21,7 +21,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,14 +70,6 @@ protected:
     }
 
     static std::string chain(const QStringList &names) { return names.join(" > ").toStdString(); }
-
-    static void wheel(QWidget *target, int notches)
-    {
-        const QPointF at = QRectF(target->rect()).center();
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &event);
-    }
 
     // Chooses a row in the menu's open list with the keyboard, as the user does.
     static void chooseInOpenList(QComboBox *menu, int row)
@@ -194,7 +185,7 @@ TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
         showPage(page);
         const int row = menu->currentIndex();
         for (int notches : {-1, -1, -1, -1, -1, 1, 1, 1, 1, 1, -3})
-            wheel(menu, notches);
+            testsupport::wheel(menu, notches);
         EXPECT_TRUE(snapshot() == before) << "the wheel picked a row";
         EXPECT_EQ(menu->currentIndex(), row);
 
@@ -208,13 +199,23 @@ TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)
             EXPECT_TRUE(snapshot() == before) << "key " << key << " picked a row";
             EXPECT_EQ(menu->currentIndex(), row);
         }
+        // A letter with a modifier that no shortcut takes carries its text too ("r" for Alt+R):
+        // it neither searches the rows nor opens the list.
+        for (Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::MetaModifier}) {
+            for (const char *letter : {"r", "d", "o", "a"})
+                QTest::sendKeyEvent(QTest::Click, menu, Qt::Key(Qt::Key_A + (letter[0] - 'a')),
+                                    QString::fromLatin1(letter), modifier);
+            EXPECT_FALSE(menu->view()->isVisible());
+            EXPECT_TRUE(snapshot() == before) << "a modified letter picked a row";
+            EXPECT_EQ(menu->currentIndex(), row);
+        }
     }
     EXPECT_TRUE(seams::takeTextAnswer().has_value()) << "a save row was picked";
     // The wheel passes over the recent-entry boxes as well, keeping what was typed.
     app().last10artists = {"Someone Else"};
     w->updateComboBox(w->EditArtist(), app().last10artists, false);
     w->EditArtist()->setEditText("typed by hand");
-    wheel(w->EditArtist(), -1);
+    testsupport::wheel(w->EditArtist(), -1);
     EXPECT_EQ(w->EditArtist()->currentText(), "typed by hand");
 
     // A choice in the open list still acts.

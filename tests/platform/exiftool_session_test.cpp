@@ -168,6 +168,8 @@ TEST(ExifToolSession, ValuesAndNamesArriveExactlyThroughTheSessionOrOnTheirOwn)
         {"hash line", "first\n# second looks like a comment", "plain3.jpg", false},
         {"name with a line break", "x", "two\nlines.jpg", false},
         {"C-string look", "#[CSTR]\\n", "cstr.jpg", true},
+        {"marker text and Unicode look-alikes", "{ready1} {status:0:1:0} \u00c3\u00a9 \u0085 \u2028 \ufeff \ufffd \U0001F600 {ready2}",
+         "{ready3} \ufeff\u00c3\u00a9 \U0001F600.jpg", true},
     };
     testsupport::TempDir dir;
     ExifToolSession session(exiftoolPath());
@@ -184,6 +186,10 @@ TEST(ExifToolSession, ValuesAndNamesArriveExactlyThroughTheSessionOrOnTheirOwn)
         EXPECT_EQ(stored.value("SourceFile").toString(), path) << c.name;
         EXPECT_EQ(stored.value("Comment").toString(), c.value) << c.name;
         EXPECT_EQ(stored.value("Title").toString(), c.value) << c.name;
+        // Read back through the session too: the value's own text never ends an answer early.
+        if (c.throughSession) {
+            EXPECT_EQ(session.run({"-b", "-Comment", "--", path}).output, c.value) << c.name;
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
 }

@@ -177,6 +177,47 @@ TEST_F(PrefsWindowTest, UnknownFavouriteTagsAreMarkedAndNothingIsWritten)
     settle();
 }
 
+TEST_F(PrefsWindowTest, ClosedSearchOrderMenusIgnoreTheWheelAndOpenOnKeys)
+{
+    const App &a = app();
+    const QStringList dates = a.setDates, numbers = a.setNumbers;
+    const QString digits = a.setDigits;
+    winPrefs *w = winPrefs::instance();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    QList<QComboBox *> menus = w->datePopups() + w->numberPopups();
+    menus << w->prefDigits();
+    for (QComboBox *menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        const int row = menu->currentIndex();
+        for (int notches : {-1, -1, -1, 1, 1, 1, 1, -5})
+            testsupport::wheel(menu, notches);
+        EXPECT_EQ(menu->currentIndex(), row) << "the wheel picked a row";
+
+        menu->setFocus(Qt::OtherFocusReason);
+        for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_S}) {
+            QTest::keyClick(menu, Qt::Key(key));
+            EXPECT_TRUE(menu->view()->isVisible()) << "key " << key << " left the list closed";
+            menu->hidePopup();
+            QApplication::processEvents();
+            EXPECT_EQ(menu->currentIndex(), row) << "key " << key << " picked a row";
+        }
+    }
+    // A choice in the open list still counts.
+    w->prefDate2()->showPopup();
+    w->prefDate2()->view()->setCurrentIndex(w->prefDate2()->model()->index(9, 0));
+    QTest::keyClick(w->prefDate2()->view(), Qt::Key_Return);
+    EXPECT_EQ(w->prefDate2()->currentIndex(), 9);
+
+    w->PushButton1_Pressed();
+    EXPECT_EQ(a.setDates.mid(0, 3), QStringList({dates.value(0), "9-CreationDate", dates.value(2)}));
+    EXPECT_EQ(a.setNumbers.mid(0, 5), numbers.mid(0, 5));
+    EXPECT_EQ(a.setDigits, digits);
+    settle();
+}
+
 TEST_F(PrefsWindowTest, CancelChangesNothing)
 {
     const QByteArray before = readAll(prefsPath());
