@@ -36,12 +36,10 @@ FolderNames folderNames(const QString &folder)
         const QByteArray raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString name = utf8.decode(raw);
-        if (utf8.hasError())
-            ++out.undecodable;
+        if (const std::optional<QString> name = nameFromBytes(raw))
+            out.names << *name;
         else
-            out.names << name;
+            ++out.undecodable;
     }
     ::closedir(dir);
     out.names.sort();
@@ -49,6 +47,15 @@ FolderNames folderNames(const QString &folder)
 }
 
 } // namespace
+
+std::optional<QString> nameFromBytes(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return name;
+}
 
 bool isAcceptedFile(const QFileInfo &entry)
 {

@@ -4,8 +4,10 @@
 // an accepted type (subfolders are not entered), and names that are not valid UTF-8 are
 // counted, so that the user hears about them instead of losing them silently.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QFileInfo;
 
@@ -19,6 +21,10 @@ struct Intake {
         undecodableNames += other.undecodableNames;
     }
 };
+
+// A name's bytes as the file system holds them, as text; nothing when they are not valid
+// UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
+std::optional<QString> nameFromBytes(const QByteArray &bytes);
 
 // Whether `entry` is taken as a file of the list: what it leads to (links followed to the
 // end) is a regular file whose own name has an accepted type. A link that leads nowhere, a

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 DroppedUrl readDroppedUrl(const QUrl &url)
 {
@@ -13,13 +12,12 @@ DroppedUrl readDroppedUrl(const QUrl &url)
         return {};
     // The path's bytes, undecoded: Qt would turn bytes that are not UTF-8 into U+FFFD.
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = utf8.decode(bytes);
-    if (utf8.hasError() || looksUndecodable(path))
+    const std::optional<QString> path = nameFromBytes(bytes);
+    if (!path || looksUndecodable(*path))
         return {DroppedUrl::UndecodableName, QString()};
-    if (!path.startsWith(QLatin1Char('/')))
+    if (!path->startsWith(QLatin1Char('/')))
         return {};
-    return {DroppedUrl::Local, QDir::cleanPath(path)};
+    return {DroppedUrl::Local, QDir::cleanPath(*path)};
 }
 
 Intake droppedPaths(const QList<QUrl> &items)
