@@ -23,10 +23,9 @@ QByteArray nativeFolder(const QString &folder)
     return QFile::encodeName(path);
 }
 
-bool isPrivate(const struct stat &st)
-{
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
-}
+bool isOwnFolder(const struct stat &st) { return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid(); }
+
+bool isPrivate(const struct stat &st) { return isOwnFolder(st) && (st.st_mode & 0777) == 0700; }
 
 // Opens the folder itself (never a link in its place); -1 when that is not possible.
 int openFolder(const QByteArray &path)
@@ -44,7 +43,7 @@ bool claimFolder(const QByteArray &path)
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    bool ours = ::fstat(fd, &st) == 0 && isOwnFolder(st);
     if (ours && (st.st_mode & 0777) != 0700)
         ours = ::fchmod(fd, 0700) == 0;
     ::close(fd);
