@@ -4,13 +4,24 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtGlobal>
 
 namespace {
 constexpr int kModalPollMs = 100;
+
+// Looks after `delayMs`, and again every kModalPollMs while a modal window is open (its own
+// loop keeps the events flowing). A timer bound to `context` never fires once it has ended.
+void runWhenNoModal(int delayMs, QObject *context, std::function<void()> action)
+{
+    QTimer::singleShot(delayMs, context, [context, action = std::move(action)]() mutable {
+        if (QApplication::activeModalWidget())
+            runWhenNoModal(kModalPollMs, context, std::move(action));
+        else
+            action();
+    });
+}
 } // namespace
 
 int execModal(QDialog &dialog)
@@ -43,17 +54,6 @@ int execModal(QDialog &dialog)
 
 void whenNoModalWindow(QObject *context, std::function<void()> action)
 {
-    QPointer<QObject> alive(context);
-    QTimer::singleShot(0, context, [alive, action = std::move(action)]() mutable {
-        if (!alive)
-            return;
-        if (QApplication::activeModalWidget()) {
-            // Try again a little later; the modal window's own loop keeps the events flowing.
-            QTimer::singleShot(kModalPollMs, alive.data(), [alive, action = std::move(action)]() mutable {
-                whenNoModalWindow(alive.data(), std::move(action));
-            });
-            return;
-        }
-        action();
-    });
+    if (context)
+        runWhenNoModal(0, context, std::move(action));
 }
