@@ -9,9 +9,9 @@ const std::array<const char *, RecentListCount> RecentListNames = {
     "last10LensModels",      "last10LensFocalMins",    "last10LensFocalMaxs",
     "last10LensApertureFMins", "last10LensApertureFMaxs"};
 
-namespace {
-
 const QString ListJoin = QStringLiteral("{|}");
+
+namespace {
 
 // The sections a header can open. The recent-entry lists follow `Recent0` in file order.
 enum Section {

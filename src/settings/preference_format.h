@@ -13,6 +13,9 @@
 inline constexpr int RecentListCount = 14;
 extern const std::array<const char *, RecentListCount> RecentListNames;
 
+// What joins the parts of a list kept on one line (the tool paths, a recent-entry list).
+extern const QString ListJoin;
+
 struct PreferenceValues {
     QStringList setArtist;
     QStringList setKeywords;

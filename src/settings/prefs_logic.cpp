@@ -179,7 +179,7 @@ QList<QPair<int, QString>> placeNewFavouriteTags(const QStringList &tags, QStrin
 
 bool isStorableToolPath(const QString &path)
 {
-    return !path.contains(QLatin1String("{|}")) && !path.contains(QLatin1Char('\n'))
+    return !path.contains(ListJoin) && !path.contains(QLatin1Char('\n'))
            && !path.contains(QLatin1Char('\r'));
 }
 
