@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/writable_tags.h"
 #include "batch/batch_run.h"
+#include "batch/batch_services.h"
 #include "qt_printers.h"
 #include "test_support.h"
 
@@ -101,4 +102,15 @@ protected:
 
     testsupport::TempDir dir;
     BatchRecorder recorder;
+};
+
+// Batches started as the process button starts them, with the same recorded services.
+class ProcessBatchTest : public BatchTest {
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        setBatchServicesForTesting([this] { return recorder.services(); });
+    }
+    void TearDown() override { setBatchServicesForTesting({}); }
 };

@@ -2,7 +2,6 @@
 // the batch moves its date once.
 #include "batch_fixture.h"
 
-#include "batch/batch_services.h"
 #include "mainwindow/window1.h"
 
 #include <QCheckBox>
@@ -10,15 +9,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
-class LinkedFilesBatch : public BatchTest {
-protected:
-    void SetUp() override
-    {
-        BatchTest::SetUp();
-        setBatchServicesForTesting([this] { return recorder.services(); });
-    }
-    void TearDown() override { setBatchServicesForTesting({}); }
-};
+using LinkedFilesBatch = ProcessBatchTest;
 
 TEST_F(LinkedFilesBatch, AShiftMovesAFileReachedTwiceOnlyOnce)
 {

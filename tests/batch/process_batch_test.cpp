@@ -16,16 +16,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-class ProcessBatchTest : public BatchTest {
-protected:
-    void SetUp() override
-    {
-        BatchTest::SetUp();
-        setBatchServicesForTesting([this] { return recorder.services(); });
-    }
-    void TearDown() override { setBatchServicesForTesting({}); }
-};
-
 TEST_F(ProcessBatchTest, ReadsTheFormWritesNormalisedFieldsAndReports)
 {
     Window1 *w = Window1::instance();
