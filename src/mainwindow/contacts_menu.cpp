@@ -3,8 +3,8 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
-#include "mainwindow/contact_entries.h"
-#include "mainwindow/popup_rows.h"
+#include "platform/contact_entries.h"
+#include "app/popup_rows.h"
 #include "settings/contacts_access.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "mainwindow/lens_number_rules.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "mainwindow/map_request.h"
 
-#include "mainwindow/contact_entries.h"
+#include "platform/contact_entries.h"
 #include "mainwindow/map_scheme.h"
 
 #include <QUrl>

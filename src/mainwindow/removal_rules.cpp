@@ -4,7 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "mainwindow/map_request.h"
 #include "mainwindow/map_scheme.h"
 #include "mainwindow/page_evaluation.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"

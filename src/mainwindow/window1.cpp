@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "mainwindow/free_tag_delegate.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "mainwindow/free_tag_delegate.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

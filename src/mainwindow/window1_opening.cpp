@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "mainwindow/free_tag_grid.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
 #include "mainwindow/window_colours.h"
 #include "platform/appearance.h"

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "mainwindow/win_geodata.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "presets/preset_records.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "presets/preset_records.h"
 #include "presets/save_as_set.h"
 #include "settings/preference_format.h"

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/app_pictures.h"
 #include "app/menu_bar.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"

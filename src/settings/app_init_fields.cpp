@@ -1,6 +1,6 @@
 // The reset of the file list and, for Start over, of the job form.
 #include "app/app.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/window1.h"
 
 #include <QCheckBox>

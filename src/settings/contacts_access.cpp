@@ -1,7 +1,7 @@
 #include "settings/contacts_access.h"
 
 #include "app/app.h"
-#include "mainwindow/contact_entries.h"
+#include "platform/contact_entries.h"
 #include "mainwindow/window1.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/tool_lookup.h"
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/vcard_reader.h"
+#include "platform/vcard_reader.h"
 
 #include "platform/regular_file.h"
 

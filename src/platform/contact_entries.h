@@ -3,7 +3,7 @@
 // postal address, "last, first -- street, city country". The text after " -- " is the
 // address the map page looks up.
 
-#include "mainwindow/vcard_reader.h"
+#include "platform/vcard_reader.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "mainwindow/popup_rows.h"
+#include "app/popup_rows.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

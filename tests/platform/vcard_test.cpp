@@ -1,7 +1,7 @@
 // Reading contacts from vCard files: the parts of a card the contacts menu needs, and the
 // limits that keep odd files harmless.
-#include "mainwindow/contact_entries.h"
-#include "mainwindow/vcard_reader.h"
+#include "platform/contact_entries.h"
+#include "platform/vcard_reader.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "mainwindow/contact_entries.h"
+#include "platform/contact_entries.h"
 
 #include <algorithm>
 
