@@ -53,7 +53,9 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
 
 QString shellQuoteWord(const QString &word)
 {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    // Anchored at the very end: "$" would also match before a final line feed and pass
+    // "x" + line feed unquoted, which the shell then splits off.
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
     if (safe.match(word).hasMatch())
         return word;
     QString quoted = word;

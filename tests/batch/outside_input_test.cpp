@@ -1,12 +1,21 @@
 // Input the user or another program hands the batch: free-tag names, side files of all kinds,
-// and dates the clock or the calendar does not have. Whole batches with real ExifTool.
+// values with NULs, pasted or shell-sensitive text, and dates the clock or the calendar does
+// not have. Whole batches with real ExifTool.
 #include "batch_fixture.h"
 
 #include "batch/shift_values.h"
 #include "batch/side_file.h"
+#include "mainwindow/window1.h"
+#include "platform/process_runner.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -82,6 +91,51 @@ TEST_F(BatchTest, FreeTagNamesMustBeTagsExifToolCanWrite)
     EXPECT_EQ(t.value("Software"), "C");
     EXPECT_EQ(t.value("Description"), "D");
     EXPECT_EQ(t.value("Make"), "M");
+}
+
+TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
+{
+    const QStringList files = jpegs({"back`tick` $(x) 'q'.jpg", "B\u00fccher \"copy\".jpg"});
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("it's \"quoted\" $(touch pwned) `touch pwned` $HOME \\ \u00fc  two  blanks");
+    job.comment = QStringLiteral("first line\nsecond line");
+    // Grid values go as typed: a line feed at the end stays, also in a word otherwise safe.
+    job.ownTags = {{"Keywords", "+=", "feed\n"}, {"XMP-dc:Source", "=", "-dash;echo\n\n"},
+                   {"XMP-xmp:Label", "=", "a'b"}};
+    app().theFiles = {files[0]};
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+
+    QFile log(batchLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const qsizetype start = text.indexOf("shellCmd : ") + 11;
+    const qsizetype end = text.indexOf("\nShell error : 0\n");
+    ASSERT_TRUE(start > 10 && end > start) << text.toStdString();
+    QString command = text.mid(start, end - start);
+    ASSERT_TRUE(command.endsWith(" -- " + shellQuoteWord(files[0]))) << command.toStdString();
+    command.chop(shellQuoteWord(files[0]).size());
+    command += shellQuoteWord(files[1]);
+
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("sh", {"-c", command});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("pwned")));
+
+    const QStringList names{"Caption-Abstract", "ImageDescription", "XPTitle", "Title", "UserComment",
+                            "XPComment", "Keywords", "Source", "Label"};
+    const auto written = tagsOfAll(files, names);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].value("Caption-Abstract"), job.caption);
+    EXPECT_EQ(written[0].value("UserComment"), job.comment);
+    EXPECT_EQ(written[0].value("Keywords"), "feed\n");
+    EXPECT_EQ(written[0].value("Source"), "-dash;echo\n\n");
+    EXPECT_EQ(written[0].value("Label"), "a'b");
+    for (const QString &name : names)
+        EXPECT_EQ(written[1].value(name), written[0].value(name)) << name.toStdString();
 }
 
 TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
