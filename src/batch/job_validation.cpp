@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/tag_names.h"
 #include "batch/number_text.h"
+#include "batch/tag_args.h"
 
 void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint)
 {
@@ -117,7 +118,7 @@ void checkRenamePattern(const BatchJob &job, BatchState &s)
 bool ownTagRowUsed(const OwnTagRow &row)
 {
     const QString name = row.name.trimmed();
-    return !name.isEmpty() && !row.value.trimmed().isEmpty() && !name.startsWith(QLatin1Char('?'));
+    return !name.isEmpty() && !fieldValue(row.value).isEmpty() && !name.startsWith(QLatin1Char('?'));
 }
 
 void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups)

@@ -20,5 +20,5 @@ void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &wri
 void checkOwnTags(const BatchJob &job, BatchState &s);
 
 // Whether a free-tag row takes part in the batch at all (name and value filled, name not
-// marked as unknown with "?").
+// marked as unknown with "?"). A value of NUL characters and blanks only is no value.
 bool ownTagRowUsed(const OwnTagRow &row);

@@ -93,7 +93,7 @@ QString readSideFile(BatchState &s, const QString &path)
             return QStringLiteral("not a JSON object where one is expected");
 
     const QString description = record.value(QLatin1String("description")).isString()
-        ? record.value(QLatin1String("description")).toString().trimmed() : QString();
+        ? fieldValue(record.value(QLatin1String("description")).toString()) : QString();
     if (!description.isEmpty())
         for (const char *tag : {"-caption-abstract=", "-description=", "-imagedescription=", "-title=",
                                 "-xptitle=", "-xpsubject="})

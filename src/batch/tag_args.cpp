@@ -14,11 +14,22 @@ void addField(QStringList &args, const QString &value, std::initializer_list<con
 
 } // namespace
 
+QString withoutNul(QString text)
+{
+    text.remove(QChar(0));
+    return text;
+}
+
+QString fieldValue(const QString &text)
+{
+    return withoutNul(text).trimmed();
+}
+
 void addCaptionArgs(const BatchJob &job, BatchState &s)
 {
-    const QString caption = job.caption.trimmed();
-    const QString artist = job.artist.trimmed();
-    const QString copyright = job.copyright.trimmed();
+    const QString caption = fieldValue(job.caption);
+    const QString artist = fieldValue(job.artist);
+    const QString copyright = fieldValue(job.copyright);
     if (!caption.isEmpty())
         addField(s.args, caption, {"-caption-abstract=", "-description=", "-imagedescription=", "-title=",
                                    "-about=", "-xptitle=", "-xpsubject="});
@@ -36,11 +47,11 @@ void addCaptionArgs(const BatchJob &job, BatchState &s)
 
 void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
 {
-    const QString make = job.cameraMake.trimmed();
-    const QString model = job.cameraModel.trimmed();
-    const QString extra = job.extraInfo.trimmed();
-    const QString lensMake = job.lensMake.trimmed();
-    const QString lensModel = job.lensModel.trimmed();
+    const QString make = fieldValue(job.cameraMake);
+    const QString model = fieldValue(job.cameraModel);
+    const QString extra = fieldValue(job.extraInfo);
+    const QString lensMake = fieldValue(job.lensMake);
+    const QString lensModel = fieldValue(job.lensModel);
     if (!make.isEmpty())
         s.args << QStringLiteral("-make=") + make;
     if (!model.isEmpty())
@@ -57,12 +68,12 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
         s.args << QStringLiteral("-Lens=") + lensMake + QStringLiteral(", ") + lensModel;
 
     // LensInfo from the four lens numbers, used as text exactly as trimmed.
-    const QString focalMin = job.focalMin.trimmed();
+    const QString focalMin = fieldValue(job.focalMin);
     if (!focalMin.isEmpty() && leadingNumber(focalMin) > 0) {
-        const QString focalMax = job.focalMax.trimmed();
+        const QString focalMax = fieldValue(job.focalMax);
         const QString secondFocal = !focalMax.isEmpty() && leadingNumber(focalMax) > 0 ? focalMax : focalMin;
-        const QString apertureMin = job.apertureMin.trimmed();
-        const QString apertureMax = job.apertureMax.trimmed();
+        const QString apertureMin = fieldValue(job.apertureMin);
+        const QString apertureMax = fieldValue(job.apertureMax);
         const QString secondAperture = apertureMax.isEmpty() ? apertureMin : apertureMax;
         s.args << QStringLiteral("-LensInfo=") + focalMin + QLatin1Char('-') + secondFocal + QStringLiteral("mm f/")
                 + apertureMin + QLatin1Char('-') + secondAperture;
@@ -70,9 +81,9 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
 
     // Keywords. A field of separators only holds no keyword: it writes nothing (and in
     // particular does not empty the file's keywords).
-    if (!job.keywords.trimmed().isEmpty()) {
+    if (!fieldValue(job.keywords).isEmpty()) {
         QStringList items;
-        for (const QString &item : App::convertKeywords(job.keywords).split(QLatin1Char(',')))
+        for (const QString &item : App::convertKeywords(withoutNul(job.keywords)).split(QLatin1Char(',')))
             if (!item.trimmed().isEmpty())
                 items << item.trimmed();
         const QString op = job.keywordsAppend ? QStringLiteral("+=") : QStringLiteral("=");
@@ -84,10 +95,10 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
         s.args << QStringLiteral("-keywords=") << QStringLiteral("-subject=");
     }
 
-    const QString docname = job.docname.trimmed();
+    const QString docname = fieldValue(job.docname);
     if (!docname.isEmpty() && !job.rename && !job.autoFillDocname)
         s.args << QStringLiteral("-documentname=") + docname;
-    const QString comment = job.comment.trimmed();
+    const QString comment = fieldValue(job.comment);
     if (!comment.isEmpty())
         s.args << QStringLiteral("-usercomment=") + comment << QStringLiteral("-xpcomment=") + comment;
 
@@ -101,7 +112,7 @@ void addGpsArgs(const BatchJob &job, BatchState &s)
     const std::pair<Axis, QString> fields[] = {
         {Axis::Latitude, job.latitude}, {Axis::Longitude, job.longitude}, {Axis::Altitude, job.elevation}};
     for (const auto &[axis, field] : fields) {
-        QString text = field.trimmed();
+        QString text = fieldValue(field);
         if (text.isEmpty())
             continue;
         const qsizetype comma = text.indexOf(QLatin1Char(','));
@@ -151,5 +162,5 @@ void addOwnTagArgs(const BatchJob &job, BatchState &s)
     // Names were checked before (checkOwnTags); blanks around a name belong to no tag name.
     for (const OwnTagRow &row : job.ownTags)
         if (ownTagRowUsed(row))
-            s.ownTagArgs << QLatin1Char('-') + row.name.trimmed() + row.op + row.value;
+            s.ownTagArgs << QLatin1Char('-') + row.name.trimmed() + row.op + withoutNul(row.value);
 }

@@ -1,10 +1,17 @@
 #pragma once
 // The argument groups made once per batch from the form: descriptive tags, GPS position
 // and free tags. Each argument is one element of the vector handed to ExifTool, its value
-// exactly as typed (trimmed at the ends).
+// exactly as typed (trimmed at the ends, NUL characters left out).
 
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
+
+// A value on its way to ExifTool with its NUL characters left out: an argument ends at its
+// first NUL, which would cut the value or turn it into an empty assignment (a deletion).
+QString withoutNul(QString text);
+// A field's value: NULs left out, then white space removed at both ends. Empty means the
+// field writes nothing.
+QString fieldValue(const QString &text);
 
 // Caption, artist and copyright; with a copyright given, the three signs become words.
 void addCaptionArgs(const BatchJob &job, BatchState &s);

@@ -137,6 +137,27 @@ TEST(OwnTagArgs, RowsUsedAsTypedAndNoneAfterAProblem)
     EXPECT_TRUE(s.ownTagArgs.isEmpty());
 }
 
+TEST(DescriptiveArgs, NulCharactersAreLeftOutAndAValueOfNulsOnlyWritesNothing)
+{
+    const QChar nul(0);
+    BatchJob job;
+    job.caption = QStringLiteral("Hello") + nul + QStringLiteral("World");
+    job.artist = QString(nul);
+    job.copyright = QStringLiteral(" ") + nul + QStringLiteral(" ");
+    job.cameraMake = nul + QStringLiteral("Make");
+    job.keywords = QStringLiteral("sea") + nul + QStringLiteral(", ") + nul;
+    job.comment = nul + QStringLiteral("\n");
+    job.ownTags = {{"Title", "=", QStringLiteral("a") + nul + QStringLiteral("b")}, {"Artist", "=", QString(nul)}};
+    BatchState s;
+    addCaptionArgs(job, s);
+    addCameraKeywordArgs(job, s);
+    addOwnTagArgs(job, s);
+    EXPECT_EQ(s.args, L({"-caption-abstract=HelloWorld", "-description=HelloWorld", "-imagedescription=HelloWorld",
+                         "-title=HelloWorld", "-about=HelloWorld", "-xptitle=HelloWorld", "-xpsubject=HelloWorld",
+                         "-make=Make", "-CameraLabel=Make, ", "-keywords=sea", "-subject=sea"}));
+    EXPECT_EQ(s.ownTagArgs, L({"-Title=ab"}));
+}
+
 TEST(FileArgs, DatesOperatorsAndVideoTags)
 {
     BatchJob job;

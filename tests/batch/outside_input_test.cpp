@@ -93,6 +93,48 @@ TEST_F(BatchTest, FreeTagNamesMustBeTagsExifToolCanWrite)
     EXPECT_EQ(t.value("Make"), "M");
 }
 
+TEST_F(BatchTest, NulCharactersAreLeftOutOfEveryValueAndNoValueBecomesADeletion)
+{
+    const QStringList files = jpegs({"leading.jpg", "inner.jpg", "only nul.jpg"});
+    const QStringList captionTags{"Title", "Caption-Abstract", "ImageDescription", "XPTitle", "Description"};
+    QStringList fill{"-overwrite_original"};
+    for (const QString &t : captionTags + QStringList{"Artist", "Software", "Make"})
+        fill << QLatin1Char('-') + t + QStringLiteral("=Before");
+    testsupport::exiftool(fill + QStringList{"--"} + files);
+    ASSERT_TRUE(testsupport::writeFile(files[0] + ".json", R"({"description": "\u0000 whatever follows"})"));
+    ASSERT_TRUE(testsupport::writeFile(files[1] + ".json", R"({"description": "Hello\u0000World and more"})"));
+    ASSERT_TRUE(testsupport::writeFile(files[2] + ".json", R"({"description": " \u0000\u0000 "})"));
+
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 6;
+    const QChar nul(0);
+    job.comment = QStringLiteral("Form") + nul + QStringLiteral("Comment");
+    job.artist = QString(nul) + ' ' + nul;
+    job.ownTags = {{"Software", "=", QStringLiteral("Grid") + nul + QStringLiteral("Value")},
+                   {"Make", "=", QString(nul)}};
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+
+    const auto all = tagsOfAll(files, captionTags + QStringList{"UserComment", "Artist", "Software", "Make"});
+    ASSERT_EQ(all.size(), 3);
+    const QString expected[] = {"whatever follows", "HelloWorld and more", "Before"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        for (const QString &t : captionTags)
+            EXPECT_EQ(all[i].value(t), expected[i]) << t.toStdString();
+        EXPECT_EQ(all[i].value("UserComment"), "FormComment");
+        EXPECT_EQ(all[i].value("Software"), "GridValue");
+        EXPECT_EQ(all[i].value("Artist"), "Before");
+        EXPECT_EQ(all[i].value("Make"), "Before");
+    }
+    QFile log(batchLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("HelloWorld and more"));
+    EXPECT_FALSE(logged.contains('\0'));
+}
+
 TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
 {
     const QStringList files = jpegs({"back`tick` $(x) 'q'.jpg", "B\u00fccher \"copy\".jpg"});
