@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int labelWidth = 172;
@@ -44,6 +46,18 @@ void labelColumn(QLabel *label)
 void fixedWidth(QWidget *field, int width)
 {
     field->setFixedWidth(width);
+}
+
+// A text that goes into the files is taken whole: a line edit would otherwise cut a pasted
+// value at its default limit of 32767 characters without a word.
+void takesWholeValues(QLineEdit *field)
+{
+    field->setMaxLength(std::numeric_limits<int>::max());
+}
+
+void takesWholeValues(QComboBox *box)
+{
+    takesWholeValues(box->lineEdit());
 }
 
 // Everything right of and below the controls takes the spare room.
@@ -97,6 +111,9 @@ void Window1::arrangeGeneralInfo()
         fixedWidth(wide, 401);
     fixedWidth(m_EditComment, 401);
     m_EditComment->setFixedHeight(48);
+    takesWholeValues(m_EditCaption);
+    for (QComboBox *box : {m_EditDocname, m_EditArtist, m_EditCopyright})
+        takesWholeValues(box);
 
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     grid->addWidget(m_StaticText18, 0, 0);
@@ -242,6 +259,9 @@ void Window1::arrangeCamera()
         {m_Label11, m_PopupMenuCamera}, {m_StaticText21, m_CameraMake},
         {m_StaticText22, m_CameraModel}, {m_StaticText23, m_EditExtraInfo},
         {m_Label3, m_LensMake},          {m_Label4, m_LensModel}};
+    for (QComboBox *box : {m_CameraMake, m_CameraModel, m_EditExtraInfo, m_LensMake, m_LensModel, m_LensFocalMin,
+                           m_LensFocalMax, m_LensApertureFMin, m_LensApertureFMax})
+        takesWholeValues(box);
     int row = 0;
     for (const auto &[label, field] : wideRows) {
         grid->addWidget(label, row, 0);

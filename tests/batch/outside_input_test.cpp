@@ -180,6 +180,47 @@ TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
         EXPECT_EQ(written[1].value(name), written[0].value(name)) << name.toStdString();
 }
 
+TEST_F(ProcessBatchTest, AValueOfFortyThousandCharactersPastedIntoTheFormIsWrittenWhole)
+{
+    Window1 *w = Window1::instance();
+    const QStringList files = jpegs({"long.jpg"});
+    w->showFileList();
+    // Numbers in a row, so a cut anywhere shows.
+    QString value;
+    for (int i = 0; value.size() < 40000; ++i)
+        value += QString::number(i) + QLatin1Char(' ');
+    value.truncate(39999);
+    value += QLatin1Char('!');
+    QApplication::clipboard()->setText(value);
+    const std::pair<QLineEdit *, const char *> fields[] = {
+        {w->EditCaption(), "ImageDescription"}, {w->EditDocname()->lineEdit(), "DocumentName"},
+        {w->EditArtist()->lineEdit(), "Artist"}, {w->EditCopyright()->lineEdit(), "Copyright"},
+        {w->CameraMake()->lineEdit(), "Make"}, {w->CameraModel()->lineEdit(), "Model"},
+        {w->LensMake()->lineEdit(), "LensMake"}, {w->LensModel()->lineEdit(), "LensModel"},
+        {w->EditExtraInfo()->lineEdit(), nullptr}, {w->LensFocalMin()->lineEdit(), nullptr},
+        {w->LensFocalMax()->lineEdit(), nullptr}, {w->LensApertureFMin()->lineEdit(), nullptr},
+        {w->LensApertureFMax()->lineEdit(), nullptr}};
+    QStringList tagNames;
+    for (const auto &[field, tagName] : fields) {
+        field->clear();
+        field->paste();
+        EXPECT_EQ(field->text().size(), value.size()) << field->parentWidget()->objectName().toStdString();
+        if (tagName)
+            tagNames << QLatin1String(tagName);
+        else
+            field->clear();
+    }
+    app().useDate = 0;  // no date typed: none written
+
+    app().processBatch();
+
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    const auto written = tags(files[0], tagNames + QStringList{"XMP:Title"});
+    for (const QString &name : tagNames)
+        EXPECT_EQ(written.value(name), value) << name.toStdString();
+    EXPECT_EQ(written.value("Title"), value);
+}
+
 TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
 {
     const QStringList files = jpegs({"pipe.jpg", "zero.jpg", "big.jpg", "bad.jpg", "good.jpg"});
