@@ -4,6 +4,7 @@
 #include "app/tag_names.h"
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
+#include "mainwindow/free_tag_names.h"
 
 void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint)
 {
@@ -126,8 +127,12 @@ void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &wri
     for (const OwnTagRow &row : job.ownTags) {
         if (!ownTagRowUsed(row))
             continue;
-        if (!isWritableTagName(row.name.trimmed(), writable, groups) || !isValidTagOperator(row.op))
-            addProblem(s, row.name.trimmed() + QLatin1Char(' ') + row.op + QStringLiteral(" : ") + App::ltErrorTag());
+        const QString name = row.name.trimmed();
+        const QString label = name + QLatin1Char(' ') + row.op + QStringLiteral(" : ");
+        if (isRefusedFreeTag(name))
+            addProblem(s, label + App::ltErrorTagFile());
+        else if (!isWritableTagName(name, writable, groups) || !isValidTagOperator(row.op))
+            addProblem(s, label + App::ltErrorTag());
     }
 }
 

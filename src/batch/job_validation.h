@@ -14,7 +14,9 @@ void checkNameDateFields(BatchJob &job, BatchState &s);   // date sources 3 and 
 void checkExifDateField(const BatchJob &job, BatchState &s);  // date source 5
 void checkRenamePattern(const BatchJob &job, BatchState &s);
 // Free-tag rows that would be written must name a tag ExifTool can write (among `writable`,
-// with group prefixes among `groups`) and have one of its operators, whatever the grid showed.
+// with group prefixes among `groups`) that is no refused free tag (isRefusedFreeTag: it would
+// move, rename or link the file or read another one) and have one of its operators, whatever
+// the grid showed.
 void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups);
 // The same against the names ExifTool reported at start-up.
 void checkOwnTags(const BatchJob &job, BatchState &s);

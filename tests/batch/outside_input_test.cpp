@@ -93,6 +93,57 @@ TEST_F(BatchTest, FreeTagNamesMustBeTagsExifToolCanWrite)
     EXPECT_EQ(t.value("Make"), "M");
 }
 
+TEST_F(BatchTest, FreeTagsThatMoveLinkOrRenameTheFileOrReadAnotherAreRefused)
+{
+    const QStringList files = jpegs({"photo.jpg"});
+    ASSERT_TRUE(testsupport::writeFile(dir.file("track.gpx"), QByteArray()));
+    // ExifTool lists all of them as writable, so only their own refusal keeps them out.
+    for (const char *tag : {"directory", "filename", "testname", "hardlink", "symlink", "geotag", "geosync", "geotime"})
+        ASSERT_TRUE(app().exifTags.contains(QLatin1String(tag))) << tag;
+    QFile original(files[0]);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("never written");
+    const QString moved = dir.file("sub/moved.jpg");
+    job.ownTags = {{"Directory", "=", "v1"}, {"FileName", "=", moved}, {"TestName", "=", moved},
+                   {"HardLink", "=", dir.file("hard.jpg")}, {"SymLink", "=", dir.file("sym.jpg")},
+                   {"Geotag", "=", dir.file("track.gpx")}, {"Geosync", "=", "+1:00"},
+                   {"Geotime", "=", "2020:01:02 03:04:05"}, {"File:FileName", "=", moved},
+                   {"System:Directory", "=", dir.file("sub")}, {"all:filename", "=", moved},
+                   {" FILENAME# ", "=", moved}, {"symlink", "+=", dir.file("sym.jpg")}};
+    run(job);
+    ASSERT_EQ(recorder.problems.size(), 1);
+    const QStringList lines = recorder.problems.first().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), job.ownTags.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], job.ownTags[i].name.trimmed() + ' ' + job.ownTags[i].op + " : " + App::ltErrorTagFile());
+    EXPECT_TRUE(lines[0].endsWith("tag not allowed: it would move, rename or link the file, or read another file. "
+                                  "Use 'Rename' to rename files."));
+    EXPECT_TRUE(recorder.notes.isEmpty());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{"photo.jpg", "track.gpx"}));
+
+    // Tags that only change the file's attributes, and ordinary ones, still pass.
+    recorder = {};
+    job.caption.clear();
+    job.overwrite = false;  // ExifTool sets permissions on the file it writes anew, not in place
+    job.ownTags = {{"FilePermissions", "=", "-rw-r-----"}, {"FileModifyDate", "=", "2020:01:02 03:04:05"},
+                   {"XMP:Title", "=", "T"}};
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    EXPECT_EQ(tag(files[0], "XMP:Title"), "T");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(files[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QFileInfo(files[0]).lastModified(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+}
+
 TEST_F(BatchTest, NulCharactersAreLeftOutOfEveryValueAndNoValueBecomesADeletion)
 {
     const QStringList files = jpegs({"leading.jpg", "inner.jpg", "only nul.jpg"});

@@ -1,4 +1,5 @@
 // Checks of the form: problem lines, normalised fields and the shift values they lead to.
+#include "app/app.h"
 #include "batch/job_validation.h"
 #include "batch/shift_values.h"
 
@@ -106,6 +107,21 @@ TEST(JobValidation, NamePatternTagFieldRenameAndFreeTags)
     checkExifDateField(job, ok);
     checkRenamePattern(job, ok);
     EXPECT_TRUE(ok.problemText.isEmpty());
+}
+
+TEST(JobValidation, FreeTagsThatActOnTheFileGetALineOfTheirOwn)
+{
+    BatchJob job;
+    job.ownTags = {{"File:FileName", "=", "x"}, {"system:DIRECTORY#", "=", "x"}, {"all:SymLink", "+=", "x"},
+                   {" Geotag ", "=", "x"}, {"Geosync", "==", "x"}, {"FilePermissions", "=", "x"},
+                   {"FileModifyDate", "=", "x"}, {"XMP:Title", "=", "x"}, {"FileName", "=", QString(QChar(0))}};
+    BatchState s;
+    checkOwnTagNames(job, s, {"filename", "directory", "symlink", "geotag", "geosync", "filepermissions",
+                              "filemodifydate", "title"},
+                     {"file", "system", "xmp"});
+    const QString refused = QStringLiteral(" : ") + App::ltErrorTagFile() + QLatin1Char('|');
+    EXPECT_EQ(bars(s.problemText), "File:FileName =" + refused + "system:DIRECTORY# =" + refused + "all:SymLink +="
+                                       + refused + "Geotag =" + refused + "Geosync ==" + refused);
 }
 
 TEST(ShiftValues, FieldsSignsAndRanges)

@@ -18,8 +18,9 @@ namespace {
 
 TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
 {
-    const QStringList writable = {"artist", "label", "rating", "xpcomment"};
-    const QStringList groups = {"xmp", "xmp-xmp"};
+    const QStringList writable = {"artist", "label", "rating", "xpcomment", "filename", "directory", "symlink",
+                                  "geotag", "filepermissions", "filemodifydate"};
+    const QStringList groups = {"xmp", "xmp-xmp", "file", "system"};
     struct Case {
         QString in, out;
         bool italic;
@@ -39,6 +40,14 @@ TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
         {"Other:Rating", "? Other:Rating", true},
         {"progress:Rating", "? progress:Rating", true},
         {"TagsFromFile", "? TagsFromFile", true},
+        // Writable, but they move, rename or link the file or read another one.
+        {"FileName", "? FileName", true},
+        {"File:FileName#", "? File:FileName#", true},
+        {"system:DIRECTORY", "? system:DIRECTORY", true},
+        {" SymLink ", "?  SymLink ", true},
+        {"? Geotag", "? Geotag", true},
+        {"FilePermissions", "FilePermissions", false},
+        {"File:FileModifyDate", "File:FileModifyDate", false},
         {"", "", false},
         {"? ", "? ", false},
     };
