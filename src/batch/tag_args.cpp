@@ -81,9 +81,10 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
 
     // Keywords. A field of separators only holds no keyword: it writes nothing (and in
     // particular does not empty the file's keywords).
-    if (!fieldValue(job.keywords).isEmpty()) {
+    const QString keywords = withoutNul(job.keywords);
+    if (!keywords.trimmed().isEmpty()) {
         QStringList items;
-        for (const QString &item : App::convertKeywords(withoutNul(job.keywords)).split(QLatin1Char(',')))
+        for (const QString &item : App::convertKeywords(keywords).split(QLatin1Char(',')))
             if (!item.trimmed().isEmpty())
                 items << item.trimmed();
         const QString op = job.keywordsAppend ? QStringLiteral("+=") : QStringLiteral("=");

@@ -55,7 +55,8 @@ QString shellQuoteWord(const QString &word)
 {
     // Anchored at the very end: "$" would also match before a final line feed and pass
     // "x" + line feed unquoted, which the shell then splits off.
-    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
     if (safe.match(word).hasMatch())
         return word;
     QString quoted = word;

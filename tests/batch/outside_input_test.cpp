@@ -109,7 +109,7 @@ TEST_F(BatchTest, FreeTagsThatMoveLinkOrRenameTheFileOrReadAnotherAreRefused)
     job.overwrite = true;
     job.caption = QStringLiteral("never written");
     const QString moved = dir.file("sub/moved.jpg");
-    job.ownTags = {{"Directory", "=", "v1"}, {"FileName", "=", moved}, {"TestName", "=", moved},
+    job.ownTags = {{"Directory", "=", dir.file("v1")}, {"FileName", "=", moved}, {"TestName", "=", moved},
                    {"HardLink", "=", dir.file("hard.jpg")}, {"SymLink", "=", dir.file("sym.jpg")},
                    {"Geotag", "=", dir.file("track.gpx")}, {"Geosync", "=", "+1:00"},
                    {"Geotime", "=", "2020:01:02 03:04:05"}, {"File:FileName", "=", moved},
