@@ -280,20 +280,19 @@ TEST(PreferenceFormat, NoValueIsEverReadAsAHeader)
 
     PreferenceValues back;
     readPreferenceText(text, back);
-    // Values come back in their own sections and places; the blank that kept a value from
-    // being read as a header stays with the values that are taken as read.
-    EXPECT_EQ(back.setArtist, QStringList({QStringLiteral(" [keyword]"), QStringLiteral("Ann")}));
-    EXPECT_EQ(back.setKeywords.size(), 1);
-    EXPECT_EQ(back.setCoords, QStringList({QStringLiteral(" [camera]"), QStringLiteral(" [52.1"),
-                                           QStringLiteral("Paris") + S1 + QStringLiteral("1")}));
+    // Values come back in their own sections and places, without the blank that kept them
+    // from being read as headers.
+    EXPECT_EQ(back.setArtist, QStringList({QStringLiteral("[keyword]"), QStringLiteral("Ann")}));
+    EXPECT_EQ(back.setKeywords, v.setKeywords);
+    EXPECT_EQ(back.setCoords, v.setCoords);
     EXPECT_EQ(back.setCamera, QStringList{QStringLiteral("[--]")});
     EXPECT_EQ(back.setOwnTags, QStringList({QStringLiteral("[paths]"), QStringLiteral("Artist")}));
     EXPECT_FALSE(back.alwAdrbook);
-    EXPECT_EQ(back.setDates.value(0), QStringLiteral(" [dates_order]"));
+    EXPECT_EQ(back.setDates.value(0), QStringLiteral("[dates_order]"));
     EXPECT_EQ(back.setDates.value(1), v.setDates.value(1));
-    EXPECT_EQ(back.pathToExiftool, QStringLiteral(" [adrbook]"));
-    EXPECT_EQ(back.recentLists[0], QStringList({QStringLiteral(" [coordinate]"), QStringLiteral("b")}));
-    EXPECT_EQ(back.recentLists[1], QStringList{QStringLiteral(" [last10copyrights] [artist]")});
+    EXPECT_EQ(back.pathToExiftool, QStringLiteral("[adrbook]"));
+    EXPECT_EQ(back.recentLists[0], v.recentLists[0]);
+    EXPECT_EQ(back.recentLists[1], QStringList{QStringLiteral("[last10copyrights] [artist]")});
     EXPECT_EQ(back.recentLists[2], v.recentLists[2]);
     // Written again, the file does not change.
     EXPECT_EQ(writePreferenceText(back), text);
