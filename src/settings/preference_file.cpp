@@ -1,14 +1,60 @@
 #include "settings/preference_file.h"
 
+#include "settings/preference_format.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+
+namespace {
+
+// UTF-16 text, or nothing when the bytes are no valid UTF-16 (an odd count, a lone
+// surrogate): such a file could not be written back as it was.
+std::optional<QString> strictUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || !QStringView(text).isValidUtf16())
+        return std::nullopt;
+    return text;
+}
+
+// Each line as UTF-8 when it is valid UTF-8, else as Latin-1. Line ends are ASCII bytes that
+// never occur inside a UTF-8 sequence, so the bytes can be split before decoding.
+QString decodeLineByLine(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        text += line.isValidUtf8() ? QString::fromUtf8(line) : QString::fromLatin1(line);
+        if (end < bytes.size())
+            text += QLatin1Char(bytes[end]);
+        start = end + 1;
+    }
+    return text;
+}
+
+bool showsSectionHeader(const QString &text)
+{
+    const QStringList lines = splitPreferenceLines(text);
+    return std::any_of(lines.begin(), lines.end(), isPreferenceHeader);
+}
+
+} // namespace
 
 QString preferenceFilePath()
 {
@@ -41,26 +87,37 @@ FileReadResult readPreferenceFile(const QString &path)
         return {std::nullopt, file.errorString()};
     if (bytes.size() > MaxPreferenceFileBytes)
         return {std::nullopt, QStringLiteral("the file is too large")};
-    return {decodePreferenceBytes(bytes), QString()};
+    return decodePreferenceBytes(bytes);
 }
 
-QString decodePreferenceBytes(const QByteArray &bytes)
+FileReadResult decodePreferenceBytes(const QByteArray &bytes)
 {
-    const auto decode = [&bytes](QStringConverter::Encoding encoding, qsizetype markSize) {
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        return QString(decoder.decode(QByteArrayView(bytes).sliced(markSize)));
-    };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(QStringConverter::Utf8, 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return decode(QStringConverter::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return decode(QStringConverter::Utf16BE, 2);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    const QByteArrayView view(bytes);
+    std::optional<QString> text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        text = strictUtf16(view.sliced(2), QStringConverter::Utf16LE);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        text = strictUtf16(view.sliced(2), QStringConverter::Utf16BE);
+    } else {
+        const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
+        text = decodeLineByLine(body);
+        // A UTF-8 or Latin-1 preference file holds no zero bytes, unless a value does; UTF-16
+        // without a mark is full of them and, read as UTF-8, holds no section at all.
+        if (body.contains('\0') && !showsSectionHeader(*text)) {
+            text.reset();
+            for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+                const std::optional<QString> utf16 = strictUtf16(body, encoding);
+                if (utf16 && showsSectionHeader(*utf16)) {
+                    text = utf16;
+                    break;
+                }
+            }
+        }
+    }
+    if (!text)
+        return {std::nullopt, QStringLiteral("its text is in none of the encodings Tarvelin reads "
+                                             "(UTF-8, Latin-1, UTF-16)")};
+    return {text, QString()};
 }
 
 QString writePreferenceFile(const QString &path, const QString &text)

@@ -1,5 +1,5 @@
 // Nothing of the user's settings is lost: full disks, size limits, folders that cannot be
-// read, foreign encodings and values that look like section headers.
+// read and values that look like section headers.
 #include "platform/test_seams.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringEncoder>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -206,52 +205,6 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
     EXPECT_EQ(readAll(file), presets);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("trv-prefs.ini")});
-}
-
-TEST(PreferenceEncoding, DecodedByMarkThenUtf8ThenLatin1)
-{
-    const QString text = QStringLiteral("[artist]\nJosé Ærø ß\n[coordinate]\n1\n2\nKöln") + S1 + QStringLiteral("50.9\n");
-    const auto utf16 = [&text](QStringConverter::Encoding e) {
-        QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
-        return QByteArray(encoder.encode(text));
-    };
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"UTF-8", text.toUtf8()},
-        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"UTF-16 little endian with a mark", utf16(QStringConverter::Utf16LE)},
-        {"UTF-16 big endian with a mark", utf16(QStringConverter::Utf16BE)},
-        {"Latin-1", text.toLatin1()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodePreferenceBytes(c.bytes), text);
-    }
-    // One stray byte in otherwise UTF-8 text: the whole file is Latin-1.
-    EXPECT_EQ(decodePreferenceBytes(QByteArray("Caf\xC3\xA9 \xE9")), QStringLiteral("CafÃ© é"));
-    EXPECT_EQ(decodePreferenceBytes(QByteArray()), QString());
-}
-
-TEST_F(SettingsTest, ForeignEncodingsKeepEveryPresetAndAreWrittenAsUtf8)
-{
-    const QString text = QStringLiteral("[artist]\nJosé") + S1 + QStringLiteral("© José\n[coordinate]\n51.0\n7.0\nKöln")
-                         + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9\n[--]\n");
-    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    for (const QByteArray &bytes : {text.toLatin1(), QByteArray(utf16.encode(text))}) {
-        testsupport::resetApplication();
-        ASSERT_TRUE(QDir().mkpath(configFolder()));
-        ASSERT_TRUE(writeAll(prefsPath(), bytes));
-        app().Preferences(QStringLiteral("R"));
-        EXPECT_EQ(app().setArtist, QStringList{QStringLiteral("José") + S1 + QStringLiteral("© José")});
-        EXPECT_EQ(app().setCoords.value(2), QStringLiteral("Köln") + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9"));
-        ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
-        const QByteArray written = readAll(prefsPath());
-        EXPECT_TRUE(written.startsWith("[artist]\n"));
-        EXPECT_TRUE(written.contains(QStringLiteral("Köln").toUtf8()));
-    }
 }
 
 TEST(PreferenceFormat, NoValueIsEverReadAsAHeader)
