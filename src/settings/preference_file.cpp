@@ -15,6 +15,42 @@
 
 namespace {
 
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why the link at `path` leads nowhere; empty when `path` is no link or its target is there.
+QString unreachableLinkTarget(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(native.constData(), &st) == 0)
+        return QString();
+    const int error = errno;
+    return QStringLiteral("%1 is a link to %2, which cannot be reached: %3")
+        .arg(path, QFile::symLinkTarget(path), systemReason(error));
+}
+
+// Why a new file cannot go into `folder`; empty when the folder is there or can be made, that
+// is when the nearest existing entry above the missing part is a folder. A link whose target
+// is missing (a drive not mounted yet) is no missing folder: the user's file may be behind it,
+// and the folders are not made on the link's behalf.
+QString folderProblem(const QString &folder)
+{
+    for (QString current = QDir::cleanPath(folder);;) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(current).constData(), &st) == 0) {
+            if (const QString broken = unreachableLinkTarget(current); !broken.isEmpty())
+                return broken;
+            return QFileInfo(current).isDir() ? QString() : QStringLiteral("%1 is not a folder").arg(current);
+        }
+        if (errno != ENOENT)
+            return systemReason(errno);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            return QString();
+        current = parent;
+    }
+}
+
 // UTF-16 text, or nothing when the bytes are no valid UTF-16 (an odd count, a lone
 // surrogate): such a file could not be written back as it was.
 std::optional<QString> strictUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
@@ -67,15 +103,19 @@ PreferenceFileLookup lookUpPreferenceFile(const QString &path)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
         return {};
-    if (errno == ENOENT)
-        return {true, QString()};
-    return {false, QString::fromLocal8Bit(std::strerror(errno))};
+    if (errno != ENOENT)
+        return {false, systemReason(errno)};
+    // Not found may also mean that a folder on the way is a link to nowhere.
+    const QString problem = folderProblem(QFileInfo(path).absolutePath());
+    return {problem.isEmpty(), problem};
 }
 
 FileReadResult readPreferenceFile(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return {std::nullopt, QStringLiteral("it is not a regular file")};
+    if (!QFileInfo(path).isFile()) {
+        const QString broken = unreachableLinkTarget(path);
+        return {std::nullopt, broken.isEmpty() ? QStringLiteral("it is not a regular file") : broken};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};

@@ -13,9 +13,10 @@ QString preferenceFilePath();
 // and is not taken into memory.
 inline constexpr qint64 MaxPreferenceFileBytes = 16 * 1024 * 1024;
 
-// What looking for the file found. Only a file that is really not there (every folder on
-// the way could be searched) makes a first start; a folder that cannot be searched, or any
-// other failure to look, is an unreadable file, so the user's file is never taken for absent.
+// What looking for the file found. Only a file that is really not there, in a folder that
+// exists or can be made, makes a first start. A folder that cannot be searched, a link on
+// the way whose target is not there (a drive not mounted yet), or any other failure to look
+// is an unreadable file, so the user's file is never taken for absent.
 struct PreferenceFileLookup {
     bool missing = false;
     QString error; // why the file could not be looked at; empty when it is there or missing

@@ -1,5 +1,5 @@
 // Nothing of the user's settings is lost: full disks, size limits, folders that cannot be
-// read and values that look like section headers.
+// read or lead nowhere, and values that look like section headers.
 #include "platform/test_seams.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
@@ -107,6 +107,72 @@ TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
     seams::scriptMessageAnswers({1});
     EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(SettingsTest, LinkToAFolderThatIsNotThereIsNoFirstStart)
+{
+    testsupport::TempDir place;
+    const QString config = configFolder().section(QLatin1Char('/'), 0, -2);
+    const QString drive = place.file(QStringLiteral("drive")); // where a drive would be mounted
+    const QByteArray users = "[artist]\nAnn\x01(c) Ann\n[--]\n";
+    struct Case {
+        const char *name;
+        QString link; // made as a link to `target`
+        QString target;
+        QString fileOnceThere; // where the user's file shows once the target is there
+        bool mountPointThere;
+    };
+    const Case cases[] = {
+        {"the application's folder, the mount point there", configFolder(), drive + QStringLiteral("/Tarvelin"),
+         drive + QStringLiteral("/Tarvelin/trv-prefs.ini"), true},
+        {"the application's folder, no mount point", configFolder(), drive + QStringLiteral("/Tarvelin"),
+         drive + QStringLiteral("/Tarvelin/trv-prefs.ini"), false},
+        {"the configuration folder", place.file(QStringLiteral("config")), drive + QStringLiteral("/config"),
+         drive + QStringLiteral("/config/Tarvelin/trv-prefs.ini"), true},
+        {"the file", prefsPath(), drive + QStringLiteral("/trv-prefs.ini"), drive + QStringLiteral("/trv-prefs.ini"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetApplication();
+        QDir(config).removeRecursively();
+        QDir(drive).removeRecursively();
+        QFile::remove(place.file(QStringLiteral("config")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).path()));
+        if (c.mountPointThere) {
+            ASSERT_TRUE(QDir().mkpath(drive));
+        }
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        if (c.link == place.file(QStringLiteral("config")))
+            qputenv("XDG_CONFIG_HOME", c.link.toUtf8());
+
+        seams::scriptMessageAnswers({1, 1});
+        app().Preferences(QStringLiteral("R"));
+        EXPECT_TRUE(app().prefsFileUnreadable);
+        ASSERT_EQ(seams::messagesShown().size(), 1);
+        EXPECT_TRUE(seams::messagesShown()[0].contains(c.target)) << seams::messagesShown()[0].toStdString();
+        // Nothing is made on the link's behalf.
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_EQ(QFileInfo::exists(drive), c.mountPointThere);
+
+        // The drive shows up with the user's file; the next save leaves it alone.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.fileOnceThere).path()));
+        ASSERT_TRUE(writeAll(c.fileOnceThere, users));
+        app().setArtist = {QStringLiteral("Defaults")};
+        EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
+        EXPECT_EQ(readAll(c.fileOnceThere), users);
+        EXPECT_EQ(seams::messagesShown().size(), 1);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    }
+
+    // A link to a folder that is there is a first start like any other.
+    testsupport::resetApplication();
+    QDir(config).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("/real")));
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("/real"), configFolder()));
+    EXPECT_TRUE(app().Preferences(QStringLiteral("R")));
+    EXPECT_FALSE(app().prefsFileUnreadable);
+    EXPECT_EQ(QString::fromUtf8(readAll(drive + QStringLiteral("/real/trv-prefs.ini"))), defaultPreferenceText());
 }
 
 TEST_F(SettingsTest, FileSizeLimitKeepsTheOldFile)
