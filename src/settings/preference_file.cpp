@@ -90,6 +90,17 @@ bool showsSectionHeader(const QString &text)
     return std::any_of(lines.begin(), lines.end(), isPreferenceHeader);
 }
 
+// The reason a step of the write failed. Qt sets none when a write stops short (the disk
+// filled up after part of the text went through) and then only says "Unknown error"; the
+// system's reason is still in errno, saved right after the step.
+QString failureReason(const QFileDevice &file, int systemError)
+{
+    const QString qtReason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    if (!qtReason.isEmpty() && qtReason != QFile().errorString())
+        return qtReason;
+    return systemError != 0 ? systemReason(systemError) : QStringLiteral("the file could not be written");
+}
+
 } // namespace
 
 QString preferenceFilePath()
@@ -172,14 +183,21 @@ QString writePreferenceFile(const QString &path, const QString &text)
     // The writes are buffered: a full disk may only show when the buffer is flushed, and
     // commit() would then still replace the old file with a short one. Every step is
     // checked before the commit, and the temporary file is dropped on any failure.
-    const bool written = file.write(bytes) == bytes.size() && file.flush()
-                         && file.error() == QFileDevice::NoError;
+    errno = 0;
+    bool written = file.write(bytes) == bytes.size();
+    int systemError = errno;
+    if (written) {
+        errno = 0;
+        written = file.flush() && file.error() == QFileDevice::NoError;
+        systemError = errno;
+    }
     if (!written) {
-        const QString error = file.errorString();
+        const QString error = failureReason(file, systemError);
         file.cancelWriting();
         return error;
     }
+    errno = 0;
     if (!file.commit())
-        return file.errorString();
+        return failureReason(file, errno);
     return QString();
 }

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +67,18 @@ private:
     bool m_mounted = false;
 };
 
+// Writes to `filler` until the file system has no byte left.
+void fillUp(QFile &filler)
+{
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) > 0) {
+    }
+    while (filler.write("f", 1) > 0) {
+    }
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 } // namespace
 
 TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
@@ -79,34 +93,62 @@ TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
     ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
     const QByteArray before = readAll(path);
     ASSERT_TRUE(before.contains("Kept"));
-    // Fill what is left of the file system to the last byte.
-    {
-        QFile filler(fs.path() + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) > 0) {
-        }
-        while (filler.write("f", 1) > 0) {
-        }
+    QFile filler(fs.path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    fillUp(filler);
+    const qint64 full = filler.size();
+
+    struct Case {
+        const char *name;
+        qint64 freeBytes;
+        QStringList artists;
+    };
+    const Case cases[] = {
+        // Small enough to sit in the write buffer: the failure shows only when it is flushed.
+        {"a small file on a full disk", 0, {QStringLiteral("New") + S1 + QString(200, QLatin1Char('n'))}},
+        {"a large file on a full disk", 0, manyPresets(200 * 1024)},
+        // Part of the text goes through before the disk is full.
+        {"a large file on a nearly full disk", 8192, manyPresets(200 * 1024)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(filler.resize(full - c.freeBytes));
+        app().setArtist = c.artists;
+        seams::scriptMessageAnswers({1});
+        EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+        // The system's own reason, not Qt's "Unknown error".
+        EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsWrite().arg(path, systemReason(ENOSPC))});
+        seams::messagesShown().clear();
+        EXPECT_EQ(readAll(path), before);
+        // No temporary file is left behind in the folder.
+        EXPECT_EQ(QDir(fs.path() + QStringLiteral("/Tarvelin")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("trv-prefs.ini")});
     }
+}
 
-    // Small enough to sit in the write buffer until the flush: the failure shows only there.
-    app().setArtist << QStringLiteral("New") + S1 + QString(200, QLatin1Char('n'));
-    seams::scriptMessageAnswers({1});
-    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
-    ASSERT_EQ(seams::messagesShown().size(), 1);
-    EXPECT_TRUE(seams::messagesShown()[0].startsWith(App::ltMsgPrefsWrite().arg(path, QString()).section(QLatin1Char('('), 0, 0)))
-        << seams::messagesShown()[0].toStdString();
-    EXPECT_EQ(readAll(path), before);
-    // No temporary file is left behind in the folder.
-    EXPECT_EQ(QDir(fs.path() + QStringLiteral("/Tarvelin")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("trv-prefs.ini")});
+TEST_F(SettingsTest, FailedFirstStartSaysNoFileWasMade)
+{
+    SmallFileSystem fs(QStringLiteral("64k"));
+    if (!fs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    qputenv("XDG_CONFIG_HOME", fs.path().toUtf8());
+    const QString folder = fs.path() + QStringLiteral("/Tarvelin");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile filler(fs.path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    fillUp(filler);
 
-    // A large write fails as well.
-    app().setArtist = manyPresets(200 * 1024);
     seams::scriptMessageAnswers({1});
-    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_FALSE(app().Preferences(QStringLiteral("R")));
+    const QString path = folder + QStringLiteral("/trv-prefs.ini");
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsCreate().arg(path, systemReason(ENOSPC))});
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // The run goes on with the first-start settings and saves them once there is room.
+    EXPECT_EQ(app().setDigits, QStringLiteral("3-6"));
+    EXPECT_FALSE(app().prefsFileUnreadable);
+    ASSERT_TRUE(filler.resize(0));
+    EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
+    EXPECT_TRUE(readAll(path).startsWith("[artist]\n"));
 }
 
 TEST_F(SettingsTest, LinkToAFolderThatIsNotThereIsNoFirstStart)
