@@ -67,36 +67,51 @@ private:
     bool m_mounted = false;
 };
 
-// Writes to `filler` until the file system has no byte left.
-void fillUp(QFile &filler)
-{
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) > 0) {
-    }
-    while (filler.write("f", 1) > 0) {
-    }
-}
-
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The configuration folder on a small file system that the test can fill to the last byte.
+class SmallDiskTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        if (!m_fs.mounted())
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        qputenv("XDG_CONFIG_HOME", m_fs.path().toUtf8());
+        m_filler.setFileName(m_fs.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(m_filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    }
+
+    QString folder() const { return m_fs.path() + QStringLiteral("/Tarvelin"); }
+    QString path() const { return folder() + QStringLiteral("/trv-prefs.ini"); }
+
+    // Writes to the filler until the file system has no byte left; returns the filler's size.
+    qint64 fillUp()
+    {
+        const QByteArray block(4096, 'f');
+        while (m_filler.write(block) > 0) {
+        }
+        while (m_filler.write("f", 1) > 0) {
+        }
+        return m_filler.size();
+    }
+    // Shrinks the filler to `size` bytes, giving the rest back to the file system.
+    bool shrinkFiller(qint64 size) { return m_filler.resize(size); }
+
+private:
+    SmallFileSystem m_fs{QStringLiteral("64k")};
+    QFile m_filler; // closed before the file system is unmounted
+};
 
 } // namespace
 
-TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
+TEST_F(SmallDiskTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
 {
-    SmallFileSystem fs(QStringLiteral("64k"));
-    if (!fs.mounted())
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
-    qputenv("XDG_CONFIG_HOME", fs.path().toUtf8());
-    const QString path = fs.path() + QStringLiteral("/Tarvelin/trv-prefs.ini");
-
     app().setArtist = {QStringLiteral("Kept") + S1 + QStringLiteral("(c) me")};
     ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readAll(path());
     ASSERT_TRUE(before.contains("Kept"));
-    QFile filler(fs.path() + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    fillUp(filler);
-    const qint64 full = filler.size();
+    const qint64 full = fillUp();
 
     struct Case {
         const char *name;
@@ -112,43 +127,35 @@ TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(filler.resize(full - c.freeBytes));
+        ASSERT_TRUE(shrinkFiller(full - c.freeBytes));
         app().setArtist = c.artists;
         seams::scriptMessageAnswers({1});
         EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
         // The system's own reason, not Qt's "Unknown error".
-        EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsWrite().arg(path, systemReason(ENOSPC))});
+        EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsWrite().arg(path(), systemReason(ENOSPC))});
         seams::messagesShown().clear();
-        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(readAll(path()), before);
         // No temporary file is left behind in the folder.
-        EXPECT_EQ(QDir(fs.path() + QStringLiteral("/Tarvelin")).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("trv-prefs.ini")});
     }
 }
 
-TEST_F(SettingsTest, FailedFirstStartSaysNoFileWasMade)
+TEST_F(SmallDiskTest, FailedFirstStartSaysNoFileWasMade)
 {
-    SmallFileSystem fs(QStringLiteral("64k"));
-    if (!fs.mounted())
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
-    qputenv("XDG_CONFIG_HOME", fs.path().toUtf8());
-    const QString folder = fs.path() + QStringLiteral("/Tarvelin");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile filler(fs.path() + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    fillUp(filler);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    fillUp();
 
     seams::scriptMessageAnswers({1});
     EXPECT_FALSE(app().Preferences(QStringLiteral("R")));
-    const QString path = folder + QStringLiteral("/trv-prefs.ini");
-    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsCreate().arg(path, systemReason(ENOSPC))});
-    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsCreate().arg(path(), systemReason(ENOSPC))});
+    EXPECT_TRUE(QDir(folder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     // The run goes on with the first-start settings and saves them once there is room.
     EXPECT_EQ(app().setDigits, QStringLiteral("3-6"));
     EXPECT_FALSE(app().prefsFileUnreadable);
-    ASSERT_TRUE(filler.resize(0));
+    ASSERT_TRUE(shrinkFiller(0));
     EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
-    EXPECT_TRUE(readAll(path).startsWith("[artist]\n"));
+    EXPECT_TRUE(readAll(path()).startsWith("[artist]\n"));
 }
 
 TEST_F(SettingsTest, LinkToAFolderThatIsNotThereIsNoFirstStart)
