@@ -52,12 +52,13 @@ void apply(const PreferenceValues &v, App &a)
         a.*RecentListMembers[i] = v.recentLists[i];
 }
 
-bool writeReported(App &a, const QString &path, const QString &text)
+// Writes the file; a failure is shown with `message` (path and reason filled in).
+bool writeReported(App &a, const QString &path, const QString &text, const QString &message)
 {
     const QString error = writePreferenceFile(path, text);
     if (error.isEmpty())
         return true;
-    a.showMessage(App::ltMsgPrefsWrite().arg(path, error), QString());
+    a.showMessage(message.arg(path, error), QString());
     return false;
 }
 
@@ -70,7 +71,8 @@ bool App::Preferences(const QString &mode)
         // A file that could not be read at start-up may still hold the user's presets.
         if (prefsFileUnreadable)
             return true;
-        return writeReported(*this, preferenceFilePath(), writePreferenceText(snapshot(*this)));
+        return writeReported(*this, preferenceFilePath(), writePreferenceText(snapshot(*this)),
+                             App::ltMsgPrefsWrite());
     }
     if (m != QLatin1String("r"))
         return true;
@@ -83,9 +85,10 @@ bool App::Preferences(const QString &mode)
     QString text;
     const PreferenceFileLookup lookup = lookUpPreferenceFile(path);
     if (lookup.missing) {
-        // First start: write the default file and read the same text back.
+        // First start: write the default file and read the same text back. There is no
+        // earlier file that a failure could have kept.
         text = defaultPreferenceText();
-        ok = writeReported(*this, path, text);
+        ok = writeReported(*this, path, text, App::ltMsgPrefsCreate());
     } else {
         const FileReadResult read =
             lookup.error.isEmpty() ? readPreferenceFile(path) : FileReadResult{std::nullopt, lookup.error};

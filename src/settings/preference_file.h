@@ -13,9 +13,10 @@ QString preferenceFilePath();
 // and is not taken into memory.
 inline constexpr qint64 MaxPreferenceFileBytes = 16 * 1024 * 1024;
 
-// What looking for the file found. Only a file that is really not there (every folder on
-// the way could be searched) makes a first start; a folder that cannot be searched, or any
-// other failure to look, is an unreadable file, so the user's file is never taken for absent.
+// What looking for the file found. Only a file that is really not there, in a folder that
+// exists or can be made, makes a first start. A folder that cannot be searched, a link on
+// the way whose target is not there (a drive not mounted yet), or any other failure to look
+// is an unreadable file, so the user's file is never taken for absent.
 struct PreferenceFileLookup {
     bool missing = false;
     QString error; // why the file could not be looked at; empty when it is there or missing
@@ -30,10 +31,14 @@ struct FileReadResult {
 // Reads the whole file (a regular file, bounded in size) and decodes it.
 FileReadResult readPreferenceFile(const QString &path);
 
-// The file's text: by its byte-order mark (UTF-8, UTF-16 little or big endian), else as
-// UTF-8 when the bytes are valid UTF-8, else as Latin-1, so hand-edited files in an older
-// encoding keep every character. The file is always written back as UTF-8.
-QString decodePreferenceBytes(const QByteArray &bytes);
+// The file's text. A UTF-16 byte-order mark means UTF-16; otherwise each line is UTF-8 where
+// it is valid UTF-8 and Latin-1 where it is not, so one hand-edited line in an older encoding
+// neither loses its characters nor changes the UTF-8 lines around it. When zero bytes hide
+// every section header, the file is read as UTF-16 without a mark, provided its sections
+// show that way. Bytes that are none of these (broken UTF-16, zeros that read as nothing)
+// give no text, so the file counts as unreadable and is never written over with defaults.
+// The file is always written back as UTF-8.
+FileReadResult decodePreferenceBytes(const QByteArray &bytes);
 
 // Replaces the file in one step (temporary file, then rename), so a failed write leaves the
 // old file as it was. Creates the folder when needed. Returns an error text, or empty.

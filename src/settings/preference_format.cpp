@@ -70,14 +70,31 @@ QString oneLine(QString value)
     return value;
 }
 
+// Whether `line` is blanks (none or more) followed by "[": the lines the writer gives one
+// blank more, and the reader one blank less.
+bool bracketAfterBlanks(const QString &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i) == QLatin1Char(' '))
+        ++i;
+    return i < line.size() && line.at(i) == QLatin1Char('[');
+}
+
 // Every line the writer makes for a value passes here. A line that begins with "[" is no
 // data line for the reader: it would be dropped, or, when it spells a header, open that
 // section and send the values after it to the wrong settings. A blank in front keeps it
-// a data line of its own section (the reader takes values as read, or trims them).
+// a data line of its own section. So that the reader can take exactly that blank off
+// again, a value that already has blanks before its "[" gets one more as well.
 QString valueLine(const QString &value)
 {
     const QString line = oneLine(value);
-    return line.startsWith(QLatin1Char('[')) ? QLatin1Char(' ') + line : line;
+    return bracketAfterBlanks(line) ? QLatin1Char(' ') + line : line;
+}
+
+// The value a data line holds: without the blank the writer put in front of a "[".
+QString lineValue(const QString &line)
+{
+    return bracketAfterBlanks(line) ? line.mid(1) : line;
 }
 
 void writeTrimmedEntries(QString &out, const QStringList &entries)
@@ -193,6 +210,8 @@ QString writePreferenceText(const PreferenceValues &v)
     return out;
 }
 
+bool isPreferenceHeader(const QString &line) { return sectionOfHeader(line) != NoSection; }
+
 QStringList splitPreferenceLines(const QString &text)
 {
     QStringList lines;
@@ -228,8 +247,9 @@ void readPreferenceText(const QString &text, PreferenceValues &v)
     v.setDigits.clear();
 
     Section current = NoSection;
-    for (const QString &line : splitPreferenceLines(body)) {
-        if (isDataLine(line)) {
+    for (const QString &dataOrHeader : splitPreferenceLines(body)) {
+        if (isDataLine(dataOrHeader)) {
+            const QString line = lineValue(dataOrHeader);
             switch (current) {
             case NoSection:
             case End:
@@ -256,7 +276,7 @@ void readPreferenceText(const QString &text, PreferenceValues &v)
             }
             continue;
         }
-        const Section opened = sectionOfHeader(line);
+        const Section opened = sectionOfHeader(dataOrHeader);
         if (opened != NoSection)
             current = opened;
     }

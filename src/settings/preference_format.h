@@ -44,13 +44,15 @@ QStringList defaultNumberOrder();
 QString defaultPreferenceText();
 
 // The whole file for `values`. Every value is written on one line: a line break inside a
-// value becomes a blank, and a line that would begin with "[" gets a blank in front, so no
-// value can open a section, split a record or be dropped as a stray header.
+// value becomes a blank, and a line that would begin with "[", after any blanks, gets one
+// blank more in front, so no value can open a section, split a record or be dropped as a
+// stray header. The reader takes that one blank off again.
 QString writePreferenceText(const PreferenceValues &values);
 
 // Reads `text` into `values`. The presets, coordinates, search orders, digits and
 // favourite tags are replaced; the tool paths, the recent-entry lists and the contacts flag
 // keep what `values` held unless the text sets them (callers set the flag to true first).
+// A data line of blanks followed by "[" loses its first blank (the writer's, see above).
 // Then the defaults fill what is missing. Accepts LF, CRLF and CR line ends and a leading
 // byte-order mark.
 void readPreferenceText(const QString &text, PreferenceValues &values);
@@ -58,6 +60,9 @@ void readPreferenceText(const QString &text, PreferenceValues &values);
 // Fills the coordinates, search orders and digits that are missing or malformed. Default
 // coordinates go in front of geotag presets that stand where they belong.
 void fillPreferenceDefaults(PreferenceValues &values);
+
+// Whether `line`, as read, opens one of the file's sections (letter case ignored).
+bool isPreferenceHeader(const QString &line);
 
 // Splits text at LF, CRLF or CR.
 QStringList splitPreferenceLines(const QString &text);

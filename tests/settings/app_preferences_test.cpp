@@ -1,4 +1,5 @@
 // Reading and writing the preference file through the application object.
+#include "mainwindow/recent_entries.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
 #include "settings_fixture.h"
@@ -87,6 +88,22 @@ TEST_F(SettingsTest, EverySettingComesBackThroughTheFile)
                            &b.last10LensApertureFMins, &b.last10LensApertureFMaxs};
     for (int i = 0; i < RecentListCount; ++i)
         EXPECT_EQ(*back[i], QStringList({QString::fromLatin1(RecentListNames[i]), QStringLiteral("#%1").arg(i)}));
+}
+
+TEST_F(SettingsTest, RecentEntryBeginningWithABracketStaysOneEntryFromStartToStart)
+{
+    const QString entry = QStringLiteral("[Studio] X");
+    app().last10artists = {entry};
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+        testsupport::resetApplication();
+        app().Preferences(QStringLiteral("R"));
+        EXPECT_EQ(app().last10artists, QStringList{entry});
+        // Entered again, it is the entry the list already holds.
+        app().last10artists = updateRecentList(app().last10artists, entry, false).list;
+        EXPECT_EQ(app().last10artists, QStringList{entry});
+    }
 }
 
 TEST_F(SettingsTest, MissingFileIsWrittenWithDefaultsThenRead)

@@ -97,6 +97,33 @@ TEST(PreferenceFormat, RoundTripKeepsEveryValueTheFormatCanHold)
     EXPECT_EQ(writePreferenceText(back), writePreferenceText(written));
 }
 
+TEST(PreferenceFormat, ValuesThatBeginWithABracketComeBackExactly)
+{
+    // The writer puts a blank in front of a line that, after its blanks, begins with "[";
+    // the reader takes exactly that blank off.
+    for (const char *value : {"[Studio] X", " [Studio] X", "   [", "[", " x", "x [y"}) {
+        SCOPED_TRACE(value);
+        PreferenceValues v = fullValues();
+        v.recentLists[4] = {QString::fromUtf8(value), QStringLiteral("b")};
+        v.setDates[0] = QString::fromUtf8(value);
+        v.pathToExiftool = QString::fromUtf8(value);
+        const QString text = writePreferenceText(v);
+        const PreferenceValues back = readText(text);
+        EXPECT_EQ(back.recentLists[4], v.recentLists[4]);
+        EXPECT_EQ(back.setDates, v.setDates);
+        EXPECT_EQ(back.pathToExiftool, v.pathToExiftool);
+        EXPECT_EQ(writePreferenceText(back), text);
+    }
+
+    // Files written before: the blank in front of "[" was the writer's; other lines as read.
+    const PreferenceValues old = readText(QStringLiteral(
+        "[last10docnames]\n [Studio] X{|} [Studio] Y\n[last10artists]\n Ann{|}[Bob]\n[paths]\n [x]/exiftool{|} [y]\n"));
+    EXPECT_EQ(old.recentLists[0], QStringList({"[Studio] X", " [Studio] Y"}));
+    EXPECT_EQ(old.recentLists[1], QStringList({" Ann", "[Bob]"}));
+    EXPECT_EQ(old.pathToExiftool, "[x]/exiftool");
+    EXPECT_EQ(old.pathToffmpeg, " [y]");
+}
+
 TEST(PreferenceFormat, LineBreaksInsideValuesCannotOpenSectionsOrSplitRecords)
 {
     PreferenceValues v = fullValues();
@@ -161,8 +188,9 @@ TEST(PreferenceFormat, ReaderHandlesLineEndsHeadersAndStrayLines)
          QStringLiteral("[ARTIST]\nA\n[keyword]\nK\n [artist]\n[artist] \nB\n"),
          [](const PreferenceValues &v) {
              EXPECT_EQ(v.setArtist, QStringList{"A"});
-             // " [artist]" is data of the open section; "[artist] " is no header at all.
-             EXPECT_EQ(v.setKeywords, QStringList({"K", " [artist]", "B"}));
+             // " [artist]" is data of the open section (read without the blank that the
+             // writer puts there); "[artist] " is no header at all.
+             EXPECT_EQ(v.setKeywords, QStringList({"K", "[artist]", "B"}));
          }},
         {"data before the first header and under [--] is ignored; a header after [--] reopens",
          QStringLiteral("stray\n[--]\nlost\n[unknown]\nlost too\n[artist]\nA\n"),

@@ -1,5 +1,5 @@
 // Nothing of the user's settings is lost: full disks, size limits, folders that cannot be
-// read, foreign encodings and values that look like section headers.
+// read or lead nowhere, and values that look like section headers.
 #include "platform/test_seams.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
@@ -9,8 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringEncoder>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,48 +67,161 @@ private:
     bool m_mounted = false;
 };
 
-} // namespace
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-TEST_F(SettingsTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
-{
-    SmallFileSystem fs(QStringLiteral("64k"));
-    if (!fs.mounted())
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
-    qputenv("XDG_CONFIG_HOME", fs.path().toUtf8());
-    const QString path = fs.path() + QStringLiteral("/Tarvelin/trv-prefs.ini");
-
-    app().setArtist = {QStringLiteral("Kept") + S1 + QStringLiteral("(c) me")};
-    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
-    const QByteArray before = readAll(path);
-    ASSERT_TRUE(before.contains("Kept"));
-    // Fill what is left of the file system to the last byte.
+// The configuration folder on a small file system that the test can fill to the last byte.
+class SmallDiskTest : public SettingsTest {
+protected:
+    void SetUp() override
     {
-        QFile filler(fs.path() + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) > 0) {
-        }
-        while (filler.write("f", 1) > 0) {
-        }
+        SettingsTest::SetUp();
+        if (!m_fs.mounted())
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        qputenv("XDG_CONFIG_HOME", m_fs.path().toUtf8());
+        m_filler.setFileName(m_fs.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(m_filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     }
 
-    // Small enough to sit in the write buffer until the flush: the failure shows only there.
-    app().setArtist << QStringLiteral("New") + S1 + QString(200, QLatin1Char('n'));
-    seams::scriptMessageAnswers({1});
-    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
-    ASSERT_EQ(seams::messagesShown().size(), 1);
-    EXPECT_TRUE(seams::messagesShown()[0].startsWith(App::ltMsgPrefsWrite().arg(path, QString()).section(QLatin1Char('('), 0, 0)))
-        << seams::messagesShown()[0].toStdString();
-    EXPECT_EQ(readAll(path), before);
-    // No temporary file is left behind in the folder.
-    EXPECT_EQ(QDir(fs.path() + QStringLiteral("/Tarvelin")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("trv-prefs.ini")});
+    QString folder() const { return m_fs.path() + QStringLiteral("/Tarvelin"); }
+    QString path() const { return folder() + QStringLiteral("/trv-prefs.ini"); }
 
-    // A large write fails as well.
-    app().setArtist = manyPresets(200 * 1024);
+    // Writes to the filler until the file system has no byte left; returns the filler's size.
+    qint64 fillUp()
+    {
+        const QByteArray block(4096, 'f');
+        while (m_filler.write(block) > 0) {
+        }
+        while (m_filler.write("f", 1) > 0) {
+        }
+        return m_filler.size();
+    }
+    // Shrinks the filler to `size` bytes, giving the rest back to the file system.
+    bool shrinkFiller(qint64 size) { return m_filler.resize(size); }
+
+private:
+    SmallFileSystem m_fs{QStringLiteral("64k")};
+    QFile m_filler; // closed before the file system is unmounted
+};
+
+} // namespace
+
+TEST_F(SmallDiskTest, FullFileSystemKeepsTheOldFileAndReportsTheFailure)
+{
+    app().setArtist = {QStringLiteral("Kept") + S1 + QStringLiteral("(c) me")};
+    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+    const QByteArray before = readAll(path());
+    ASSERT_TRUE(before.contains("Kept"));
+    const qint64 full = fillUp();
+
+    struct Case {
+        const char *name;
+        qint64 freeBytes;
+        QStringList artists;
+    };
+    const Case cases[] = {
+        // Small enough to sit in the write buffer: the failure shows only when it is flushed.
+        {"a small file on a full disk", 0, {QStringLiteral("New") + S1 + QString(200, QLatin1Char('n'))}},
+        {"a large file on a full disk", 0, manyPresets(200 * 1024)},
+        // Part of the text goes through before the disk is full.
+        {"a large file on a nearly full disk", 8192, manyPresets(200 * 1024)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(shrinkFiller(full - c.freeBytes));
+        app().setArtist = c.artists;
+        seams::scriptMessageAnswers({1});
+        EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+        // The system's own reason, not Qt's "Unknown error".
+        EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsWrite().arg(path(), systemReason(ENOSPC))});
+        seams::messagesShown().clear();
+        EXPECT_EQ(readAll(path()), before);
+        // No temporary file is left behind in the folder.
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("trv-prefs.ini")});
+    }
+}
+
+TEST_F(SmallDiskTest, FailedFirstStartSaysNoFileWasMade)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    fillUp();
+
     seams::scriptMessageAnswers({1});
-    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_FALSE(app().Preferences(QStringLiteral("R")));
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsCreate().arg(path(), systemReason(ENOSPC))});
+    EXPECT_TRUE(QDir(folder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // The run goes on with the first-start settings and saves them once there is room.
+    EXPECT_EQ(app().setDigits, QStringLiteral("3-6"));
+    EXPECT_FALSE(app().prefsFileUnreadable);
+    ASSERT_TRUE(shrinkFiller(0));
+    EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
+    EXPECT_TRUE(readAll(path()).startsWith("[artist]\n"));
+}
+
+TEST_F(SettingsTest, LinkToAFolderThatIsNotThereIsNoFirstStart)
+{
+    testsupport::TempDir place;
+    const QString config = configFolder().section(QLatin1Char('/'), 0, -2);
+    const QString drive = place.file(QStringLiteral("drive")); // where a drive would be mounted
+    const QByteArray users = "[artist]\nAnn\x01(c) Ann\n[--]\n";
+    struct Case {
+        const char *name;
+        QString link; // made as a link to `target`
+        QString target;
+        QString fileOnceThere; // where the user's file shows once the target is there
+        bool mountPointThere;
+    };
+    const Case cases[] = {
+        {"the application's folder, the mount point there", configFolder(), drive + QStringLiteral("/Tarvelin"),
+         drive + QStringLiteral("/Tarvelin/trv-prefs.ini"), true},
+        {"the application's folder, no mount point", configFolder(), drive + QStringLiteral("/Tarvelin"),
+         drive + QStringLiteral("/Tarvelin/trv-prefs.ini"), false},
+        {"the configuration folder", place.file(QStringLiteral("config")), drive + QStringLiteral("/config"),
+         drive + QStringLiteral("/config/Tarvelin/trv-prefs.ini"), true},
+        {"the file", prefsPath(), drive + QStringLiteral("/trv-prefs.ini"), drive + QStringLiteral("/trv-prefs.ini"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetApplication();
+        QDir(config).removeRecursively();
+        QDir(drive).removeRecursively();
+        QFile::remove(place.file(QStringLiteral("config")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).path()));
+        if (c.mountPointThere) {
+            ASSERT_TRUE(QDir().mkpath(drive));
+        }
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        if (c.link == place.file(QStringLiteral("config")))
+            qputenv("XDG_CONFIG_HOME", c.link.toUtf8());
+
+        seams::scriptMessageAnswers({1, 1});
+        app().Preferences(QStringLiteral("R"));
+        EXPECT_TRUE(app().prefsFileUnreadable);
+        ASSERT_EQ(seams::messagesShown().size(), 1);
+        EXPECT_TRUE(seams::messagesShown()[0].contains(c.target)) << seams::messagesShown()[0].toStdString();
+        // Nothing is made on the link's behalf.
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_EQ(QFileInfo::exists(drive), c.mountPointThere);
+
+        // The drive shows up with the user's file; the next save leaves it alone.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.fileOnceThere).path()));
+        ASSERT_TRUE(writeAll(c.fileOnceThere, users));
+        app().setArtist = {QStringLiteral("Defaults")};
+        EXPECT_TRUE(app().Preferences(QStringLiteral("S")));
+        EXPECT_EQ(readAll(c.fileOnceThere), users);
+        EXPECT_EQ(seams::messagesShown().size(), 1);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    }
+
+    // A link to a folder that is there is a first start like any other.
+    testsupport::resetApplication();
+    QDir(config).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("/real")));
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("/real"), configFolder()));
+    EXPECT_TRUE(app().Preferences(QStringLiteral("R")));
+    EXPECT_FALSE(app().prefsFileUnreadable);
+    EXPECT_EQ(QString::fromUtf8(readAll(drive + QStringLiteral("/real/trv-prefs.ini"))), defaultPreferenceText());
 }
 
 TEST_F(SettingsTest, FileSizeLimitKeepsTheOldFile)
@@ -208,52 +322,6 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("trv-prefs.ini")});
 }
 
-TEST(PreferenceEncoding, DecodedByMarkThenUtf8ThenLatin1)
-{
-    const QString text = QStringLiteral("[artist]\nJosé Ærø ß\n[coordinate]\n1\n2\nKöln") + S1 + QStringLiteral("50.9\n");
-    const auto utf16 = [&text](QStringConverter::Encoding e) {
-        QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
-        return QByteArray(encoder.encode(text));
-    };
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"UTF-8", text.toUtf8()},
-        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"UTF-16 little endian with a mark", utf16(QStringConverter::Utf16LE)},
-        {"UTF-16 big endian with a mark", utf16(QStringConverter::Utf16BE)},
-        {"Latin-1", text.toLatin1()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodePreferenceBytes(c.bytes), text);
-    }
-    // One stray byte in otherwise UTF-8 text: the whole file is Latin-1.
-    EXPECT_EQ(decodePreferenceBytes(QByteArray("Caf\xC3\xA9 \xE9")), QStringLiteral("CafÃ© é"));
-    EXPECT_EQ(decodePreferenceBytes(QByteArray()), QString());
-}
-
-TEST_F(SettingsTest, ForeignEncodingsKeepEveryPresetAndAreWrittenAsUtf8)
-{
-    const QString text = QStringLiteral("[artist]\nJosé") + S1 + QStringLiteral("© José\n[coordinate]\n51.0\n7.0\nKöln")
-                         + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9\n[--]\n");
-    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    for (const QByteArray &bytes : {text.toLatin1(), QByteArray(utf16.encode(text))}) {
-        testsupport::resetApplication();
-        ASSERT_TRUE(QDir().mkpath(configFolder()));
-        ASSERT_TRUE(writeAll(prefsPath(), bytes));
-        app().Preferences(QStringLiteral("R"));
-        EXPECT_EQ(app().setArtist, QStringList{QStringLiteral("José") + S1 + QStringLiteral("© José")});
-        EXPECT_EQ(app().setCoords.value(2), QStringLiteral("Köln") + S1 + QStringLiteral("50.9") + S1 + QStringLiteral("6.9"));
-        ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
-        const QByteArray written = readAll(prefsPath());
-        EXPECT_TRUE(written.startsWith("[artist]\n"));
-        EXPECT_TRUE(written.contains(QStringLiteral("Köln").toUtf8()));
-    }
-}
-
 TEST(PreferenceFormat, NoValueIsEverReadAsAHeader)
 {
     PreferenceValues v;
@@ -280,20 +348,19 @@ TEST(PreferenceFormat, NoValueIsEverReadAsAHeader)
 
     PreferenceValues back;
     readPreferenceText(text, back);
-    // Values come back in their own sections and places; the blank that kept a value from
-    // being read as a header stays with the values that are taken as read.
-    EXPECT_EQ(back.setArtist, QStringList({QStringLiteral(" [keyword]"), QStringLiteral("Ann")}));
-    EXPECT_EQ(back.setKeywords.size(), 1);
-    EXPECT_EQ(back.setCoords, QStringList({QStringLiteral(" [camera]"), QStringLiteral(" [52.1"),
-                                           QStringLiteral("Paris") + S1 + QStringLiteral("1")}));
+    // Values come back in their own sections and places, without the blank that kept them
+    // from being read as headers.
+    EXPECT_EQ(back.setArtist, QStringList({QStringLiteral("[keyword]"), QStringLiteral("Ann")}));
+    EXPECT_EQ(back.setKeywords, v.setKeywords);
+    EXPECT_EQ(back.setCoords, v.setCoords);
     EXPECT_EQ(back.setCamera, QStringList{QStringLiteral("[--]")});
     EXPECT_EQ(back.setOwnTags, QStringList({QStringLiteral("[paths]"), QStringLiteral("Artist")}));
     EXPECT_FALSE(back.alwAdrbook);
-    EXPECT_EQ(back.setDates.value(0), QStringLiteral(" [dates_order]"));
+    EXPECT_EQ(back.setDates.value(0), QStringLiteral("[dates_order]"));
     EXPECT_EQ(back.setDates.value(1), v.setDates.value(1));
-    EXPECT_EQ(back.pathToExiftool, QStringLiteral(" [adrbook]"));
-    EXPECT_EQ(back.recentLists[0], QStringList({QStringLiteral(" [coordinate]"), QStringLiteral("b")}));
-    EXPECT_EQ(back.recentLists[1], QStringList{QStringLiteral(" [last10copyrights] [artist]")});
+    EXPECT_EQ(back.pathToExiftool, QStringLiteral("[adrbook]"));
+    EXPECT_EQ(back.recentLists[0], v.recentLists[0]);
+    EXPECT_EQ(back.recentLists[1], QStringList{QStringLiteral("[last10copyrights] [artist]")});
     EXPECT_EQ(back.recentLists[2], v.recentLists[2]);
     // Written again, the file does not change.
     EXPECT_EQ(writePreferenceText(back), text);
