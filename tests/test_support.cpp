@@ -111,6 +111,11 @@ void chooseRow(QComboBox *menu, int row)
     emit menu->activated(row);
 }
 
+QColor textColour(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
 void wheel(QWidget *target, int notches)
 {
     const QPointF at = QRectF(target->rect()).center();

@@ -3,6 +3,7 @@
 // environment settings for one test, and access to the sample files beside the project.
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -76,6 +77,8 @@ QStringList awkwardNames();
 
 // Picks a row of a combo box as the user does: selects it and reports the choice.
 void chooseRow(QComboBox *menu, int row);
+// The colour a label's text is drawn in.
+QColor textColour(const QWidget *widget);
 // Turns the mouse wheel over the middle of a widget by `notches` (negative: towards the user).
 void wheel(QWidget *target, int notches);
 
