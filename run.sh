@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tarvelin and starts it with any arguments given.
+# Installs what is missing, builds the application (not its tests) and starts it with any arguments given.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 install_missing_packages "${TARVELIN_PACKAGES[@]}"
-build_tarvelin
+build_tarvelin tarvelin
 exec ./build/tarvelin "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tarvelin needs (only those missing) and builds it into build/.
-# Sourced by run.sh and test.sh.
+# Sourced by run.sh and test.sh; both share the one build folder.
 set -euo pipefail
 
 TARVELIN_PACKAGES=(
@@ -26,11 +26,15 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds the given targets (all of them, tests included, when none is given). run.sh asks for
+# the application alone, so a first start does not wait for the test programs.
 build_tarvelin() {
   local top
   top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   if [ ! -f "$top/build/build.ninja" ]; then
-    cmake -S "$top" -B "$top/build" -G Ninja "$@"
+    cmake -S "$top" -B "$top/build" -G Ninja
   fi
-  cmake --build "$top/build"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$top/build" "${targets[@]}"
 }

@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <ctime>
+
 namespace testsupport {
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/trvtest-XXXXXX")) {}
@@ -43,6 +45,38 @@ bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+EnvironmentScope::EnvironmentScope(const char *name, const QByteArray &value)
+    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, value);
+}
+
+EnvironmentScope::~EnvironmentScope()
+{
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
+TimeZoneScope::TimeZoneScope(const char *zone)
+{
+    m_tz.emplace("TZ", zone);
+    tzset();
+}
+
+TimeZoneScope::~TimeZoneScope()
+{
+    m_tz.reset(); // TZ is back before the C library reads it again
+    tzset();
 }
 
 QString exiftool(const QStringList &arguments)
@@ -75,6 +109,11 @@ void chooseRow(QComboBox *menu, int row)
 {
     menu->setCurrentIndex(row);
     emit menu->activated(row);
+}
+
+QColor textColour(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::WindowText);
 }
 
 void wheel(QWidget *target, int notches)

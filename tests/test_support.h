@@ -1,10 +1,13 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, files made with Qt and the real tools,
-// and access to the sample files beside the project.
+// environment settings for one test, and access to the sample files beside the project.
 
+#include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 class QComboBox;
 class QWidget;
@@ -30,6 +33,36 @@ bool makeVideo(const QString &path);
 
 // Writes `content` to `path` (replacing it); returns whether it worked.
 bool writeFile(const QString &path, const QByteArray &content);
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray contentOf(const QString &path);
+
+// Sets an environment variable (`name` a literal) for the life of the object, then puts back
+// what was there before, unset included.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char *name, const QByteArray &value);
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope &) = delete;
+    EnvironmentScope &operator=(const EnvironmentScope &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Puts the process in the given time zone ("Europe/Berlin") for the life of the object, then
+// back in the one before. The C library reads TZ only when told to, so both take effect at once.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char *zone);
+    ~TimeZoneScope();
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    std::optional<EnvironmentScope> m_tz;
+};
 
 // Runs exiftool with the arguments (no shell) and returns its standard output, trimmed.
 QString exiftool(const QStringList &arguments);
@@ -44,6 +77,8 @@ QStringList awkwardNames();
 
 // Picks a row of a combo box as the user does: selects it and reports the choice.
 void chooseRow(QComboBox *menu, int row);
+// The colour a label's text is drawn in.
+QColor textColour(const QWidget *widget);
 // Turns the mouse wheel over the middle of a widget by `notches` (negative: towards the user).
 void wheel(QWidget *target, int notches);
 

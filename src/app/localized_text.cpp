@@ -1,10 +1,10 @@
 #include "app/localized_text.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <optional>
 
 namespace {
 
@@ -17,12 +17,6 @@ QHash<QString, QString> loadTable(const QString &language)
     const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
     for (auto it = object.begin(); it != object.end(); ++it)
         table.insert(it.key(), it.value().toString());
-    return table;
-}
-
-std::optional<QHash<QString, QString>> &overrideTable()
-{
-    static std::optional<QHash<QString, QString>> table;
     return table;
 }
 
@@ -39,19 +33,9 @@ const QHash<QString, QString> &tableFor(const QString &language)
 
 QString GetLocalizedString(const QString &key, const QString &english, const QString &language)
 {
-    if (language.isEmpty() && overrideTable())
-        return overrideTable()->value(key, english);
     const QString lang = language.isEmpty() ? QLocale().name().section('_', 0, 0) : language;
     if (lang.isEmpty() || lang == QLatin1String("en") || lang == QLatin1String("C"))
         return english;
     const QString translated = tableFor(lang).value(key);
     return translated.isEmpty() ? english : translated;
-}
-
-void setLocalizedTableForTesting(const QHash<QString, QString> &table)
-{
-    if (table.isEmpty())
-        overrideTable().reset();
-    else
-        overrideTable() = table;
 }

@@ -3,12 +3,8 @@
 // in the resources under :/translations/<language>.json; the built-in English text is
 // returned wherever a key has no translation.
 
-#include <QHash>
 #include <QString>
 
 // Returns the translation of `key` for `language` (empty: the user's language), or
 // `english` where there is none.
 QString GetLocalizedString(const QString &key, const QString &english, const QString &language);
-
-// Replaces the translation table used for the user's language (tests; empty to clear).
-void setLocalizedTableForTesting(const QHash<QString, QString> &table);

@@ -16,11 +16,6 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-QColor textColour(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
-
 void Window1::applyColours()
 {
     setTextColour(m_ProcInfo, colours::statusLine);

@@ -1,6 +1,6 @@
 #pragma once
-// The accent colours of the main window's labels, and the helpers that set and read a
-// label's text colour.
+// The accent colours of the main window's labels, and the helper that sets a label's text
+// colour.
 
 #include <QColor>
 
@@ -18,4 +18,3 @@ inline const QColor shiftLabelFixed{0xFF, 0x00, 0x00};
 } // namespace colours
 
 void setTextColour(QWidget *widget, const QColor &colour);
-QColor textColour(const QWidget *widget);

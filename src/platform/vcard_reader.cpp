@@ -2,7 +2,6 @@
 
 #include "platform/regular_file.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -298,14 +297,6 @@ QList<VCardContact> readVCards(QIODevice &device, qint64 maxBytes)
     }
     parser.finish();
     return parser.contacts();
-}
-
-QList<VCardContact> parseVCards(const QByteArray &data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return readVCards(buffer, data.size());
 }
 
 QList<VCardContact> readVCardFolder(const QString &folder, qint64 maxFileBytes)

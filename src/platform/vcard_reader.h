@@ -3,7 +3,6 @@
 // names and the postal addresses, which is all the contacts menu lists. Files are read as a
 // stream of lines, so an address book full of photos costs no more memory than one line.
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -29,15 +28,12 @@ constexpr qint64 kMaxVCardLineBytes = 64 * 1024;
 constexpr int kMaxVCardContacts = 20000;
 constexpr int kMaxVCardAddresses = 64; // per card; the menu needs only the first
 
-// The contacts in vCard text. Folded lines are joined; quoted-printable values, backslash
-// escapes and 8-bit text in the charset its CHARSET parameter names are decoded. Each
-// BEGIN:VCARD starts a card of its own: a card left without its END gives nothing, and a
-// card embedded in another (a vCard 2.1 AGENT) lends the outer card none of its values.
-// Text that is not a vCard gives nothing; data holding NUL bytes (binary, UTF-16) gives
-// nothing at all.
-QList<VCardContact> parseVCards(const QByteArray &data);
-
-// The same from an open device, reading at most `maxBytes`.
+// The contacts in the vCard text of an open device, reading at most `maxBytes`. Folded lines
+// are joined; quoted-printable values, backslash escapes and 8-bit text in the charset its
+// CHARSET parameter names are decoded. Each BEGIN:VCARD starts a card of its own: a card left
+// without its END gives nothing, and a card embedded in another (a vCard 2.1 AGENT) lends the
+// outer card none of its values. Text that is not a vCard gives nothing; data holding NUL
+// bytes (binary, UTF-16) gives nothing at all.
 QList<VCardContact> readVCards(QIODevice &device, qint64 maxBytes = kMaxVCardFileBytes);
 
 // The contacts of every *.vcf file in a folder that is a regular file (a link counts by its

@@ -68,12 +68,6 @@ QString searchOrderEntry(int selectedRow, const QStringList &rows)
     return QString::number(row) + QLatin1Char('-') + rows.value(row);
 }
 
-QString searchOrderName(const QString &entry)
-{
-    const qsizetype hyphen = entry.indexOf(QLatin1Char('-'));
-    return hyphen < 0 ? QString() : entry.mid(hyphen + 1);
-}
-
 QString coordinateNumber(const QString &field, double limit)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));

@@ -25,8 +25,6 @@ int searchOrderRow(const QString &entry);
 int popupRowForEntry(const QString &entry, const QStringList &rows);
 // The entry for a selected row; a row that is not in the popup counts as the fallback row.
 QString searchOrderEntry(int selectedRow, const QStringList &rows);
-// The tag name (or digit count) an entry names: the text after its first hyphen.
-QString searchOrderName(const QString &entry);
 
 // --- Default coordinates ----------------------------------------------------------------
 // What Save does with a coordinate field.

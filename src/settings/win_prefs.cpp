@@ -359,8 +359,6 @@ QList<QComboBox *> winPrefs::numberPopups() const
             prefSeq5(), prefSeq6(), prefSeq7(), prefSeq8()};
 }
 
-QStringList winPrefs::shownTags() const { return m_tagModel->stringList(); }
-
 namespace {
 QStringList rowsOf(const QComboBox *popup)
 {

@@ -94,8 +94,6 @@ public:
     // The popups of the search orders, in order of their places.
     QList<QComboBox *> datePopups() const;
     QList<QComboBox *> numberPopups() const;
-    // The tags the tag list shows now, top to bottom.
-    QStringList shownTags() const;
 
     // Event handlers.
     void PushButton1_Pressed(); // Save

@@ -6,6 +6,7 @@
 #include "batch/tag_run.h"
 
 #include "qt_printers.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -190,8 +191,7 @@ TEST(FileArgs, DatesOperatorsAndVideoTags)
 
 TEST(FileArgs, IntervalRunsOnAcrossFilesAndDaylightSavingTime)
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    const testsupport::TimeZoneScope berlin("Europe/Berlin");
     BatchJob job;
     BatchState s;
     s.isStatic = 0;
@@ -214,8 +214,6 @@ TEST(FileArgs, IntervalRunsOnAcrossFilesAndDaylightSavingTime)
     makeDateArgs(job, s);
     EXPECT_TRUE(s.dateArgs.isEmpty());
     EXPECT_EQ(*s.batchDate, before);
-    qunsetenv("TZ");
-    tzset();
 }
 
 TEST(FileArgs, SequenceAutoFillAndRemoval)

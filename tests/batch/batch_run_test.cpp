@@ -184,8 +184,7 @@ TEST_F(BatchTest, SetDatesIntervalsAndSequenceNumbers)
 
 TEST_F(BatchTest, IntervalAcrossDaylightSavingChange)
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    const testsupport::TimeZoneScope berlin("Europe/Berlin");
     const QStringList files = jpegs({"a.jpg", "b.jpg"});
     app().isStatic = 0;
     BatchJob job;
@@ -197,8 +196,6 @@ TEST_F(BatchTest, IntervalAcrossDaylightSavingChange)
     job.setTo[SetMinute] = "30";
     job.shift[ShiftHours] = "1";
     run(job);
-    qunsetenv("TZ");
-    tzset();
     EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2021:10:31 01:30:00");
     // An hour later by the clock on the wall is still 02:30 (summer time ends at 03:00).
     EXPECT_EQ(tag(files[1], "DateTimeOriginal"), "2021:10:31 02:30:00");

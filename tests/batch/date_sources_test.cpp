@@ -115,8 +115,7 @@ TEST(SideFile, NamesTriedInOrder)
 
 TEST(SideFile, DateDescriptionPositionAndNothingInherited)
 {
-    qputenv("TZ", "America/New_York");
-    tzset();
+    const testsupport::TimeZoneScope newYork("America/New_York");
     testsupport::TempDir dir;
     BatchState s;
     s.batchArgs = {QStringLiteral("-artist=Form")};
@@ -165,8 +164,6 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
         EXPECT_TRUE(s.dateValue.isEmpty()) << content;
         EXPECT_EQ(s.args, QStringList{"-artist=Form"}) << content;
     }
-    qunsetenv("TZ");
-    tzset();
 }
 
 TEST(FileSystemAndTagDates, ValuesAndFlags)

@@ -16,32 +16,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace {
-
-// Sets the process's time zone for one test and puts the old one back.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // The notifications whose detail line is about the file shown as `progress` ("2 of 5: b.jpg").
 int notesAbout(const QList<QStringList> &notes, const QString &progress)
@@ -338,7 +315,7 @@ TEST(SideFileBound, ReadUpToTheBoundAndNotAByteMore)
 
 TEST_F(BatchTest, ASetToDateInTheSpringClockChangeIsWrittenAsTyped)
 {
-    const TimeZoneScope berlin("Europe/Berlin");
+    const testsupport::TimeZoneScope berlin("Europe/Berlin");
     // 02:30 on 29 March 2026 is skipped in Berlin: it stands for 01:30 UTC, as 02:30 standard time.
     const QDateTime skipped = localClockTime(QDate(2026, 3, 29), QTime(2, 30));
     ASSERT_TRUE(skipped.isValid());

@@ -85,12 +85,10 @@ TEST_F(WindowCommands, SettingsThatCannotBeWrittenStopProcessBeforeTheBatch)
     w->showFileList();
     w->EditCaption()->setText("never written");
     // A configuration "folder" that is a file cannot take the preference file.
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     QFile(tmp.file("not a folder")).open(QIODevice::WriteOnly);
-    qputenv("XDG_CONFIG_HOME", tmp.file("not a folder").toUtf8());
+    const testsupport::EnvironmentScope config("XDG_CONFIG_HOME", tmp.file("not a folder").toUtf8());
     seams::scriptMessageAnswers({1, 1, 1});
     press("tbProcess");
-    qputenv("XDG_CONFIG_HOME", config);
     EXPECT_TRUE(testsupport::readTag(photo, "ImageDescription").isEmpty());
     EXPECT_EQ(app().theFiles, QStringList{photo});
 }

@@ -17,6 +17,8 @@
 
 namespace {
 
+using testsupport::textColour;
+
 class DateFields : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::resetApplication(); }

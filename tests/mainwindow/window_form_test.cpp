@@ -23,6 +23,8 @@
 
 namespace {
 
+using testsupport::textColour;
+
 class WindowForm : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::resetApplication(); }

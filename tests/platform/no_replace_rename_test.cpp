@@ -10,11 +10,7 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::contentOf;
 
 class NoReplaceRenameTest : public ::testing::Test {
 protected:

@@ -41,13 +41,11 @@ TEST(FileDates, ModificationTimeIsSetAndBirthTimeRead)
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("Ærø $(x).jpg"));
     ASSERT_TRUE(testsupport::makeJpeg(path));
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = testsupport::contentOf(path);
     const QDateTime when(QDate(2019, 3, 4), QTime(5, 6, 7));
     ASSERT_TRUE(setModificationTime(path, when));
     EXPECT_EQ(modificationTime(path), when);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before); // the content is untouched
+    EXPECT_EQ(testsupport::contentOf(path), before); // the content is untouched
     EXPECT_FALSE(setModificationTime(dir.file(QStringLiteral("missing")), when));
     EXPECT_FALSE(modificationTime(dir.file(QStringLiteral("missing"))).isValid());
     EXPECT_FALSE(birthTime(dir.file(QStringLiteral("missing"))).isValid());

@@ -17,11 +17,7 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::contentOf;
 
 mode_t modeOf(const QString &path)
 {
@@ -37,23 +33,8 @@ bool giveToAnotherUser(const QString &path)
 QString ownName() { return QStringLiteral("tarvelin-%1").arg(::getuid()); }
 
 // Sets XDG_RUNTIME_DIR for the life of the object.
-class RuntimeDir {
-public:
-    explicit RuntimeDir(const QString &path) : m_old(qgetenv("XDG_RUNTIME_DIR")), m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-    {
-        qputenv("XDG_RUNTIME_DIR", path.toUtf8());
-    }
-    ~RuntimeDir()
-    {
-        if (m_had)
-            qputenv("XDG_RUNTIME_DIR", m_old);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
+struct RuntimeDir : testsupport::EnvironmentScope {
+    explicit RuntimeDir(const QString &path) : EnvironmentScope("XDG_RUNTIME_DIR", path.toUtf8()) {}
 };
 
 } // namespace

@@ -4,12 +4,22 @@
 #include "platform/vcard_reader.h"
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The contacts in vCard text held in memory.
+QList<VCardContact> parseVCards(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readVCards(buffer, data.size());
+}
 
 VCardContact only(const QByteArray &text)
 {

@@ -65,8 +65,7 @@ protected:
     }
     static QString fileText()
     {
-        QFile f(preferenceFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return QString::fromUtf8(testsupport::contentOf(preferenceFilePath()));
     }
 
     Window1 *w = nullptr;

@@ -14,7 +14,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,13 +245,8 @@ TEST_F(Preview, WhenAnotherUserHoldsEveryTempNameTheFrameIsMadeInTheUsersOwnFold
     const QString own = QStringLiteral("tarvelin-%1").arg(::getuid());
     for (int i = 0; i < 32; ++i)
         ASSERT_TRUE(testsupport::writeFile(shared.file(i == 0 ? own : own + QStringLiteral("-%1").arg(i)), "x"));
-    const QByteArray oldTmp = qgetenv("TMPDIR"), oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("TMPDIR", shared.path().toUtf8());
-    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    const auto restore = qScopeGuard([&] {
-        oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
-        oldCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", oldCache);
-    });
+    const testsupport::EnvironmentScope tmp("TMPDIR", shared.path().toUtf8());
+    const testsupport::EnvironmentScope cacheHome("XDG_CACHE_HOME", cache.path().toUtf8());
     app().pathToTemp.clear(); // start-up found no folder under the shared one
 
     winDrawer *d = preview(path);

@@ -48,10 +48,6 @@ TEST(SearchOrder, EveryRowSurvivesSaveAndReopen)
     EXPECT_EQ(searchOrderEntry(-1, numberOrderRows(true)), "8-");
     EXPECT_EQ(searchOrderEntry(-1, digitRows()), "0-3");
     EXPECT_EQ(searchOrderEntry(42, numberOrderRows(false)), "0-SequenceNumber");
-
-    EXPECT_EQ(searchOrderName(QStringLiteral("10-")), "");
-    EXPECT_EQ(searchOrderName(QStringLiteral("10-CreateDate")), "CreateDate");
-    EXPECT_EQ(searchOrderName(QStringLiteral("3-6")), "6");
 }
 
 TEST(DefaultCoordinates, BlankFieldsNeverShiftThePresets)

@@ -15,33 +15,17 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        testsupport::resetApplication();
-    }
-    void TearDown() override
-    {
-        testsupport::resetApplication();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-    }
+    void SetUp() override { testsupport::resetApplication(); }
+    void TearDown() override { testsupport::resetApplication(); }
 
     QString configFolder() const { return m_config.file(QStringLiteral("Tarvelin")); }
     QString prefsPath() const { return configFolder() + QStringLiteral("/trv-prefs.ini"); }
 
-    static QByteArray readAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static bool writeAll(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    }
+    static QByteArray readAll(const QString &path) { return testsupport::contentOf(path); }
+    static bool writeAll(const QString &path, const QByteArray &bytes) { return testsupport::writeFile(path, bytes); }
 
 private:
     testsupport::TempDir m_config;
-    QByteArray m_oldConfig;
+    // Set before SetUp and put back after TearDown, so both resets see this test's folder.
+    testsupport::EnvironmentScope m_configHome{"XDG_CONFIG_HOME", m_config.path().toUtf8()};
 };

@@ -44,6 +44,15 @@ protected:
         return r;
     }
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // The tags the tag list shows now, top to bottom.
+    static QStringList shownTags(winPrefs *w)
+    {
+        const QAbstractItemModel *model = w->prefExiftoolTags()->model();
+        QStringList tags;
+        for (int row = 0; row < model->rowCount(); ++row)
+            tags << model->index(row, 0).data().toString();
+        return tags;
+    }
 };
 
 } // namespace
@@ -86,7 +95,7 @@ TEST_F(PrefsWindowTest, OpensFilledFromTheApplicationObject)
     EXPECT_EQ(w->prefGeoLongitude()->text(), "6.2078");
     EXPECT_TRUE(w->chkAlwAdrbook()->isChecked());
     EXPECT_TRUE(w->prefOwnEXIF()->toPlainText().isEmpty());
-    EXPECT_EQ(w->shownTags(), app().exifTags);
+    EXPECT_EQ(shownTags(w), app().exifTags);
     EXPECT_EQ(w->prefExiftoolTags()->model()->headerData(0, Qt::Horizontal).toString(), App::ltTab2Head());
     w->reject();
     settle();
@@ -300,9 +309,9 @@ TEST_F(PrefsWindowTest, FilterNarrowsTheListAndDoubleClickAddsATag)
     w->TabPanel1()->setCurrentIndex(2);
     w->show();
     QTest::keyClicks(w->prefFilterTags(), QStringLiteral("DaTe"));
-    EXPECT_EQ(w->shownTags(), QStringList({"createdate", "datetimeoriginal"}));
+    EXPECT_EQ(shownTags(w), QStringList({"createdate", "datetimeoriginal"}));
     QTest::keyClick(w->prefFilterTags(), Qt::Key_Left); // no change of text, same list
-    EXPECT_EQ(w->shownTags(), QStringList({"createdate", "datetimeoriginal"}));
+    EXPECT_EQ(shownTags(w), QStringList({"createdate", "datetimeoriginal"}));
 
     // No row chosen: a double-click does nothing.
     w->prefExiftoolTags_DoublePressed();
@@ -319,7 +328,7 @@ TEST_F(PrefsWindowTest, FilterNarrowsTheListAndDoubleClickAddsATag)
     EXPECT_EQ(w->prefOwnEXIF()->toPlainText(), "datetimeoriginal\ndatetimeoriginal");
 
     w->prefFilterTags()->clear();
-    EXPECT_EQ(w->shownTags(), app().exifTags);
+    EXPECT_EQ(shownTags(w), app().exifTags);
     w->reject();
     settle();
 }
