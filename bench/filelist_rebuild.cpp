@@ -1,8 +1,11 @@
 // How long a folder drop of many files takes to reach the file list: the folder is read,
 // its accepted children appended, and the list sorted, cleared of duplicates and rebuilt.
+// Beside it, in the same run and on the same folder, the floor that any listing costs: the
+// folder's names read, one stat per child and the paths sorted. The two take turns, so a
+// change in the machine's load weighs on both alike; each figure is the best of its rounds.
 // Run: cmake --build build --target filelist_rebuild && ./build/filelist_rebuild [count]
-// It checks 100,000 files (must stay under 2 s) and twice as many (must stay under three
-// times as long).
+// It checks 100,000 files: the drop takes at most 2.5 times the floor and under 2 s, and
+// twice as many files take less than three times as long.
 #include "app/app.h"
 #include "mainwindow/window1.h"
 
@@ -13,9 +16,17 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
+
+constexpr int kRounds = 5;
 
 // A folder of `count` empty files in a scrambled order, a few of another type among them.
 QString makeFolder(const QTemporaryDir &root, int count)
@@ -31,24 +42,55 @@ QString makeFolder(const QTemporaryDir &root, int count)
     return folder;
 }
 
-// Seconds for one drop of the folder on an empty list, the best of three.
+double secondsOf(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+// Seconds for the floor: the folder's names read, one stat per child, the paths sorted.
+double timeFloor(const QString &folder, int expected)
+{
+    const std::string base = QFile::encodeName(folder).toStdString() + '/';
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::string> paths;
+    DIR *dir = ::opendir(base.c_str());
+    while (const dirent *entry = dir ? ::readdir(dir) : nullptr) {
+        std::string path = base + entry->d_name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            paths.push_back(std::move(path));
+    }
+    if (dir)
+        ::closedir(dir);
+    std::sort(paths.begin(), paths.end());
+    const double seconds = secondsOf(timer);
+    if (paths.size() != static_cast<size_t>(expected) + 1) { // notes.txt is a file too
+        std::fprintf(stderr, "floor: wrong count: %zu\n", paths.size());
+        std::exit(2);
+    }
+    return seconds;
+}
+
+// Seconds for one drop of the folder on an empty list.
 double timeDrop(Window1 *window, const QString &folder, int expected)
 {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        app().theFiles.clear();
-        window->showFileList();
-        QElapsedTimer timer;
-        timer.start();
-        window->Event_DropObject({QUrl::fromLocalFile(folder)});
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (app().theFiles.size() != expected || window->FileList()->count() != expected) {
-            std::fprintf(stderr, "wrong count: %lld\n", static_cast<long long>(app().theFiles.size()));
-            std::exit(2);
-        }
-        best = std::min(best, seconds);
+    app().theFiles.clear();
+    window->showFileList();
+    QElapsedTimer timer;
+    timer.start();
+    window->Event_DropObject({QUrl::fromLocalFile(folder)});
+    const double seconds = secondsOf(timer);
+    if (app().theFiles.size() != expected || window->FileList()->count() != expected) {
+        std::fprintf(stderr, "drop: wrong count: %lld\n", static_cast<long long>(app().theFiles.size()));
+        std::exit(2);
     }
-    return best;
+    return seconds;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.read(256).split(' ').mid(0, 3).join(' ');
 }
 
 } // namespace
@@ -66,13 +108,23 @@ int main(int argc, char **argv)
     const QString large = makeFolder(root, 2 * count);
     Window1 *window = Window1::instance();
 
-    const double once = timeDrop(window, small, count);
-    const double twice = timeDrop(window, large, 2 * count);
-    std::printf("folder drop of %d files: %.3f s\n", count, once);
-    std::printf("folder drop of %d files: %.3f s (ratio %.2f)\n", 2 * count, twice, twice / once);
+    std::printf("load average before: %s\n", loadAverage().constData());
+    double floor = 1e9;
+    double once = 1e9;
+    double twice = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        floor = std::min(floor, timeFloor(small, count));
+        once = std::min(once, timeDrop(window, small, count));
+        twice = std::min(twice, timeDrop(window, large, 2 * count));
+    }
+    std::printf("load average after: %s\n", loadAverage().constData());
+    std::printf("floor for %d files (read the folder, stat each child, sort): %.3f s\n", count, floor);
+    std::printf("folder drop of %d files: %.3f s (%.2f times the floor)\n", count, once, once / floor);
+    std::printf("folder drop of %d files: %.3f s (%.2f times as long)\n", 2 * count, twice, twice / once);
+    const bool nearFloor = once <= 2.5 * floor;
     const bool fast = once < 2.0;
     const bool scales = twice < 3.0 * once;
-    std::printf("%s: under 2 s; %s: doubling less than triples the time\n", fast ? "PASS" : "FAIL",
-                scales ? "PASS" : "FAIL");
-    return fast && scales ? 0 : 1;
+    std::printf("%s: at most 2.5 times the floor; %s: under 2 s; %s: doubling less than triples the time\n",
+                nearFloor ? "PASS" : "FAIL", fast ? "PASS" : "FAIL", scales ? "PASS" : "FAIL");
+    return nearFloor && fast && scales ? 0 : 1;
 }

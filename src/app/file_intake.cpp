@@ -15,36 +15,46 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-struct FolderNames {
-    QStringList names;
-    int undecodable = 0;
-};
-
-// The names in a folder as the file system holds them. Qt would turn bytes that are not
-// UTF-8 into U+FFFD, a name that then leads nowhere; such names are counted instead.
-FolderNames folderNames(const QString &folder)
+// The file a link leads to at the end of its chain, when that is a regular file.
+std::optional<QString> linkTarget(const QString &link)
 {
-    FolderNames out;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return out;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        if (raw == "." || raw == "..")
-            continue;
-        if (const std::optional<QString> name = nameFromBytes(raw))
-            out.names << *name;
-        else
-            ++out.undecodable;
-    }
-    ::closedir(dir);
-    out.names.sort();
-    return out;
+    const QString target = QFileInfo(link).canonicalFilePath();
+    struct stat st {};
+    if (target.isEmpty() || ::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return target;
 }
+
+// A folder's child as its directory entry tells (one lstat where the file system does not say).
+enum class ChildKind { Regular, Link, Other };
+
+ChildKind childKind(int folderFd, const dirent &entry)
+{
+    if (entry.d_type == DT_REG)
+        return ChildKind::Regular;
+    if (entry.d_type == DT_LNK)
+        return ChildKind::Link;
+    if (entry.d_type != DT_UNKNOWN)
+        return ChildKind::Other;
+    struct stat st {};
+    if (::fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ChildKind::Other;
+    return S_ISREG(st.st_mode) ? ChildKind::Regular : S_ISLNK(st.st_mode) ? ChildKind::Link : ChildKind::Other;
+}
+
+struct Child {
+    QString name;
+    bool isLink = false;
+    bool operator<(const Child &other) const { return name < other.name; }
+};
 
 } // namespace
 
@@ -57,13 +67,21 @@ std::optional<QString> nameFromBytes(const QByteArray &bytes)
     return name;
 }
 
-bool isAcceptedFile(const QFileInfo &entry)
+std::optional<QString> fileEntry(const QString &path)
 {
-    const QString target = entry.canonicalFilePath();
-    if (target.isEmpty())
-        return false; // missing, or a link that leads nowhere
-    const QFileInfo resolved(target);
-    return resolved.isFile() && FileTypes1::passesFolderFilter(resolved.fileName());
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(absolute).constData(), &st) != 0)
+        return std::nullopt;
+    if (S_ISREG(st.st_mode))
+        return absolute;
+    // Listed as a link, the link would be what ExifTool replaces: it keeps the link as the
+    // "_original" copy and writes a new file in its place, and the photo stays unchanged.
+    if (S_ISLNK(st.st_mode))
+        return linkTarget(absolute);
+    return std::nullopt;
 }
 
 bool looksUndecodable(const QString &path)
@@ -74,13 +92,40 @@ bool looksUndecodable(const QString &path)
 Intake acceptedChildren(const QString &folder)
 {
     Intake taken;
-    const FolderNames listing = folderNames(folder);
-    taken.undecodableNames = listing.undecodable;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return taken;
+    // Only links need resolving: every other child is judged by its name and its kind, which
+    // the directory entry tells, so a large folder costs one pass over its entries.
+    std::vector<Child> children;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        const ChildKind kind = childKind(::dirfd(dir), *entry);
+        if (kind == ChildKind::Other)
+            continue;
+        // Qt would turn bytes that are not UTF-8 into U+FFFD, a name that then leads nowhere;
+        // such names are counted instead.
+        std::optional<QString> name = nameFromBytes(raw);
+        if (!name)
+            ++taken.undecodableNames;
+        else if (kind == ChildKind::Link || FileTypes1::passesFolderFilter(*name))
+            children.push_back({std::move(*name), kind == ChildKind::Link});
+    }
+    ::closedir(dir);
+    std::sort(children.begin(), children.end());
+
     const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
-    for (const QString &name : listing.names) {
-        const QFileInfo child(base + name);
-        if (isAcceptedFile(child))
-            taken.paths << (child.isSymLink() ? child.canonicalFilePath() : child.absoluteFilePath());
+    taken.paths.reserve(static_cast<qsizetype>(children.size()));
+    for (const Child &child : children) {
+        if (!child.isLink) {
+            taken.paths << base + child.name;
+        } else if (const std::optional<QString> target = linkTarget(base + child.name)) {
+            // A link is judged by the name of the file it leads to.
+            if (FileTypes1::passesFolderFilter(*target))
+                taken.paths << *target;
+        }
     }
     return taken;
 }
@@ -89,13 +134,13 @@ Intake intakePaths(const QStringList &paths)
 {
     Intake taken;
     for (const QString &path : paths) {
-        const QFileInfo info(path);
         if (path.isEmpty())
             continue;
-        if (info.isDir())
+        const QFileInfo info(path);
+        if (info.isDir()) // follows a link to a folder
             taken.add(acceptedChildren(info.absoluteFilePath()));
-        else if (info.isFile()) // a regular file, or a link to one
-            taken.paths << QDir::cleanPath(info.absoluteFilePath());
+        else if (const std::optional<QString> entry = fileEntry(path))
+            taken.paths << *entry;
         else if (looksUndecodable(path))
             ++taken.undecodableNames;
     }
@@ -147,8 +192,8 @@ bool App::_FileOpenFile_Action()
         return false;
     Window1 *window = Window1::instance();
     for (const QString &path : *chosen)
-        if (QFileInfo(path).isFile())
-            theFiles << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (const std::optional<QString> entry = fileEntry(path))
+            theFiles << *entry;
     window->showFileList();
     return false;
 }

@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <optional>
 
-class QFileInfo;
-
 struct Intake {
     QStringList paths;        // the entries for the file list, in the order given
     int undecodableNames = 0; // names left out because they are not valid UTF-8
@@ -26,17 +24,21 @@ struct Intake {
 // UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
 std::optional<QString> nameFromBytes(const QByteArray &bytes);
 
-// Whether `entry` is taken as a file of the list: what it leads to (links followed to the
-// end) is a regular file whose own name has an accepted type. A link that leads nowhere, a
-// folder, a pipe or a device is not.
-bool isAcceptedFile(const QFileInfo &entry);
+// The entry for the list that a path names when it is given on its own: the clean absolute
+// path when it names a regular file; when it names a link that leads (through any chain of
+// links) to a regular file, that file's own path, every link and folder resolved, so that
+// a batch writes the file and not the link. Nothing for anything else: a link that leads
+// nowhere, a folder, a pipe or a device. Relative paths are taken from the current folder.
+std::optional<QString> fileEntry(const QString &path);
 
-// Accepted children of `folder`; a child that is a link is listed by the path it leads to.
+// Accepted children of `folder`, each a regular file whose own name has an accepted type,
+// in name order; a child that is a link is listed by the file it leads to, judged by that
+// file's name.
 Intake acceptedChildren(const QString &folder);
 
-// The paths from outside (command line, a second start) as list entries: files as they are
-// when they are regular files (links followed), folders by their accepted children; names
-// that lead nowhere are left out. Relative paths are taken from the current folder.
+// The paths from outside (command line, a second start) as list entries: files by their
+// entries whatever their type, folders by their accepted children; names that lead nowhere
+// are left out. Relative paths are taken from the current folder.
 Intake intakePaths(const QStringList &paths);
 
 // Whether a path from outside stands for a name that could not be decoded: it lost bytes

@@ -1,5 +1,7 @@
 #include "mainwindow/drop_intake.h"
 
+#include "app/file_types.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,11 +31,13 @@ Intake droppedPaths(const QList<QUrl> &items)
             ++taken.undecodableNames;
         if (item.kind != DroppedUrl::Local)
             continue;
-        const QFileInfo info(item.path);
-        if (info.isDir()) // follows a link to a folder
+        if (QFileInfo(item.path).isDir()) { // follows a link to a folder
             taken.add(acceptedChildren(item.path));
-        else if (isAcceptedFile(info))
-            taken.paths << item.path;
+        } else if (const std::optional<QString> entry = fileEntry(item.path)) {
+            // A dropped link is judged, and listed, by the file it leads to.
+            if (FileTypes1::passesFolderFilter(*entry))
+                taken.paths << *entry;
+        }
     }
     return taken;
 }

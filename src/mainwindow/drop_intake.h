@@ -20,6 +20,6 @@ struct DroppedUrl {
 DroppedUrl readDroppedUrl(const QUrl &url);
 
 // The paths a drop adds, in the order of the drop, and how many names were left out
-// because they are not valid UTF-8. Links are judged by their targets; a link to a folder
-// is that folder, whose children are taken by the path they lead to.
+// because they are not valid UTF-8. A link is judged and listed by the file it leads to; a
+// link to a folder is that folder.
 Intake droppedPaths(const QList<QUrl> &items);

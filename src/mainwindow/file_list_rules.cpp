@@ -1,5 +1,6 @@
 #include "mainwindow/file_list_rules.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <Qt>
@@ -7,10 +8,26 @@
 #include <utility>
 #include <vector>
 
-QString resolvedPath(const QString &path)
+#include <sys/stat.h>
+
+QString PathResolver::operator()(const QString &path)
 {
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return target.isEmpty() ? path : target;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(path).mid(slash + 1);
+    if (S_ISLNK(st.st_mode) || slash < 0 || name.isEmpty() || name == u"." || name == u"..") {
+        const QString target = QFileInfo(path).canonicalFilePath();
+        return target.isEmpty() ? path : target;
+    }
+    const QString folder = path.left(slash);
+    auto resolved = m_folders.constFind(folder);
+    if (resolved == m_folders.cend())
+        resolved = m_folders.insert(folder, QFileInfo(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalFilePath());
+    if (resolved->isEmpty())
+        return path;
+    return *resolved == QLatin1String("/") ? path.mid(slash) : *resolved + path.mid(slash);
 }
 
 void normalizeFileList(QStringList &files, const std::function<QString(const QString &)> &resolve)

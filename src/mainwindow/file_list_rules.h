@@ -3,21 +3,30 @@
 // duplicates of the file array, the width its column needs, the removal of selected rows
 // and what a key pressed in the list asks for.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 // The file a path leads to (links followed, case kept), or the path itself when it leads
-// nowhere.
-QString resolvedPath(const QString &path);
+// nowhere. A path that is not itself a link leads to its resolved folder and its own name,
+// and each folder is resolved once: a list's many paths share few folders, and resolving a
+// path through all its folders costs a look-up for every one of them.
+class PathResolver {
+public:
+    QString operator()(const QString &path);
+
+private:
+    QHash<QString, QString> m_folders; // folder as given -> resolved, empty when it leads nowhere
+};
 
 // Removes empty entries and every entry that leads to the same file as an earlier one, so
 // the path given first stays (a file and a link to it are one entry; Linux file names that
 // differ only in case are different files), then sorts ignoring letter case (then by the
 // exact text, so the order is total). O(n log n) besides one resolve per entry.
 void normalizeFileList(QStringList &files,
-                       const std::function<QString(const QString &)> &resolve = resolvedPath);
+                       const std::function<QString(const QString &)> &resolve = PathResolver());
 
 // The width in points of the list's one column: the window's width (at least the window's
 // minimum of 765), widened to 7 points per character of the longest path.

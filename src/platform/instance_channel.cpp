@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -11,21 +12,44 @@
 #include <QStandardPaths>
 #include <optional>
 
+#include <sys/un.h>
+
 namespace instancechannel {
 namespace {
 constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
-}
+// A local socket's path must fit its address with the closing NUL; a longer one cannot be
+// listened on or reached.
+constexpr int kMaxSocketPathBytes = static_cast<int>(sizeof(sockaddr_un::sun_path)) - 1;
+} // namespace
 
-QString socketPath(const QString &privateFolder, const QString &session)
+QString socketPath(const QString &privateFolder, const QString &session, const QString &shortBase)
 {
+    const QByteArray key = QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QString name = QStringLiteral("tarvelin-%1.socket").arg(QString::fromLatin1(key));
+    const auto fits = [](const QString &path) { return QFile::encodeName(path).size() <= kMaxSocketPathBytes; };
     // Whoever can enter the folder can take the socket's name first and receive what a
     // later start hands over: the runtime folder counts only when it is this user's alone.
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    const QString folder = isPrivateFolder(runtime) ? runtime : privateFolder;
-    if (!isPrivateFolder(folder))
+    bool anyPrivate = false;
+    for (const QString &folder : {runtime, privateFolder}) {
+        if (!isPrivateFolder(folder))
+            continue;
+        anyPrivate = true;
+        const QString path = QDir(folder).filePath(name);
+        if (fits(path))
+            return path;
+    }
+    if (!anyPrivate)
         return {};
-    const QByteArray key = QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QDir(folder).filePath(QStringLiteral("tarvelin-%1.socket").arg(QString::fromLatin1(key)));
+    // Both lie too deep for a socket's name: the private folder under the system's own
+    // temp folder, which every start of this user finds at the same short place.
+    const QString fallback = makePrivateTempFolder(shortBase);
+    if (!fallback.isEmpty() && fits(fallback + name))
+        return fallback + name;
+    qWarning("Tarvelin: no private folder has a path short enough for the instance socket (at most %d bytes): "
+             "every start runs on its own, and files named at a later start do not reach a running Tarvelin.",
+             kMaxSocketPathBytes);
+    return {};
 }
 
 QByteArray encodePaths(const QStringList &paths)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cstdio> // P_tmpdir
 #include <functional>
 
 class QLocalServer;
@@ -13,10 +14,13 @@ namespace instancechannel {
 // The socket's full path: in the user's runtime folder ($XDG_RUNTIME_DIR) when that is a
 // real folder of this user's with mode 0700, else in `privateFolder` (the private folder
 // under the system temp folder, which every start of the user finds at the same place).
-// Its name follows `session` (display and configuration folder), so an instance on another
-// display or with other settings is a separate one. Empty when neither folder is private:
-// then no socket is used.
-QString socketPath(const QString &privateFolder, const QString &session);
+// A socket's path holds at most 107 bytes: when both folders lie deeper, the private folder
+// under `shortBase` (the system's own temp folder) takes the socket. Its name follows
+// `session` (display and configuration folder), so an instance on another display or with
+// other settings is a separate one. Empty when neither folder is private, and, said once on
+// the error output, when no private folder is short enough: then no socket is used.
+QString socketPath(const QString &privateFolder, const QString &session,
+                   const QString &shortBase = QStringLiteral(P_tmpdir));
 
 // Sends `paths` to a running instance listening at `socketPath`; false when none answers.
 bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs = 1000);

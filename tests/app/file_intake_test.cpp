@@ -2,6 +2,7 @@
 #include "app/file_intake.h"
 #include "app/file_types.h"
 #include "mainwindow/window1.h"
+#include "platform/instance_channel.h"
 #include "platform/test_seams.h"
 #include "test_support.h"
 
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -112,9 +115,67 @@ TEST_F(FileIntake, ChildrenAreJudgedByWhatTheirLinksLeadTo)
                                         f("b photo.JPG"), f("clip.mov")}));
     EXPECT_EQ(taken.undecodableNames, 0);
 
-    // Given on its own a file is taken whatever its type, but only a regular one.
+    // Given on its own a file is taken whatever its type, but only a regular one, and a link
+    // as the file it leads to.
     EXPECT_EQ(intakePaths({f("notes.txt"), f("pipe.jpg"), f("gone.jpg"), f("photo.jpg")}).paths,
-              (QStringList{f("notes.txt"), f("photo.jpg")}));
+              (QStringList{f("notes.txt"), QFileInfo(outside).canonicalFilePath()}));
+}
+
+TEST_F(FileIntake, ALinkIsListedByItsFileThroughEveryWayIn)
+{
+    testsupport::TempDir elsewhere;
+    const QString photo = elsewhere.file(QStringLiteral("real photo.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    const QString target = QFileInfo(photo).canonicalFilePath();
+    ASSERT_TRUE(QFile::link(photo, f("link.jpg")));
+    // A chain: a relative link to the link, and a link without a type of its own to that.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("chain")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../link.jpg"), f("chain/step.jpg")));
+    ASSERT_TRUE(QFile::link(f("chain/step.jpg"), f("chain/end")));
+    // A folder reached through a link: its file is no link, and keeps the path it was given by.
+    ASSERT_TRUE(QFile::link(elsewhere.path(), f("album")));
+    const QString throughFolder = f("album/real photo.jpg");
+
+    // The command line and a second start hand their paths to the open-documents handler.
+    QObject running;
+    const QString socket = dir.file(QStringLiteral("s"));
+    ASSERT_NE(instancechannel::listen(socket, &running, [](const QStringList &p) { app().Event_OpenDocuments(p); }),
+              nullptr);
+    const std::function<void(const QStringList &)> ways[] = {
+        [](const QStringList &paths) { app().Event_OpenDocuments(paths); },
+        [&](const QStringList &paths) {
+            ASSERT_TRUE(instancechannel::forwardToRunningInstance(socket, paths));
+            for (int i = 0; i < 150 && app().theFiles.isEmpty(); ++i)
+                QTest::qWait(20);
+        },
+        [](const QStringList &paths) {
+            seams::scriptOpenFiles(paths);
+            app()._FileOpenFile_Action();
+        },
+        [](const QStringList &paths) {
+            QList<QUrl> urls;
+            for (const QString &path : paths)
+                urls << QUrl::fromLocalFile(path);
+            Window1::instance()->Event_DropObject(urls);
+        },
+    };
+    const struct {
+        QStringList given;
+        QString listed;
+    } cases[] = {
+        {{f("link.jpg")}, target},
+        {{f("chain/step.jpg")}, target},
+        {{f("chain/end")}, target},
+        {{f("chain/end"), photo}, target},
+        {{throughFolder, f("link.jpg")}, throughFolder},
+    };
+    for (size_t way = 0; way < std::size(ways); ++way)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(way) + ": " + c.given.join(QLatin1Char(',')).toStdString());
+            app().theFiles.clear();
+            ways[way](c.given);
+            EXPECT_EQ(app().theFiles, QStringList{c.listed});
+        }
 }
 
 TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(FileListRules, SortsIgnoringCaseAndDropsOnlyExactDuplicatesAndEmptyEntries)
@@ -92,6 +94,42 @@ TEST(FileListRules, AFileReachedByTwoPathsIsOneEntryUnderThePathGivenFirst)
         normalizeFileList(files, resolve);
         EXPECT_EQ(files, c.out) << c.in.join(',').toStdString();
     }
+}
+
+TEST(FileListRules, PathsLeadToTheirFilesThroughLinksWithCaseKeptAndHardLinksApart)
+{
+    testsupport::TempDir tmp;
+    const QString real = QDir(tmp.path()).canonicalPath() + "/real";
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(testsupport::makeJpeg(real + "/a.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(real + "/A.jpg"));
+    ASSERT_EQ(::link(QFile::encodeName(real + "/a.jpg").constData(), QFile::encodeName(real + "/hard.jpg").constData()), 0);
+    ASSERT_TRUE(QFile::link(real, tmp.file("folder link")));
+    ASSERT_TRUE(QFile::link("real/a.jpg", tmp.file("relative.jpg")));
+    ASSERT_TRUE(QFile::link(tmp.file("relative.jpg"), tmp.file("chain.jpg")));
+    ASSERT_TRUE(QFile::link(tmp.file("nowhere.jpg"), tmp.file("dangling.jpg")));
+
+    struct Case {
+        QString given, resolved;
+    };
+    const Case cases[] = {
+        {tmp.file("real/a.jpg"), real + "/a.jpg"},
+        {tmp.file("folder link/a.jpg"), real + "/a.jpg"},
+        {tmp.file("folder link/A.jpg"), real + "/A.jpg"},
+        {tmp.file("chain.jpg"), real + "/a.jpg"},
+        {tmp.file("folder link/hard.jpg"), real + "/hard.jpg"},
+        {tmp.file("missing.jpg"), tmp.file("missing.jpg")},
+        {tmp.file("dangling.jpg"), tmp.file("dangling.jpg")},
+        {"/usr", "/usr"},
+    };
+    PathResolver resolve; // one for all, as in one rebuild: folders are looked up once
+    for (const Case &c : cases)
+        EXPECT_EQ(resolve(c.given), c.resolved) << c.given.toStdString();
+
+    QStringList files = {tmp.file("folder link/a.jpg"), real + "/hard.jpg", tmp.file("chain.jpg"), real + "/A.jpg",
+                         real + "/a.jpg"};
+    normalizeFileList(files);
+    EXPECT_EQ(files, (QStringList{tmp.file("folder link/a.jpg"), real + "/A.jpg", real + "/hard.jpg"}));
 }
 
 TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -126,7 +127,7 @@ TEST_F(FileListWindow, DroppedFilesAndFoldersJoinTheListOnceEach)
     EXPECT_TRUE(w->FileList()->selectedItems().isEmpty());
 }
 
-TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceAndBadNamesAreReported)
+TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceByItsOwnPathAndBadNamesAreReported)
 {
     testsupport::TempDir tmp;
     const QString photo = tmp.file("photo.jpg");
@@ -150,7 +151,7 @@ TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceAndBadNamesAreReport
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &drop);
 
-    EXPECT_EQ(app().theFiles, QStringList{tmp.file("link to it.jpg")}); // the path given first
+    EXPECT_EQ(app().theFiles, QStringList{QFileInfo(photo).canonicalFilePath()}); // the link by its file
     EXPECT_TRUE(seams::messagesShown().isEmpty());                       // not inside the drop
     for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
         QTest::qWait(20);

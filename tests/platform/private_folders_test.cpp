@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,4 +218,80 @@ TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QDir(shared.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), taken ? 2 : 1);
+}
+
+namespace {
+
+// A folder of this user's alone whose path leaves no room for a socket's name: a socket's
+// path holds at most 107 bytes.
+QString tooDeepForASocket(const testsupport::TempDir &base, const QString &name)
+{
+    const QString folder = base.file(QString(100, QLatin1Char('d')) + QLatin1Char('/') + name);
+    return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0 ? folder : QString();
+}
+
+QStringList warningsSeen;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warningsSeen << text;
+}
+
+} // namespace
+
+TEST(InstanceSocket, FoldersTooDeepForASocketGiveWayToAShortPrivateOne)
+{
+    testsupport::TempDir base;
+    const QString runtime = tooDeepForASocket(base, QStringLiteral("runtime"));
+    const QString tmp = tooDeepForASocket(base, QStringLiteral("tmp"));
+    ASSERT_FALSE(runtime.isEmpty());
+    ASSERT_FALSE(tmp.isEmpty());
+    RuntimeDir env(runtime);
+    // Where the name does not fit, no socket can be listened on.
+    QObject owner;
+    EXPECT_EQ(instancechannel::listen(runtime + QStringLiteral("/tarvelin.socket"), &owner, [](const QStringList &) {}),
+              nullptr);
+
+    // Only the runtime folder lies too deep: the private temp folder takes the socket.
+    testsupport::TempDir shallow;
+    const QString shallowFolder = makePrivateTempFolder(shallow.path());
+    EXPECT_TRUE(instancechannel::socketPath(shallowFolder, QStringLiteral("s")).startsWith(shallowFolder));
+
+    // The temp folder too: the private folder under the system's own temp folder, and a later
+    // start, working its socket out the same way, reaches the first.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toUtf8());
+    const auto restore = qScopeGuard([&] { oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp); });
+    const auto startSocket = [] { return instancechannel::socketPath(privateTempFolderNow(), QStringLiteral("s")); };
+    ASSERT_TRUE(privateTempFolderNow().startsWith(tmp));
+    const QString first = startSocket();
+    EXPECT_TRUE(first.startsWith(QStringLiteral(P_tmpdir "/tarvelin-%1").arg(::getuid()))) << first.toStdString();
+    EXPECT_LE(QFile::encodeName(first).size(), 107);
+    QList<QStringList> received;
+    {
+        QObject running;
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; }), nullptr);
+        ASSERT_TRUE(instancechannel::forwardToRunningInstance(startSocket(), {QStringLiteral("/photos/a b.jpg")}));
+        QElapsedTimer t;
+        t.start();
+        while (received.isEmpty() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(received, QList<QStringList>{QStringList{QStringLiteral("/photos/a b.jpg")}});
+}
+
+TEST(InstanceSocket, NoPrivateFolderShortEnoughIsSaidOnceAndNoSocketIsUsed)
+{
+    testsupport::TempDir base;
+    const QString runtime = tooDeepForASocket(base, QStringLiteral("runtime"));
+    const QString tmp = tooDeepForASocket(base, QStringLiteral("tmp"));
+    const QString system = tooDeepForASocket(base, QStringLiteral("system"));
+    RuntimeDir env(runtime);
+    warningsSeen.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const QString socket = instancechannel::socketPath(makePrivateTempFolder(tmp), QStringLiteral("s"), system);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(socket.isEmpty());
+    ASSERT_EQ(warningsSeen.size(), 1);
+    EXPECT_TRUE(warningsSeen.constFirst().contains(QStringLiteral("107 bytes"))) << warningsSeen.constFirst().toStdString();
 }
