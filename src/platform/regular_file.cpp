@@ -46,7 +46,6 @@ bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot
         ::close(fd);
         return refuse(qt_error_string(error));
     }
-    file.setFileName(path);
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
         const QString reason = file.errorString();
         ::close(fd);

@@ -362,8 +362,10 @@ TEST_F(BatchTest, ALogThatIsNoRegularFileIsReportedOnceAndTheBatchGoesOn)
         EXPECT_EQ(recorder.notes.at(0), (QStringList{"Error: trv.log", logPath + ": " + c.reason}));
         EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "2 of 2: b.jpg"}));
         EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "2 file(s) processed."}));
-        for (const QString &path : files)
-            EXPECT_EQ(tag(path, "Caption-Abstract"), job.caption) << path.toStdString();
+        const auto written = tagsOfAll(files, {"Caption-Abstract"});
+        ASSERT_EQ(written.size(), files.size());
+        for (const auto &file : written)
+            EXPECT_EQ(file.value("Caption-Abstract"), job.caption);
         if (reader >= 0) {
             char byte = 0;
             EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the pipe";

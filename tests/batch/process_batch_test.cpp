@@ -179,6 +179,9 @@ TEST_F(ProcessBatchTest, QuitOrClosingTheWindowEndsTheBatchAfterTheCurrentFileAn
         };
         setBatchServicesForTesting([&] {
             BatchServices s = recorder.services();
+            // The progress notice is open, as in the application.
+            s.showProgress = applicationBatchServices().showProgress;
+            s.closeMessage = applicationBatchServices().closeMessage;
             s.notify = [&](const QStringList &note) {
                 recorder.notes << note;
                 if (recorder.notes.size() != 1)
@@ -214,13 +217,15 @@ TEST_F(ProcessBatchTest, QuitOrClosingTheWindowEndsTheBatchAfterTheCurrentFileAn
         ASSERT_TRUE(sinceQuit.isValid());
         EXPECT_LT(sinceQuit.elapsed(), kWaitMs + 3000);
         EXPECT_FALSE(Window1::exists());
+        EXPECT_EQ(Message::current(), nullptr);
         EXPECT_FALSE(app().isProcessing);
         // The first file was written; the batch went no further than the current file.
         ASSERT_EQ(recorder.notes.size(), c.stuck ? 2 : 1);
         EXPECT_EQ(recorder.notes.at(0), (QStringList{"EXIF Data processed", "1 of 4: a.jpg"}));
-        EXPECT_EQ(tag(files.at(0), "ImageDescription"), QStringLiteral("q"));
-        for (int i = 1; i < files.size(); ++i)
-            EXPECT_EQ(tag(files.at(i), "ImageDescription"), QString()) << i;
+        const auto written = tagsOfAll(files, {"ImageDescription"});
+        ASSERT_EQ(written.size(), files.size());
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(written.at(i).value("ImageDescription"), i == 0 ? QStringLiteral("q") : QString()) << i;
         if (c.stuck) {
             EXPECT_GE(sinceQuit.elapsed(), kWaitMs);
             EXPECT_TRUE(recorder.notes.at(1).at(0).contains(QStringLiteral("not finished")))
