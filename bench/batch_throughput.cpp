@@ -1,7 +1,9 @@
 // Throughput of a batch over 200 JPEGs (caption, artist and a date), four ways over copies of
 // the same files, taking turns in rounds so that changes in machine load weigh on all alike:
-// - a plain loop that starts ExifTool with the batch's arguments for each file;
-// - the floor: a loop that hands the same arguments to one ExifTool kept running;
+// - a plain loop that starts ExifTool for each file with the arguments the batch sends it,
+//   composed by the batch's own functions;
+// - the floor: a loop that hands the same arguments to one ExifTool kept running, as the
+//   batch's running ExifTool gets them;
 // - the Process button's batch;
 // - the batch with renaming and the file-date pass on as well.
 // The batch should take at most 1.5 times the floor, the one with both passes at most 4 times.
@@ -9,7 +11,11 @@
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
 #include "app/app.h"
+#include "batch/batch_run.h"
+#include "batch/first_pass.h"
+#include "batch/job_from_window.h"
 #include "mainwindow/window1.h"
+#include "platform/exiftool_argfile.h"
 #include "platform/process_runner.h"
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,17 +63,28 @@ QStringList copies(const QStringList &originals, const QString &folder)
 const QString kCaption = QStringLiteral("Harbour at dawn");
 const QString kArtist = QStringLiteral("Jane Doe");
 
-// The arguments the batch gives every file for this form, without "--" and the path.
-QStringList plainOptions()
+// The arguments pass 1 of the batch sends each file for the form as it stands, composed by
+// the batch's own functions (this form's date source has no per-file step). Empty when
+// the form has problems.
+QList<QStringList> batchArguments(Window1 *window, const QStringList &files)
 {
-    QStringList a{"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original_in_place"};
-    for (const char *t : {"-caption-abstract=", "-description=", "-imagedescription=", "-title=", "-about=",
-                          "-xptitle=", "-xpsubject="})
-        a << QLatin1String(t) + kCaption;
-    for (const char *t : {"-artist=", "-author=", "-creator=", "-by-line=", "-ownername="})
-        a << QLatin1String(t) + kArtist;
-    a << QStringLiteral("-datetimeoriginal=2021:07:04 05:06:07");
-    return a;
+    BatchJob job = readJobFromForm(window);
+    job.useDate = app().useDate;
+    job.removeData = app().removeData;
+    BatchState s;
+    s.isStatic = app().isStatic;
+    prepareJob(job, s);
+    if (!s.problemText.isEmpty())
+        return {};
+    s.lastFile = files.size() - 1;
+    const QMimeDatabase mimeDatabase;
+    QList<QStringList> arguments;
+    for (s.fileIndex = 0; s.fileIndex <= s.lastFile; ++s.fileIndex) {
+        const QString &path = files.at(s.fileIndex);
+        s.mimeType = mimeDatabase.mimeTypeForFile(path).name().toLower();
+        arguments << fileTagRunArguments(job, s, path).value_or(QStringList());
+    }
+    return arguments;
 }
 
 // One ExifTool kept running, fed each file's arguments and read up to its ready line.
@@ -83,12 +101,17 @@ public:
         m_process.write("-stay_open\nFalse\n");
         m_process.waitForFinished(-1);
     }
+    // Takes the arguments of a one-off run and sends them as the batch's running ExifTool
+    // gets them.
     bool run(const QStringList &arguments)
     {
+        const std::optional<QStringList> lines = sessionArguments(arguments);
+        if (!lines)
+            return false;
         const QByteArray id = QByteArray::number(++m_commands);
         QByteArray command;
-        for (const QString &a : arguments)
-            command += a.toUtf8() + '\n';
+        for (const QString &line : *lines)
+            command += line.toUtf8() + '\n';
         m_process.write(command + "-execute" + id + '\n');
         const QByteArray ready = "{ready" + id + "}\n";
         QByteArray answer;
@@ -153,13 +176,16 @@ int main(int argc, char **argv)
     window->EditMinute()->setText("6");
     window->EditSecond()->setText("7");
     app().useDate = 0;
-    const auto runBatch = [&](const QStringList &files, bool passes) {
+    const auto setPasses = [&](bool passes) {
         window->CheckBoxRename()->setChecked(passes);
         window->EditDocname()->setEditText(passes ? QStringLiteral("%d_%n") : QString());
         window->CheckBoxModifyDateFile()->setChecked(passes);
+        app().isStatic = 0;
+    };
+    const auto runBatch = [&](const QStringList &files, bool passes) {
+        setPasses(passes);
         app().theFiles = files;
         window->showFileList();
-        app().isStatic = 0;
         QElapsedTimer timer;
         timer.start();
         app().processBatch();
@@ -175,19 +201,30 @@ int main(int argc, char **argv)
         const QStringList share = originals.mid(first, last - first);
         const QString folder = work.path() + QStringLiteral("/round%1-").arg(round);
 
+        // The loops send what the batch of this round sends.
+        setPasses(false);
         plain.lastFiles = copies(share, folder + "plain");
+        floor.lastFiles = copies(share, folder + "floor");
+        const QList<QStringList> plainArguments = batchArguments(window, plain.lastFiles);
+        const QList<QStringList> floorArguments = batchArguments(window, floor.lastFiles);
+        if (plainArguments.size() != share.size() || floorArguments.size() != share.size()) {
+            std::fprintf(stderr, "the form has problems\n");
+            return 1;
+        }
+        if (round == 0)
+            std::printf("arguments of a file: %s\n", qPrintable(shellQuoted(exiftool, floorArguments.first())));
+
         QElapsedTimer timer;
         timer.start();
-        for (const QString &path : plain.lastFiles)
-            plain.failures += runProgram(exiftool, plainOptions() << QStringLiteral("--") << path).exitCode != 0;
+        for (const QStringList &arguments : plainArguments)
+            plain.failures += runProgram(exiftool, arguments).exitCode != 0;
         plain.seconds += timer.nsecsElapsed() / 1e9;
 
-        floor.lastFiles = copies(share, folder + "floor");
         timer.restart();
         {
             RunningExifTool running(exiftool);
-            for (const QString &path : floor.lastFiles)
-                floor.failures += !running.run(plainOptions() << path);
+            for (const QStringList &arguments : floorArguments)
+                floor.failures += !running.run(arguments);
         }
         floor.seconds += timer.nsecsElapsed() / 1e9;
 

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "mainwindow/map_scheme.h"
 #include "mainwindow/window1.h"
+#include "platform/file_size_signal.h"
 #include "platform/instance_channel.h"
 #include "platform/private_temp.h"
 
@@ -39,6 +40,8 @@ void takeForwardedPaths(const QStringList &paths)
 
 int main(int argc, char *argv[])
 {
+    // Before anything is written (the preference file is created at first start).
+    ignoreFileSizeSignal();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     registerMapScheme();
     QApplication application(argc, argv);

@@ -129,7 +129,8 @@ void startUpdateCheck(std::function<void()> finished)
                 return;
             }
             // The reply comes in the background: its question waits until no modal window
-            // is open, so it never lands inside another window's answer.
+            // is open, so it never lands inside another window's answer, and until no batch
+            // runs, whose turns of the event loop it would otherwise hold up.
             whenNoModalWindow(qApp, [notice, finish] {
                 // Runs from the event loop: nothing may escape this handler.
                 try {
@@ -139,7 +140,7 @@ void startUpdateCheck(std::function<void()> finished)
                 } catch (...) {
                 }
                 finish();
-            });
+            }, [] { return app().isProcessing; });
         });
     });
 }

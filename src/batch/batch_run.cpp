@@ -2,31 +2,22 @@
 
 #include "app/app.h"
 #include "app/metadata_listing.h"
-#include "batch/date_sources.h"
-#include "batch/file_args.h"
+#include "batch/batch_log.h"
+#include "batch/batch_stop.h"
 #include "batch/file_date_pass.h"
+#include "batch/first_pass.h"
 #include "batch/job_from_window.h"
 #include "batch/job_validation.h"
-#include "batch/name_dates.h"
 #include "batch/rename_pass.h"
 #include "batch/shift_values.h"
-#include "batch/side_file.h"
 #include "batch/tag_args.h"
-#include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
-#include "platform/process_runner.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTextStream>
 
 QString batchLogPath()
 {
@@ -35,13 +26,6 @@ QString batchLogPath()
     return folder + QStringLiteral("/trv.log");
 }
 
-namespace {
-
-constexpr int kScrollLead = 10;
-
-void eventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }
-
-// Job preparation: the argument groups made once per batch and every check of the form.
 void prepareJob(BatchJob &job, BatchState &s)
 {
     if (job.removeData < 1)
@@ -76,71 +60,56 @@ void prepareJob(BatchJob &job, BatchState &s)
     }
 }
 
-void showRow(Window1 *window, qint64 index)
-{
-    if (!window)
-        return;
-    QListWidget *list = window->FileList();
-    if (index < list->count())
-        list->setCurrentRow(int(index));
-    // Ten rows stay visible above the selected one.
-    if (index > kScrollLead && index < list->count())
-        list->scrollToItem(list->item(int(index - kScrollLead)), QAbstractItemView::PositionAtTop);
-    list->viewport()->update();
-}
+namespace {
 
-// False when the file must be left untouched (its side file is malformed; that was notified).
-bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
-                   const BatchServices &services)
+// The job prepared and its dates written back to the form; false at the validation stop,
+// after the problems have been shown.
+bool prepareBatch(BatchJob &job, BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
 {
-    switch (job.useDate) {
-    case 1:
-        dateFromFileSystem(s, FileDateKind::Creation, path, app().pathToGetfile);
-        break;
-    case 2:
-        dateFromFileSystem(s, FileDateKind::Modification, path, app().pathToGetfile);
-        break;
-    case 3:
-        dateFromFileName(job, s, path);
-        break;
-    case 4:
-        dateFromFolderNames(job, s, path);
-        break;
-    case 5:
-        dateFromExifTag(s, services.readExif(exiftool, s.fileIndex, job.exifDateField).value(0));
-        break;
-    case 6: {
-        const QString error = readSideFile(s, path);
-        if (!error.isEmpty()) {
-            services.notify({App::ltError() + QStringLiteral(": ") + QFileInfo(findSideFile(path)).fileName(),
-                             s.progressText + QLatin1Char('\n') + error});
-            return false;
-        }
-        break;
+    prepareJob(job, s);
+    if (window)
+        writeDateFieldsToForm(window, job);
+    if (!s.problemText.isEmpty()) {
+        services.showProblems(s.problemText);
+        return false;
     }
-    default:
-        break;
-    }
+    // Date source 6 starts every file from what the form gave.
+    s.batchArgs = s.args;
+    s.batchXmpGps = s.xmpGps;
+    s.batchExifGps = s.exifGps;
+    s.batchGpsText = s.gpsText;
     return true;
 }
 
-void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, QTextStream &log,
-                   ExifToolSession &exiftool, const BatchServices &services)
+// Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it.
+void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
-    if (!tagRunNeeded(s))
-        return;
-    const QStringList arguments = tagRunArguments(job, s, path);
-    // The log shows the same command as a one-off run that can be pasted into a terminal.
-    writeLogHead(log, app().pathToExiftool, arguments);
-    const ProcessResult result = exiftool.run(arguments);
-    const TagRunOutcome outcome{result.exitCode, result.output};
-    if (outcome.exitCode == 0) {
-        s.changed = 1;
-        if (s.fileIndex < s.shiftedInPass1.size())
-            s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+    if (job.rename && job.docname.trimmed().length() > 2)
+        renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(exiftool, row, QString()); },
+                    services.notify);
+    if (job.modifyDateFile || job.createDateFile)
+        fileDatePass(job, s, app().theFiles,
+                     [&](qint64 row) {
+                         FileDateReading reading;
+                         reading.readerResult = services.readExif(exiftool, row, QString());
+                         reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
+                         return reading;
+                     },
+                     app().pathToSetfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(app().pathToSetfile),
+                     services.notify);
+}
+
+// The notification that ends the batch, and the status line when a file was changed.
+void reportEnd(const BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
+{
+    const QString count = QString::number(s.lastFile + 1) + QLatin1Char(' ') + App::ltProcessedCount();
+    if (s.changed != 0) {
+        services.notify({App::ltProcessedEnd(), count});
+        if (window)
+            window->ProcInfo()->setText(App::ltProcessedEnd() + QStringLiteral(". ") + count);
+    } else {
+        services.notify({App::ltProcessedEnd(), App::ltProcessedNone()});
     }
-    services.notify(tagRunNotification(outcome, s.progressText));
-    writeLogTail(log, outcome);
 }
 
 } // namespace
@@ -157,94 +126,24 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         ~KeepShiftFlag() { app().isStatic = s.isStatic; }
     } keepShiftFlag{s};
 
-    prepareJob(job, s);
-    if (window)
-        writeDateFieldsToForm(window, job);
-    if (!s.problemText.isEmpty()) {
-        services.showProblems(s.problemText);
+    if (!prepareBatch(job, s, window, services))
         return;
-    }
-
-    // Date source 6 starts every file from what the form gave.
-    s.batchArgs = s.args;
-    s.batchXmpGps = s.xmpGps;
-    s.batchExifGps = s.exifGps;
-    s.batchGpsText = s.gpsText;
 
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
     ExifToolSession exiftool(app().pathToExiftool);
-    exiftool.setWhileWaiting(eventLoopTurn);
-
-    QFile logFile(batchLogPath());
-    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        services.showProblems(logFile.fileName() + QStringLiteral(": ") + logFile.errorString());
+    const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
+    {
+        BatchLog log(batchLogPath(), services.notify);
+        startFirstPass(s, window, services);
+        runFirstPass(job, s, window, log, exiftool, services);
+    }
+    // A batch asked to stop (the user quits) ends here: no further pass, no report, and the
+    // list keeps the files, as after any other early end.
+    if (batchStopRequested())
         return;
-    }
-    QTextStream log(&logFile);
-
-    s.lastFile = app().theFiles.size() - 1;
-    if (s.lastFile >= 1)
-        services.showProgress();
-    if (window) {
-        window->FileList()->setFocus();
-        window->FileList()->scrollToTop();
-        window->FileList()->viewport()->update();
-    }
-    eventLoopTurn();
-    s.changed = 0;
-    s.lastFile = app().theFiles.size() - 1;
-    s.shiftedInPass1 = QList<bool>(qMax<qint64>(s.lastFile + 1, 0), false);
-    s.leftUntouched = s.shiftedInPass1;
-
-    const QMimeDatabase mimeDatabase;
-    for (s.fileIndex = 0; s.fileIndex <= s.lastFile; ++s.fileIndex) {
-        // The list may change during a turn of the event loop: an entry gone is an empty one.
-        if (app().theFiles.value(s.fileIndex).isEmpty())
-            continue;
-        const QString name = app().theFiles.value(s.fileIndex).section(QLatin1Char('/'), -1).trimmed();
-        s.progressPrefix = QString::number(s.fileIndex + 1) + QStringLiteral(" of ") + QString::number(s.lastFile + 1)
-            + QStringLiteral(": ");
-        s.progressText = s.progressPrefix + name;
-        showRow(window, s.fileIndex);
-        eventLoopTurn();
-
-        const QString path = app().theFiles.value(s.fileIndex);
-        const QFileInfo item(path);
-        if (path.isEmpty() || !item.exists() || item.isDir())
-            continue;
-        s.mimeType = mimeDatabase.mimeTypeForFile(item).name().toLower();
-        if (!runDateSource(job, s, path, exiftool, services)) {
-            s.leftUntouched[s.fileIndex] = true;
-            continue;
-        }
-        s.dateArgs.clear();
-        makeFileArgs(job, s, path);
-        writeFileTags(job, s, path, log, exiftool, services);
-    }
-    log.flush();
-    logFile.close();
-
-    if (job.rename && job.docname.trimmed().length() > 2)
-        renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(exiftool, row, QString()); },
-                    services.notify);
-    if (job.modifyDateFile || job.createDateFile)
-        fileDatePass(job, s, app().theFiles,
-                     [&](qint64 row) {
-                         FileDateReading reading;
-                         reading.readerResult = services.readExif(exiftool, row, QString());
-                         reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
-                         return reading;
-                     },
-                     app().pathToSetfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(app().pathToSetfile),
-                     services.notify);
-
-    const QString count = QString::number(s.lastFile + 1) + QLatin1Char(' ') + App::ltProcessedCount();
-    if (s.changed != 0) {
-        services.notify({App::ltProcessedEnd(), count});
-        if (window)
-            window->ProcInfo()->setText(App::ltProcessedEnd() + QStringLiteral(". ") + count);
-    } else {
-        services.notify({App::ltProcessedEnd(), App::ltProcessedNone()});
-    }
+    runLaterPasses(job, s, exiftool, services);
+    if (batchStopRequested())
+        return;
+    reportEnd(s, window, services);
     services.resetFileList();
 }

@@ -1,6 +1,7 @@
 #include "batch/batch_state.h"
 
 #include "app/app.h"
+#include "batch/batch_stop.h"
 
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile)
 {
@@ -12,7 +13,8 @@ void forEachPassFile(BatchState &s, const QStringList &files, const QString &mis
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle)
 {
-    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size(); ++s.fileIndex) {
+    for (s.fileIndex = 0; s.fileIndex <= s.lastFile && s.fileIndex < files.size() && !batchStopRequested();
+         ++s.fileIndex) {
         if (s.fileIndex < s.leftUntouched.size() && s.leftUntouched.at(s.fileIndex))
             continue;
         s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);

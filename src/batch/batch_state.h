@@ -65,7 +65,8 @@ QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);
 
 // Walks the files of the rename or file-date pass: sets the progress prefix, reports a file
 // that is missing or a folder under `missingHeadline`, and hands every other one to `handle`
-// (a file left untouched in pass 1 is passed over in silence).
+// (a file left untouched in pass 1 is passed over in silence). A stop request (the user
+// quits) ends the walk after the current file.
 void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle);

@@ -3,6 +3,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "batch/batch_stop.h"
 #include "mainwindow/free_tag_grid.h"
 #include "app/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
@@ -126,8 +127,10 @@ void Window1::Event_Closing()
 void Window1::closeEvent(QCloseEvent *event)
 {
     // The batch runs inside an event handler of this window: closing now would pull the form
-    // from under it. The window closes as soon as the batch has ended.
+    // from under it. The batch is asked to end after its current file (a stuck ExifTool is
+    // stopped after a while), and the window closes as soon as the batch has ended.
     if (app().isProcessing) {
+        requestBatchStop();
         event->ignore();
         QTimer::singleShot(200, this, [this] { close(); });
         return;

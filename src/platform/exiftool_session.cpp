@@ -62,6 +62,15 @@ std::optional<ProcessResult> completeAnswer(const QByteArray &answer, const QByt
     return result;
 }
 
+QString abandonedText(const QString &partialOutput)
+{
+    QString text = QStringLiteral("ExifTool was ended before it finished this file: the file was not finished");
+    const QString partial = partialOutput.trimmed();
+    if (!partial.isEmpty())
+        text += QLatin1Char('\n') + partial;
+    return text;
+}
+
 } // namespace
 
 ExifToolSession::ExifToolSession(const QString &program) : m_program(program)
@@ -92,10 +101,11 @@ QList<qint64> ExifToolSession::startedProcessIds() { return startedIds(); }
 
 ProcessResult ExifToolSession::run(const QStringList &arguments)
 {
-    const std::optional<QStringList> lines = sessionArguments(arguments);
-    // A command from a turn of the event loop while another one runs goes on its own too.
-    if (!lines || m_busy)
+    // A command from a turn of the event loop while another one runs goes on its own, and
+    // without turns of its own.
+    if (m_busy)
         return runProgram(m_program, arguments);
+    const std::optional<QStringList> lines = sessionArguments(arguments);
 
     struct Busy {
         ExifToolSession &session;
@@ -107,9 +117,26 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
                 session.end();
         }
     } busy(*this);
+    m_abandoned = false;
+    if (!lines)
+        return runOnItsOwn(arguments);
     ProcessResult result;
     if (ensureStarted(result))
         result = runInSession(*lines);
+    return result;
+}
+
+ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments)
+{
+    ProcessOptions options;
+    options.whileWaiting = [this] {
+        if (m_whileWaiting && !m_abandoned)
+            m_whileWaiting();
+        return !m_abandoned;
+    };
+    ProcessResult result = runProgram(m_program, arguments, options);
+    if (m_abandoned)
+        result.output = abandonedText(result.output);
     return result;
 }
 
@@ -160,6 +187,8 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines)
             return failedCommand(answer);
         if (m_whileWaiting)
             m_whileWaiting();
+        if (m_abandoned)
+            return failedCommand(answer + m_process->readAll());
         if (m_process->bytesAvailable() == 0)
             m_process->waitForReadyRead(kTurnMs);
     }
@@ -169,6 +198,12 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput)
 {
     ProcessResult result;
     result.started = true;
+    if (m_abandoned) {
+        result.exitCode = 128 + SIGKILL;
+        result.output = abandonedText(QString::fromUtf8(partialOutput));
+        m_process.reset();
+        return result;
+    }
     const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
     const int code = m_process->exitCode();
     result.exitCode = crashed ? 128 + code : (code != 0 ? code : 1);
@@ -180,6 +215,20 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput)
         result.output += QLatin1Char('\n') + partial;
     m_process.reset();
     return result;
+}
+
+void ExifToolSession::abandon()
+{
+    // A command in flight notices the flag when the turn it was called from returns; a
+    // one-off run is killed there, the kept-open ExifTool here.
+    m_abandoned = true;
+    m_endAfterCommand = false;
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();  // SIGKILL also ends a stopped process
+        m_process->waitForFinished(kEndWaitMs);
+    }
+    if (!m_busy)
+        m_process.reset();
 }
 
 void ExifToolSession::end()

@@ -32,6 +32,12 @@ public:
     // Ends the running ExifTool ("-stay_open False"); the next command starts a new one.
     void end();
 
+    // Kills the running ExifTool, or the process of a command running on its own, at once
+    // (also one that is stopped or stuck). May be called at any time, also from the
+    // while-waiting turn: the command in flight then fails and says its file was not
+    // finished. The next command starts a new ExifTool.
+    void abandon();
+
     // The running ExifTool's process id, 0 when none runs.
     qint64 processId() const;
 
@@ -43,6 +49,7 @@ public:
 private:
     bool ensureStarted(ProcessResult &failure);
     ProcessResult runInSession(const QStringList &lines);
+    ProcessResult runOnItsOwn(const QStringList &arguments);
     ProcessResult failedCommand(const QByteArray &partialOutput);
 
     QString m_program;
@@ -51,5 +58,6 @@ private:
     quint64 m_commands = 0;
     bool m_busy = false;
     bool m_endAfterCommand = false;
+    bool m_abandoned = false;  // abandon() was called during the command in flight
     std::function<void()> m_whileWaiting;
 };

@@ -12,12 +12,13 @@ namespace {
 constexpr int kModalPollMs = 100;
 
 // Looks after `delayMs`, and again every kModalPollMs while a modal window is open (its own
-// loop keeps the events flowing). A timer bound to `context` never fires once it has ended.
-void runWhenNoModal(int delayMs, QObject *context, std::function<void()> action)
+// loop keeps the events flowing) or `busy` says so. A timer bound to `context` never fires
+// once it has ended.
+void runWhenNoModal(int delayMs, QObject *context, std::function<void()> action, std::function<bool()> busy)
 {
-    QTimer::singleShot(delayMs, context, [context, action = std::move(action)]() mutable {
-        if (QApplication::activeModalWidget())
-            runWhenNoModal(kModalPollMs, context, std::move(action));
+    QTimer::singleShot(delayMs, context, [context, action = std::move(action), busy = std::move(busy)]() mutable {
+        if (QApplication::activeModalWidget() || (busy && busy()))
+            runWhenNoModal(kModalPollMs, context, std::move(action), std::move(busy));
         else
             action();
     });
@@ -52,8 +53,8 @@ int execModal(QDialog &dialog)
     return dialog.exec();
 }
 
-void whenNoModalWindow(QObject *context, std::function<void()> action)
+void whenNoModalWindow(QObject *context, std::function<void()> action, std::function<bool()> busy)
 {
     if (context)
-        runWhenNoModal(0, context, std::move(action));
+        runWhenNoModal(0, context, std::move(action), std::move(busy));
 }

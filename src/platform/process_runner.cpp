@@ -1,7 +1,14 @@
 #include "platform/process_runner.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+
+namespace {
+
+constexpr int kTurnMs = 30;
+
+} // namespace
 
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options)
@@ -25,12 +32,22 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     }
     result.started = true;
 
-    if (!process.waitForFinished(options.timeoutMs)) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1);
-            result.timedOut = true;
-        }
+    const QDeadlineTimer deadline(options.timeoutMs);
+    bool stop = false;
+    while (!stop) {
+        const int wait = options.whileWaiting ? kTurnMs : -1;
+        const qint64 left = deadline.remainingTime();  // -1: no deadline
+        if (process.waitForFinished(left < 0 ? wait : int(wait < 0 ? left : qMin<qint64>(wait, left)))
+            || process.state() == QProcess::NotRunning)
+            break;
+        if (deadline.hasExpired())
+            result.timedOut = stop = true;
+        else if (options.whileWaiting)
+            stop = !options.whileWaiting();
+    }
+    if (stop) {
+        process.kill();
+        process.waitForFinished(-1);
     }
     QByteArray bytes = process.readAllStandardOutput();
     if ((!options.mergeOutput || !options.stdoutFile.isEmpty()) && options.keepErrorOutput)

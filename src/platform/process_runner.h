@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct ProcessOptions {
     int timeoutMs = -1;          // kill the program and report failure after this long; -1: wait forever
@@ -11,6 +12,9 @@ struct ProcessOptions {
     QString stdoutFile;          // when set, standard output goes to this file instead of `output`
     QString workingDirectory;    // empty: the current one
     bool keepErrorOutput = true; // false: the error output is dropped (a list read from stdout)
+    // When set, called about every 30 ms while the program runs (so a window stays alive);
+    // answering false kills the program, which is then reported as killed (exit code 137).
+    std::function<bool()> whileWaiting;
 };
 
 struct ProcessResult {

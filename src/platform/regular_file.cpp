@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,37 @@ bool openRegularFile(QFile &file, const QString &path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
+    }
+    return true;
+}
+
+bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot)
+{
+    const auto refuse = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return false;
+    };
+    // Non-blocking, so a pipe without a reader fails at once instead of waiting for one. No
+    // O_TRUNC: what is in the file's place is emptied only once it is known to be a file.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) // ENXIO: a pipe without a reader, a socket or a device without its driver
+        return refuse(errno == ENXIO ? QStringLiteral("not a regular file") : qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("not a regular file"));
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(qt_error_string(error));
+    }
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        const QString reason = file.errorString();
+        ::close(fd);
+        return refuse(reason);
     }
     return true;
 }

@@ -7,3 +7,8 @@ class QFile;
 class QString;
 
 bool openRegularFile(QFile &file, const QString &path);
+
+// The same for a file written anew (created when missing, emptied once it is known to be a
+// regular file): a pipe put in its place is refused at once, whether or not anyone reads
+// it. When refused, `whyNot` (if given) says why.
+bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot = nullptr);

@@ -229,4 +229,29 @@ TEST_F(UpdateCheck, TheNoticeWaitsUntilAnOpenQuestionIsAnswered)
     EXPECT_EQ(urlsOpened(), QList<QUrl>{server.page()});
 }
 
+TEST_F(UpdateCheck, TheNoticeWaitsUntilNoBatchRuns)
+{
+    LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, {"document.write('v11.3');"}}});
+    setProductPageForTesting(server.page());
+    seams::scriptMessageAnswers({1});
+    bool finished = false;
+    app().isProcessing = true;
+    startUpdateCheck([&] { finished = true; });
+    // Both replies are in, and a while later the batch still runs without the question.
+    for (int i = 0; i < 300 && server.m_requests.size() < 2; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(server.m_requests.size(), 2);
+    QTest::qWait(500);
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+    EXPECT_FALSE(finished);
+
+    // Once the batch has ended the question comes, and its answer counts.
+    app().isProcessing = false;
+    for (int i = 0; i < 300 && !finished; ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(seams::messagesShown(), QStringList{kNotice113});
+    EXPECT_EQ(urlsOpened(), QList<QUrl>{server.page()});
+}
+
 } // namespace

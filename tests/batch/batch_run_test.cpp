@@ -2,9 +2,20 @@
 #include "batch_fixture.h"
 
 #include "batch/batch_run.h"
+#include "platform/file_size_signal.h"
+#include "platform/test_seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST_F(BatchTest, DescriptiveTagsArriveExactlyWithAwkwardNamesAndValues)
 {
@@ -314,4 +325,142 @@ TEST_F(BatchTest, NothingToWriteAndFailedRuns)
     recorder.notes.clear();
     run(job);
     EXPECT_TRUE(recorder.notes.at(0).at(0).contains(QStringLiteral("exit code 1"))) << recorder.notes.at(0).at(0);
+}
+
+TEST_F(BatchTest, ALogThatIsNoRegularFileIsReportedOnceAndTheBatchGoesOn)
+{
+    const QString logPath = batchLogPath();
+    const QByteArray encoded = QFile::encodeName(logPath);
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        const char *reason;
+    } cases[] = {
+        {"a pipe nobody reads", [&] { ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0); }, "not a regular file"},
+        // (opened for reading below: the open succeeds, the kind is refused)
+        {"a pipe somebody reads", [&] { ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0); }, "not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(logPath)); }, "Is a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(logPath);
+        QDir().rmdir(logPath);
+        c.make();
+        const int reader = QByteArray(c.what).contains("somebody")
+            ? ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const QStringList files = jpegs({"a.jpg", "b.jpg"});
+        recorder.notes.clear();
+        BatchJob job;
+        job.caption = QStringLiteral("written all the same");
+        run(job);
+
+        EXPECT_TRUE(recorder.problems.isEmpty());
+        ASSERT_EQ(recorder.notes.size(), 4);
+        EXPECT_EQ(recorder.notes.at(0), (QStringList{"Error: trv.log", logPath + ": " + c.reason}));
+        EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "2 of 2: b.jpg"}));
+        EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "2 file(s) processed."}));
+        const auto written = tagsOfAll(files, {"Caption-Abstract"});
+        ASSERT_EQ(written.size(), files.size());
+        for (const auto &file : written)
+            EXPECT_EQ(file.value("Caption-Abstract"), job.caption);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the pipe";
+            ::close(reader);
+        }
+    }
+    QFile::remove(logPath);
+    QDir().rmdir(logPath);
+}
+
+// A soft file-size limit for the test process and the programs it starts, lifted again at
+// the end of the scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+    bool set() const { return m_set; }
+
+private:
+    struct rlimit m_old {};
+    bool m_set = false;
+};
+
+TEST_F(BatchTest, UnderAFileSizeLimitWritesFailWithErrorsInsteadOfEndingTheProgram)
+{
+    // As the application does at start.
+    ignoreFileSizeSignal();
+    constexpr rlim_t kLimit = 16 * 1024;
+
+    // The preference file: the write fails, is reported, and the old file stays.
+    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+    const QString prefs = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/trv-prefs.ini";
+    QFile before(prefs);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray stored = before.readAll();
+    before.close();
+    ASSERT_GT(stored.size(), 64);
+    seams::scriptMessageAnswers({1});
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+    }
+    EXPECT_EQ(seams::messagesShown().size(), 1);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), stored);
+
+    // A batch of 30 files whose log reaches the limit part-way, and one file larger than the
+    // limit: the log's failure is reported once and every other file is written; ExifTool
+    // reports its own failure for the large file, which stays as it was.
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList files = jpegs(names);
+    const QString large = dir.file("large.jpg");
+    QImage noise(160, 160, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    ASSERT_TRUE(noise.save(large, "JPEG", 100));
+    ASSERT_GT(QFileInfo(large).size(), qint64(kLimit));
+    const auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray largeBefore = contents(large);
+    app().theFiles.insert(15, large);
+
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QString(300, QLatin1Char('c'));  // a long command line per file
+    {
+        const FileSizeLimit limit(kLimit);
+        run(job);
+    }
+
+    const auto isLogFailure = [](const QStringList &note) { return note.at(0) == "Error: trv.log"; };
+    ASSERT_EQ(std::count_if(recorder.notes.begin(), recorder.notes.end(), isLogFailure), 1);
+    const QStringList logFailure = *std::find_if(recorder.notes.begin(), recorder.notes.end(), isLogFailure);
+    EXPECT_EQ(logFailure.at(1), batchLogPath() + ": File too large");
+    EXPECT_LE(QFileInfo(batchLogPath()).size(), qint64(kLimit));
+    EXPECT_GT(QFileInfo(batchLogPath()).size(), qint64(kLimit) / 2);
+
+    const auto largeNote = std::find_if(recorder.notes.begin(), recorder.notes.end(),
+                                        [](const QStringList &note) { return note.at(1) == "16 of 31: large.jpg"; });
+    ASSERT_NE(largeNote, recorder.notes.end());
+    EXPECT_TRUE(largeNote->at(0).contains("Error writing")) << largeNote->at(0).toStdString();
+    EXPECT_EQ(contents(large), largeBefore);
+    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "31 file(s) processed."}));
+    const auto written = tagsOfAll(files, {"Caption-Abstract"});
+    ASSERT_EQ(written.size(), files.size());
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(written.at(i).value("Caption-Abstract"), job.caption) << i;
+    EXPECT_EQ(QDir(dir.path()).entryList({"*_exiftool_tmp"}, QDir::Files), QStringList());
 }

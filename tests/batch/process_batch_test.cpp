@@ -1,12 +1,21 @@
 // The process button's batch: the job is read from the main window's form.
 #include "batch_fixture.h"
 
+#include "../platform/exiftool_stand_in.h"
+#include "app/menu_bar.h"
 #include "app/message_dialog.h"
 #include "batch/batch_services.h"
+#include "batch/batch_stop.h"
+#include "platform/exiftool_session.h"
 #include "platform/test_seams.h"
 #include "mainwindow/window1.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <csignal>
 
 TEST_F(ProcessBatchTest, ReadsTheFormWritesNormalisedFieldsAndReports)
 {
@@ -132,4 +142,121 @@ TEST_F(ProcessBatchTest, TheProblemMessageShowsOneProblemPerLine)
     ASSERT_EQ(seams::messagesShown().size(), 1);
     EXPECT_EQ(seams::messagesShown().first().split('\n').size(), 3) << seams::messagesShown().first();
     EXPECT_TRUE(seams::messagesShown().first().startsWith("Incorrect year : 99\nIncorrect month : 13 (01...12)\n"));
+}
+
+// Quitting during a batch, with the application's own event loop running: the user can
+// always end the program, also while ExifTool is stuck.
+TEST_F(ProcessBatchTest, QuitOrClosingTheWindowEndsTheBatchAfterTheCurrentFileAndThenTheProgram)
+{
+    constexpr int kWaitMs = 600;
+    setBatchStopWaitForTesting(kWaitMs);
+    const struct {
+        const char *what;
+        bool stuck;    // the second file's ExifTool is stopped (SIGSTOP) before it answers
+        bool viaMenu;  // Quit from the menu, otherwise the main window is closed
+    } cases[] = {
+        {"Quit while ExifTool answers", false, true},
+        {"Quit while ExifTool is stopped", true, true},
+        {"closing the window while ExifTool is stopped", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window1 *w = Window1::instance();
+        const QStringList files = jpegs({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+        w->showFileList();
+        w->show();
+        w->EditCaption()->setText(QStringLiteral("q"));
+        app().useDate = 1;
+        recorder.notes.clear();
+        qint64 stopped = 0;
+        QElapsedTimer sinceQuit;
+        const auto quit = [&] {
+            sinceQuit.start();
+            if (c.viaMenu)
+                MenuBar1::item(QStringLiteral("FileQuit"))->trigger();
+            else
+                Window1::instance()->close();
+        };
+        setBatchServicesForTesting([&] {
+            BatchServices s = recorder.services();
+            // The progress notice is open, as in the application.
+            s.showProgress = applicationBatchServices().showProgress;
+            s.closeMessage = applicationBatchServices().closeMessage;
+            s.notify = [&](const QStringList &note) {
+                recorder.notes << note;
+                if (recorder.notes.size() != 1)
+                    return;
+                if (!c.stuck) {
+                    quit();
+                    return;
+                }
+                // The next command finds ExifTool stopped; Quit comes while the batch waits.
+                stopped = ExifToolSession::startedProcessIds().last();
+                ::kill(pid_t(stopped), SIGSTOP);
+                QTimer::singleShot(100, qApp, quit);
+            };
+            return s;
+        });
+        // Should the batch not end, the stopped ExifTool goes on after a while, and the
+        // loop ends with a failure.
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [&] {
+            if (stopped)
+                ::kill(pid_t(stopped), SIGCONT);
+            QCoreApplication::exit(1);
+        });
+        safety.start(20000);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, qApp, [] { app().processBatch(); });
+        const int code = QCoreApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(false);
+        safety.stop();
+
+        EXPECT_EQ(code, 0);
+        ASSERT_TRUE(sinceQuit.isValid());
+        EXPECT_LT(sinceQuit.elapsed(), kWaitMs + 3000);
+        EXPECT_FALSE(Window1::exists());
+        EXPECT_EQ(Message::current(), nullptr);
+        EXPECT_FALSE(app().isProcessing);
+        // The first file was written; the batch went no further than the current file.
+        ASSERT_EQ(recorder.notes.size(), c.stuck ? 2 : 1);
+        EXPECT_EQ(recorder.notes.at(0), (QStringList{"EXIF Data processed", "1 of 4: a.jpg"}));
+        const auto written = tagsOfAll(files, {"ImageDescription"});
+        ASSERT_EQ(written.size(), files.size());
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(written.at(i).value("ImageDescription"), i == 0 ? QStringLiteral("q") : QString()) << i;
+        if (c.stuck) {
+            EXPECT_GE(sinceQuit.elapsed(), kWaitMs);
+            EXPECT_TRUE(recorder.notes.at(1).at(0).contains(QStringLiteral("not finished")))
+                << recorder.notes.at(1).at(0).toStdString();
+            EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 4: b.jpg"));
+            EXPECT_FALSE(sessionProcessAlive(stopped)) << "no ExifTool is left stopped";
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({"*_exiftool_tmp"}, QDir::Files), QStringList());
+    }
+    setBatchStopWaitForTesting(0);
+}
+
+TEST_F(BatchTest, AStopRequestEndsTheRenameAndFileDateWalkAfterTheCurrentFile)
+{
+    const QStringList files = jpegs({"a.jpg", "b.jpg", "c.jpg"});
+    requestBatchStop();  // no batch runs: nothing to stop
+    EXPECT_FALSE(batchStopRequested());
+
+    QStringList handled;
+    {
+        ExifToolSession exiftool(app().pathToExiftool);
+        const StoppableBatch running(exiftool, [] {});
+        BatchState s;
+        s.lastFile = files.size() - 1;
+        forEachPassFile(s, files, QStringLiteral("missing"), [](const QStringList &) {},
+                        [&](const QString &path, const QFileInfo &) {
+                            handled << path;
+                            requestBatchStop();
+                        });
+        EXPECT_TRUE(batchStopRequested());
+    }
+    EXPECT_EQ(handled, QStringList{files.first()});
+    EXPECT_FALSE(batchStopRequested()) << "the request ends with its batch";
 }

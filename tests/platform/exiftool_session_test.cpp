@@ -239,6 +239,51 @@ TEST(ExifToolSession, WaitingForAnAnswerGivesTheEventLoopTurns)
     EXPECT_GE(turns, 5);  // 300 ms in turns of at most 30 ms
 }
 
+TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
+{
+    testsupport::TempDir dir;
+    ExifToolSession session(writeExifToolStandIn(dir.path()));
+    ASSERT_EQ(session.run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+    const qint64 stuck = session.processId();
+
+    // The kept-open ExifTool is stopped while it works; the caller gives up after some turns.
+    int turns = 0;
+    session.setWhileWaiting([&] {
+        if (++turns == 1)
+            ::kill(pid_t(stuck), SIGSTOP);
+        if (turns == 5)
+            session.abandon();
+    });
+    const ProcessResult abandoned = session.run({"-S", "--", "/t/hang-here.jpg"});
+    EXPECT_EQ(turns, 5);
+    EXPECT_NE(abandoned.exitCode, 0);
+    EXPECT_TRUE(abandoned.output.contains(QStringLiteral("the file was not finished"))) << abandoned.output.toStdString();
+    EXPECT_FALSE(sessionProcessAlive(stuck));
+    EXPECT_EQ(session.processId(), 0);
+
+    // A command on its own (a line break in a value) gets the turns too, and abandon ends it.
+    turns = 0;
+    session.setWhileWaiting([&] {
+        if (++turns == 5)
+            session.abandon();
+    });
+    const ProcessResult oneOff = session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"});
+    EXPECT_EQ(turns, 5);
+    EXPECT_NE(oneOff.exitCode, 0);
+    EXPECT_TRUE(oneOff.output.contains(QStringLiteral("the file was not finished"))) << oneOff.output.toStdString();
+
+    // Between commands it ends the kept-open one; the next command starts afresh either way.
+    session.setWhileWaiting({});
+    EXPECT_EQ(session.run({"-S", "--", "/t/next.jpg"}).exitCode, 0);
+    const qint64 next = session.processId();
+    EXPECT_NE(next, stuck);
+    session.abandon();
+    EXPECT_EQ(session.processId(), 0);
+    EXPECT_FALSE(sessionProcessAlive(next));
+    EXPECT_EQ(session.run({"-Comment=a\nb", "--", "/t/after.jpg"}).exitCode, 0);
+    EXPECT_EQ(session.run({"-S", "--", "/t/after.jpg"}).exitCode, 0);
+}
+
 TEST(ExifToolSession, EndsWithItsOwnerOnRequestAndWhenTheApplicationQuits)
 {
     testsupport::TempDir dir;

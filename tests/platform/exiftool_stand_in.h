@@ -2,7 +2,9 @@
 // A stand-in for a running ExifTool, for the faults the real one does not show on demand.
 // It answers each command with the status line the command asked for and its ready line;
 // a command that names a file holding "die-here" kills the stand-in before it answers,
-// one holding "slow-here" answers after 300 ms.
+// one holding "slow-here" answers after 300 ms, one holding "hang-here" never answers.
+// Started without "-stay_open" it is a one-off run: it ends at once, after 300 ms or never,
+// by the same marks in its arguments.
 
 #include "test_support.h"
 
@@ -13,6 +15,11 @@ inline QString writeExifToolStandIn(const QString &folder)
     const QString path = folder + QStringLiteral("/exiftool-stand-in");
     const QByteArray script = R"(#!/usr/bin/perl
 $| = 1;
+unless (grep { $_ eq '-stay_open' } @ARGV) {
+    select(undef, undef, undef, 0.3) if grep { /slow-here/ } @ARGV;
+    sleep 3600 if grep { /hang-here/ } @ARGV;
+    exit 0;
+}
 my @command;
 while (my $line = <STDIN>) {
     chomp $line;
@@ -20,6 +27,7 @@ while (my $line = <STDIN>) {
         my $id = $1;
         kill 'KILL', $$ if grep { /die-here/ } @command;
         select(undef, undef, undef, 0.3) if grep { /slow-here/ } @command;
+        sleep 3600 if grep { /hang-here/ } @command;
         my $status = '';
         for my $i (0 .. $#command - 1) {
             $status = $command[$i + 1] if $command[$i] eq '-echo3';

@@ -1,0 +1,60 @@
+#include "batch/batch_log.h"
+
+#include "app/app.h"
+#include "platform/regular_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+BatchLog::BatchLog(const QString &path, std::function<void(const QStringList &)> notify)
+    : m_path(path), m_notify(std::move(notify))
+{
+    QString whyNot;
+    if (openRegularFileForWriting(m_file, path, &whyNot))
+        m_writing = true;
+    else
+        fail(whyNot);
+}
+
+void BatchLog::writeHead(const QString &program, const QStringList &arguments)
+{
+    write([&](QTextStream &lines) { writeLogHead(lines, program, arguments); });
+}
+
+void BatchLog::writeTail(const TagRunOutcome &outcome)
+{
+    write([&](QTextStream &lines) { writeLogTail(lines, outcome); });
+}
+
+void BatchLog::write(const std::function<void(QTextStream &)> &lines)
+{
+    if (!m_writing)
+        return;
+    QString text;
+    QTextStream stream(&text);
+    lines(stream);
+    stream.flush();
+    // Written through at once, so a full disk or a file-size limit shows here. The file's
+    // own write would count a write cut short at the limit as done without saying why.
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(m_file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail(qt_error_string(written < 0 ? errno : EIO));
+            return;
+        }
+        done += written;
+    }
+}
+
+void BatchLog::fail(const QString &reason)
+{
+    m_writing = false;
+    m_notify({App::ltError() + QStringLiteral(": ") + QFileInfo(m_path).fileName(),
+              QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + reason});
+}

@@ -1,0 +1,52 @@
+#include "batch/batch_stop.h"
+
+#include "platform/exiftool_session.h"
+
+#include <QObject>
+#include <QTimer>
+
+struct StoppableBatch::State {
+    explicit State(ExifToolSession &session) : exiftool(session) {}
+    ExifToolSession &exiftool;
+    bool stopRequested = false;
+    bool waitOver = false;
+    QObject timerContext; // the wait's timer ends with the batch
+};
+
+namespace {
+StoppableBatch::State *s_running = nullptr;
+int s_waitMs = 0;
+} // namespace
+
+void requestBatchStop()
+{
+    if (!s_running || s_running->stopRequested)
+        return;
+    s_running->stopRequested = true;
+    QTimer::singleShot(s_waitMs > 0 ? s_waitMs : kBatchStopWaitMs, &s_running->timerContext, [] {
+        if (s_running)
+            s_running->waitOver = true;
+    });
+}
+
+bool batchStopRequested() { return s_running && s_running->stopRequested; }
+
+StoppableBatch::StoppableBatch(ExifToolSession &exiftool, std::function<void()> turn)
+    : m_state(std::make_unique<State>(exiftool))
+{
+    s_running = m_state.get();
+    exiftool.setWhileWaiting([state = m_state.get(), turn = std::move(turn)] {
+        turn();
+        if (state->waitOver)
+            state->exiftool.abandon();
+    });
+}
+
+StoppableBatch::~StoppableBatch()
+{
+    m_state->exiftool.setWhileWaiting({});
+    if (s_running == m_state.get())
+        s_running = nullptr;
+}
+
+void setBatchStopWaitForTesting(int ms) { s_waitMs = ms; }

@@ -1,0 +1,38 @@
+#pragma once
+// Quitting during a batch. The user can always end the program, also while ExifTool is
+// stuck (stopped, or waiting on a hung disk): a stop request ends the running batch after
+// its current file, and once kBatchStopWaitMs have passed without the batch ending, the
+// command in flight has its ExifTool stopped (its file is reported as not finished), and so
+// has any command started after that.
+
+#include <functional>
+#include <memory>
+
+class ExifToolSession;
+
+constexpr int kBatchStopWaitMs = 10000;
+
+// Asks the running batch, if any, to end after its current file; the wait starts with the
+// first request. Without a running batch nothing happens.
+void requestBatchStop();
+// Whether the running batch has been asked to end.
+bool batchStopRequested();
+
+// Held by a batch while it runs: makes it reachable for a stop request, and gives the
+// waits of its ExifTool `turn` (the event loop's turns, in which Quit arrives), after
+// which a command is stopped once the wait is over.
+class StoppableBatch {
+public:
+    StoppableBatch(ExifToolSession &exiftool, std::function<void()> turn);
+    ~StoppableBatch();
+    StoppableBatch(const StoppableBatch &) = delete;
+    StoppableBatch &operator=(const StoppableBatch &) = delete;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Tests shorten the wait (0: back to kBatchStopWaitMs).
+void setBatchStopWaitForTesting(int ms);
