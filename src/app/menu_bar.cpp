@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QObject>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
 
@@ -136,6 +137,18 @@ QMenuBar *build(QWidget *parent)
                 menu->addAction(shared.byName.value(QString::fromLatin1(def.name)));
     }
     return bar;
+}
+
+QWidget *buildAboveFixedArea(QWidget *window, QSize size)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setMenuBar(build(window));
+    auto *area = new QWidget(window);
+    area->setFixedSize(size);
+    outer->addWidget(area);
+    return area;
 }
 
 QAction *item(const QString &name) { return actions().byName.value(name); }

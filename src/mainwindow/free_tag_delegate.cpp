@@ -11,12 +11,41 @@ QPair<int, int> nextFreeTagCell(int row, int column, int rowCount)
     if (column == 2) {
         if (row + 1 < rowCount)
             return {row + 1, 0};
-        return {-1, -1}; // the last value: the edit just ends
+        return {-1, -1}; // the last value: on out of the grid
     }
     return {row, 0};
 }
 
-FreeTagDelegate::FreeTagDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+QPair<int, int> previousFreeTagCell(int row, int column)
+{
+    if (column == 0) {
+        if (row > 0)
+            return {row - 1, 2};
+        return {-1, -1}; // the first name: back out of the grid
+    }
+    return {row, 0};
+}
+
+FreeTagTab freeTagTabStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    const bool leave = modifiers & Qt::ControlModifier;
+    // Shift+Tab comes as Backtab from the desktop, as Tab with Shift from elsewhere.
+    if (key == Qt::Key_Backtab)
+        return {true, false, leave};
+    if (key == Qt::Key_Tab)
+        return {true, !(modifiers & Qt::ShiftModifier), leave};
+    return {};
+}
+
+FreeTagDelegate::FreeTagDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), m_grid(grid)
+{
+    // The grid's own Tab walk goes round its cells without end and never lets the focus go:
+    // the keys are taken here instead.
+    grid->setTabKeyNavigation(false);
+    grid->installEventFilter(this);
+}
 
 void FreeTagDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
@@ -38,19 +67,33 @@ void FreeTagDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
 
 bool FreeTagDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    auto *editor = qobject_cast<QWidget *>(object);
-    if (editor && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
-        const QModelIndex at = m_grid->currentIndex();
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        const auto [row, column] = nextFreeTagCell(at.row(), at.column(), m_grid->rowCount());
-        if (row >= 0) {
-            m_grid->setCurrentCell(row, column);
-            if (QTableWidgetItem *cell = m_grid->item(row, column))
-                m_grid->editItem(cell);
-        }
+    const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    const FreeTagTab tab = key ? freeTagTabStep(key->key(), key->modifiers()) : FreeTagTab{};
+
+    if (object == m_grid) {
+        // No cell is being edited.
+        if (!tab.isTab)
+            return false;
+        emit leaveGrid(tab.forward);
         return true;
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (!editor || !tab.isTab)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const QModelIndex at = m_grid->currentIndex();
+    // Ending the edit stores the text (and checks a name) and gives the focus back to the grid.
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const auto [row, column] = tab.leave ? qMakePair(-1, -1)
+        : tab.forward                    ? nextFreeTagCell(at.row(), at.column(), m_grid->rowCount())
+                                         : previousFreeTagCell(at.row(), at.column());
+    if (row < 0) {
+        emit leaveGrid(tab.forward);
+        return true;
+    }
+    m_grid->setCurrentCell(row, column);
+    if (QTableWidgetItem *cell = m_grid->item(row, column))
+        m_grid->editItem(cell);
+    return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Editing and drawing in the free-tag grid: Tab goes from a row's name to its value, and
-// from the value to the next row's name, passing over the operator, which is chosen from
-// its menu; a finished edit is reported so the name can be checked; names and values that
-// begin with "?" are drawn red.
+// Editing, drawing and the keyboard in the free-tag grid. While a cell is edited, Tab goes
+// from a row's name to its value and from the value to the next row's name, passing over
+// the operator, which is chosen from its menu (Shift+Tab goes the other way); past the last
+// cell, or with Ctrl, Tab leaves the grid. While no cell is edited, Tab belongs to the
+// window: it leaves the grid at once, never walking its cells. A finished edit is reported
+// so the name can be checked; names and values that begin with "?" are drawn red.
 
 #include <QStyledItemDelegate>
 
@@ -18,9 +20,11 @@ public:
 signals:
     // The user finished editing the cell and its text is stored.
     void cellEdited(int row, int column) const;
+    // Tab leads out of the grid: the window moves the focus to its next (or previous) control.
+    void leaveGrid(bool forward);
 
 protected:
-    bool eventFilter(QObject *editor, QEvent *event) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
@@ -29,3 +33,15 @@ private:
 
 // The cell that Tab leads to from (row, column), or (-1, -1) after the last row's value.
 QPair<int, int> nextFreeTagCell(int row, int column, int rowCount);
+// The cell that Shift+Tab leads to from (row, column), or (-1, -1) before the first row's name.
+QPair<int, int> previousFreeTagCell(int row, int column);
+
+// What a key does in the grid: whether it is a Tab, its step forwards or backwards, and
+// whether it leaves the grid whatever cell is edited (Ctrl+Tab). Alt and Meta with Tab
+// belong to the desktop.
+struct FreeTagTab {
+    bool isTab = false;
+    bool forward = true;
+    bool leave = false;
+};
+FreeTagTab freeTagTabStep(int key, Qt::KeyboardModifiers modifiers);

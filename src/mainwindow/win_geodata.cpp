@@ -16,11 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -92,13 +90,7 @@ void winGeodata::Layout()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (parentWidget())
         setWindowModality(Qt::WindowModal);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    outer->setMenuBar(MenuBar1::build(this));
-    m_body = new QWidget(this);
-    m_body->setFixedSize(640, 573);
-    outer->addWidget(m_body);
+    m_body = MenuBar1::buildAboveFixedArea(this, QSize(640, 573));
 }
 
 void winGeodata::CreateControls()

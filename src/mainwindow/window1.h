@@ -3,6 +3,8 @@
 // are the job: every part of the application reaches them through the accessors below on
 // the single instance, and nothing keeps a copy of their values.
 
+#include "app/menu_bar.h"
+
 #include <QMainWindow>
 #include <QList>
 #include <QStringList>
@@ -52,26 +54,7 @@ public:
     QListWidget *FileList() const { return m_FileList; }
 
     // --- Menu-item accessors: the items of this window's menu bar, menus included ---
-    QAction *HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
-    QAction *HelpHelp() const { return menuItem(QStringLiteral("HelpHelp")); }
-    QAction *WindowMenu() const { return menuItem(QStringLiteral("WindowMenu")); }
-    QAction *EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }
-    QAction *About() const { return menuItem(QStringLiteral("About")); }
-    QAction *EditSelectAll() const { return menuItem(QStringLiteral("EditSelectAll")); }
-    QAction *EditSeparator2() const { return menuItem(QStringLiteral("EditSeparator2")); }
-    QAction *EditClear() const { return menuItem(QStringLiteral("EditClear")); }
-    QAction *EditPaste() const { return menuItem(QStringLiteral("EditPaste")); }
-    QAction *EditCopy() const { return menuItem(QStringLiteral("EditCopy")); }
-    QAction *EditCut() const { return menuItem(QStringLiteral("EditCut")); }
-    QAction *EditSeparator1() const { return menuItem(QStringLiteral("EditSeparator1")); }
-    QAction *EditUndo() const { return menuItem(QStringLiteral("EditUndo")); }
-    QAction *FileMenu() const { return menuItem(QStringLiteral("FileMenu")); }
-    QAction *FileQuit() const { return menuItem(QStringLiteral("FileQuit")); }
-    QAction *UntitledSeparator0() const { return menuItem(QStringLiteral("UntitledSeparator0")); }
-    QAction *Preferences() const { return menuItem(QStringLiteral("Preferences")); }
-    QAction *UntitledSeparator() const { return menuItem(QStringLiteral("UntitledSeparator")); }
-    QAction *FileOpenFolder() const { return menuItem(QStringLiteral("FileOpenFolder")); }
-    QAction *FileOpenFile() const { return menuItem(QStringLiteral("FileOpenFile")); }
+    MENUBAR1_ITEM_ACCESSORS
     // The item (or menu) of that name in this window's menu bar, or nullptr.
     QAction *menuItem(const QString &name) const;
 

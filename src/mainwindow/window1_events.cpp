@@ -119,9 +119,12 @@ void Window1::bindEvents()
             [this](int row, int column) { EditOwnTags_CellPressed(row, column); });
     connect(m_EditOwnTags, &QTableWidget::cellClicked, this,
             [this](int row, int column) { EditOwnTags_MouseUp(row, column); });
-    if (auto *cells = qobject_cast<FreeTagDelegate *>(m_EditOwnTags->itemDelegate()))
+    if (auto *cells = qobject_cast<FreeTagDelegate *>(m_EditOwnTags->itemDelegate())) {
         connect(cells, &FreeTagDelegate::cellEdited, this,
                 [this](int row, int column) { EditOwnTags_CellAction(row, column); });
+        // Tab out of the grid goes on along the window's own round.
+        connect(cells, &FreeTagDelegate::leaveGrid, this, [this](bool forward) { focusNextPrevChild(forward); });
+    }
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)

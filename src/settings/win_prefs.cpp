@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -158,15 +159,25 @@ int winPrefs::ShowModal() { return execModal(*this); }
 winPrefs::winPrefs(QWidget *parent) : QDialog(parent)
 {
     s_instance = this;
+    Layout();
+    CreateControls();
+}
+
+void winPrefs::Layout()
+{
     setObjectName(QStringLiteral("winPrefs"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowMinimizeButtonHint);
-    if (parent)
+    if (parentWidget())
         setWindowModality(Qt::WindowModal);
-    setFixedSize(700, 444);
-    CreateControls();
+    m_body = MenuBar1::buildAboveFixedArea(this, QSize(700, 444));
+}
+
+QAction *winPrefs::menuItem(const QString &name) const
+{
+    return MenuBar1::itemIn(findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly), name);
 }
 
 winPrefs::~winPrefs()
@@ -201,7 +212,7 @@ void winPrefs::CreateControls()
 void winPrefs::createBodyAndOrderPage()
 {
     const QPoint window(0, 0);
-    auto *tabs = make<QTabWidget>(this, "TabPanel1");
+    auto *tabs = make<QTabWidget>(m_body, "TabPanel1");
     tabs->setGeometry(20, 22, 660, 362);
     auto *page1 = new QWidget;
     auto *page2 = new QWidget;
@@ -210,8 +221,8 @@ void winPrefs::createBodyAndOrderPage()
     tabs->addTab(page2, App::ltTab1Pref());
     tabs->addTab(page3, App::ltTab2Pref());
     tabs->setCurrentIndex(0);
-    auto *cancel = makeButton(this, "PushButton2", App::ltCancel(), window, 20, 404, 90, 20);
-    auto *save = makeButton(this, "PushButton1", App::ltSave(), window, 590, 404, 90, 20);
+    auto *cancel = makeButton(m_body, "PushButton2", App::ltCancel(), window, 20, 404, 90, 20);
+    auto *save = makeButton(m_body, "PushButton1", App::ltSave(), window, 590, 404, 90, 20);
     bind(save, &QPushButton::clicked, this, &winPrefs::PushButton1_Pressed);
     bind(cancel, &QPushButton::clicked, this, &winPrefs::PushButton2_Pressed);
     setTabOrder(tabs, cancel);

@@ -4,6 +4,8 @@
 // from the application object when it opens, and Save writes back. There is at most one;
 // closing it ends it, so each opening shows the settings of that moment.
 
+#include "app/menu_bar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -91,6 +93,11 @@ public:
     WINPREFS_CONTROL(QPushButton, selectRaw)
     WINPREFS_CONTROL(QLineEdit, prefFilterTags)
 
+    // The items of the window's menu bar, the application's shared menus.
+    MENUBAR1_ITEM_ACCESSORS
+    // The item (or menu) of that name in this window's menu bar, or nullptr.
+    QAction *menuItem(const QString &name) const;
+
     // The popups of the search orders, in order of their places.
     QList<QComboBox *> datePopups() const;
     QList<QComboBox *> numberPopups() const;
@@ -126,6 +133,7 @@ private:
     ~winPrefs() override;
 
     enum class Tool { Exiftool, Ffmpeg, Libraw };
+    void Layout();
     void CreateControls();
     void createBodyAndOrderPage();
     void createOtherPages();
@@ -134,5 +142,6 @@ private:
     void selectTool(Tool tool, QLineEdit *field);
     void done(int result) override;
 
+    QWidget *m_body = nullptr; // the window's area below its menu bar, where the controls are
     QStringListModel *m_tagModel = nullptr;
 };

@@ -1,5 +1,7 @@
-// The map page really loads in the web engine from the application's resources and gives
-// its start position back in `zzadr`, without any network.
+// The map page really loads in the web engine from the application's resources, gives its
+// start position back in `zzadr` without any network, and keeps the view on itself: only a
+// link the user clicks goes to the browser.
+#include "mainwindow/map_navigation.h"
 #include "mainwindow/map_scheme.h"
 #include "mainwindow/page_evaluation.h"
 #include "mainwindow/win_geodata.h"
@@ -86,6 +88,16 @@ bool waitForOpened(const QUrl &url)
     return urlsOpened().contains(url);
 }
 
+// Runs a script on the page that navigates by itself, and waits until it has.
+void navigateByScript(QWebEngineView *view, const QString &script)
+{
+    evaluateOnPage(view, "window.navigated = false; " + script + "; 'ok'");
+    for (int i = 0; i < 200 && evaluateOnPage(view, "String(window.navigated)") != "true"; ++i)
+        QTest::qWait(25);
+    ASSERT_EQ(evaluateOnPage(view, "String(window.navigated)"), "true");
+    QTest::qWait(300); // time for the engine to bring the navigation to the page
+}
+
 TEST(MapPage, TheViewStaysOnItsPageAndClickedLinksGoToTheBrowser)
 {
     testsupport::resetApplication();
@@ -103,9 +115,23 @@ TEST(MapPage, TheViewStaysOnItsPageAndClickedLinksGoToTheBrowser)
     const QUrl page = view->url();
     const int windows = QApplication::topLevelWidgets().size();
 
+    // A script cannot take the view away, nor send the browser anywhere: neither at once,
+    // nor from a timer, nor with a window of its own.
+    navigateByScript(view, "location.href = 'https://example.org/away'; window.navigated = true");
+    navigateByScript(view, "setTimeout(function () { window.location.href = 'https://example.org/timer';"
+                           " window.navigated = true; }, 200)");
+    navigateByScript(view, "window.open('https://example.org/popup'); window.navigated = true");
+    EXPECT_EQ(urlsOpened(), QList<QUrl>{});
+    EXPECT_EQ(evaluateOnPage(view, "typeof L"), "object");
+    EXPECT_EQ(view->url(), page);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+
     // The attribution's link, clicked: the browser gets it, the view keeps the map.
     ASSERT_TRUE(clickElement(view, ".leaflet-control-attribution a"));
     EXPECT_TRUE(waitForOpened(QUrl("https://leafletjs.com/")));
+    // The click is used up: the script right after it still sends the browser nowhere.
+    navigateByScript(view, "location.href = 'https://example.org/after'; window.navigated = true");
+    EXPECT_EQ(urlsOpened(), QList<QUrl>{QUrl("https://leafletjs.com/")});
     // A link that asks for a window of its own goes the same way.
     evaluateOnPage(view, "var a = document.createElement('a'); a.id = 'blank'; a.target = '_blank';"
                          "a.href = 'https://example.org/blank'; a.textContent = 'link';"
@@ -113,18 +139,25 @@ TEST(MapPage, TheViewStaysOnItsPageAndClickedLinksGoToTheBrowser)
                          "document.body.appendChild(a); 'ok'");
     ASSERT_TRUE(clickElement(view, "#blank"));
     EXPECT_TRUE(waitForOpened(QUrl("https://example.org/blank")));
-
-    // A script cannot take the view away either, nor open a window on its own.
-    evaluateOnPage(view, "window.open('https://example.org/popup'); location.href = 'https://example.org/away'; 'ok'");
-    EXPECT_EQ(evaluateOnPage(view, "typeof L"), "object");
     EXPECT_EQ(view->url(), page);
-    EXPECT_FALSE(urlsOpened().contains(QUrl("https://example.org/popup")));
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
 
     map->BtnCancel3()->click();
     testsupport::resetApplication();
     QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
     urlsOpened().clear();
+}
+
+TEST(MapPage, OneUserInputLetsOneNavigationThroughSoonAfterIt)
+{
+    UserGesture gesture;
+    EXPECT_FALSE(gesture.take(1000)) << "no input yet";
+    gesture.note(1000);
+    EXPECT_TRUE(gesture.take(1000 + UserGesture::kLifetimeMs));
+    EXPECT_FALSE(gesture.take(1000 + UserGesture::kLifetimeMs)) << "used up";
+    gesture.note(5000);
+    EXPECT_FALSE(gesture.take(5001 + UserGesture::kLifetimeMs)) << "too late";
+    EXPECT_FALSE(gesture.take(5002)) << "a late look uses it up too";
 }
 
 } // namespace

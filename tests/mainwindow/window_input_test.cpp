@@ -1,7 +1,8 @@
 // The main window under the user's keyboard, wheel and mouse: the order in which Tab passes
 // the controls, popup menus that change only by a choice in their open list, disabled
-// controls that take no click, and the free-tag grid and the file list that keep every
-// cell and every path within reach when the window changes size.
+// controls that take no click, the free-tag grid, which Tab enters and leaves and whose
+// cells the keyboard alone can edit, and a grid and a file list that keep every cell and
+// every path within reach when the window changes size.
 #include "app/app.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
@@ -141,6 +142,162 @@ TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
     EXPECT_EQ(walk(2), "TabPanel1 > EditOwnTags");
     w->FileList()->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(walk(1, true), "EditOwnTags");
+}
+
+// The free-tag grid under the keyboard alone.
+class FreeTagKeys : public WindowInput {
+protected:
+    void SetUp() override
+    {
+        WindowInput::SetUp();
+        app().exifTags = {"artist", "rating"};
+        showPage(4);
+        grid = w->EditOwnTags();
+    }
+
+    // Presses a key where the keyboard is, as the user does.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QApplication::processEvents(); // Return ends an edit once the editor has seen it
+    }
+    // Types where the keyboard is, letter by letter: the first may open an editor for the rest.
+    static void type(const char *text)
+    {
+        for (const char *letter = text; *letter; ++letter)
+            QTest::keyClick(QApplication::focusWidget(), *letter);
+    }
+
+    // Tab from the tab panel: the grid takes the keyboard on its first cell.
+    void tabIntoGrid()
+    {
+        w->TabPanel1()->tabBar()->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "EditOwnTags");
+    }
+
+    // The cell being edited (row, column), or (-1, -1) while none is.
+    QPair<int, int> edited() const
+    {
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!editor || !grid->viewport()->isAncestorOf(editor))
+            return {-1, -1};
+        return {grid->currentRow(), grid->currentColumn()};
+    }
+
+    QTableWidget *grid = nullptr;
+};
+
+TEST_F(FreeTagKeys, TabLeavesTheGridWhileNoCellIsEdited)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *to;
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "FileList"},
+        {Qt::Key_Tab, Qt::ShiftModifier, "TabPanel1"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "TabPanel1"},
+        {Qt::Key_Tab, Qt::ControlModifier, "FileList"},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "TabPanel1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to + std::string(" ") + std::to_string(int(c.modifiers)));
+        tabIntoGrid();
+        grid->setCurrentCell(4, 2);
+        press(c.key, c.modifiers);
+        EXPECT_EQ(focusName(), c.to);
+        EXPECT_EQ(w->TabPanel1()->currentIndex(), 4);
+        EXPECT_EQ(grid->currentRow(), 4) << "Tab walked the cells";
+        EXPECT_EQ(grid->currentColumn(), 2);
+    }
+}
+
+TEST_F(FreeTagKeys, WhileACellIsEditedTabGoesFromNameToValueToTheNextName)
+{
+    tabIntoGrid();
+    press(Qt::Key_F2);
+    ASSERT_EQ(edited(), qMakePair(0, 0));
+    type("Rating");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edited(), qMakePair(0, 2));
+    type("5");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(edited(), qMakePair(1, 0));
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+    EXPECT_EQ(grid->item(0, 2)->text(), "5");
+
+    // Shift+Tab goes back the same way, and out before the first name.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(edited(), qMakePair(0, 2));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(edited(), qMakePair(0, 0));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), "TabPanel1");
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+
+    // From the last row's value Tab leaves the grid, keeping what was typed.
+    const int last = grid->rowCount() - 1;
+    tabIntoGrid();
+    grid->setCurrentCell(last, 2);
+    press(Qt::Key_F2);
+    ASSERT_EQ(edited(), qMakePair(last, 2));
+    type("end");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "FileList");
+    EXPECT_EQ(grid->item(last, 2)->text(), "end");
+
+    // Ctrl+Tab leaves from any cell, either way, and the name typed is checked.
+    for (const auto &[modifiers, to] : {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), "FileList"},
+                                        std::pair{Qt::ControlModifier | Qt::ShiftModifier, "TabPanel1"}}) {
+        tabIntoGrid();
+        grid->setCurrentCell(3, 0);
+        press(Qt::Key_F2);
+        ASSERT_EQ(edited(), qMakePair(3, 0));
+        type("Ratng");
+        press(Qt::Key_Tab, modifiers);
+        EXPECT_EQ(focusName(), to);
+        EXPECT_EQ(grid->item(3, 0)->text(), "? Ratng");
+        grid->item(3, 0)->setText(QString());
+    }
+}
+
+TEST_F(FreeTagKeys, TypingOrF2StartsAnEditAndReturnEndsItWithTheNameChecked)
+{
+    // Typing on the first cell starts its edit with what is typed.
+    tabIntoGrid();
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    type("Ratng");
+    EXPECT_EQ(edited(), qMakePair(0, 0));
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited(), qMakePair(-1, -1));
+    EXPECT_EQ(focusName(), "EditOwnTags");
+    // A name ExifTool cannot write is marked as after an edit with the mouse.
+    EXPECT_EQ(grid->item(0, 0)->text(), "? Ratng");
+    EXPECT_TRUE(grid->item(0, 0)->font().italic());
+
+    // F2 opens the cell with its text; what is typed replaces it.
+    press(Qt::Key_F2);
+    ASSERT_EQ(edited(), qMakePair(0, 0));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), "? Ratng");
+    type("Rating");
+    press(Qt::Key_Enter);
+    EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
+    EXPECT_FALSE(grid->item(0, 0)->font().italic());
+
+    // The arrows pass the operator, which typing leaves alone, to the value.
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    type("x");
+    EXPECT_EQ(edited(), qMakePair(-1, -1));
+    EXPECT_EQ(grid->item(0, 1)->text(), "=");
+    press(Qt::Key_Right);
+    type("5");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->item(0, 2)->text(), "5");
+    EXPECT_EQ(focusName(), "EditOwnTags");
 }
 
 TEST_F(WindowInput, ClosedPopupMenusIgnoreTheWheelAndOpenOnKeys)

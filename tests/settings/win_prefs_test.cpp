@@ -1,8 +1,10 @@
 // The preferences window, driven headless.
 #include "settings/win_prefs.h"
 
+#include "app/product_page.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
+#include "platform/url_opener.h"
 #include "settings_fixture.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +22,7 @@
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -61,7 +66,7 @@ TEST_F(PrefsWindowTest, BuildsItsControlsWithTheirRows)
 {
     winPrefs *w = winPrefs::instance();
     EXPECT_EQ(w->windowTitle(), "Untitled");
-    EXPECT_EQ(w->size(), QSize(700, 444));
+    EXPECT_EQ(w->TabPanel1()->parentWidget()->size(), QSize(700, 444)); // below the menu bar
     EXPECT_EQ(w->TabPanel1()->count(), 3);
     EXPECT_EQ(w->TabPanel1()->currentIndex(), 0);
     EXPECT_EQ(w->TabPanel1()->tabText(0), App::ltTab0Pref());
@@ -81,6 +86,72 @@ TEST_F(PrefsWindowTest, BuildsItsControlsWithTheirRows)
     w->prefGeoLatitude()->setText(QStringLiteral("edited"));
     EXPECT_EQ(winPrefs::instance(), w);
     EXPECT_EQ(w->prefGeoLatitude()->text(), "edited");
+}
+
+namespace {
+// Chooses an item from a window's menu bar with the mouse: its menu, then the item.
+void chooseFromMenuBar(QMenuBar *bar, QAction *menu, QAction *item)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
+    ASSERT_TRUE(menu->menu()->isVisible());
+    QTest::mouseClick(menu->menu(), Qt::LeftButton, {}, menu->menu()->actionGeometry(item).center());
+}
+} // namespace
+
+TEST_F(PrefsWindowTest, HasTheSharedMenuBarAndItsCommandsWorkThere)
+{
+    App::bindMenuHandlers();
+    urlsOpened().clear();
+    const Window1 *main = Window1::instance();
+    winPrefs *w = winPrefs::instance();
+    auto *bar = w->findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions(), (QList<QAction *>{w->FileMenu(), w->EditMenu(), w->WindowMenu(), w->HelpMenu()}));
+
+    // The main window's menus, over the same shared items, reached by the same names.
+    const QList<QPair<QAction *, QAction *>> items = {
+        {w->HelpMenu(), main->HelpMenu()}, {w->HelpHelp(), main->HelpHelp()},
+        {w->WindowMenu(), main->WindowMenu()}, {w->EditMenu(), main->EditMenu()},
+        {w->About(), main->About()}, {w->EditSelectAll(), main->EditSelectAll()},
+        {w->EditSeparator2(), main->EditSeparator2()}, {w->EditClear(), main->EditClear()},
+        {w->EditPaste(), main->EditPaste()}, {w->EditCopy(), main->EditCopy()},
+        {w->EditCut(), main->EditCut()}, {w->EditSeparator1(), main->EditSeparator1()},
+        {w->EditUndo(), main->EditUndo()}, {w->FileMenu(), main->FileMenu()},
+        {w->FileQuit(), main->FileQuit()}, {w->UntitledSeparator0(), main->UntitledSeparator0()},
+        {w->Preferences(), main->Preferences()}, {w->UntitledSeparator(), main->UntitledSeparator()},
+        {w->FileOpenFolder(), main->FileOpenFolder()}, {w->FileOpenFile(), main->FileOpenFile()}};
+    for (const auto &[ours, theirs] : items) {
+        ASSERT_NE(ours, nullptr);
+        SCOPED_TRACE(theirs->text().toStdString());
+        if (theirs->menu()) {
+            EXPECT_EQ(ours->text(), theirs->text());
+            EXPECT_EQ(ours->menu()->actions(), theirs->menu()->actions());
+        } else {
+            EXPECT_EQ(ours, theirs);
+        }
+    }
+
+    // Chosen in the open window, a command runs; its own Preferences item brings the same
+    // window forward instead of opening a second one.
+    bool chosen = false;
+    QTimer::singleShot(0, w, [&] {
+        chooseFromMenuBar(bar, w->HelpMenu(), w->HelpHelp());
+        EXPECT_EQ(urlsOpened(), QList<QUrl>{productPage()});
+        w->prefGeoLatitude()->setText(QStringLiteral("edited"));
+        chooseFromMenuBar(bar, w->FileMenu(), w->Preferences());
+        EXPECT_EQ(winPrefs::instance(), w);
+        EXPECT_EQ(w->prefGeoLatitude()->text(), "edited");
+        int open = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            open += qobject_cast<winPrefs *>(window) && window->isVisible();
+        EXPECT_EQ(open, 1);
+        chosen = true;
+        w->PushButton2()->click();
+    });
+    w->ShowModal();
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(winPrefs::exists());
+    urlsOpened().clear();
 }
 
 TEST_F(PrefsWindowTest, OpensFilledFromTheApplicationObject)
