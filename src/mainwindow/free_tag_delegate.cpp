@@ -1,8 +1,10 @@
 #include "mainwindow/free_tag_delegate.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTableWidget>
+#include <limits>
 
 QPair<int, int> nextFreeTagCell(int row, int column, int rowCount)
 {
@@ -45,6 +47,16 @@ FreeTagDelegate::FreeTagDelegate(QTableWidget *grid) : QStyledItemDelegate(grid)
     // the keys are taken here instead.
     grid->setTabKeyNavigation(false);
     grid->installEventFilter(this);
+}
+
+QWidget *FreeTagDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // A line edit keeps only 32,767 characters by default; a pasted value must arrive whole.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
 }
 
 void FreeTagDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -15,6 +15,8 @@ class FreeTagDelegate : public QStyledItemDelegate {
 public:
     explicit FreeTagDelegate(QTableWidget *grid);
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 signals:

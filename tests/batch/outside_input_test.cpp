@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {
@@ -238,15 +241,32 @@ TEST_F(ProcessBatchTest, AValueOfFortyThousandCharactersPastedIntoTheFormIsWritt
         else
             field->clear();
     }
+    // A value cell of the free-tag grid, edited through its own editor.
+    app().exifTags = {"source"};
+    w->TabPanel1()->setCurrentIndex(4);
+    QTableWidget *grid = w->EditOwnTags();
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("XMP-dc:Source")));
+    grid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("=")));
+    grid->setItem(0, 2, new QTableWidgetItem);
+    grid->setCurrentCell(0, 2);
+    grid->editItem(grid->item(0, 2));
+    auto *cellEditor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->paste();
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor's text is stored once Return has been seen
+    EXPECT_EQ(grid->item(0, 2)->text().size(), value.size());
     app().useDate = 0;  // no date typed: none written
 
     app().processBatch();
 
     ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
-    const auto written = tags(files[0], tagNames + QStringList{"XMP:Title"});
+    const auto written = tags(files[0], tagNames + QStringList{"XMP:Title", "XMP-dc:Source"});
     for (const QString &name : tagNames)
         EXPECT_EQ(written.value(name), value) << name.toStdString();
     EXPECT_EQ(written.value("Title"), value);
+    EXPECT_EQ(written.value("Source").size(), value.size());
+    EXPECT_TRUE(written.value("Source") == value);
 }
 
 TEST_F(BatchTest, MalformedSideFilesAreReportedOnceAndLeaveTheirFileUntouched)
