@@ -145,20 +145,18 @@ void Window1::showPreview(int row)
     tools.tempFolder = app().pathToTemp;
 
     Thumbnail thumbnail;
-    QLabel *notice = nullptr;
     if (special || tools.tempFolder.isEmpty()) {
         // Laid out without a picture, as a file no source could read (with no private
         // folder at all, no tool may write one).
     } else if (video) {
         thumbnail = videoThumbnail(path, tools);
-        notice = drawer->lblffmpeg();
     } else {
         thumbnail = stillThumbnail(path, tools, [](const QString &text) {
             app().showMessage(text, QString());
         });
-        notice = drawer->lblraw();
     }
-    if (notice && thumbnail.noToolNotice) {
+    if (thumbnail.notice != ToolNotice::None) {
+        QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg() : drawer->lblraw();
         drawer->placeControl(notice, QRect(96, 20, notice->width(), notice->height()));
         notice->setVisible(true);
     }

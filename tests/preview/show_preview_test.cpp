@@ -376,9 +376,11 @@ TEST_F(Preview, ExtractionErrorIsReportedAndTheDecodersTakeOver)
 }
 
 // Pictures beyond the decoders' default allocation bound (about 33 megapixels): a camera's
-// 50 megapixel JPEG, and PNG and TIFF files that can only be decoded whole.
+// 50 megapixel JPEG and an 8-bit PNG, which the reader decodes reduced, and a TIFF, which
+// it can only decode whole, so ffmpeg reduces it.
 TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
 {
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
     const struct { const char *name, *format; QSize size; } cases[] = {
         {"camera 50MP.jpg", "jpeg", {8660, 5773}},
         {"scan 35MP.png", "png", {7000, 5000}},

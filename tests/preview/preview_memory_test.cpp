@@ -1,0 +1,150 @@
+// The program's peak memory while it previews one huge picture. Each picture is previewed
+// in a child process of this test program (a fresh process, so nothing before it counts),
+// which reports its peak resident size and the picture it showed.
+#include "app/app.h"
+#include "huge_pictures.h"
+#include "mainwindow/window1.h"
+#include "preview/picture_fit.h"
+#include "preview/win_drawer.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kPictureVariable[] = "TRV_PREVIEW_MEMORY_PICTURE";
+
+// The peak resident size of this process so far, in kB.
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^VmHWM:\\s*(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// The child: previews the picture named in the environment, as the file list's double
+// click does, then reports what it showed and its peak size.
+TEST(PreviewMemoryChild, PreviewsOnePicture)
+{
+    const QString path = qEnvironmentVariable(kPictureVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of PreviewMemory's tests";
+    testsupport::TempDir temp;
+    testsupport::resetApplication();
+    app().pathToExiftool = QStandardPaths::findExecutable("exiftool");
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    app().pathToTemp = temp.path() + "/";
+    Window1::instance(); // its opening empties the file list
+    app().theFiles = {path};
+    std::printf("before: %lld\n", peakResidentKb());
+    Window1::instance()->showPreview(0);
+    QApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible()) {
+            const QImage shown = d->ImageWell1()->pixmap().toImage();
+            std::printf("shown: %d %d\n", shown.width(), shown.height());
+            if (!shown.isNull())
+                std::printf("left: %s\nright: %s\n",
+                            qPrintable(shown.pixelColor(shown.width() / 4, shown.height() / 2).name()),
+                            qPrintable(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).name()));
+        }
+    std::printf("temporary files: %d\n", int(QDir(temp.path()).entryList(QDir::Files).size()));
+    std::printf("peak: %lld\n", peakResidentKb());
+    std::fflush(stdout);
+}
+
+struct ChildReport {
+    qint64 peakKb = -1;
+    QSize shown;
+    QColor left, right;
+    int temporaryFiles = -1;
+    QString output;
+};
+
+ChildReport previewInChild(const QString &picture)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPictureVariable), picture);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PreviewMemoryChild.PreviewsOnePicture")});
+    child.waitForFinished(240000);
+    ChildReport report;
+    report.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    auto value = [&](const char *name) {
+        const QRegularExpression line(QStringLiteral("^%1: (.*)$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(report.output).captured(1);
+    };
+    report.peakKb = value("peak").isEmpty() ? -1 : value("peak").toLongLong();
+    const QStringList shown = value("shown").split(QLatin1Char(' '));
+    if (shown.size() == 2)
+        report.shown = QSize(shown.at(0).toInt(), shown.at(1).toInt());
+    report.left = QColor(value("left"));
+    report.right = QColor(value("right"));
+    report.temporaryFiles = value("temporary files").isEmpty() ? -1 : value("temporary files").toInt();
+    return report;
+}
+
+void expectNear(const QColor &seen, const QColor &wanted)
+{
+    EXPECT_NEAR(seen.red(), wanted.red(), 12) << seen.name().toStdString();
+    EXPECT_NEAR(seen.green(), wanted.green(), 12) << seen.name().toStdString();
+    EXPECT_NEAR(seen.blue(), wanted.blue(), 12) << seen.name().toStdString();
+}
+
+class PreviewMemory : public ::testing::Test {
+protected:
+    testsupport::TempDir files;
+};
+
+constexpr qint64 kPeakBoundKb = 150 * 1024;
+const QColor kRed(200, 30, 40), kBlue(30, 60, 200);
+
+TEST_F(PreviewMemory, HugeTiffIsShownTurnedUprightWithinTheBound)
+{
+    // Stored 15000 x 10000, red above blue, to be turned a quarter clockwise: upright it
+    // stands 10000 x 15000 with blue on the left and red on the right.
+    const QString path = files.file("scan 150MP $(x).tif");
+    ASSERT_TRUE(makeHugeTiff(path, QSize(15000, 10000), kRed, kBlue, 6));
+    const ChildReport report = previewInChild(path);
+    SCOPED_TRACE(report.output.toStdString());
+    EXPECT_EQ(report.shown, fitPicture(QSize(10000, 15000), 420, 310).copy);
+    expectNear(report.left, kBlue);
+    expectNear(report.right, kRed);
+    EXPECT_GT(report.peakKb, 0);
+    EXPECT_LT(report.peakKb, kPeakBoundKb);
+    EXPECT_EQ(report.temporaryFiles, 0);
+}
+
+TEST_F(PreviewMemory, HugePngAndJpegAreShownWithinTheBound)
+{
+    for (const char *name : {"drawing 150MP.png", "photo 150MP.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = files.file(QString::fromUtf8(name));
+        ASSERT_TRUE(makeHugePicture(path, QSize(15000, 10000), kRed));
+        const ChildReport report = previewInChild(path);
+        SCOPED_TRACE(report.output.toStdString());
+        EXPECT_EQ(report.shown, fitPicture(QSize(15000, 10000), 420, 310).copy);
+        expectNear(report.left, kRed);
+        EXPECT_GT(report.peakKb, 0);
+        EXPECT_LT(report.peakKb, kPeakBoundKb);
+        EXPECT_EQ(report.temporaryFiles, 0);
+        QFile::remove(path);
+    }
+}
+
+} // namespace
