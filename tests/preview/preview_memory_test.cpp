@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -145,6 +146,26 @@ TEST_F(PreviewMemory, HugePngAndJpegAreShownWithinTheBound)
         EXPECT_EQ(report.temporaryFiles, 0);
         QFile::remove(path);
     }
+}
+
+// A progressive JPEG keeps every block of the whole picture while it is decoded, reduced or
+// not: 108 MB for this one (made here with Qt, as ffmpeg writes no progressive JPEG).
+TEST_F(PreviewMemory, LargeProgressiveJpegIsShownWithinTheBound)
+{
+    const QString path = files.file("progressive 54MP.jpg");
+    {
+        QImage grey(9000, 6000, QImage::Format_Grayscale8);
+        grey.fill(kRed.lightness());
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(grey));
+    }
+    const ChildReport report = previewInChild(path);
+    SCOPED_TRACE(report.output.toStdString());
+    EXPECT_EQ(report.shown, fitPicture(QSize(9000, 6000), 420, 310).copy);
+    EXPECT_NEAR(report.left.lightness(), kRed.lightness(), 12);
+    EXPECT_LT(report.peakKb, kPeakBoundKb);
+    EXPECT_EQ(report.temporaryFiles, 0);
 }
 
 } // namespace

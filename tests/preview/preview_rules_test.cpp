@@ -5,10 +5,16 @@
 #include "preview/heif_tool.h"
 #include "preview/picture_fit.h"
 #include "preview/picture_reader.h"
+#include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 #include "preview/tag_listing.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,6 +181,138 @@ TEST(PictureReader, LargePicturesAreDecodedReducedInProportion)
         SCOPED_TRACE(c.own.width());
         EXPECT_EQ(previewDecodeSize(c.own), c.decoded);
     }
+}
+
+// The first bytes of a PNG: signature and header chunk.
+QByteArray pngHead(int depth, int colourType, int interlace)
+{
+    QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    char size[8];
+    qToBigEndian(quint32(15000), size);
+    qToBigEndian(quint32(10000), size + 4);
+    head.append(size, 8);
+    head.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlace));
+    return head;
+}
+
+QByteArray jpegBytes(const QImage &image, bool progressive)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return buffer.data();
+}
+
+JpegFrame frameOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return jpegFrameOf(buffer);
+}
+
+TEST(PictureReader, JpegFramesAndPngHeadersTellWhetherTheReaderDecodesReduced)
+{
+    QImage colour(40, 30, QImage::Format_RGB32);
+    colour.fill(Qt::darkCyan);
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(90);
+    struct Case { const char *name; QByteArray bytes; bool found; int components; bool buffered; };
+    const QByteArray sequential = jpegBytes(colour, false);
+    const Case cases[] = {
+        {"sequential", sequential, true, 3, false},
+        {"progressive", jpegBytes(colour, true), true, 3, true},
+        {"grey progressive", jpegBytes(grey, true), true, 1, true},
+        {"cut before its scan", sequential.left(200), false, 3, false},
+        {"no JPEG", QByteArray("\x89PNG\r\n\x1a\n"), false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegFrame frame = frameOf(c.bytes);
+        EXPECT_EQ(frame.found, c.found);
+        EXPECT_EQ(frame.components, c.components);
+        EXPECT_EQ(frame.buffered, c.buffered);
+    }
+
+    EXPECT_TRUE(pngDecodesReduced(pngHead(8, 2, 0)));  // RGB
+    EXPECT_TRUE(pngDecodesReduced(pngHead(8, 6, 0)));  // RGBA
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 1))) << "interlaced";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(16, 2, 0)));
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 0, 0))) << "grey";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 3, 0))) << "palette";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 0).left(28)));
+}
+
+// Which pictures the reader decodes within the bound; the others go to ffmpeg.
+TEST(PictureReader, DecodeMemoryStaysWithinTheBound)
+{
+    const QByteArray rgbPng = pngHead(8, 2, 0), greyPng = pngHead(8, 0, 0), other("II*\0", 4);
+    const JpegFrame none, sequential{true, 3, false}, progressive{true, 3, true}, greyProgressive{true, 1, true};
+    struct Case { const char *name; QSize size; QByteArray head; JpegFrame jpeg; QImage::Format format; bool fits; };
+    const Case cases[] = {
+        {"150 MP sequential JPEG", {15000, 10000}, "\xFF\xD8", sequential, QImage::Format_RGB32, true},
+        {"the largest JPEG", {65535, 65535}, "\xFF\xD8", sequential, QImage::Format_RGB32, false},
+        {"8 MP progressive JPEG", {3264, 2448}, "\xFF\xD8", progressive, QImage::Format_RGB32, true},
+        {"12 MP progressive JPEG", {4000, 3000}, "\xFF\xD8", progressive, QImage::Format_RGB32, false},
+        {"24 MP grey progressive JPEG", {6000, 4000}, "\xFF\xD8", greyProgressive, QImage::Format_Grayscale8, true},
+        {"150 MP RGB PNG", {15000, 10000}, rgbPng, none, QImage::Format_RGB32, true},
+        {"150 MP grey PNG", {15000, 10000}, greyPng, none, QImage::Format_Grayscale8, false},
+        {"12 MP TIFF", {4096, 3072}, other, none, QImage::Format_RGB32, true},
+        {"a row more", {4096, 3073}, other, none, QImage::Format_RGB32, false},
+        {"12 MP grey TIFF, reduced in 32-bit colour", {4096, 3073}, other, none, QImage::Format_Grayscale8, false},
+        {"6 MP 16-bit TIFF", {3000, 2000}, other, none, QImage::Format_RGBA64, true},
+        {"8 MP 16-bit TIFF", {3264, 2448}, other, none, QImage::Format_RGBA64, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readerDecodeBytes(c.size, c.head, c.jpeg, c.format) <= kWholeDecodeBytes, c.fits);
+    }
+}
+
+// A picture that ffmpeg reduced is turned upright as the reader turns what it decodes.
+TEST(PictureReader, TurnedUprightAsTheReaderTurns)
+{
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 2, 1, Qt::red); // marks the top left corner
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        const auto transformation = QImageIOHandler::Transformations(turn);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setTransformation(transformation);
+        ASSERT_TRUE(writer.write(picture));
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader stored(&buffer, "tiff");
+        stored.setAutoTransform(false);
+        EXPECT_EQ(stored.transformation(), transformation);
+        const QImage asStored = stored.read();
+        buffer.seek(0);
+        QImageReader upright(&buffer, "tiff");
+        upright.setAutoTransform(true);
+        EXPECT_EQ(turnedUpright(asStored, transformation).convertToFormat(QImage::Format_RGB32),
+                  upright.read().convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(PictureReduceTool, ReadersAndCommand)
+{
+    EXPECT_EQ(ffmpegPictureReader("tif"), "tiff_pipe");
+    EXPECT_EQ(ffmpegPictureReader("TIFF"), "tiff_pipe");
+    EXPECT_EQ(ffmpegPictureReader("jpg"), "jpeg_pipe");
+    EXPECT_EQ(ffmpegPictureReader("png"), "png_pipe");
+    EXPECT_EQ(ffmpegPictureReader("svg"), "");
+    EXPECT_EQ(ffmpegPictureReader(""), "");
+    const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", "tiff_pipe", "/p/scan %03d.tif",
+                                                    QSize(1680, 1120), "/t/trv-AB.png");
+    EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
+    EXPECT_EQ(reduce.arguments,
+              (QStringList{"-v", "error", "-noautorotate", "-f", "tiff_pipe", "-i", "/p/scan %03d.tif", "-vf",
+                           "scale=1680:1120:flags=area", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)

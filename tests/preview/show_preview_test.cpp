@@ -1,6 +1,7 @@
 // Previews of real files: the window, its tag list and filter, and the thumbnails that
 // the real tools make.
 #include "app/app.h"
+#include "huge_pictures.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "preview/picture_fit.h"
@@ -413,6 +414,22 @@ TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
         d->close();
         QFile::remove(path);
     }
+}
+
+// Too large to decode here, and no ffmpeg to reduce it: the notice names the missing tool.
+TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
+{
+    app().pathToffmpeg.clear();
+    const QString path = files.file("scan.tif");
+    ASSERT_TRUE(makeHugeTiff(path, QSize(15000, 10000), Qt::red, Qt::blue));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_TRUE(d->lblffmpeg()->isVisible());
+    EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_EQ(d->ListBox1()->y(), 80);
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(Preview, HeifPhotosAreConvertedInThePrivateFolder)
