@@ -71,7 +71,8 @@ void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
                                          listHeightFor(drawer->contentSize().height(), kListTopWithoutPicture)));
         return;
     }
-    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height());
+    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height(),
+                                      drawer->largestContentHeight());
     if (!fit.copy.isEmpty()) {
         QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
         copy.fill(Qt::transparent);

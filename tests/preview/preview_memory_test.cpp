@@ -1,21 +1,17 @@
 // The program's peak memory while it previews one huge picture. Each picture is previewed
 // in a child process of this test program (a fresh process, so nothing before it counts),
 // which reports its peak resident size and the picture it showed.
-#include "app/app.h"
+#include "child_preview.h"
 #include "huge_pictures.h"
-#include "mainwindow/window1.h"
 #include "preview/picture_fit.h"
 #include "preview/win_drawer.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,32 +31,23 @@ qint64 peakResidentKb()
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-// The child: previews the picture named in the environment, as the file list's double
-// click does, then reports what it showed and its peak size.
+// The child: previews the picture named in the environment, then reports what it showed
+// and its peak size.
 TEST(PreviewMemoryChild, PreviewsOnePicture)
 {
     const QString path = qEnvironmentVariable(kPictureVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the child of PreviewMemory's tests";
     testsupport::TempDir temp;
-    testsupport::resetApplication();
-    app().pathToExiftool = QStandardPaths::findExecutable("exiftool");
-    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    app().pathToTemp = temp.path() + "/";
-    Window1::instance(); // its opening empties the file list
-    app().theFiles = {path};
     std::printf("before: %lld\n", peakResidentKb());
-    Window1::instance()->showPreview(0);
-    QApplication::processEvents();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible()) {
-            const QImage shown = d->ImageWell1()->pixmap().toImage();
-            std::printf("shown: %d %d\n", shown.width(), shown.height());
-            if (!shown.isNull())
-                std::printf("left: %s\nright: %s\n",
-                            qPrintable(shown.pixelColor(shown.width() / 4, shown.height() / 2).name()),
-                            qPrintable(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).name()));
-        }
+    if (winDrawer *d = previewAsOnlyFile(path, temp.path())) {
+        const QImage shown = d->ImageWell1()->pixmap().toImage();
+        std::printf("shown: %d %d\n", shown.width(), shown.height());
+        if (!shown.isNull())
+            std::printf("left: %s\nright: %s\n",
+                        qPrintable(shown.pixelColor(shown.width() / 4, shown.height() / 2).name()),
+                        qPrintable(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).name()));
+    }
     std::printf("temporary files: %d\n", int(QDir(temp.path()).entryList(QDir::Files).size()));
     std::printf("peak: %lld\n", peakResidentKb());
     std::fflush(stdout);
@@ -74,22 +61,13 @@ struct ChildReport {
     QString output;
 };
 
+// The preview in a child on a screen with room for the whole window, as the fit lays it out.
 ChildReport previewInChild(const QString &picture)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kPictureVariable), picture);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PreviewMemoryChild.PreviewsOnePicture")});
-    child.waitForFinished(240000);
     ChildReport report;
-    report.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    auto value = [&](const char *name) {
-        const QRegularExpression line(QStringLiteral("^%1: (.*)$").arg(QLatin1String(name)),
-                                      QRegularExpression::MultilineOption);
-        return line.match(report.output).captured(1);
-    };
+    report.output = runChildTest(QStringLiteral("PreviewMemoryChild.PreviewsOnePicture"), kPictureVariable,
+                                 picture, QSize(2560, 1600));
+    auto value = [&](const char *name) { return reportedValue(report.output, QLatin1String(name)); };
     report.peakKb = value("peak").isEmpty() ? -1 : value("peak").toLongLong();
     const QStringList shown = value("shown").split(QLatin1Char(' '));
     if (shown.size() == 2)

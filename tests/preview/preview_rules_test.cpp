@@ -96,7 +96,14 @@ TEST(PictureFit, ScalesDownToTheViewerAndNeverUp)
         EXPECT_EQ(fit.listTop, c.viewer + 70);
         EXPECT_EQ(fit.windowHeight, c.viewer + 310);
     }
-    EXPECT_EQ(listHeightFor(620, 306), 294);
+    // On a screen with room for a window of 675 only, a tall picture is reduced further.
+    const PictureFit low = fitPicture({4000, 6000}, 420, 310, 675);
+    EXPECT_EQ(low.viewerHeight, 364); // 365 less the quotient's truncation
+    EXPECT_EQ(low.copy, QSize(223, 344));
+    EXPECT_EQ(low.windowHeight, 674);
+    EXPECT_EQ(fitPicture({800, 450}, 420, 310, 675).copy, QSize(400, 216)) << "room enough";
+    EXPECT_EQ(fitPicture({100, 50}, 420, 310, 340).copy, QSize(40, 10)) << "a small picture too";
+        EXPECT_EQ(listHeightFor(620, 306), 294);
     EXPECT_EQ(listHeightFor(940, 700), 220);
 }
 
@@ -106,6 +113,27 @@ TEST(DrawerPlacement, CascadesBesideTheMainWindowUnlessAPointIsStored)
     EXPECT_EQ(previewPosition({0, 0, 0}, 2, 100, 50, 800), QPoint(900, 140));
     EXPECT_EQ(previewPosition({30, 0, 0}, 2, 100, 50, 800), QPoint(0, 30));
     EXPECT_EQ(previewPosition({}, 0, 0, 0, 0), QPoint(10, 0));
+}
+
+TEST(DrawerPlacement, KeptOnTheScreenMovedAndShortened)
+{
+    const QRect small(0, 0, 1024, 700), panel(0, 32, 1024, 668);
+    struct Case { const char *name; QRect frame, available, kept; };
+    const Case cases[] = {
+        {"fits", {560, 0, 460, 645}, small, {560, 0, 460, 645}},
+        {"off the right edge", {775, 0, 460, 645}, small, {564, 0, 460, 645}},
+        {"too high", {300, 0, 460, 719}, small, {300, 0, 460, 700}},
+        {"too high and off the right", {775, 20, 460, 719}, small, {564, 0, 460, 700}},
+        {"off the bottom", {100, 200, 460, 645}, small, {100, 55, 460, 645}},
+        {"under a panel at the top", {100, 0, 460, 645}, panel, {100, 32, 460, 645}},
+        {"off the left and top", {-30, -5, 460, 645}, small, {0, 0, 460, 645}},
+        {"wider than the screen", {10, 0, 600, 645}, {0, 0, 500, 700}, {0, 0, 500, 645}},
+        {"no screen known", {775, 0, 460, 645}, {}, {775, 0, 460, 645}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptOnScreen(c.frame, c.available), c.kept);
+    }
 }
 
 TEST(AnchoredLayout, LockedEdgesKeepTheirDistance)
