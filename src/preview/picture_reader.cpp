@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -114,25 +115,35 @@ PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent)
         if (!file.seek(0))
             return picture;
     }
+    // The decoders' allocation bound holds while the picture is read, so a decoder that
+    // would take the whole picture after all fails instead.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+
     // The name's extension is the first guess unless the content alone is to decide.
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(formatFromContent);
     reader.setAutoTransform(true);
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
+    auto tooLarge = [&] {
+        picture.tooLargeFormat = reader.format();
+        picture.storedSize = stored;
+        picture.transformation = reader.transformation();
+        return picture;
+    };
     if (stored.isValid()) {
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         picture.size = turned ? stored.transposed() : stored;
-        if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes) {
-            picture.tooLargeFormat = reader.format();
-            picture.storedSize = stored;
-            picture.transformation = reader.transformation();
-            return picture;
-        }
+        if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes)
+            return tooLarge();
         const QSize decode = previewDecodeSize(stored);
         if (decode != stored)
             reader.setScaledSize(decode);
     }
     picture.image = reader.read();
+    if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)
+        return tooLarge(); // the decoder wanted the whole picture after all
     if (picture.image.isNull())
         picture.size = QSize();
     else if (!picture.size.isValid())

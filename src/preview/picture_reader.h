@@ -27,6 +27,9 @@ struct PreviewPicture {
 // Pictures are decoded at most this wide, and with at most this many pixels.
 constexpr int kPreviewDecodeWidth = 1680;
 constexpr qint64 kPreviewDecodePixels = 16'000'000;
+// The decoders' allocation bound (MiB) while a preview reads a picture: room for the
+// largest reduced picture (kPreviewDecodePixels in 32-bit colour).
+constexpr int kPreviewAllocationLimitMiB = 62;
 // The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
 // of 8-bit colour decoded whole). With the program's own use, a reduced copy and the viewer's
 // copy it keeps a preview's peak well under 150 MB.

@@ -17,10 +17,12 @@ ToolCommand pictureReduceCommand(const QString &ffmpeg, const QString &reader, c
                                  QSize size, const QString &out)
 {
     // The picture is written as it is stored: the program turns it upright as it reads the
-    // result. "-n": an existing file is never replaced.
+    // result. In 8-bit colour the program reads it row by row; "-n": an existing file is
+    // never replaced.
     return {ffmpeg,
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-noautorotate"),
              QStringLiteral("-f"), reader, QStringLiteral("-i"), file, QStringLiteral("-vf"),
              QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()),
+             QStringLiteral("-pix_fmt"), QStringLiteral("rgba"),
              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-n"), out}};
 }

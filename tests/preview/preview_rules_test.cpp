@@ -340,7 +340,7 @@ TEST(PictureReduceTool, ReadersAndCommand)
     EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
     EXPECT_EQ(reduce.arguments,
               (QStringList{"-v", "error", "-noautorotate", "-f", "tiff_pipe", "-i", "/p/scan %03d.tif", "-vf",
-                           "scale=1680:1120:flags=area", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
+                           "scale=1680:1120:flags=area", "-pix_fmt", "rgba", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)
