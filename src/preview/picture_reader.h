@@ -31,8 +31,8 @@ constexpr qint64 kPreviewDecodePixels = 16'000'000;
 // largest reduced picture (kPreviewDecodePixels in 32-bit colour).
 constexpr int kPreviewAllocationLimitMiB = 62;
 // The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
-// of 8-bit colour decoded whole). With the program's own use, a reduced copy and the viewer's
-// copy it keeps a preview's peak well under 150 MB.
+// of 8-bit colour decoded whole). With the program's own use, a reduced copy and the
+// viewer's copy it keeps a preview's peak well under 150 MB.
 constexpr qint64 kWholeDecodeBytes = 48LL * 1024 * 1024;
 
 // The size a picture of `own` size is decoded at: `own` itself when it is small enough,
@@ -56,10 +56,10 @@ JpegFrame jpegFrameOf(QIODevice &device);
 
 // The memory the reader takes to decode a picture of `stored` size, judged from the file's
 // first bytes, its JPEG frame and the format it decodes to: for a JPEG decoded reduced, the
-// picture at an eighth of its width and height (the most a JPEG decoder reduces); for a JPEG that keeps
-// its blocks, two bytes a coefficient of each colour; for a PNG read row by row, nothing
-// beyond the reduced picture; else the whole decoded picture, at least four bytes a pixel
-// (a smooth reduction works in 32-bit colour).
+// picture at an eighth of its width and height (the most a JPEG decoder reduces); for a
+// JPEG that keeps its blocks, two bytes a coefficient of each colour; for a PNG read row
+// by row, nothing beyond the reduced picture; else the whole decoded picture, at least
+// four bytes a pixel (a smooth reduction works in 32-bit colour).
 qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &jpeg, QImage::Format decoded);
 
 // `image` turned as the reader turns what it decodes: mirrored and flipped, then a quarter
