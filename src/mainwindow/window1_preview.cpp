@@ -71,7 +71,8 @@ void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
                                          listHeightFor(drawer->contentSize().height(), kListTopWithoutPicture)));
         return;
     }
-    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height());
+    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height(),
+                                      drawer->largestContentHeight());
     if (!fit.copy.isEmpty()) {
         QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
         copy.fill(Qt::transparent);
@@ -145,20 +146,18 @@ void Window1::showPreview(int row)
     tools.tempFolder = app().pathToTemp;
 
     Thumbnail thumbnail;
-    QLabel *notice = nullptr;
     if (special || tools.tempFolder.isEmpty()) {
         // Laid out without a picture, as a file no source could read (with no private
         // folder at all, no tool may write one).
     } else if (video) {
         thumbnail = videoThumbnail(path, tools);
-        notice = drawer->lblffmpeg();
     } else {
         thumbnail = stillThumbnail(path, tools, [](const QString &text) {
             app().showMessage(text, QString());
         });
-        notice = drawer->lblraw();
     }
-    if (notice && thumbnail.noToolNotice) {
+    if (thumbnail.notice != ToolNotice::None) {
+        QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg() : drawer->lblraw();
         drawer->placeControl(notice, QRect(96, 20, notice->width(), notice->height()));
         notice->setVisible(true);
     }

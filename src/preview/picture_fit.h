@@ -3,6 +3,7 @@
 // known. A picture wider than the viewer is scaled down to it; none is ever enlarged.
 
 #include <QSize>
+#include <climits>
 
 struct PictureFit {
     QSize copy;           // the reduced copy shown in the viewer (may come out empty)
@@ -13,8 +14,10 @@ struct PictureFit {
 };
 
 // `picture` is the picture's size, `viewerWidth` the viewer's width and `listHeight` the
-// tag list's height before the fit.
-PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight);
+// tag list's height before the fit. `maxWindowHeight` is the most the screen has room for:
+// a picture that would make the window higher is reduced further, to the height that
+// leaves the list its room.
+PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight, int maxWindowHeight = INT_MAX);
 
 // Without a picture the fields and the list move up under the hidden viewer.
 constexpr int kFieldsTopWithoutPicture = 42;

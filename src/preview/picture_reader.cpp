@@ -3,9 +3,9 @@
 #include "platform/regular_file.h"
 
 #include <QFile>
-
 #include <QImageReader>
 #include <QScopeGuard>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -22,29 +22,128 @@ QSize previewDecodeSize(QSize own)
                  std::max(1, int(std::lround(own.height() * factor))));
 }
 
+bool pngDecodesReduced(const QByteArray &head)
+{
+    // The signature, then the header chunk: length, "IHDR", width, height, bit depth,
+    // colour type, compression, filter, interlace.
+    if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return false;
+    const int depth = quint8(head.at(24)), colourType = quint8(head.at(25)), interlace = quint8(head.at(28));
+    return depth == 8 && (colourType == 2 || colourType == 6) && interlace == 0;
+}
+
+JpegFrame jpegFrameOf(QIODevice &device)
+{
+    JpegFrame frame;
+    if (!device.seek(0) || device.read(2) != QByteArray("\xFF\xD8", 2))
+        return frame;
+    int sofMarker = 0;
+    // Segments are skipped by their lengths up to the first scan; a broken file ends the
+    // walk at its end, and the number of steps is bounded as well.
+    for (int step = 0; step < 100000; ++step) {
+        char byte = 0;
+        if (!device.getChar(&byte))
+            return frame;
+        if (quint8(byte) != 0xFF)
+            continue;
+        do {
+            if (!device.getChar(&byte))
+                return frame;
+        } while (quint8(byte) == 0xFF);
+        const int marker = quint8(byte);
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x00)
+            continue; // no segment follows
+        if (marker == 0xD9)
+            return frame;
+        const QByteArray lengthBytes = device.read(2);
+        if (lengthBytes.size() != 2)
+            return frame;
+        const int length = (quint8(lengthBytes.at(0)) << 8) | quint8(lengthBytes.at(1));
+        if (length < 2)
+            return frame;
+        const qint64 next = device.pos() + length - 2;
+        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame && sofMarker == 0) {
+            const QByteArray header = device.read(6); // precision, height, width, components
+            if (header.size() != 6)
+                return frame;
+            sofMarker = marker;
+            frame.components = quint8(header.at(5));
+        } else if (marker == 0xDA) {
+            const QByteArray scan = device.read(1);
+            if (scan.size() != 1 || sofMarker == 0)
+                return frame;
+            frame.found = true;
+            frame.buffered = (sofMarker != 0xC0 && sofMarker != 0xC1) || quint8(scan.at(0)) < frame.components;
+            return frame;
+        }
+        if (!device.seek(next))
+            return frame;
+    }
+    return frame;
+}
+
+QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation)
+{
+    QImage turned = image.mirrored(transformation & QImageIOHandler::TransformationMirror,
+                                   transformation & QImageIOHandler::TransformationFlip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
+qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &jpeg, QImage::Format decoded)
+{
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    if (pngDecodesReduced(head))
+        return 0;
+    if (jpeg.found)
+        return jpeg.buffered ? pixels * 2 * jpeg.components : pixels / 16;
+    return pixels * std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+}
+
 PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent)
 {
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(std::max(limit, kPreviewAllocationLimitMiB));
-    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
-
     PreviewPicture picture;
     QFile file;
     if (!openRegularFile(file, path))
         return picture;
+    const QByteArray head = file.peek(64);
+    JpegFrame jpeg;
+    if (head.startsWith("\xFF\xD8")) {
+        jpeg = jpegFrameOf(file);
+        if (!file.seek(0))
+            return picture;
+    }
+    // The decoders' allocation bound holds while the picture is read, so a decoder that
+    // would take the whole picture after all fails instead.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+
     // The name's extension is the first guess unless the content alone is to decide.
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(formatFromContent);
     reader.setAutoTransform(true);
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
+    auto tooLarge = [&] {
+        picture.tooLargeFormat = reader.format();
+        picture.storedSize = stored;
+        picture.transformation = reader.transformation();
+        return picture;
+    };
     if (stored.isValid()) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        picture.size = turned ? stored.transposed() : stored;
+        if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes)
+            return tooLarge();
         const QSize decode = previewDecodeSize(stored);
         if (decode != stored)
             reader.setScaledSize(decode);
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        picture.size = turned ? stored.transposed() : stored;
     }
     picture.image = reader.read();
+    if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)
+        return tooLarge(); // the decoder wanted the whole picture after all
     if (picture.image.isNull())
         picture.size = QSize();
     else if (!picture.size.isValid())

@@ -1,28 +1,70 @@
 #pragma once
 // Reading a picture file for a preview. The viewer shows a copy a few hundred pixels wide,
-// so a large picture is decoded reduced: a camera's 45 to 61 megapixel JPEG costs a few
-// megabytes instead of hundreds, and decoders that can only read a picture whole (TIFF)
-// get room for it within a bound.
+// so a large picture is decoded reduced, and the program's memory stays bounded whatever
+// the picture's size: a picture is read here only when the reader decodes it reduced (a
+// sequential JPEG block by block, an 8-bit RGB PNG row by row) or when it is small enough
+// to decode whole. Any other picture is reported too large, for an outside tool to reduce.
 
+#include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 struct PreviewPicture {
-    QImage image; // null when the file could not be read
+    QImage image; // null when the file could not be read here
     QSize size;   // the picture's own size, turned upright; `image` may be a reduced copy
+    // A picture that can be read, but only whole and beyond the bound: its format as the
+    // reader names it (empty for any other picture), its size as stored and the turn that
+    // makes it upright.
+    QByteArray tooLargeFormat;
+    QSize storedSize;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.
 constexpr int kPreviewDecodeWidth = 1680;
 constexpr qint64 kPreviewDecodePixels = 16'000'000;
-// The decoders' allocation bound (MiB) while a preview reads a picture: room for a picture
-// that can only be decoded whole before it is reduced (a 61 megapixel 16-bit TIFF).
-constexpr int kPreviewAllocationLimitMiB = 512;
+// The decoders' allocation bound (MiB) while a preview reads a picture: room for the
+// largest reduced picture (kPreviewDecodePixels in 32-bit colour).
+constexpr int kPreviewAllocationLimitMiB = 62;
+// The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
+// of 8-bit colour decoded whole). With the program's own use, a reduced copy and the
+// viewer's copy it keeps a preview's peak well under 150 MB.
+constexpr qint64 kWholeDecodeBytes = 48LL * 1024 * 1024;
 
 // The size a picture of `own` size is decoded at: `own` itself when it is small enough,
 // else reduced in proportion.
 QSize previewDecodeSize(QSize own);
+
+// From a PNG's first bytes: whether the reader decodes it reduced row by row, which it
+// does for 8-bit RGB and RGBA pictures that are not interlaced.
+bool pngDecodesReduced(const QByteArray &head);
+
+// The frame of a JPEG, read from its markers up to the first scan.
+struct JpegFrame {
+    bool found = false;
+    int components = 0;
+    // Progressive, or with scans of single colours: the decoder then keeps every block of
+    // the whole picture (two bytes a coefficient) until the last scan, even for a reduced
+    // picture.
+    bool buffered = false;
+};
+JpegFrame jpegFrameOf(QIODevice &device);
+
+// The memory the reader takes to decode a picture of `stored` size, judged from the file's
+// first bytes, its JPEG frame and the format it decodes to: for a JPEG decoded reduced, the
+// picture at an eighth of its width and height (the most a JPEG decoder reduces); for a
+// JPEG that keeps its blocks, two bytes a coefficient of each colour; for a PNG read row
+// by row, nothing beyond the reduced picture; else the whole decoded picture, at least
+// four bytes a pixel (a smooth reduction works in 32-bit colour).
+qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &jpeg, QImage::Format decoded);
+
+// `image` turned as the reader turns what it decodes: mirrored and flipped, then a quarter
+// turn clockwise.
+QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation);
 
 // The picture in `path`, turned upright. `formatFromContent`: the format is judged from the
 // content alone, whatever the file's extension says.

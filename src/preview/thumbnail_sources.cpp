@@ -5,6 +5,7 @@
 #include "platform/process_runner.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_reader.h"
+#include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 
 #include <QFile>
@@ -38,6 +39,32 @@ void removeWrittenFiles(const QString &out)
     removePrivateFiles(info.path(), info.completeBaseName());
 }
 
+// A picture too large to decode here, reduced by ffmpeg and turned upright; null when
+// ffmpeg is missing or cannot read it.
+QImage reducedByTool(const QString &file, const PreviewPicture &picture, const ThumbnailTools &tools)
+{
+    const QString reader = ffmpegPictureReader(picture.tooLargeFormat);
+    if (tools.ffmpeg.isEmpty() || reader.isEmpty())
+        return {};
+    const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
+    const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
+                                                    previewDecodeSize(picture.storedSize), out);
+    runProgram(reduce.program, reduce.arguments);
+    const PreviewPicture reduced = readPreviewPicture(out, true);
+    QFile::remove(out);
+    return turnedUpright(reduced.image, picture.transformation);
+}
+
+// The picture in `path` for the viewer: read here when that stays within the memory
+// bound, else reduced by ffmpeg.
+PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools, bool formatFromContent = false)
+{
+    PreviewPicture picture = readPreviewPicture(path, formatFromContent);
+    if (!picture.tooLargeFormat.isEmpty())
+        picture.image = reducedByTool(path, picture, tools);
+    return picture;
+}
+
 // The largest preview that a raw or other camera file carries, as ExifTool extracts it.
 // The tags go out one after the other; the JPEG reader stops at the end of the first.
 PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
@@ -54,7 +81,7 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
                options);
     PreviewPicture picture;
     if (QFileInfo(out).size() > 0)
-        picture = readPreviewPicture(out, true);
+        picture = readPicture(out, tools, true);
     QFile::remove(out);
     return picture;
 }
@@ -70,7 +97,7 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
     PreviewPicture picture;
     for (const QString &written : heifConvertOutputs(out))
         if (isRegularFile(written)) {
-            picture = readPreviewPicture(written, true);
+            picture = readPicture(written, tools, true);
             break;
         }
     removeWrittenFiles(out);
@@ -95,7 +122,7 @@ RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
     ProcessOptions options;
     options.stdoutFile = stage.madeFile;
     runProgram(extract.program, extract.arguments, options);
-    stage.picture = readPreviewPicture(stage.madeFile);
+    stage.picture = readPicture(stage.madeFile, tools);
     stage.extracted = !stage.picture.image.isNull();
     return stage;
 }
@@ -120,7 +147,7 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
             }
     }
     if (isRegularFile(thumbnail)) {
-        stage.picture = readPreviewPicture(thumbnail);
+        stage.picture = readPicture(thumbnail, tools);
         return stage;
     }
 
@@ -148,7 +175,7 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
             return dcrawExtraction(file, tools);
         stage.madeFile = thumbnail;
     }
-    stage.picture = readPreviewPicture(thumbnail);
+    stage.picture = readPicture(thumbnail, tools);
     stage.extracted = true;
     return stage;
 }
@@ -168,7 +195,7 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
         extracted = stage.extracted;
     }
     if (picture.image.isNull() && !extracted) {
-        picture = readPreviewPicture(file);
+        picture = readPicture(file, tools);
         if (!usable(picture.image)) {
             // What the system decoders cannot read: HEIF photos through libheif, a camera
             // file's embedded preview through ExifTool, then any image by its content.
@@ -176,13 +203,17 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                 picture = heif;
             else if (PreviewPicture preview = embeddedPreview(file, tools); !preview.image.isNull())
                 picture = preview;
-            else if (picture.image.isNull())
-                picture = readPreviewPicture(file, true);
+            else if (picture.image.isNull() && picture.tooLargeFormat.isEmpty())
+                picture = readPicture(file, tools, true);
         }
     }
     result.picture = picture.image;
     result.size = picture.size;
-    result.noToolNotice = result.picture.isNull() && tools.rawTool.isEmpty();
+    // A picture too large to read here that no tool reduced says which tool is missing.
+    if (result.picture.isNull())
+        result.notice = !picture.tooLargeFormat.isEmpty() && tools.ffmpeg.isEmpty() ? ToolNotice::NoFfmpeg
+                        : tools.rawTool.isEmpty()                                   ? ToolNotice::NoRawTool
+                                                                                    : ToolNotice::None;
     return result;
 }
 
@@ -190,7 +221,7 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
 {
     Thumbnail result;
     if (tools.ffmpeg.isEmpty()) {
-        result.noToolNotice = true;
+        result.notice = ToolNotice::NoFfmpeg;
         return result;
     }
     const QString frame = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
@@ -203,7 +234,7 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
         if (QFileInfo::exists(frame))
             break;
     }
-    const PreviewPicture picture = readPreviewPicture(frame);
+    const PreviewPicture picture = readPicture(frame, tools);
     result.picture = picture.image;
     result.size = picture.size;
     return result;

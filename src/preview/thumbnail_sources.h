@@ -18,11 +18,14 @@ struct ThumbnailTools {
     QString tempFolder;    // ends with a slash
 };
 
+// The notice a preview window shows in place of a picture that a missing tool would make.
+enum class ToolNotice { None, NoRawTool, NoFfmpeg };
+
 struct Thumbnail {
     QImage picture;         // null when no source gave one; a large picture comes reduced
     QSize size;             // the picture's own size, which the viewer's fit goes by
     QString madeFile;       // the file a tool wrote for this preview, or empty
-    bool noToolNotice = false; // no picture, and the tool that could have made one is missing
+    ToolNotice notice = ToolNotice::None; // no picture, and the tool that could have made one is missing
 };
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.

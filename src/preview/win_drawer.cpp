@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace {
@@ -198,7 +199,7 @@ void winDrawer::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-void winDrawer::Event_Opening()
+QPoint winDrawer::openingPosition() const
 {
     // This window counts itself among the open previews, so the first one gets f = 0.
     int f = -1;
@@ -212,7 +213,53 @@ void winDrawer::Event_Opening()
         mainLeft = main->x();
         mainWidth = main->width();
     }
-    move(previewPosition(app().previewWin, f, mainTop, mainLeft, mainWidth));
+    return previewPosition(app().previewWin, f, mainTop, mainLeft, mainWidth);
+}
+
+QRect winDrawer::openingScreenArea(QPoint at) const
+{
+    // The screen at the window's place; where that lies off every screen, the main
+    // window's screen.
+    QScreen *screen = QGuiApplication::screenAt(at);
+    if (!screen && Window1::exists())
+        screen = Window1::instance()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins winDrawer::expectedFrameMargins() const
+{
+    if (!Window1::exists())
+        return {};
+    const Window1 *main = Window1::instance();
+    const QRect frame = main->frameGeometry(), inner = main->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+int winDrawer::largestContentHeight() const
+{
+    const QRect area = openingScreenArea(openingPosition());
+    if (area.isEmpty())
+        return kMaxHeight;
+    const QMargins frame = expectedFrameMargins();
+    return area.height() - frame.top() - frame.bottom() - menuBarHeight();
+}
+
+void winDrawer::Event_Opening()
+{
+    const QPoint at = openingPosition();
+    const QMargins margins = expectedFrameMargins();
+    const QRect frame(at, size().grownBy(margins));
+    const QRect kept = keptOnScreen(frame, openingScreenArea(at));
+    if (kept.size() != frame.size()) {
+        // A screen smaller than the window's least size takes the window all the same.
+        const QSize inner = kept.size().shrunkBy(margins);
+        setMinimumSize(minimumSize().boundedTo(inner));
+        resize(inner);
+    }
+    move(kept.topLeft());
 }
 
 void winDrawer::showEvent(QShowEvent *event)

@@ -44,6 +44,8 @@ public:
     void setContentHeight(int height);
     // Moves a control, keeping the edges it is locked to.
     void placeControl(QWidget *control, const QRect &rect);
+    // The highest that area can be on the screen the window opens on.
+    int largestContentHeight() const;
 
     // --- Rows of the tag list ---
     void clearRows(); // also sets the two headings
@@ -63,6 +65,12 @@ protected:
 private:
     void createControls();
     int menuBarHeight() const;
+    // Where the window opens (its frame's top left) and the screen area it must keep to.
+    QPoint openingPosition() const;
+    QRect openingScreenArea(QPoint at) const;
+    // The frame the window manager puts around the window: as around the main window,
+    // since this window has none before it is shown.
+    QMargins expectedFrameMargins() const;
 
     QString m_filePath;
     QMenuBar *m_menuBar = nullptr;

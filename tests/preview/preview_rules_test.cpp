@@ -5,10 +5,16 @@
 #include "preview/heif_tool.h"
 #include "preview/picture_fit.h"
 #include "preview/picture_reader.h"
+#include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 #include "preview/tag_listing.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,7 +96,14 @@ TEST(PictureFit, ScalesDownToTheViewerAndNeverUp)
         EXPECT_EQ(fit.listTop, c.viewer + 70);
         EXPECT_EQ(fit.windowHeight, c.viewer + 310);
     }
-    EXPECT_EQ(listHeightFor(620, 306), 294);
+    // On a screen with room for a window of 675 only, a tall picture is reduced further.
+    const PictureFit low = fitPicture({4000, 6000}, 420, 310, 675);
+    EXPECT_EQ(low.viewerHeight, 364); // 365 less the quotient's truncation
+    EXPECT_EQ(low.copy, QSize(223, 344));
+    EXPECT_EQ(low.windowHeight, 674);
+    EXPECT_EQ(fitPicture({800, 450}, 420, 310, 675).copy, QSize(400, 216)) << "room enough";
+    EXPECT_EQ(fitPicture({100, 50}, 420, 310, 340).copy, QSize(40, 10)) << "a small picture too";
+        EXPECT_EQ(listHeightFor(620, 306), 294);
     EXPECT_EQ(listHeightFor(940, 700), 220);
 }
 
@@ -100,6 +113,27 @@ TEST(DrawerPlacement, CascadesBesideTheMainWindowUnlessAPointIsStored)
     EXPECT_EQ(previewPosition({0, 0, 0}, 2, 100, 50, 800), QPoint(900, 140));
     EXPECT_EQ(previewPosition({30, 0, 0}, 2, 100, 50, 800), QPoint(0, 30));
     EXPECT_EQ(previewPosition({}, 0, 0, 0, 0), QPoint(10, 0));
+}
+
+TEST(DrawerPlacement, KeptOnTheScreenMovedAndShortened)
+{
+    const QRect small(0, 0, 1024, 700), panel(0, 32, 1024, 668);
+    struct Case { const char *name; QRect frame, available, kept; };
+    const Case cases[] = {
+        {"fits", {560, 0, 460, 645}, small, {560, 0, 460, 645}},
+        {"off the right edge", {775, 0, 460, 645}, small, {564, 0, 460, 645}},
+        {"too high", {300, 0, 460, 719}, small, {300, 0, 460, 700}},
+        {"too high and off the right", {775, 20, 460, 719}, small, {564, 0, 460, 700}},
+        {"off the bottom", {100, 200, 460, 645}, small, {100, 55, 460, 645}},
+        {"under a panel at the top", {100, 0, 460, 645}, panel, {100, 32, 460, 645}},
+        {"off the left and top", {-30, -5, 460, 645}, small, {0, 0, 460, 645}},
+        {"wider than the screen", {10, 0, 600, 645}, {0, 0, 500, 700}, {0, 0, 500, 645}},
+        {"no screen known", {775, 0, 460, 645}, {}, {775, 0, 460, 645}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptOnScreen(c.frame, c.available), c.kept);
+    }
 }
 
 TEST(AnchoredLayout, LockedEdgesKeepTheirDistance)
@@ -175,6 +209,138 @@ TEST(PictureReader, LargePicturesAreDecodedReducedInProportion)
         SCOPED_TRACE(c.own.width());
         EXPECT_EQ(previewDecodeSize(c.own), c.decoded);
     }
+}
+
+// The first bytes of a PNG: signature and header chunk.
+QByteArray pngHead(int depth, int colourType, int interlace)
+{
+    QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    char size[8];
+    qToBigEndian(quint32(15000), size);
+    qToBigEndian(quint32(10000), size + 4);
+    head.append(size, 8);
+    head.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlace));
+    return head;
+}
+
+QByteArray jpegBytes(const QImage &image, bool progressive)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return buffer.data();
+}
+
+JpegFrame frameOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return jpegFrameOf(buffer);
+}
+
+TEST(PictureReader, JpegFramesAndPngHeadersTellWhetherTheReaderDecodesReduced)
+{
+    QImage colour(40, 30, QImage::Format_RGB32);
+    colour.fill(Qt::darkCyan);
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(90);
+    struct Case { const char *name; QByteArray bytes; bool found; int components; bool buffered; };
+    const QByteArray sequential = jpegBytes(colour, false);
+    const Case cases[] = {
+        {"sequential", sequential, true, 3, false},
+        {"progressive", jpegBytes(colour, true), true, 3, true},
+        {"grey progressive", jpegBytes(grey, true), true, 1, true},
+        {"cut before its scan", sequential.left(200), false, 3, false},
+        {"no JPEG", QByteArray("\x89PNG\r\n\x1a\n"), false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const JpegFrame frame = frameOf(c.bytes);
+        EXPECT_EQ(frame.found, c.found);
+        EXPECT_EQ(frame.components, c.components);
+        EXPECT_EQ(frame.buffered, c.buffered);
+    }
+
+    EXPECT_TRUE(pngDecodesReduced(pngHead(8, 2, 0)));  // RGB
+    EXPECT_TRUE(pngDecodesReduced(pngHead(8, 6, 0)));  // RGBA
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 1))) << "interlaced";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(16, 2, 0)));
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 0, 0))) << "grey";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 3, 0))) << "palette";
+    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 0).left(28)));
+}
+
+// Which pictures the reader decodes within the bound; the others go to ffmpeg.
+TEST(PictureReader, DecodeMemoryStaysWithinTheBound)
+{
+    const QByteArray rgbPng = pngHead(8, 2, 0), greyPng = pngHead(8, 0, 0), other("II*\0", 4);
+    const JpegFrame none, sequential{true, 3, false}, progressive{true, 3, true}, greyProgressive{true, 1, true};
+    struct Case { const char *name; QSize size; QByteArray head; JpegFrame jpeg; QImage::Format format; bool fits; };
+    const Case cases[] = {
+        {"150 MP sequential JPEG", {15000, 10000}, "\xFF\xD8", sequential, QImage::Format_RGB32, true},
+        {"the largest JPEG", {65535, 65535}, "\xFF\xD8", sequential, QImage::Format_RGB32, false},
+        {"8 MP progressive JPEG", {3264, 2448}, "\xFF\xD8", progressive, QImage::Format_RGB32, true},
+        {"12 MP progressive JPEG", {4000, 3000}, "\xFF\xD8", progressive, QImage::Format_RGB32, false},
+        {"24 MP grey progressive JPEG", {6000, 4000}, "\xFF\xD8", greyProgressive, QImage::Format_Grayscale8, true},
+        {"150 MP RGB PNG", {15000, 10000}, rgbPng, none, QImage::Format_RGB32, true},
+        {"150 MP grey PNG", {15000, 10000}, greyPng, none, QImage::Format_Grayscale8, false},
+        {"12 MP TIFF", {4096, 3072}, other, none, QImage::Format_RGB32, true},
+        {"a row more", {4096, 3073}, other, none, QImage::Format_RGB32, false},
+        {"12 MP grey TIFF, reduced in 32-bit colour", {4096, 3073}, other, none, QImage::Format_Grayscale8, false},
+        {"6 MP 16-bit TIFF", {3000, 2000}, other, none, QImage::Format_RGBA64, true},
+        {"8 MP 16-bit TIFF", {3264, 2448}, other, none, QImage::Format_RGBA64, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readerDecodeBytes(c.size, c.head, c.jpeg, c.format) <= kWholeDecodeBytes, c.fits);
+    }
+}
+
+// A picture that ffmpeg reduced is turned upright as the reader turns what it decodes.
+TEST(PictureReader, TurnedUprightAsTheReaderTurns)
+{
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 2, 1, Qt::red); // marks the top left corner
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        const auto transformation = QImageIOHandler::Transformations(turn);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setTransformation(transformation);
+        ASSERT_TRUE(writer.write(picture));
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader stored(&buffer, "tiff");
+        stored.setAutoTransform(false);
+        EXPECT_EQ(stored.transformation(), transformation);
+        const QImage asStored = stored.read();
+        buffer.seek(0);
+        QImageReader upright(&buffer, "tiff");
+        upright.setAutoTransform(true);
+        EXPECT_EQ(turnedUpright(asStored, transformation).convertToFormat(QImage::Format_RGB32),
+                  upright.read().convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(PictureReduceTool, ReadersAndCommand)
+{
+    EXPECT_EQ(ffmpegPictureReader("tif"), "tiff_pipe");
+    EXPECT_EQ(ffmpegPictureReader("TIFF"), "tiff_pipe");
+    EXPECT_EQ(ffmpegPictureReader("jpg"), "jpeg_pipe");
+    EXPECT_EQ(ffmpegPictureReader("png"), "png_pipe");
+    EXPECT_EQ(ffmpegPictureReader("svg"), "");
+    EXPECT_EQ(ffmpegPictureReader(""), "");
+    const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", "tiff_pipe", "/p/scan %03d.tif",
+                                                    QSize(1680, 1120), "/t/trv-AB.png");
+    EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
+    EXPECT_EQ(reduce.arguments,
+              (QStringList{"-v", "error", "-noautorotate", "-f", "tiff_pipe", "-i", "/p/scan %03d.tif", "-vf",
+                           "scale=1680:1120:flags=area", "-pix_fmt", "rgba", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)

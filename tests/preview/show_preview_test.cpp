@@ -1,6 +1,7 @@
 // Previews of real files: the window, its tag list and filter, and the thumbnails that
 // the real tools make.
 #include "app/app.h"
+#include "huge_pictures.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "preview/picture_fit.h"
@@ -193,7 +194,10 @@ TEST_F(Preview, SecondRequestForTheSamePathBringsTheWindowForward)
 
 TEST_F(Preview, NewWindowsCascadeBesideTheMainWindow)
 {
+    // The main window stands partly off the (800 wide) screen's left edge, so that the
+    // cascade beside it fits on the screen.
     Window1 *main = Window1::instance();
+    main->move(-500, 0);
     const QString a = files.file("a.jpg"), b = files.file("b.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(a) && testsupport::makeJpeg(b));
     winDrawer *first = preview(a);
@@ -370,13 +374,15 @@ TEST_F(Preview, ExtractionErrorIsReportedAndTheDecodersTakeOver)
 }
 
 // Pictures beyond the decoders' default allocation bound (about 33 megapixels): a camera's
-// 50 megapixel JPEG, and PNG and TIFF files that can only be decoded whole.
+// 50 megapixel JPEG and an 8-bit PNG, which the reader decodes reduced, and a TIFF, which
+// it can only decode whole, so ffmpeg reduces it.
 TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
 {
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
     const struct { const char *name, *format; QSize size; } cases[] = {
         {"camera 50MP.jpg", "jpeg", {8660, 5773}},
         {"scan 35MP.png", "png", {7000, 5000}},
-        {"print 35MP.tif", "tiff", {5000, 7000}},
+        {"print 35MP.tif", "tiff", {7000, 5000}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +411,22 @@ TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
         d->close();
         QFile::remove(path);
     }
+}
+
+// Too large to decode here, and no ffmpeg to reduce it: the notice names the missing tool.
+TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
+{
+    app().pathToffmpeg.clear();
+    const QString path = files.file("scan.tif");
+    ASSERT_TRUE(makeHugeTiff(path, QSize(15000, 10000), Qt::red, Qt::blue));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_TRUE(d->lblffmpeg()->isVisible());
+    EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_EQ(d->ListBox1()->y(), 80);
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(Preview, HeifPhotosAreConvertedInThePrivateFolder)

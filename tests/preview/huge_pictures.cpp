@@ -1,0 +1,106 @@
+#include "huge_pictures.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
+
+namespace {
+
+void putShort(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void putLong(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// The rows of one strip in `colour`, compressed as TIFF's Deflate scheme wants (a zlib
+// stream: qCompress's output without its length prefix).
+QByteArray compressedStrip(int width, int rows, QColor colour)
+{
+    QByteArray raw;
+    raw.reserve(width * rows * 3);
+    const char pixel[3] = {char(colour.red()), char(colour.green()), char(colour.blue())};
+    for (int i = 0; i < width * rows; ++i)
+        raw.append(pixel, 3);
+    return qCompress(raw, 9).mid(4);
+}
+
+} // namespace
+
+bool makeHugeTiff(const QString &path, QSize size, QColor top, QColor bottom, int orientation)
+{
+    constexpr int kRowsPerStrip = 8;
+    const int strips = size.height() / kRowsPerStrip;
+    if (size.height() % kRowsPerStrip != 0 || strips % 2 != 0)
+        return false;
+    const QByteArray first = compressedStrip(size.width(), kRowsPerStrip, top);
+    const QByteArray second = compressedStrip(size.width(), kRowsPerStrip, bottom);
+
+    struct Entry { quint16 tag, type; quint32 count, value; };
+    constexpr quint16 kShort = 3, kLong = 4;
+    constexpr int kEntries = 11;
+    const quint32 ifdSize = 2 + kEntries * 12 + 4;
+    const quint32 bitsAt = 8 + ifdSize, offsetsAt = bitsAt + 6, countsAt = offsetsAt + 4 * strips;
+    const quint32 dataAt = countsAt + 4 * strips;
+    const Entry entries[kEntries] = {
+        {256, kLong, 1, quint32(size.width())}, {257, kLong, 1, quint32(size.height())},
+        {258, kShort, 3, bitsAt}, {259, kShort, 1, 8 /* Deflate */}, {262, kShort, 1, 2 /* RGB */},
+        {273, kLong, quint32(strips), offsetsAt}, {274, kShort, 1, quint32(orientation)},
+        {277, kShort, 1, 3}, {278, kLong, 1, kRowsPerStrip},
+        {279, kLong, quint32(strips), countsAt}, {284, kShort, 1, 1 /* interleaved */},
+    };
+
+    QByteArray out("II*\0", 4);
+    putLong(out, 8);
+    putShort(out, kEntries);
+    for (const Entry &e : entries) {
+        putShort(out, e.tag);
+        putShort(out, e.type);
+        putLong(out, e.count);
+        if (e.type == kShort && e.count == 1) {
+            putShort(out, quint16(e.value));
+            putShort(out, 0);
+        } else {
+            putLong(out, e.value);
+        }
+    }
+    putLong(out, 0); // no further picture
+    for (int i = 0; i < 3; ++i)
+        putShort(out, 8);
+    auto strip = [&](int s) -> const QByteArray & { return s < strips / 2 ? first : second; };
+    for (quint32 s = 0, at = dataAt; s < quint32(strips); at += strip(s).size(), ++s)
+        putLong(out, at);
+    for (int s = 0; s < strips; ++s)
+        putLong(out, quint32(strip(s).size()));
+    for (int s = 0; s < strips; ++s)
+        out += strip(s);
+
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+bool makeHugePicture(const QString &path, QSize size, QColor colour)
+{
+    const QString source = QStringLiteral("color=c=0x%1:s=%2x%3,format=rgb24")
+                               .arg(colour.name().mid(1))
+                               .arg(size.width())
+                               .arg(size.height());
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                          QStringLiteral("-frames:v"), QStringLiteral("1")};
+    if (path.endsWith(QLatin1String(".jpg")))
+        arguments << QStringLiteral("-q:v") << QStringLiteral("20");
+    arguments << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(240000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}

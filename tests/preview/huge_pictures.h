@@ -1,0 +1,15 @@
+#pragma once
+// Pictures of 150 megapixels and more, made quickly and small on disk: decoding one whole
+// would take hundreds of megabytes, which is what the preview must never do.
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+
+// A TIFF of `size` whose upper half (as stored) is `top` and lower half `bottom`, with the
+// orientation tag `orientation` (1: upright, 6: turned a quarter clockwise to be upright).
+// Each strip of a half holds the same few compressed bytes, so the file stays small.
+bool makeHugeTiff(const QString &path, QSize size, QColor top, QColor bottom, int orientation = 1);
+
+// A picture of one colour written by ffmpeg (format from the extension: .png, .jpg).
+bool makeHugePicture(const QString &path, QSize size, QColor colour);
