@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,8 +237,121 @@ TEST(ExifToolSession, WaitingForAnAnswerGivesTheEventLoopTurns)
     ExifToolSession session(writeExifToolStandIn(dir.path()));
     int turns = 0;
     session.setWhileWaiting([&] { ++turns; });
-    EXPECT_EQ(session.run({"-S", "--", "/t/slow-here.jpg"}).exitCode, 0);
-    EXPECT_GE(turns, 5);  // 300 ms in turns of at most 30 ms
+    // Through the kept-open ExifTool, and on its own (a line break in a value).
+    for (const QStringList &arguments : {QStringList{"-S", "--", "/t/slow-here.jpg"},
+                                         QStringList{"-Comment=a\nb", "--", "/t/slow-here.jpg"}}) {
+        turns = 0;
+        EXPECT_EQ(session.run(arguments).exitCode, 0);
+        EXPECT_GE(turns, 5) << arguments.join(' ').toStdString();  // 300 ms in turns of at most 30 ms
+    }
+}
+
+TEST(ExifToolSession, OlderExifToolsAreReadLooselyOrRunCommandsOnTheirOwn)
+{
+    struct Case {
+        const char *name;
+        StandInAnswers answers;
+        bool keptOpen;
+    };
+    const QList<Case> cases{
+        {"current", StandInAnswers::Current, true},
+        {"12.10 to 12.14: a line break more", StandInAnswers::ExtraLineBreak, true},
+        {"before 12.10: no status", StandInAnswers::NoStatus, false},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        const QString standIn = writeExifToolStandIn(dir.path(), c.answers);
+        for (int round = 0; round < 2; ++round) {
+            ExifToolSession session(standIn);
+            // A fault here must fail the test, not hang it.
+            QElapsedTimer waited;
+            session.setWhileWaiting([&] {
+                if (waited.hasExpired(10000))
+                    session.abandon();
+            });
+            waited.start();
+            const ProcessResult written = session.run({"-m", "-q", "-q", "-Comment=x", "--", "/t/a.jpg"});
+            EXPECT_EQ(written.exitCode, 0) << c.name;
+            EXPECT_EQ(written.output, QString()) << c.name;
+            waited.start();
+            const ProcessResult failed = session.run({"-m", "-q", "-q", "-Comment=x", "--", "/t/fail-here.jpg"});
+            EXPECT_EQ(failed.exitCode, 1) << c.name;
+            EXPECT_EQ(failed.output, QStringLiteral("Error: cannot write fail-here\n")) << c.name;
+            EXPECT_EQ(session.processId() > 0, c.keptOpen) << c.name;
+        }
+        QFile log(exiftoolStandInLog(dir.path()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        const QList<QByteArray> starts = log.readAll().split('\n');
+        EXPECT_EQ(starts.count("-ver"), 1) << c.name;  // asked once for every session of that program
+        EXPECT_EQ(starts.count("-stay_open True -@ -"), c.keptOpen ? 2 : 0) << c.name;
+    }
+}
+
+TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesThatCopyAndSaysWhere)
+{
+    // ExifTool writes in place by writing the file's new version beside it, then copying that
+    // over the file. A file large enough makes the copying last long enough to be caught.
+    testsupport::TempDir dir;
+    const QString photo = dir.file("big photo.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray block(1 << 20, 'x');  // data after the image, which ExifTool keeps
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QString copy = photo + QStringLiteral("_exiftool_tmp");
+    ExifToolSession session(exiftoolPath());
+    ASSERT_EQ(session.run({"-s3", "-FileType", "--", photo}).output, QStringLiteral("JPEG\n"));
+    const qint64 pid = session.processId();
+
+    // Whether ExifTool has the photo open for writing: only the copying does that.
+    const auto copyingIntoPhoto = [&] {
+        QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) != photo)
+                continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : info.readAll().split('\n'))
+                if (line.startsWith("flags:") && (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_RDWR)
+                    return true;
+        }
+        return false;
+    };
+    bool caught = false;
+    session.setWhileWaiting([&] {
+        if (caught)
+            return;
+        QElapsedTimer watching;
+        watching.start();
+        while (!watching.hasExpired(20000) && sessionProcessAlive(pid) && !copyingIntoPhoto())
+            QThread::usleep(200);
+        caught = copyingIntoPhoto();
+        if (caught)
+            ::kill(pid_t(pid), SIGSTOP);
+        session.abandon();
+    });
+    const ProcessResult result =
+        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=new version", "--", photo});
+    ASSERT_TRUE(caught) << "ExifTool finished before it could be stopped: " << result.output.toStdString();
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+        << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(photo + QStringLiteral(" may be damaged"))) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral(" is kept as ") + copy)) << result.output.toStdString();
+    // The copy is whole and stays.
+    EXPECT_EQ(testsupport::readTag(copy, "Comment"), QStringLiteral("new version"));
+    EXPECT_GT(QFileInfo(copy).size(), 64 << 20);
+
+    // ExifTool refuses the file while the copy is there, and says so itself.
+    session.setWhileWaiting({});
+    const ProcessResult again = session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=x", "--", photo});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(again.output.contains(QStringLiteral("Temporary file already exists"))) << again.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copy));
 }
 
 TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
