@@ -354,7 +354,8 @@ TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesT
 
     // ExifTool refuses the file while the copy is there, and says so itself.
     session.setWhileWaiting({});
-    const ProcessResult again = session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=x", "--", photo});
+    const ProcessResult again =
+        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=x", "--", photo});
     EXPECT_NE(again.exitCode, 0);
     EXPECT_TRUE(again.output.contains(QStringLiteral("Temporary file already exists"))) << again.output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -378,7 +379,8 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
     const ProcessResult abandoned = session.run({"-S", "--", "/t/hang-here.jpg"});
     EXPECT_EQ(turns, 5);
     EXPECT_NE(abandoned.exitCode, 0);
-    EXPECT_TRUE(abandoned.output.contains(QStringLiteral("the file was not finished"))) << abandoned.output.toStdString();
+    EXPECT_TRUE(abandoned.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+        << abandoned.output.toStdString();
     EXPECT_FALSE(sessionProcessAlive(stuck));
     EXPECT_EQ(session.processId(), 0);
 
@@ -391,7 +393,8 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
     const ProcessResult oneOff = session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"});
     EXPECT_EQ(turns, 5);
     EXPECT_NE(oneOff.exitCode, 0);
-    EXPECT_TRUE(oneOff.output.contains(QStringLiteral("the file was not finished"))) << oneOff.output.toStdString();
+    EXPECT_TRUE(oneOff.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+        << oneOff.output.toStdString();
 
     // Between commands it ends the kept-open one; the next command starts afresh either way.
     session.setWhileWaiting({});
