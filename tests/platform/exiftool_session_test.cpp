@@ -376,11 +376,13 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
         if (turns == 5)
             session.abandon();
     });
-    const ProcessResult abandoned = session.run({"-S", "--", "/t/hang-here.jpg"});
-    EXPECT_EQ(turns, 5);
-    EXPECT_NE(abandoned.exitCode, 0);
-    EXPECT_TRUE(abandoned.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
-        << abandoned.output.toStdString();
+    const auto expectAbandoned = [&](const ProcessResult &result) {
+        EXPECT_EQ(turns, 5);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+            << result.output.toStdString();
+    };
+    expectAbandoned(session.run({"-S", "--", "/t/hang-here.jpg"}));
     EXPECT_FALSE(sessionProcessAlive(stuck));
     EXPECT_EQ(session.processId(), 0);
 
@@ -390,11 +392,7 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
         if (++turns == 5)
             session.abandon();
     });
-    const ProcessResult oneOff = session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"});
-    EXPECT_EQ(turns, 5);
-    EXPECT_NE(oneOff.exitCode, 0);
-    EXPECT_TRUE(oneOff.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
-        << oneOff.output.toStdString();
+    expectAbandoned(session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"}));
 
     // Between commands it ends the kept-open one; the next command starts afresh either way.
     session.setWhileWaiting({});
