@@ -78,12 +78,13 @@ TEST(ExifToolArgfile, LinesAreReadAsExifToolReadsThem)
         ProcessOptions stdoutOnly;
         stdoutOnly.keepErrorOutput = false;
         const QString echoed = runProgram(exiftoolPath(), {QStringLiteral("-@"), dir.file("args")}, stdoutOnly).output;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(echoed, *c.read + QStringLiteral("\n[end]\n")) << c.line.toStdString();
-        else if (c.line.startsWith(QStringLiteral("#[CSTR]")))
+        } else if (c.line.startsWith(QStringLiteral("#[CSTR]"))) {
             EXPECT_NE(echoed, c.line + QStringLiteral("\n[end]\n")) << c.line.toStdString();
-        else
+        } else {
             EXPECT_EQ(echoed, QStringLiteral("-echo\n")) << c.line.toStdString();
+        }
     }
 }
 
