@@ -119,7 +119,8 @@ QString unfinishedText(const QString &headline, const QString &partialOutput, co
 
 const QString &abandonedHeadline()
 {
-    static const QString text = QStringLiteral("ExifTool was ended before it finished this file: the file was not finished");
+    static const QString text =
+        QStringLiteral("ExifTool was ended before it finished this file: the file was not finished");
     return text;
 }
 
