@@ -7,9 +7,10 @@
 #include <optional>
 
 // The argument ExifTool takes from one line of an argument file (line end already cut off),
-// or nothing when it ignores the line. It drops leading white space, the white space
-// before and one blank after the operator of a tag assignment ("-Tag = x" becomes
-// "-Tag=x"), empty lines and lines beginning with "#"; "#[CSTR]" lines are C strings.
+// or nothing when it ignores the line or reads it otherwise. It drops leading white space,
+// the white space before and one blank after the operator of a tag assignment ("-Tag = x"
+// becomes "-Tag=x") and empty lines. A line beginning with "#" is a comment, or a C string
+// when it begins with "#[CSTR]": either way never the text that stands there.
 std::optional<QString> argfileLineAsRead(const QString &line);
 
 // Whether one argument passes an argument file unchanged: it holds no line break and no NUL

@@ -3,8 +3,11 @@
 #include "platform/exiftool_argfile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <csignal>
 #include <optional>
 #include <sys/prctl.h>
@@ -36,8 +39,9 @@ void guardApplicationQuit()
     connected = true;
 }
 
-// The answer to one command is complete when it ends with our status line and the ready
-// line of that command; what stands before the status line is the command's own output.
+// The answer to one command is complete when it ends with the ready line of that command
+// and holds our status line; what stands before the status line is the command's own output.
+// The status is read loosely: ExifTool 12.10 to 12.14 put an extra line break after it.
 std::optional<ProcessResult> completeAnswer(const QByteArray &answer, const QByteArray &statusPrefix,
                                             const QByteArray &readyLine)
 {
@@ -47,27 +51,76 @@ std::optional<ProcessResult> completeAnswer(const QByteArray &answer, const QByt
     const qsizetype at = answer.lastIndexOf(statusPrefix, end);
     if (at < 0)
         return std::nullopt;
-    QByteArray status = answer.mid(at + statusPrefix.size(), end - at - statusPrefix.size());
-    if (!status.endsWith("}\n"))
-        return std::nullopt;
-    status.chop(2);
-    bool ok = false;
-    const int code = status.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
+    QByteArray status = answer.mid(at + statusPrefix.size(), end - at - statusPrefix.size()).trimmed();
+    bool ok = status.endsWith('}');
+    status.chop(1);
+    const int code = ok ? status.toInt(&ok) : 0;
     ProcessResult result;
     result.started = true;
-    result.exitCode = code;
+    result.exitCode = ok ? code : 1;
     result.output = QString::fromUtf8(answer.left(at));
+    // Never taken for success: a status that cannot be read fails the command.
+    if (!ok)
+        result.output += QStringLiteral("ExifTool answered without the exit status of this command\n");
     return result;
 }
 
-QString abandonedText(const QString &partialOutput)
+// Whether an ExifTool of the version it prints for "-ver" can serve as a kept-open one:
+// "${status}" in "-echo3" came with 12.10, and only since then does "-q" leave the
+// "{ready<N>}" line of a numbered command in place.
+bool versionGivesStatus(const QString &versionOutput)
 {
-    QString text = QStringLiteral("ExifTool was ended before it finished this file: the file was not finished");
+    static const QRegularExpression version(QStringLiteral("^\\s*(\\d+)\\.(\\d\\d)"));
+    const QRegularExpressionMatch m = version.match(versionOutput);
+    if (!m.hasMatch())
+        return false;
+    const int major = m.captured(1).toInt();
+    return major > 12 || (major == 12 && m.captured(2).toInt() >= 10);
+}
+
+// What "-ver" told of each ExifTool, by its path: asked once per program run.
+QHash<QString, bool> &programsGivingStatus()
+{
+    static QHash<QString, bool> known;
+    return known;
+}
+
+// ExifTool writes a file's new version beside it as "<name>_exiftool_tmp"; when it writes in
+// place, it then copies that over the file. Stopped during the copy, it leaves the file half
+// new, half old and the copy whole; it refuses the file while the copy is there. The copy is
+// never removed here: it may be the only whole version of the file.
+QString leftCopiesNote(const QStringList &arguments)
+{
+    const qsizetype endOfOptions = arguments.indexOf(QStringLiteral("--"));
+    if (endOfOptions < 0)
+        return {};
+    QString note;
+    for (const QString &file : arguments.mid(endOfOptions + 1)) {
+        const QString copy = file + QStringLiteral("_exiftool_tmp");
+        const QFileInfo info(copy);
+        if (info.exists() || info.isSymLink())
+            note += QStringLiteral("\n%1 may be damaged. ExifTool's new version of it is kept as %2 (complete if "
+                                   "ExifTool was already copying it into the file). Check the file before you remove "
+                                   "that copy: ExifTool does not write the file again while it is there.")
+                        .arg(file, copy);
+    }
+    return note;
+}
+
+// The output of a command whose ExifTool ended before it answered.
+QString unfinishedText(const QString &headline, const QString &partialOutput, const QStringList &arguments)
+{
+    QString text = headline;
     const QString partial = partialOutput.trimmed();
     if (!partial.isEmpty())
         text += QLatin1Char('\n') + partial;
+    return text + leftCopiesNote(arguments);
+}
+
+const QString &abandonedHeadline()
+{
+    static const QString text =
+        QStringLiteral("ExifTool was ended before it finished this file: the file was not finished");
     return text;
 }
 
@@ -118,17 +171,39 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
         }
     } busy(*this);
     m_abandoned = false;
-    if (!lines)
+    if (!lines || !programGivesStatus())
         return runOnItsOwn(arguments);
     ProcessResult result;
     if (ensureStarted(result))
-        result = runInSession(*lines);
+        result = runInSession(*lines, arguments);
     return result;
 }
 
-ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments)
+bool ExifToolSession::programGivesStatus()
 {
-    ProcessOptions options;
+    QHash<QString, bool> &known = programsGivingStatus();
+    if (const auto it = known.constFind(m_program); it != known.cend())
+        return *it;
+    ProcessOptions stdoutOnly;
+    stdoutOnly.keepErrorOutput = false;
+    const ProcessResult version = runOnItsOwn({QStringLiteral("-ver")}, stdoutOnly);
+    // One that does not answer is asked again next time; its commands run on their own and
+    // say themselves what is wrong.
+    if (version.exitCode != 0)
+        return false;
+    const bool givesStatus = versionGivesStatus(version.output);
+    known.insert(m_program, givesStatus);
+    return givesStatus;
+}
+
+ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, ProcessOptions options)
+{
+    if (m_abandoned) {
+        ProcessResult result;
+        result.exitCode = 128 + SIGKILL;
+        result.output = abandonedHeadline();
+        return result;
+    }
     options.whileWaiting = [this] {
         if (m_whileWaiting && !m_abandoned)
             m_whileWaiting();
@@ -136,7 +211,9 @@ ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments)
     };
     ProcessResult result = runProgram(m_program, arguments, options);
     if (m_abandoned)
-        result.output = abandonedText(result.output);
+        result.output = unfinishedText(abandonedHeadline(), result.output, arguments);
+    else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
+        result.output += leftCopiesNote(arguments);
     return result;
 }
 
@@ -167,7 +244,7 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     return true;
 }
 
-ProcessResult ExifToolSession::runInSession(const QStringList &lines)
+ProcessResult ExifToolSession::runInSession(const QStringList &lines, const QStringList &arguments)
 {
     const QByteArray id = QByteArray::number(++m_commands);
     const QByteArray statusPrefix = "{status:" + m_token + ':' + id + ':';
@@ -176,6 +253,8 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines)
         command += line.toUtf8() + '\n';
     command += "-execute" + id + '\n';
     m_process->write(command);
+    // Hand the command over now, not in the next wait: the first turn may take a while.
+    m_process->waitForBytesWritten(0);
 
     const QByteArray readyLine = "{ready" + id + "}\n";
     QByteArray answer;
@@ -184,35 +263,33 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines)
         if (std::optional<ProcessResult> result = completeAnswer(answer, statusPrefix, readyLine))
             return *result;
         if (m_process->state() == QProcess::NotRunning)
-            return failedCommand(answer);
+            return failedCommand(answer, arguments);
         if (m_whileWaiting)
             m_whileWaiting();
         if (m_abandoned)
-            return failedCommand(answer + m_process->readAll());
+            return failedCommand(answer + m_process->readAll(), arguments);
         if (m_process->bytesAvailable() == 0)
             m_process->waitForReadyRead(kTurnMs);
     }
 }
 
-ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput)
+ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, const QStringList &arguments)
 {
     ProcessResult result;
     result.started = true;
+    QString headline;
     if (m_abandoned) {
         result.exitCode = 128 + SIGKILL;
-        result.output = abandonedText(QString::fromUtf8(partialOutput));
-        m_process.reset();
-        return result;
+        headline = abandonedHeadline();
+    } else {
+        const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
+        const int code = m_process->exitCode();
+        result.exitCode = crashed ? 128 + code : (code != 0 ? code : 1);
+        headline = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
+                            : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
+                       .arg(code);
     }
-    const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
-    const int code = m_process->exitCode();
-    result.exitCode = crashed ? 128 + code : (code != 0 ? code : 1);
-    result.output = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
-                             : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
-                        .arg(code);
-    const QString partial = QString::fromUtf8(partialOutput).trimmed();
-    if (!partial.isEmpty())
-        result.output += QLatin1Char('\n') + partial;
+    result.output = unfinishedText(headline, QString::fromUtf8(partialOutput), arguments);
     m_process.reset();
     return result;
 }

@@ -2,7 +2,8 @@
 // One ExifTool that stays running and takes command after command ("-stay_open True -@ -"),
 // so a batch pays ExifTool's start-up once instead of once per file. A command whose
 // arguments cannot pass ExifTool's argument-file reading unchanged runs in a process of its
-// own, exactly as a one-off run would.
+// own, exactly as a one-off run would; so does every command of an ExifTool older than
+// 12.10, whose answers do not tell the command's exit status.
 
 #include "platform/process_runner.h"
 
@@ -48,9 +49,10 @@ public:
 
 private:
     bool ensureStarted(ProcessResult &failure);
-    ProcessResult runInSession(const QStringList &lines);
-    ProcessResult runOnItsOwn(const QStringList &arguments);
-    ProcessResult failedCommand(const QByteArray &partialOutput);
+    ProcessResult runInSession(const QStringList &lines, const QStringList &arguments);
+    bool programGivesStatus();
+    ProcessResult runOnItsOwn(const QStringList &arguments, ProcessOptions options = {});
+    ProcessResult failedCommand(const QByteArray &partialOutput, const QStringList &arguments);
 
     QString m_program;
     std::unique_ptr<QProcess> m_process;

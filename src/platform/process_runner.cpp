@@ -35,10 +35,12 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     const QDeadlineTimer deadline(options.timeoutMs);
     bool stop = false;
     while (!stop) {
-        const int wait = options.whileWaiting ? kTurnMs : -1;
+        // Wait until the next turn, never past the deadline; -1 waits for ever.
+        int wait = options.whileWaiting ? kTurnMs : -1;
         const qint64 left = deadline.remainingTime();  // -1: no deadline
-        if (process.waitForFinished(left < 0 ? wait : int(wait < 0 ? left : qMin<qint64>(wait, left)))
-            || process.state() == QProcess::NotRunning)
+        if (left >= 0 && (wait < 0 || left < wait))
+            wait = int(left);
+        if (process.waitForFinished(wait) || process.state() == QProcess::NotRunning)
             break;
         if (deadline.hasExpired())
             result.timedOut = stop = true;

@@ -170,6 +170,27 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
     expectAllEnded();
 }
 
+TEST_F(BatchSessionTest, CommandsOnTheirOwnGiveTheWindowTurnsWhileTheyRun)
+{
+    // Two files whose runs (a line break in the value) last 300 ms each, on their own.
+    jpegs({"slow-here a.jpg", "slow-here b.jpg"});
+    app().pathToExiftool = writeExifToolStandIn(dir.path());
+    BatchJob job;
+    job.comment = QStringLiteral("line one\nline two");
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    run(job);
+
+    EXPECT_TRUE(startedSince(before).isEmpty());
+    ASSERT_EQ(recorder.notes.size(), 3);
+    EXPECT_EQ(recorder.notes.at(1), (QStringList{"EXIF Data processed", "2 of 2: slow-here b.jpg"}));
+    // The batch's own turns between files come to three; the waits bring many more.
+    EXPECT_GE(ticks, 10);
+}
+
 TEST_F(BatchSessionTest, ExifToolKilledBetweenFilesIsReplacedAndEveryFileIsWritten)
 {
     const QStringList files = jpegs({"a.jpg", "b.jpg", "c.jpg"});

@@ -324,7 +324,8 @@ TEST_F(BatchTest, NothingToWriteAndFailedRuns)
     app().theFiles = files;
     recorder.notes.clear();
     run(job);
-    EXPECT_TRUE(recorder.notes.at(0).at(0).contains(QStringLiteral("exit code 1"))) << recorder.notes.at(0).at(0);
+    // It tells no version, so its commands run on their own: its exit code is all it says.
+    EXPECT_EQ(recorder.notes.at(0).at(0), QStringLiteral("Error 1"));
 }
 
 TEST_F(BatchTest, ALogThatIsNoRegularFileIsReportedOnceAndTheBatchGoesOn)

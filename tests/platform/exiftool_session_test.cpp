@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,8 +65,9 @@ TEST(ExifToolArgfile, LinesAreReadAsExifToolReadsThem)
         {"#", std::nullopt},
         {"", std::nullopt},
         {"   ", std::nullopt},
-        {"#[CSTR]a\\tb\\\\c", "a\tb\\c"},
-        {"#[CSTR]\\$HOME \\@x $y", "\\$HOME \\@x \\$y"},
+        // C strings: read otherwise, so never what stands there.
+        {"#[CSTR]a\\tb\\\\c", std::nullopt},
+        {"#[CSTR]plain", std::nullopt},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(argfileLineAsRead(c.line), c.read) << c.line.toStdString();
@@ -75,7 +78,13 @@ TEST(ExifToolArgfile, LinesAreReadAsExifToolReadsThem)
         ProcessOptions stdoutOnly;
         stdoutOnly.keepErrorOutput = false;
         const QString echoed = runProgram(exiftoolPath(), {QStringLiteral("-@"), dir.file("args")}, stdoutOnly).output;
-        EXPECT_EQ(echoed, c.read ? *c.read + QStringLiteral("\n[end]\n") : QStringLiteral("-echo\n")) << c.line.toStdString();
+        if (c.read) {
+            EXPECT_EQ(echoed, *c.read + QStringLiteral("\n[end]\n")) << c.line.toStdString();
+        } else if (c.line.startsWith(QStringLiteral("#[CSTR]"))) {
+            EXPECT_NE(echoed, c.line + QStringLiteral("\n[end]\n")) << c.line.toStdString();
+        } else {
+            EXPECT_EQ(echoed, QStringLiteral("-echo\n")) << c.line.toStdString();
+        }
     }
 }
 
@@ -235,8 +244,122 @@ TEST(ExifToolSession, WaitingForAnAnswerGivesTheEventLoopTurns)
     ExifToolSession session(writeExifToolStandIn(dir.path()));
     int turns = 0;
     session.setWhileWaiting([&] { ++turns; });
-    EXPECT_EQ(session.run({"-S", "--", "/t/slow-here.jpg"}).exitCode, 0);
-    EXPECT_GE(turns, 5);  // 300 ms in turns of at most 30 ms
+    // Through the kept-open ExifTool, and on its own (a line break in a value).
+    for (const QStringList &arguments : {QStringList{"-S", "--", "/t/slow-here.jpg"},
+                                         QStringList{"-Comment=a\nb", "--", "/t/slow-here.jpg"}}) {
+        turns = 0;
+        EXPECT_EQ(session.run(arguments).exitCode, 0);
+        EXPECT_GE(turns, 5) << arguments.join(' ').toStdString();  // 300 ms in turns of at most 30 ms
+    }
+}
+
+TEST(ExifToolSession, OlderExifToolsAreReadLooselyOrRunCommandsOnTheirOwn)
+{
+    struct Case {
+        const char *name;
+        StandInAnswers answers;
+        bool keptOpen;
+    };
+    const QList<Case> cases{
+        {"current", StandInAnswers::Current, true},
+        {"12.10 to 12.14: a line break more", StandInAnswers::ExtraLineBreak, true},
+        {"before 12.10: no status", StandInAnswers::NoStatus, false},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        const QString standIn = writeExifToolStandIn(dir.path(), c.answers);
+        for (int round = 0; round < 2; ++round) {
+            ExifToolSession session(standIn);
+            // A fault here must fail the test, not hang it.
+            QElapsedTimer waited;
+            session.setWhileWaiting([&] {
+                if (waited.hasExpired(10000))
+                    session.abandon();
+            });
+            waited.start();
+            const ProcessResult written = session.run({"-m", "-q", "-q", "-Comment=x", "--", "/t/a.jpg"});
+            EXPECT_EQ(written.exitCode, 0) << c.name;
+            EXPECT_EQ(written.output, QString()) << c.name;
+            waited.start();
+            const ProcessResult failed = session.run({"-m", "-q", "-q", "-Comment=x", "--", "/t/fail-here.jpg"});
+            EXPECT_EQ(failed.exitCode, 1) << c.name;
+            EXPECT_EQ(failed.output, QStringLiteral("Error: cannot write fail-here\n")) << c.name;
+            EXPECT_EQ(session.processId() > 0, c.keptOpen) << c.name;
+        }
+        QFile log(exiftoolStandInLog(dir.path()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        const QList<QByteArray> starts = log.readAll().split('\n');
+        EXPECT_EQ(starts.count("-ver"), 1) << c.name;  // asked once for every session of that program
+        EXPECT_EQ(starts.count("-stay_open True -@ -"), c.keptOpen ? 2 : 0) << c.name;
+    }
+}
+
+TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesThatCopyAndSaysWhere)
+{
+    // ExifTool writes in place by writing the file's new version beside it, then copying that
+    // over the file. A file large enough makes the copying last long enough to be caught.
+    testsupport::TempDir dir;
+    const QString photo = dir.file("big photo.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray block(1 << 20, 'x');  // data after the image, which ExifTool keeps
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QString copy = photo + QStringLiteral("_exiftool_tmp");
+    ExifToolSession session(exiftoolPath());
+    ASSERT_EQ(session.run({"-s3", "-FileType", "--", photo}).output, QStringLiteral("JPEG\n"));
+    const qint64 pid = session.processId();
+
+    // Whether ExifTool has the photo open for writing: only the copying does that.
+    const auto copyingIntoPhoto = [&] {
+        QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) != photo)
+                continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : info.readAll().split('\n'))
+                if (line.startsWith("flags:") && (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_RDWR)
+                    return true;
+        }
+        return false;
+    };
+    bool caught = false;
+    session.setWhileWaiting([&] {
+        if (caught)
+            return;
+        QElapsedTimer watching;
+        watching.start();
+        while (!watching.hasExpired(20000) && sessionProcessAlive(pid) && !copyingIntoPhoto())
+            QThread::usleep(200);
+        caught = copyingIntoPhoto();
+        if (caught)
+            ::kill(pid_t(pid), SIGSTOP);
+        session.abandon();
+    });
+    const ProcessResult result =
+        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=new version", "--", photo});
+    ASSERT_TRUE(caught) << "ExifTool finished before it could be stopped: " << result.output.toStdString();
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+        << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(photo + QStringLiteral(" may be damaged"))) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral(" is kept as ") + copy)) << result.output.toStdString();
+    // The copy is whole and stays.
+    EXPECT_EQ(testsupport::readTag(copy, "Comment"), QStringLiteral("new version"));
+    EXPECT_GT(QFileInfo(copy).size(), 64 << 20);
+
+    // ExifTool refuses the file while the copy is there, and says so itself.
+    session.setWhileWaiting({});
+    const ProcessResult again =
+        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=x", "--", photo});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(again.output.contains(QStringLiteral("Temporary file already exists"))) << again.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copy));
 }
 
 TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
@@ -254,10 +377,13 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
         if (turns == 5)
             session.abandon();
     });
-    const ProcessResult abandoned = session.run({"-S", "--", "/t/hang-here.jpg"});
-    EXPECT_EQ(turns, 5);
-    EXPECT_NE(abandoned.exitCode, 0);
-    EXPECT_TRUE(abandoned.output.contains(QStringLiteral("the file was not finished"))) << abandoned.output.toStdString();
+    const auto expectAbandoned = [&](const ProcessResult &result) {
+        EXPECT_EQ(turns, 5);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+            << result.output.toStdString();
+    };
+    expectAbandoned(session.run({"-S", "--", "/t/hang-here.jpg"}));
     EXPECT_FALSE(sessionProcessAlive(stuck));
     EXPECT_EQ(session.processId(), 0);
 
@@ -267,10 +393,7 @@ TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
         if (++turns == 5)
             session.abandon();
     });
-    const ProcessResult oneOff = session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"});
-    EXPECT_EQ(turns, 5);
-    EXPECT_NE(oneOff.exitCode, 0);
-    EXPECT_TRUE(oneOff.output.contains(QStringLiteral("the file was not finished"))) << oneOff.output.toStdString();
+    expectAbandoned(session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"}));
 
     // Between commands it ends the kept-open one; the next command starts afresh either way.
     session.setWhileWaiting({});

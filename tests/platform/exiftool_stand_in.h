@@ -1,23 +1,44 @@
 #pragma once
-// A stand-in for a running ExifTool, for the faults the real one does not show on demand.
-// It answers each command with the status line the command asked for and its ready line;
-// a command that names a file holding "die-here" kills the stand-in before it answers,
-// one holding "slow-here" answers after 300 ms, one holding "hang-here" never answers.
-// Started without "-stay_open" it is a one-off run: it ends at once, after 300 ms or never,
-// by the same marks in its arguments.
+// A stand-in for ExifTool, for the faults and the old versions the installed one does not
+// show on demand. Kept open ("-stay_open True -@ -"), it answers each command with the status
+// line the command asked for and its ready line. A command that names a file holding
+// "die-here" kills the stand-in before it answers, one holding "slow-here" answers after
+// 300 ms, one holding "hang-here" never answers, one holding "fail-here" fails with an error
+// line. Started without "-stay_open" it is a one-off run that acts on the same marks, and
+// answers "-ver" with its version. Every start is logged, one line of arguments each, in
+// `exiftoolStandInLog(folder)`.
 
 #include "test_support.h"
 
 #include <QFile>
 
-inline QString writeExifToolStandIn(const QString &folder)
+// How the stand-in's answers look, after the ExifTool versions that gave them.
+enum class StandInAnswers {
+    Current,         // 12.15 and later: "<status>\n{ready<N>}\n"
+    ExtraLineBreak,  // 12.10 to 12.14: an empty line between the status and the ready line
+    NoStatus,        // before 12.10: "${status}" stays as it is, and "-q" drops the ready line
+};
+
+inline QString exiftoolStandInLog(const QString &folder) { return folder + QStringLiteral("/exiftool-stand-in.log"); }
+
+inline QString writeExifToolStandIn(const QString &folder, StandInAnswers answers = StandInAnswers::Current)
 {
     const QString path = folder + QStringLiteral("/exiftool-stand-in");
-    const QByteArray script = R"(#!/usr/bin/perl
+    const char *version = answers == StandInAnswers::Current ? "12.57"
+        : answers == StandInAnswers::ExtraLineBreak          ? "12.12"
+                                                             : "12.05";
+    const char *form = answers == StandInAnswers::Current ? "current"
+        : answers == StandInAnswers::ExtraLineBreak       ? "extra"
+                                                          : "none";
+    QByteArray script = R"(#!/usr/bin/perl
 $| = 1;
+my ($version, $form) = ('@VERSION@', '@FORM@');
+if (open(my $log, '>>', "$0.log")) { print $log join(' ', @ARGV), "\n"; close $log; }
 unless (grep { $_ eq '-stay_open' } @ARGV) {
+    if ("@ARGV" eq '-ver') { print "$version\n"; exit 0; }
     select(undef, undef, undef, 0.3) if grep { /slow-here/ } @ARGV;
     sleep 3600 if grep { /hang-here/ } @ARGV;
+    if (grep { /fail-here/ } @ARGV) { print "Error: cannot write fail-here\n"; exit 1; }
     exit 0;
 }
 my @command;
@@ -28,12 +49,16 @@ while (my $line = <STDIN>) {
         kill 'KILL', $$ if grep { /die-here/ } @command;
         select(undef, undef, undef, 0.3) if grep { /slow-here/ } @command;
         sleep 3600 if grep { /hang-here/ } @command;
+        my $code = 0;
+        if (grep { /fail-here/ } @command) { print "Error: cannot write fail-here\n"; $code = 1; }
         my $status = '';
         for my $i (0 .. $#command - 1) {
             $status = $command[$i + 1] if $command[$i] eq '-echo3';
         }
-        $status =~ s/\$\{status\}/0/;
-        print "$status\n{ready$id}\n";
+        $status =~ s/\$\{status\}/$code/ unless $form eq 'none';
+        print "$status\n";
+        print "\n" if $form eq 'extra';
+        print "{ready$id}\n" unless $form eq 'none' && grep { $_ eq '-q' } @command;
         @command = ();
     } elsif ($line eq 'False' && @command && $command[-1] eq '-stay_open') {
         exit 0;
@@ -42,6 +67,7 @@ while (my $line = <STDIN>) {
     }
 }
 )";
+    script.replace("@VERSION@", version).replace("@FORM@", form);
     if (!testsupport::writeFile(path, script))
         return {};
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
