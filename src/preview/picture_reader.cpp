@@ -121,7 +121,8 @@ PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent)
     QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
     const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
 
-    // The name's extension is the first guess unless the content alone is to decide.
+    // The file is opened from its descriptor and carries no name, so the content decides the
+    // format either way; a reader told to go by content alone also passes over a set format.
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(formatFromContent);
     reader.setAutoTransform(true);
