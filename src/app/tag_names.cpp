@@ -14,18 +14,35 @@ bool isValidTagOperator(const QString &op)
     return op == QLatin1String("=") || op == QLatin1String("+=") || op == QLatin1String("-=");
 }
 
-bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups)
+namespace {
+
+// The tag a name stands for: without its group prefixes and a trailing "#".
+QString bareTag(const QString &name)
 {
-    if (!isValidTagName(name))
-        return false;
-    QStringList parts = name.split(QLatin1Char(':'));
-    QString tag = parts.takeLast();
+    QString tag = name.section(QLatin1Char(':'), -1);
     if (tag.endsWith(QLatin1Char('#')))
         tag.chop(1);
-    if (!writableTags.contains(tag, Qt::CaseInsensitive))
+    return tag;
+}
+
+} // namespace
+
+bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups)
+{
+    if (!isValidTagName(name) || !writableTags.contains(bareTag(name), Qt::CaseInsensitive))
         return false;
-    for (const QString &group : parts)
+    const QStringList parts = name.split(QLatin1Char(':'));
+    for (const QString &group : parts.first(parts.size() - 1))
         if (!groups.contains(group, Qt::CaseInsensitive))
             return false;
     return true;
+}
+
+bool isRefusedFreeTag(const QString &name)
+{
+    static const QStringList refused = {
+        QStringLiteral("directory"), QStringLiteral("filename"), QStringLiteral("testname"),
+        QStringLiteral("hardlink"),  QStringLiteral("symlink"),  QStringLiteral("geotag"),
+        QStringLiteral("geosync"),   QStringLiteral("geotime")};
+    return refused.contains(bareTag(name.trimmed()), Qt::CaseInsensitive);
 }

@@ -15,3 +15,11 @@ bool isValidTagOperator(const QString &op);
 // `groups`, letter case ignored as ExifTool ignores it. Anything else could reach ExifTool as
 // an option ("-TagsFromFile", "-json", "-progress:...") instead of a tag.
 bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups);
+
+// Tags ExifTool can write that act on the file instead of its metadata: they move, rename or
+// link the file (Directory, FileName, TestName, HardLink, SymLink) or read another file
+// (Geotag, Geosync, Geotime). Renaming is the rename pass's work; a free tag only ever writes
+// metadata. Group prefixes, letter case, blanks around the name and a trailing "#" make no
+// difference. Tags that only change the file's attributes (FilePermissions, FileModifyDate)
+// are not among them.
+bool isRefusedFreeTag(const QString &name);

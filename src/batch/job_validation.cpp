@@ -4,7 +4,6 @@
 #include "app/tag_names.h"
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
-#include "mainwindow/free_tag_names.h"
 
 void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint)
 {

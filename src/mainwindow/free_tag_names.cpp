@@ -2,18 +2,6 @@
 
 #include "app/tag_names.h"
 
-bool isRefusedFreeTag(const QString &name)
-{
-    QString tag = name.trimmed().section(QLatin1Char(':'), -1);
-    if (tag.endsWith(QLatin1Char('#')))
-        tag.chop(1);
-    static const QStringList refused = {
-        QStringLiteral("directory"), QStringLiteral("filename"), QStringLiteral("testname"),
-        QStringLiteral("hardlink"),  QStringLiteral("symlink"),  QStringLiteral("geotag"),
-        QStringLiteral("geosync"),   QStringLiteral("geotime")};
-    return refused.contains(tag, Qt::CaseInsensitive);
-}
-
 FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable, const QStringList &groups)
 {
     QString unmarked = text;

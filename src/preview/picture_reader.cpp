@@ -102,7 +102,7 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
     return pixels * std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
 }
 
-PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent)
+PreviewPicture readPreviewPicture(const QString &path)
 {
     PreviewPicture picture;
     QFile file;
@@ -121,10 +121,9 @@ PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent)
     QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
     const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
 
-    // The file is opened from its descriptor and carries no name, so the content decides the
-    // format either way; a reader told to go by content alone also passes over a set format.
+    // The file is opened from its descriptor and carries no name: the content decides.
     QImageReader reader(&file);
-    reader.setDecideFormatFromContent(formatFromContent);
+    reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
     auto tooLarge = [&] {

@@ -66,6 +66,6 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 // turn clockwise.
 QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation);
 
-// The picture in `path`, turned upright. `formatFromContent`: the format is judged from the
-// content alone, whatever the file's extension says.
-PreviewPicture readPreviewPicture(const QString &path, bool formatFromContent = false);
+// The picture in `path`, turned upright. Its format is judged from its content alone, whatever
+// the file's extension says (a raw tool's thumbnail, a camera's embedded preview).
+PreviewPicture readPreviewPicture(const QString &path);

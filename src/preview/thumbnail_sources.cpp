@@ -50,16 +50,16 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
                                                     previewDecodeSize(picture.storedSize), out);
     runProgram(reduce.program, reduce.arguments);
-    const PreviewPicture reduced = readPreviewPicture(out, true);
+    const PreviewPicture reduced = readPreviewPicture(out);
     QFile::remove(out);
     return turnedUpright(reduced.image, picture.transformation);
 }
 
 // The picture in `path` for the viewer: read here when that stays within the memory
 // bound, else reduced by ffmpeg.
-PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools, bool formatFromContent = false)
+PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools)
 {
-    PreviewPicture picture = readPreviewPicture(path, formatFromContent);
+    PreviewPicture picture = readPreviewPicture(path);
     if (!picture.tooLargeFormat.isEmpty())
         picture.image = reducedByTool(path, picture, tools);
     return picture;
@@ -81,7 +81,7 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
                options);
     PreviewPicture picture;
     if (QFileInfo(out).size() > 0)
-        picture = readPicture(out, tools, true);
+        picture = readPicture(out, tools);
     QFile::remove(out);
     return picture;
 }
@@ -97,7 +97,7 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
     PreviewPicture picture;
     for (const QString &written : heifConvertOutputs(out))
         if (isRegularFile(written)) {
-            picture = readPicture(written, tools, true);
+            picture = readPicture(written, tools);
             break;
         }
     removeWrittenFiles(out);
@@ -197,14 +197,12 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     if (picture.image.isNull() && !extracted) {
         picture = readPicture(file, tools);
         if (!usable(picture.image)) {
-            // What the system decoders cannot read: HEIF photos through libheif, a camera
-            // file's embedded preview through ExifTool, then any image by its content.
+            // What the system decoders cannot read: HEIF photos through libheif, then a
+            // camera file's embedded preview through ExifTool.
             if (PreviewPicture heif = heifPicture(file, tools); !heif.image.isNull())
                 picture = heif;
             else if (PreviewPicture preview = embeddedPreview(file, tools); !preview.image.isNull())
                 picture = preview;
-            else if (picture.image.isNull() && picture.tooLargeFormat.isEmpty())
-                picture = readPicture(file, tools, true);
         }
     }
     result.picture = picture.image;
