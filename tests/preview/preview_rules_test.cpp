@@ -8,12 +8,15 @@
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 #include "preview/tag_listing.h"
+#include "platform/process_runner.h"
+#include "test_support.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -341,6 +344,18 @@ TEST(PictureReduceTool, ReadersAndCommand)
     EXPECT_EQ(reduce.arguments,
               (QStringList{"-v", "error", "-noautorotate", "-f", "tiff_pipe", "-i", "/p/scan %03d.tif", "-vf",
                            "scale=1680:1120:flags=area", "-pix_fmt", "rgba", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
+
+    // Run for real: a name that ffmpeg's image-sequence reader would take for a pattern is
+    // read as it stands, and the result has the size asked for.
+    testsupport::TempDir dir;
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = dir.file("scan %03d.tif"), out = dir.file("trv-reduced.png");
+    ASSERT_TRUE(picture.save(file, "tiff"));
+    const ToolCommand real = pictureReduceCommand(QStandardPaths::findExecutable("ffmpeg"), "tiff_pipe", file,
+                                                  QSize(30, 20), out);
+    ASSERT_EQ(runProgram(real.program, real.arguments).exitCode, 0);
+    EXPECT_EQ(QImage(out).size(), QSize(30, 20));
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)
