@@ -154,10 +154,18 @@ const QString &abandonedHeadline()
     return text;
 }
 
+// ExifTool finishes a copy into the file when interrupted there, then ends without an answer.
+const QString &stoppedHeadline()
+{
+    static const QString text = abandonedHeadline()
+        + QStringLiteral(", or its new version was copied in whole just before the end");
+    return text;
+}
+
 QString timedOutHeadline(int limitMs)
 {
-    return QStringLiteral("ExifTool did not finish this file in the time allowed (%1 s): it was stopped and the "
-                          "file was not finished")
+    return QStringLiteral("ExifTool did not finish this file in the time allowed (%1 s) and was stopped: the file "
+                          "was not finished, or its new version was copied in whole just before the end")
         .arg((limitMs + 999) / 1000);
 }
 
@@ -269,7 +277,7 @@ ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, Process
     };
     ProcessResult result = runProgram(m_program, arguments, options);
     if (m_abandoned)
-        result.output = unfinishedText(abandonedHeadline(), result.output, arguments);
+        result.output = unfinishedText(stoppedHeadline(), result.output, arguments);
     else if (result.timedOut)
         result.output = unfinishedText(timedOutHeadline(options.timeoutMs), QString(), arguments);
     else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
@@ -359,7 +367,7 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
     QString headline;
     if (m_abandoned) {
         result.exitCode = 128 + SIGKILL;
-        headline = abandonedHeadline();
+        headline = stoppedHeadline();
     } else if (timedOut) {
         result.exitCode = 124;
         result.timedOut = true;

@@ -514,7 +514,7 @@ TEST(ExifToolSession, ACommandOverItsTimeLimitIsStoppedAndTheNextGetsAFreshExifT
         EXPECT_EQ(result.exitCode, 124);
         EXPECT_TRUE(result.timedOut);
         EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool did not finish this file in the time allowed "
-                                                            "(1 s): it was stopped and the file was not finished")))
+                                                            "(1 s) and was stopped: the file was not finished")))
             << result.output.toStdString();
     }
     EXPECT_FALSE(sessionProcessAlive(first));
