@@ -18,7 +18,7 @@ StopStepsForTesting &testSteps()
 // Waits up to `ms` for the process to end, in turns when there are any.
 bool waitEnded(QProcess &process, int ms, const std::function<void()> &turn)
 {
-    const QDeadlineTimer deadline(ms);
+    const QDeadlineTimer deadline(qMax(0, ms));
     for (;;) {
         if (process.state() == QProcess::NotRunning)
             return true;
