@@ -287,3 +287,30 @@ TEST_F(IptcBatchTest, VideoWithoutIptcStillTakesTheText)
     EXPECT_EQ(recorder.notes.first().first(), "EXIF Data processed");
     EXPECT_EQ(tag(path, "XMP:Creator"), kArtist);
 }
+
+TEST_F(IptcBatchTest, SideFileDescriptionAndFileNameReachIptcWhole)
+{
+    makeFiles();
+    // The Latin-1 file under a name beyond Latin-1, with a side file describing it.
+    const QString path = dir.file("Łódź.jpg");
+    ASSERT_TRUE(QFile::rename(files[1], path));
+    ASSERT_TRUE(testsupport::writeFile(path + ".json", QStringLiteral(R"({"description": "%1"})").arg(kRussian).toUtf8()));
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 6;
+    run(job);
+    QList<Dataset> d = iptcDatasets(path);
+    EXPECT_EQ(codedCharacterSet(d), kUtf8Designation);
+    EXPECT_EQ(stored(d, kCaption), utf8({kRussian}));
+    EXPECT_EQ(stored(d, kCity), utf8({"Köln"}));
+
+    app().theFiles = {path};
+    job.useDate = 0;
+    job.autoFillCaption = true;
+    run(job);
+    d = iptcDatasets(path);
+    EXPECT_EQ(stored(d, 5), utf8({"Łódź"}));  // object name
+    EXPECT_EQ(stored(d, kCaption), utf8({"Łódź"}));
+    EXPECT_EQ(stored(d, kByLine), utf8({"Müller"}));
+}
