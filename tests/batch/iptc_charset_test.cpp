@@ -178,6 +178,17 @@ protected:
         }
     }
 
+    // Polish artist, Japanese caption, Russian keyword.
+    static BatchJob jobBeyondLatin1()
+    {
+        BatchJob job;
+        job.overwrite = true;
+        job.artist = kArtist;
+        job.caption = kCaptionText;
+        job.keywords = kRussian;
+        return job;
+    }
+
     QString logText()
     {
         QFile log(batchLogPath());
@@ -191,11 +202,7 @@ protected:
 TEST_F(IptcBatchTest, TextBeyondLatin1ReplacesKeywordsAndConvertsOldText)
 {
     makeFiles();
-    BatchJob job;
-    job.overwrite = true;
-    job.artist = kArtist;
-    job.caption = kCaptionText;
-    job.keywords = kRussian;
+    BatchJob job = jobBeyondLatin1();
     run(job);
     ASSERT_EQ(recorder.notes.size(), 4);
     for (int i = 0; i < 3; ++i)
@@ -223,11 +230,7 @@ TEST_F(IptcBatchTest, TextBeyondLatin1ReplacesKeywordsAndConvertsOldText)
 TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
 {
     makeFiles();
-    BatchJob job;
-    job.overwrite = true;
-    job.artist = kArtist;
-    job.caption = kCaptionText;
-    job.keywords = kRussian;
+    BatchJob job = jobBeyondLatin1();
     job.keywordsAppend = true;
     // Taking away an old keyword that is not ASCII finds it only when it was converted.
     job.ownTags = {{"Keywords", "-=", "Straße"}};
