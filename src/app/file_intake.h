@@ -24,6 +24,15 @@ struct Intake {
 // UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
 std::optional<QString> nameFromBytes(const QByteArray &bytes);
 
+// The absolute path of the file the system opens for `path`. A relative path is taken from
+// the current folder. Everything up to the last ".." is resolved the way the system walks
+// it, one name after the other, so a link is followed before the ".." that comes after it:
+// "x/link/../a.jpg", with x/link leading into another folder, is the a.jpg of that folder,
+// which text alone would make "x/a.jpg", another file. Only "." and doubled slashes are
+// dropped as text. When the part up to the ".." leads nowhere, the path stays as given
+// (absolute), and so leads nowhere too.
+QString systemPath(const QString &path);
+
 // The entry for the list that a path names when it is given on its own: the clean absolute
 // path when it names a regular file; when it names a link that leads (through any chain of
 // links) to a regular file, that file's own path, every link and folder resolved, so that

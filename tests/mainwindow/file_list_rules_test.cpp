@@ -142,7 +142,9 @@ TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
     const Case cases[] = {
         {"file:///p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
         {"file://localhost/p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
-        {"file://LocalHost/p/../q/a%20b.jpg", DroppedUrl::Local, "/q/a b.jpg"},
+        {"file://LocalHost/usr/../q/a%20b.jpg", DroppedUrl::Local, "/q/a b.jpg"},
+        // The system cannot walk through /p: neither does the drop.
+        {"file:///p/../q/a.jpg", DroppedUrl::Local, "/p/../q/a.jpg"},
         {"file:///p/%C3%84rger.jpg", DroppedUrl::Local, "/p/\xC3\x84rger.jpg"},
         {"file://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
         {"smb://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
