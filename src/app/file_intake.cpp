@@ -7,6 +7,7 @@
 #include "platform/modal.h"
 #include "platform/test_seams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -108,6 +109,16 @@ std::optional<QString> fileEntry(const QString &path)
     return std::nullopt;
 }
 
+WaitCursorWhileReading::WaitCursorWhileReading()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursorWhileReading::~WaitCursorWhileReading()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 bool looksUndecodable(const QString &path)
 {
     return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
@@ -191,9 +202,9 @@ bool App::Event_OpenDocuments(const QStringList &paths)
         return false;
     // The window first: opening it starts from an empty list.
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
     const Intake taken = intakePaths(paths);
-    theFiles << taken.paths;
-    window->showFileList();
+    window->addToFileList(taken.paths);
     window->ProcInfo()->setText(ltNumFilRead() + QStringLiteral(" : ") + QString::number(theFiles.size())
                                 + QLatin1Char('.'));
     noticeUndecodableNames(taken.undecodableNames);
@@ -217,10 +228,12 @@ bool App::_FileOpenFile_Action()
     if (chosen->isEmpty())
         return false;
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
+    QStringList entries;
     for (const QString &path : *chosen)
         if (const std::optional<QString> entry = fileEntry(path))
-            theFiles << *entry;
-    window->showFileList();
+            entries << *entry;
+    window->addToFileList(entries);
     return false;
 }
 
@@ -245,9 +258,9 @@ bool App::_FileOpenFolder_Action()
     if (chosen->isEmpty() || !QFileInfo(*chosen).isDir())
         return false;
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
     const Intake taken = acceptedChildren(*chosen);
-    theFiles << taken.paths;
-    window->showFileList();
+    window->addToFileList(taken.paths);
     noticeUndecodableNames(taken.undecodableNames);
     return false;
 }

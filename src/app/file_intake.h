@@ -50,6 +50,16 @@ Intake acceptedChildren(const QString &folder);
 // are left out. Relative paths are taken from the current folder.
 Intake intakePaths(const QStringList &paths);
 
+// The wait cursor for as long as it lives: a large folder takes a moment to read, and the
+// window shows that it is at work meanwhile, also when the reading ends in a failure.
+class WaitCursorWhileReading {
+public:
+    WaitCursorWhileReading();
+    ~WaitCursorWhileReading();
+    WaitCursorWhileReading(const WaitCursorWhileReading &) = delete;
+    WaitCursorWhileReading &operator=(const WaitCursorWhileReading &) = delete;
+};
+
 // Whether a path from outside stands for a name that could not be decoded: it lost bytes
 // that are not UTF-8 (they became U+FFFD) and so names no file.
 bool looksUndecodable(const QString &path);

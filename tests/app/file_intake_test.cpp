@@ -6,9 +6,11 @@
 #include "platform/test_seams.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -246,6 +248,23 @@ TEST_F(FileIntake, ADotDotAfterALinkLeadsWhereTheSystemGoesThroughEveryWayIn)
     for (const auto &c : cases)
         EXPECT_EQ(systemPath(c.given), c.opened) << c.given.toStdString();
     EXPECT_EQ(intakePaths({"link/../a.jpg", "link/.."}).paths, (QStringList{real + "/a.jpg", real + "/a.jpg"}));
+}
+
+TEST_F(FileIntake, TheWaitCursorShowsWhileTheListIsFilledAndGoesAfterwards)
+{
+    QList<int> shapes; // the cursor each time rows went into the list
+    QObject::connect(Window1::instance()->FileList()->model(), &QAbstractItemModel::rowsInserted, [&shapes] {
+        shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+    });
+    for (const Kind kind : {Files, Folders})
+        for (const auto &way : waysIn(kind)) {
+            app().theFiles.clear();
+            shapes.clear();
+            way({kind == Files ? f("clip.mov") : dir.path()});
+            ASSERT_FALSE(app().theFiles.isEmpty());
+            EXPECT_EQ(shapes, QList<int>{Qt::WaitCursor});
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
 }
 
 TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
