@@ -33,8 +33,8 @@ std::optional<QString> nameFromBytes(const QByteArray &bytes);
 // (absolute), and so leads nowhere too.
 QString systemPath(const QString &path);
 
-// The entry for the list that a path names when it is given on its own: the clean absolute
-// path when it names a regular file; when it names a link that leads (through any chain of
+// The entry for the list that a path names when it is given on its own: its absolute path
+// (systemPath) when it names a regular file; when it names a link that leads (through any chain of
 // links) to a regular file, that file's own path, every link and folder resolved, so that
 // a batch writes the file and not the link. Nothing for anything else: a link that leads
 // nowhere, a folder, a pipe or a device. Relative paths are taken from the current folder.
