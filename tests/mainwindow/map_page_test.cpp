@@ -256,6 +256,13 @@ TEST_F(MapPageInView, TheLinkTheUserClicksGoesToTheBrowserAndOnlyIt)
     ASSERT_TRUE(clickElement(view, "#blank"));
     EXPECT_EQ(settled(decided, QUrl("https://example.org/blank")), std::optional<bool>(true));
     EXPECT_EQ(urlsOpened(), QList<QUrl>({QUrl("https://leafletjs.com/"), QUrl("https://example.org/blank")}));
+
+    // Return on a focused link follows it as a click does.
+    addLink(view, "keyed", "https://example.org/keyed", 260, "a.focus()");
+    view->focusProxy()->setFocus();
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    EXPECT_EQ(settled(decided, QUrl("https://example.org/keyed")), std::optional<bool>(true));
+    EXPECT_EQ(urlsOpened().size(), 3);
     expectStillOnThePage();
 }
 
