@@ -206,10 +206,11 @@ void answerOperatorMenu(const QList<int> &keys, MenuVisit *visit, int triesLeft 
 TEST_F(FreeTagGrid, TheKeyboardOpensTheOperatorMenuAndChoosesFromIt)
 {
     struct Case { const char *name; Qt::Key key; Qt::KeyboardModifiers modifiers; QList<int> answer; QString op; };
+    const int down = Qt::Key_Down, up = Qt::Key_Up, ret = Qt::Key_Return;
     const Case cases[] = {
         {"F2, then the second item", Qt::Key_F2, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "+="},
-        {"Space, then the third", Qt::Key_Space, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "-="},
-        {"Return, then back up to the first", Qt::Key_Return, Qt::NoModifier, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, "="},
+        {"Space, then the third", Qt::Key_Space, Qt::NoModifier, {down, down, down, ret}, "-="},
+        {"Return, then back up to the first", Qt::Key_Return, Qt::NoModifier, {up, up, up, ret}, "="},
         {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, "+="},
         {"Alt+Down", Qt::Key_Down, Qt::AltModifier, {Qt::Key_Up, Qt::Key_Return}, "-="},
         {"the Menu key", Qt::Key_Menu, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Return}, "="},
