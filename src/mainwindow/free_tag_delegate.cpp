@@ -41,6 +41,26 @@ FreeTagTab freeTagTabStep(int key, Qt::KeyboardModifiers modifiers)
     return {};
 }
 
+bool opensOperatorMenu(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad's Enter comes with its own modifier.
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_F2:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Menu:
+        return held == Qt::NoModifier;
+    case Qt::Key_Down:
+        return held == Qt::AltModifier;
+    case Qt::Key_F10:
+        return held == Qt::ShiftModifier;
+    default:
+        return false;
+    }
+}
+
 FreeTagDelegate::FreeTagDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), m_grid(grid)
 {
     // The grid's own Tab walk goes round its cells without end and never lets the focus go:
@@ -84,6 +104,11 @@ bool FreeTagDelegate::eventFilter(QObject *object, QEvent *event)
 
     if (object == m_grid) {
         // No cell is being edited.
+        const QModelIndex at = m_grid->currentIndex();
+        if (key && at.isValid() && at.column() == 1 && opensOperatorMenu(key->key(), key->modifiers())) {
+            emit operatorMenuRequested(at.row());
+            return true;
+        }
         if (!tab.isTab)
             return false;
         emit leaveGrid(tab.forward);

@@ -3,8 +3,10 @@
 // from a row's name to its value and from the value to the next row's name, passing over
 // the operator, which is chosen from its menu (Shift+Tab goes the other way); past the last
 // cell, or with Ctrl, Tab leaves the grid. While no cell is edited, Tab belongs to the
-// window: it leaves the grid at once, never walking its cells. A finished edit is reported
-// so the name can be checked; names and values that begin with "?" are drawn red.
+// window: it leaves the grid at once, never walking its cells. On an operator cell the keys
+// that open a menu (F2, Space, Return, Alt+Down, the Menu key, Shift+F10) open the operator
+// menu. A finished edit is reported so the name can be checked; names and values that begin
+// with "?" are drawn red.
 
 #include <QStyledItemDelegate>
 
@@ -24,6 +26,8 @@ signals:
     void cellEdited(int row, int column) const;
     // Tab leads out of the grid: the window moves the focus to its next (or previous) control.
     void leaveGrid(bool forward);
+    // A key asks for the operator menu of the row's operator cell.
+    void operatorMenuRequested(int row);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -47,3 +51,6 @@ struct FreeTagTab {
     bool leave = false;
 };
 FreeTagTab freeTagTabStep(int key, Qt::KeyboardModifiers modifiers);
+
+// Whether a key opens the menu of the operator cell, as a mouse press on it does.
+bool opensOperatorMenu(int key, Qt::KeyboardModifiers modifiers);

@@ -56,6 +56,21 @@ void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable,
             checkFreeTagNameCell(cell, writable, groups);
 }
 
+namespace {
+
+// Where the operator menu opens: at the pointer when the pointer is on the cell (a press),
+// else just below the cell (asked for from the keyboard).
+QPoint operatorMenuPoint(const QTableWidget *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    const QPoint pointer = grid->viewport()->mapFromGlobal(QCursor::pos());
+    if (cell.contains(pointer))
+        return QCursor::pos();
+    return grid->viewport()->mapToGlobal(cell.bottomLeft());
+}
+
+} // namespace
+
 bool Window1::EditOwnTags_CellPressed(int row, int column)
 {
     if (column != 0 && column != 2)
@@ -81,14 +96,16 @@ void Window1::OperatorCell_Choose(int row, const QString &op)
         return;
     QString chosen = op;
     if (chosen.isEmpty()) {
-        m_EditOwnTags->selectRow(row);
+        // The row is selected and the operator cell stays current, so the keyboard goes on
+        // from where the menu was asked for.
+        m_EditOwnTags->setCurrentCell(row, 1);
         if (const std::optional<QString> answer = freetags::takeScriptedOperator()) {
             chosen = *answer;
         } else {
             QMenu menu(this);
             for (const QString &choice : {QStringLiteral("="), QStringLiteral("+="), QStringLiteral("-=")})
                 menu.addAction(choice);
-            if (QAction *picked = menu.exec(QCursor::pos()))
+            if (QAction *picked = menu.exec(operatorMenuPoint(m_EditOwnTags, row)))
                 chosen = picked->text();
         }
         if (chosen.isEmpty())

@@ -1,44 +1,46 @@
 #pragma once
-// The map view stays on the application's own map page. A link the user follows on the
-// page opens in the desktop's browser instead; every other navigation away is refused,
-// also one the page's script starts by itself (setting the location, from a timer).
+// The map view stays on the application's own map page: it loads only the page the
+// application asked for, and refuses every other navigation, whoever starts it (a blank
+// page, which the engine shows without asking, is left again at once). A link the
+// user clicks on the page opens in the desktop's browser instead, and only that link: what
+// the engine calls a followed link may be the page script's doing (setting the location,
+// a timer, a window of its own, a link whose address changed under the click), so the
+// address must be the one of the link under the user's real click, as a watcher in a
+// script world of its own, out of the page's reach, saw it.
 
+#include <QUrl>
 #include <QWebEnginePage>
 
-class QUrl;
 class QWebEngineView;
 
 enum class MapNavigation {
-    Load,          // the application's own page: the view goes there
-    OpenInBrowser, // a web link the user followed: the browser shows it, the view stays
+    Load,          // the page the view shows (or a place inside it): the view goes there
+    OpenInBrowser, // a web link followed on the page: the browser may show it, the view stays
     Refuse,        // anything else: the view stays where it is
 };
 
-// What becomes of a navigation to `url`; `byUser` tells that the user clicked a link or
-// asked for a new window.
-MapNavigation mapNavigationFor(const QUrl &url, bool byUser);
+// What becomes of a navigation to `url` while the view shows `page`; `linkFollowed` tells
+// that the engine reports a followed link (or a window asked for with the user's input).
+// Only the main frame may go anywhere: the page has no frames of its own.
+MapNavigation mapNavigationFor(const QUrl &url, const QUrl &page, bool mainFrame, bool linkFollowed);
 
-// The user's last click or Return on the page. The web engine reports a navigation that
-// the page's script starts as a followed link too, so only a navigation that comes soon
-// after the user's own input counts as the user's; each input lets one through. Times are
-// in milliseconds of a steady clock.
-class UserGesture {
-public:
-    static constexpr qint64 kLifetimeMs = 2000;
-    void note(qint64 nowMs) { m_at = nowMs; }
-    // True at most once per input, and only within kLifetimeMs of it.
-    bool take(qint64 nowMs);
-
-private:
-    qint64 m_at = -1;
-};
+// Whether `url` is the address of the link the user clicked, as the watcher reported it
+// ("" when the user's last click followed no link, or one whose address changed meanwhile).
+bool isClickedLink(const QUrl &url, const QString &clickedAddress);
 
 // The page the map view shows: it applies mapNavigationFor to every navigation and every
-// request for a new window, and watches the view for the user's clicks and keys.
+// request for a new window, and hands a link to the browser only as the user clicked it.
 class MapPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit MapPage(QWebEngineView *view);
+
+    // Loads the application's page at `url`; from then on the view stays on it.
+    void showPage(const QUrl &url);
+
+signals:
+    // A navigation away from the page was settled: its address went to the browser, or not.
+    void navigationSettled(const QUrl &url, bool toBrowser);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -46,7 +48,12 @@ protected:
 
 private:
     // Carries out a decision; true when the view may go there.
-    bool follow(const QUrl &url, bool byUser);
+    bool follow(const QUrl &url, MapNavigation decision);
+    // Asks the watcher for the link of the user's last click; the browser gets `url` only
+    // when it is that link.
+    void handToBrowserIfClicked(const QUrl &url);
 
-    UserGesture m_gesture;
+    QUrl m_page;                // the page the application asked for, as the engine names it
+    bool m_pageAsked = false;   // showPage's load is on its way
+    bool m_userInput = false;   // a real click or Return since a link last went to the browser
 };

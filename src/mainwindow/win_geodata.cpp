@@ -152,7 +152,8 @@ bool winGeodata::mapHasFocus() const
 void winGeodata::map_Opening(QWebEngineView *view)
 {
     m_requested = mapPageAddress(requestSources());
-    view->load(QUrl(m_requested));
+    if (auto *page = qobject_cast<MapPage *>(view->page()))
+        page->showPage(QUrl(m_requested));
 }
 
 void winGeodata::map_Error(QWebEngineView *, const QString &message)

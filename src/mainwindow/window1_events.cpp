@@ -124,6 +124,8 @@ void Window1::bindEvents()
                 [this](int row, int column) { EditOwnTags_CellAction(row, column); });
         // Tab out of the grid goes on along the window's own round.
         connect(cells, &FreeTagDelegate::leaveGrid, this, [this](bool forward) { focusNextPrevChild(forward); });
+        connect(cells, &FreeTagDelegate::operatorMenuRequested, this,
+                [this](int row) { OperatorCell_Choose(row, QString()); });
     }
 }
 

@@ -2,12 +2,25 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kCascadeStep = 20;
+
+bool hasStoredPoint(const QList<qint64> &stored)
+{
+    return stored.value(0) != 0 || stored.value(1) != 0;
+}
+} // namespace
+
 QPoint previewPosition(const QList<qint64> &stored, int f, int mainTop, int mainLeft, int mainWidth)
 {
-    const qint64 top = stored.value(0), left = stored.value(1);
-    if (top != 0 || left != 0)
-        return QPoint(int(left), int(top));
-    return QPoint(mainLeft + mainWidth + 10 + 20 * f, mainTop + 20 * f);
+    if (hasStoredPoint(stored))
+        return QPoint(int(stored.value(1)), int(stored.value(0)));
+    return QPoint(mainLeft + mainWidth + 10 + kCascadeStep * f, mainTop + kCascadeStep * f);
+}
+
+int previewCascadeSteps(const QList<qint64> &stored, int f)
+{
+    return hasStoredPoint(stored) ? 0 : std::max(f, 0);
 }
 
 namespace {
@@ -29,4 +42,28 @@ QRect keptOnScreen(const QRect &frame, const QRect &available)
     keepInside(left, width, available.x(), available.width());
     keepInside(top, height, available.y(), available.height());
     return QRect(left, top, width, height);
+}
+
+QRect cascadedOnScreen(const QRect &first, int steps, int leastHeight, const QRect &available)
+{
+    const int offset = kCascadeStep * std::max(steps, 0);
+    QRect frame = first.translated(offset, offset);
+    if (offset == 0 || available.isEmpty())
+        return frame;
+    const int areaRight = available.x() + available.width(), areaBottom = available.y() + available.height();
+    if (frame.x() + frame.width() > areaRight)
+        frame.moveLeft(first.x() - offset);
+    if (frame.y() + frame.height() > areaBottom)
+        frame.setHeight(std::max(std::min(leastHeight, first.height()), areaBottom - frame.y()));
+    return keptOnScreen(frame, available);
+}
+
+QRect clientInFrame(const QRect &frame, const QMargins &margins)
+{
+    return frame.marginsRemoved(margins);
+}
+
+QPoint placementPoint(const QRect &frame, const QMargins &margins, bool pointPlacesFrame)
+{
+    return pointPlacesFrame ? frame.topLeft() : clientInFrame(frame, margins).topLeft();
 }

@@ -199,13 +199,18 @@ void winDrawer::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-QPoint winDrawer::openingPosition() const
+int winDrawer::openPreviewsBefore() const
 {
     // This window counts itself among the open previews, so the first one gets f = 0.
     int f = -1;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<winDrawer *>(w) && (w == this || w->isVisible()))
             ++f;
+    return f;
+}
+
+QPoint winDrawer::openingPosition(int f) const
+{
     int mainTop = 0, mainLeft = 0, mainWidth = 0;
     if (Window1::exists()) {
         const Window1 *main = Window1::instance();
@@ -240,7 +245,7 @@ QMargins winDrawer::expectedFrameMargins() const
 
 int winDrawer::largestContentHeight() const
 {
-    const QRect area = openingScreenArea(openingPosition());
+    const QRect area = openingScreenArea(openingPosition(openPreviewsBefore()));
     if (area.isEmpty())
         return kMaxHeight;
     const QMargins frame = expectedFrameMargins();
@@ -249,24 +254,33 @@ int winDrawer::largestContentHeight() const
 
 void winDrawer::Event_Opening()
 {
-    const QPoint at = openingPosition();
+    // The first preview's place kept on the screen, and this one cascaded on from there.
+    const QPoint first = openingPosition(0);
+    const QRect area = openingScreenArea(first);
     const QMargins margins = expectedFrameMargins();
-    const QRect frame(at, size().grownBy(margins));
-    const QRect kept = keptOnScreen(frame, openingScreenArea(at));
-    if (kept.size() != frame.size()) {
+    const QRect firstFrame = keptOnScreen(QRect(first, size().grownBy(margins)), area);
+    const int steps = previewCascadeSteps(app().previewWin, openPreviewsBefore());
+    const QRect frame = cascadedOnScreen(firstFrame, steps, minimumHeight() + margins.top() + margins.bottom(), area);
+    const QRect client = clientInFrame(frame, margins);
+    if (client.size() != size()) {
         // A screen smaller than the window's least size takes the window all the same.
-        const QSize inner = kept.size().shrunkBy(margins);
-        setMinimumSize(minimumSize().boundedTo(inner));
-        resize(inner);
+        setMinimumSize(minimumSize().boundedTo(client.size()));
+        resize(client.size());
     }
-    move(kept.topLeft());
+    // Before the window is made, and once its frame is known, a point places the frame; in
+    // between (a window made before it was shown) it places the window's own area, inside
+    // the frame the window manager is still to draw.
+    const bool pointPlacesFrame = !testAttribute(Qt::WA_WState_Created) || frameGeometry() != geometry();
+    move(placementPoint(frame, margins, pointPlacesFrame));
 }
 
-void winDrawer::showEvent(QShowEvent *event)
+void winDrawer::setVisible(bool visible)
 {
-    if (!m_opened) {
+    // Placed before the window is made, so that the window manager puts the frame, title
+    // bar included, at the point (once placed, the point would hold the window's own area).
+    if (visible && !m_opened) {
         m_opened = true;
         Event_Opening();
     }
-    QWidget::showEvent(event);
+    QWidget::setVisible(visible);
 }

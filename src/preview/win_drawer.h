@@ -56,17 +56,22 @@ public:
     bool Event_KeyDown(QKeyEvent *event);
     void Event_Opening();
 
+    // Opening places the window (once), before it is first shown.
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     int menuBarHeight() const;
-    // Where the window opens (its frame's top left) and the screen area it must keep to.
-    QPoint openingPosition() const;
+    // The number of preview windows open besides this one.
+    int openPreviewsBefore() const;
+    // Where the window opens (its frame's top left) as the `f`-th cascaded preview, and the
+    // screen area it must keep to.
+    QPoint openingPosition(int f) const;
     QRect openingScreenArea(QPoint at) const;
     // The frame the window manager puts around the window: as around the main window,
     // since this window has none before it is shown.

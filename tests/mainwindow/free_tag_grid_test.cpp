@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +174,110 @@ TEST_F(FreeTagGrid, TheOperatorMenuSetsTheOperatorAndADismissalKeepsIt)
     EXPECT_EQ(grid->item(3, 1)->text(), "=");
     w->OperatorCell_Choose(99, "-="); // no such row: nothing happens
     EXPECT_EQ(grid->rowCount(), 11);
+}
+
+// What the user met in an operator menu opened from the keyboard.
+struct MenuVisit {
+    bool shown = false;
+    QStringList items;
+    QPoint at;
+};
+
+// Once the operator menu shows, presses `keys` in it as the user would; a menu that never
+// shows is given up after a while, so the test goes on and fails on `shown`.
+void answerOperatorMenu(const QList<int> &keys, MenuVisit *visit, int triesLeft = 200)
+{
+    QTimer::singleShot(10, [=] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (triesLeft > 0)
+                answerOperatorMenu(keys, visit, triesLeft - 1);
+            return;
+        }
+        visit->shown = true;
+        visit->at = menu->pos();
+        for (QAction *item : menu->actions())
+            visit->items << item->text();
+        for (int key : keys)
+            QTest::keyClick(menu, Qt::Key(key));
+    });
+}
+
+TEST_F(FreeTagGrid, TheKeyboardOpensTheOperatorMenuAndChoosesFromIt)
+{
+    struct Case { const char *name; Qt::Key key; Qt::KeyboardModifiers modifiers; QList<int> answer; QString op; };
+    const int down = Qt::Key_Down, up = Qt::Key_Up, ret = Qt::Key_Return;
+    const Case cases[] = {
+        {"F2, then the second item", Qt::Key_F2, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "+="},
+        {"Space, then the third", Qt::Key_Space, Qt::NoModifier, {down, down, down, ret}, "-="},
+        {"Return, then back up to the first", Qt::Key_Return, Qt::NoModifier, {up, up, up, ret}, "="},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, "+="},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, {Qt::Key_Up, Qt::Key_Return}, "-="},
+        {"the Menu key", Qt::Key_Menu, Qt::NoModifier, {Qt::Key_Down, Qt::Key_Return}, "="},
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "+="},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        grid->setCurrentCell(row, 1);
+        MenuVisit visit;
+        answerOperatorMenu(c.answer, &visit);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        ASSERT_TRUE(visit.shown);
+        EXPECT_EQ(visit.items, QStringList({"=", "+=", "-="}));
+        EXPECT_EQ(grid->item(row, 1)->text(), c.op);
+        EXPECT_EQ(grid->item(row, 1)->data(Qt::UserRole).toString(), c.op);
+        EXPECT_EQ(grid->currentRow(), row);
+        EXPECT_EQ(grid->currentColumn(), 1) << "the keyboard goes on from the operator";
+        EXPECT_EQ(editor(), nullptr) << "the operator is never edited";
+        ++row;
+    }
+    // The menu opens under the cell, not wherever the pointer happens to be.
+    grid->setCurrentCell(0, 1);
+    MenuVisit placed;
+    answerOperatorMenu({Qt::Key_Escape}, &placed);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(placed.shown);
+    const QRect cell = grid->visualItemRect(grid->item(0, 1));
+    EXPECT_EQ(placed.at, grid->viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+TEST_F(FreeTagGrid, EscapeOrAClosedMenuChangesNoOperator)
+{
+    grid->setFocus();
+    grid->setCurrentCell(2, 1);
+    MenuVisit chosen;
+    answerOperatorMenu({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, &chosen);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_EQ(grid->item(2, 1)->text(), "+=");
+
+    // Walking the items and then leaving: nothing is chosen.
+    MenuVisit escaped;
+    answerOperatorMenu({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape}, &escaped);
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_TRUE(escaped.shown);
+    EXPECT_EQ(grid->item(2, 1)->text(), "+=");
+    EXPECT_EQ(grid->item(2, 1)->data(Qt::UserRole).toString(), "+=");
+
+    // The menu closed by other means than a choice (another window taking over, say).
+    MenuVisit closed;
+    QTimer::singleShot(10, [&] {
+        if (QWidget *menu = QApplication::activePopupWidget()) {
+            closed.shown = true;
+            menu->close();
+        }
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(closed.shown);
+    EXPECT_EQ(grid->item(2, 1)->text(), "+=");
+
+    // Keys that open the menu on the operator go on editing a name or value as before.
+    grid->setCurrentCell(2, 0);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_NE(editor(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(FreeTagGrid, OnePressEditsANameOrValueAndTabMovesOn)

@@ -97,28 +97,46 @@ TEST(MapAnswer, PartsAreTakenAsThePageWroteThem)
 
 TEST(MapNavigation, OnlyTheOwnPageLoadsAWebLinkTheUserFollowsGoesToTheBrowser)
 {
+    const QUrl page("tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2");
     struct Case {
         const char *url;
-        bool byUser;
+        bool mainFrame, link;
         MapNavigation expected;
     };
     const Case cases[] = {
-        {"tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2", false, MapNavigation::Load},
-        {"tarvelin-map://app/tarvelingeo_v6.html#x", true, MapNavigation::Load},
-        {"tarvelin-map://elsewhere/tarvelingeo_v6.html", true, MapNavigation::Refuse},
-        {"https://leafletjs.com/", true, MapNavigation::OpenInBrowser},
-        {"http://www.openstreetmap.org/copyright", true, MapNavigation::OpenInBrowser},
-        {"https://leafletjs.com/", false, MapNavigation::Refuse},
-        {"file:///etc/passwd", true, MapNavigation::Refuse},
-        {"javascript:alert(1)", true, MapNavigation::Refuse},
-        {"data:text/html,<b>x</b>", true, MapNavigation::Refuse},
-        {"about:blank", true, MapNavigation::Refuse},
-        {"https:///no-host", true, MapNavigation::Refuse},
+        {"tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2", true, false, MapNavigation::Load},
+        {"tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2#x", true, true, MapNavigation::Load},
+        {"tarvelin-map://app/tarvelingeo_v6.html?lat=9&lon=9", true, true, MapNavigation::Refuse},
+        {"tarvelin-map://app/tarvelingeo_v6.html", true, false, MapNavigation::Refuse},
+        {"tarvelin-map://app/leaflet/leaflet.css", true, true, MapNavigation::Refuse},
+        {"tarvelin-map://elsewhere/tarvelingeo_v6.html", true, true, MapNavigation::Refuse},
+        {"tarvelin-map://app/tarvelingeo_v6.html?lat=1&lon=2", false, false, MapNavigation::Refuse},
+        {"https://leafletjs.com/", true, true, MapNavigation::OpenInBrowser},
+        {"http://www.openstreetmap.org/copyright", true, true, MapNavigation::OpenInBrowser},
+        {"https://leafletjs.com/", true, false, MapNavigation::Refuse},
+        {"https://leafletjs.com/", false, true, MapNavigation::Refuse},
+        {"file:///etc/passwd", true, true, MapNavigation::Refuse},
+        {"javascript:alert(1)", true, true, MapNavigation::Refuse},
+        {"data:text/html,<b>x</b>", true, true, MapNavigation::Refuse},
+        {"about:blank", true, true, MapNavigation::Refuse},
+        {"about:blank", true, false, MapNavigation::Refuse},
+        {"https:///no-host", true, true, MapNavigation::Refuse},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(mapNavigationFor(QUrl(c.url), c.byUser), c.expected);
+        EXPECT_EQ(mapNavigationFor(QUrl(c.url), page, c.mainFrame, c.link), c.expected);
     }
+    EXPECT_EQ(mapNavigationFor(page, QUrl(), true, false), MapNavigation::Refuse) << "before the page is asked for";
+}
+
+TEST(MapNavigation, OnlyTheClickedLinksAddressGoesToTheBrowser)
+{
+    const QUrl url("https://leafletjs.com/");
+    EXPECT_TRUE(isClickedLink(url, "https://leafletjs.com/"));
+    EXPECT_FALSE(isClickedLink(url, "")) << "the click followed no link";
+    EXPECT_FALSE(isClickedLink(url, "https://leafletjs.com/other"));
+    EXPECT_FALSE(isClickedLink(url, "javascript:location='https://leafletjs.com/'"));
+    EXPECT_FALSE(isClickedLink(QUrl(), ""));
 }
 
 } // namespace

@@ -139,6 +139,43 @@ TEST(DrawerPlacement, KeptOnTheScreenMovedAndShortened)
     }
 }
 
+TEST(DrawerPlacement, CascadeGoesOnFromTheFirstPlaceOnTheScreen)
+{
+    const QRect small(0, 0, 1024, 700), large(0, 0, 2560, 1600);
+    const int least = 667; // the frame's least height
+    struct Case { const char *name; QRect first; int steps; QRect available, frame; };
+    const Case cases[] = {
+        {"the first", {564, 0, 462, 700}, 0, small, {564, 0, 462, 700}},
+        {"room enough: 20 down and right a step", {860, 100, 462, 746}, 2, large, {900, 140, 462, 746}},
+        {"no room at the right: left instead", {562, 0, 462, 700}, 1, small, {542, 20, 462, 680}},
+        {"shortened no further than its least height, then up", {562, 0, 462, 700}, 2, small, {522, 33, 462, 667}},
+        {"fits below: only moved", {100, 0, 462, 600}, 3, small, {160, 60, 462, 600}},
+        {"a screen lower than the least height", {100, 0, 462, 650}, 1, {0, 0, 1024, 650}, {120, 0, 462, 650}},
+        {"no screen known", {900, 0, 462, 700}, 1, {}, {920, 20, 462, 700}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cascadedOnScreen(c.first, c.steps, least, c.available), c.frame);
+    }
+    // Two and three previews never share a place, on a small screen too.
+    EXPECT_NE(cascadedOnScreen({562, 0, 462, 700}, 1, least, small).topLeft(),
+              cascadedOnScreen({562, 0, 462, 700}, 2, least, small).topLeft());
+    EXPECT_EQ(previewCascadeSteps({0, 0, 0}, 2), 2);
+    EXPECT_EQ(previewCascadeSteps({30, 0, 0}, 2), 0) << "a stored point: every preview opens there";
+}
+
+TEST(DrawerPlacement, ThePointPlacesTheFrameOrTheAreaInsideIt)
+{
+    // A title bar of 20 and borders of 1 around a window of 460 x 679.
+    const QMargins margins(1, 20, 1, 1);
+    const QRect frame(563, 0, 462, 700);
+    EXPECT_EQ(clientInFrame(frame, margins), QRect(564, 20, 460, 679));
+    EXPECT_EQ(placementPoint(frame, margins, true), QPoint(563, 0));
+    // Where the point places the window's own area, the title bar stays on the screen.
+    EXPECT_EQ(placementPoint(frame, margins, false), QPoint(564, 20));
+    EXPECT_EQ(placementPoint(frame, {}, false), QPoint(563, 0)) << "no frame";
+}
+
 TEST(AnchoredLayout, LockedEdgesKeepTheirDistance)
 {
     const QSize area(460, 700);
