@@ -8,6 +8,7 @@
 #include "batch/name_dates.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
+#include "batch/value_limits.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 
@@ -74,6 +75,16 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
+    // A JPEG file whose metadata would outgrow its segments is left as it is, and says why.
+    const auto writeCopy = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments).exitCode == 0; };
+    if (!jpegRunKeepsBlocksWhole(path, *arguments, writeCopy)) {
+        log.writeHead(app().pathToExiftool, *arguments);
+        log.writeTail({1, App::ltErrorTooLongJpeg()});
+        services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
+        if (s.fileIndex < s.leftUntouched.size())
+            s.leftUntouched[s.fileIndex] = true;
+        return;
+    }
     // The log shows the same command as a one-off run that can be pasted into a terminal.
     log.writeHead(app().pathToExiftool, *arguments);
     const ProcessResult result = exiftool.run(*arguments);
@@ -95,7 +106,9 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
     makeFileArgs(job, s, path);
     if (!tagRunNeeded(s))
         return std::nullopt;
-    return tagRunArguments(job, s, path);
+    // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
+    // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
+    return QStringList{QStringLiteral("-api"), QStringLiteral("NoMultiExif=1")} + tagRunArguments(job, s, path);
 }
 
 void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }
