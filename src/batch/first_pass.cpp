@@ -108,7 +108,11 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
         return std::nullopt;
     // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
     // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
-    return QStringList{QStringLiteral("-api"), QStringLiteral("NoMultiExif=1")} + tagRunArguments(job, s, path);
+    QStringList arguments = tagRunArguments(job, s, path);
+    const qsizetype end = arguments.lastIndexOf(QStringLiteral("--"));
+    arguments.insert(end, QStringLiteral("NoMultiExif=1"));
+    arguments.insert(end, QStringLiteral("-api"));
+    return arguments;
 }
 
 void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }
