@@ -168,12 +168,8 @@ QStringList formTagArguments(const BatchJob &job)
     return scratch.args;
 }
 
-QString ownTagArgument(const OwnTagRow &row, const QString &value)
-{
-    return QLatin1Char('-') + row.name.trimmed() + row.op + withoutNul(value);
-}
-
-// One value of the form: its label, its text, and the arguments it gives alone with a text.
+// One value of the form: its label, its text as written, and the arguments it gives alone
+// with a text.
 struct Source {
     QString label;
     QString text;
@@ -186,7 +182,7 @@ QList<Source> valueSources(const BatchJob &job)
     for (const FormField &f : kFormFields) {
         if ((job.*f.field).trimmed().isEmpty())
             continue;
-        sources.append({f.label(QString()), job.*f.field, [job, f](const QString &text) {
+        sources.append({f.label(QString()), fieldValue(job.*f.field), [job, f](const QString &text) {
                             BatchJob alone = job;
                             for (const FormField &other : kFormFields)
                                 alone.*other.field = QString();
@@ -196,14 +192,15 @@ QList<Source> valueSources(const BatchJob &job)
     }
     for (const OwnTagRow &row : job.ownTags)
         if (ownTagRowUsed(row))
-            sources.append({row.name.trimmed() + QLatin1Char(' ') + row.op, row.value,
+            sources.append({row.name.trimmed() + QLatin1Char(' ') + row.op, withoutNul(row.value),
                             [row](const QString &text) { return QStringList{ownTagArgument(row, text)}; }});
     return sources;
 }
 
 bool fitsWith(const Source &source, const QList<uint> &characters, qsizetype count)
 {
-    return fitsInJpeg(jpegBlockBytes(source.argumentsWith(QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), count))));
+    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), count);
+    return fitsInJpeg(jpegBlockBytes(source.argumentsWith(text)));
 }
 
 // The most characters of the source's text that fit when it stands alone.
