@@ -6,6 +6,7 @@
 #include "batch/job_validation.h"
 #include "batch/value_limits.h"
 
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -166,6 +167,38 @@ TEST_F(JpegLimitTest, XmpThatTheFileCannotHoldLeavesTheFileAsItWasAndSaysWhy)
     const std::optional<JpegSegments> segments = readJpegSegments(files[1]);
     ASSERT_TRUE(segments);
     EXPECT_EQ(segments->extendedXmp, 0);
+}
+
+TEST_F(JpegLimitTest, CameraJpegsTakeALongCaptionAgainAndAgain)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "the sample files are not there";
+    // Maker notes, thumbnails and the XMP of other programs, written twice: the second time
+    // the file's XMP already holds the caption, so only measuring a written copy tells.
+    for (const char *name : {"Canon.jpg", "Nikon.jpg", "XMP.jpg", "IPTC.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.file(QString::fromLatin1(name));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(testsupport::samplesDir() + "/" + name, file));
+        const JpegSegments before = readJpegSegments(file).value_or(JpegSegments{});
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = repeated(QString::fromUtf8("Kühe am Deich, "), 300).trimmed();
+        for (int round = 0; round < 2; ++round) {
+            recorder = {};
+            app().theFiles = {file};
+            run(job);
+            ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+            ASSERT_FALSE(recorder.notes.isEmpty());
+            EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed()) << recorder.notes[0].value(0).toStdString();
+        }
+        const auto t = tags(file, {"XMP:Description", "XMP:About", "EXIF:XPTitle", "IPTC:Caption-Abstract"});
+        for (const char *tagName : {"Description", "About", "XPTitle", "Caption-Abstract"})
+            EXPECT_TRUE(t.value(tagName) == job.caption) << tagName;
+        const std::optional<JpegSegments> after = readJpegSegments(file);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(keepsJpegBlocksWhole(before, *after, true));
+    }
 }
 
 TEST_F(JpegLimitTest, FilesOtherThanJpegTakeTheLongCaptionWhole)
