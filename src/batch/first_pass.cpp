@@ -85,6 +85,9 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
             s.leftUntouched[s.fileIndex] = true;
         return;
     }
+    // Measuring may have taken long enough for the user to quit: then nothing is written.
+    if (batchStopRequested())
+        return;
     // The log shows the same command as a one-off run that can be pasted into a terminal.
     log.writeHead(app().pathToExiftool, *arguments);
     const ProcessResult result = exiftool.run(*arguments);
