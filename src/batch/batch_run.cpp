@@ -56,6 +56,7 @@ void prepareJob(BatchJob &job, BatchState &s)
         addGpsArgs(job, s);
         checkRenamePattern(job, s);
         checkOwnTags(job, s);
+        checkJpegValueSizes(job, s);
         addOwnTagArgs(job, s);
     }
 }

@@ -9,6 +9,7 @@
 #include "batch/name_dates.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
+#include "batch/value_limits.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 
@@ -104,6 +105,19 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments || !prepareIptcEncoding(job, s, path, *arguments, log, exiftool, services))
         return;
+    // A JPEG file whose metadata would outgrow its segments is left as it is, and says why.
+    const auto writeCopy = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments).exitCode == 0; };
+    if (!jpegRunKeepsBlocksWhole(path, *arguments, writeCopy)) {
+        log.writeHead(app().pathToExiftool, *arguments);
+        log.writeTail({1, App::ltErrorTooLongJpeg()});
+        services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
+        if (s.fileIndex < s.leftUntouched.size())
+            s.leftUntouched[s.fileIndex] = true;
+        return;
+    }
+    // Measuring may have taken long enough for the user to quit: then nothing is written.
+    if (batchStopRequested())
+        return;
     // The log shows the same command as a one-off run that can be pasted into a terminal.
     log.writeHead(app().pathToExiftool, *arguments);
     const ProcessResult result = exiftool.run(*arguments);
@@ -125,7 +139,13 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
     makeFileArgs(job, s, path);
     if (!tagRunNeeded(s))
         return std::nullopt;
-    return tagRunArguments(job, s, path);
+    // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
+    // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
+    QStringList arguments = tagRunArguments(job, s, path);
+    const qsizetype end = arguments.lastIndexOf(QStringLiteral("--"));
+    arguments.insert(end, QStringLiteral("NoMultiExif=1"));
+    arguments.insert(end, QStringLiteral("-api"));
+    return arguments;
 }
 
 void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }

@@ -4,6 +4,9 @@
 #include "app/tag_names.h"
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
+#include "batch/value_limits.h"
+
+#include <algorithm>
 
 void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint)
 {
@@ -138,4 +141,115 @@ void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &wri
 void checkOwnTags(const BatchJob &job, BatchState &s)
 {
     checkOwnTagNames(job, s, app().exifTags, app().exifGroups);
+}
+
+namespace {
+
+// The text fields of the form that become tag values, with their labels.
+struct FormField {
+    QString BatchJob::*field;
+    QString (*label)(const QString &);
+};
+
+constexpr FormField kFormFields[] = {
+    {&BatchJob::caption, &App::ltTab0CapDesc},       {&BatchJob::artist, &App::ltTab0Artist},
+    {&BatchJob::copyright, &App::ltTab0Copyright},   {&BatchJob::cameraMake, &App::ltTab3CameraMake},
+    {&BatchJob::cameraModel, &App::ltTab3CameraModel}, {&BatchJob::extraInfo, &App::ltTab3CameraExtra},
+    {&BatchJob::lensMake, &App::ltTab3LensMake},     {&BatchJob::lensModel, &App::ltTab3LensModel},
+    {&BatchJob::keywords, &App::ltTab2Keywords},     {&BatchJob::docname, &App::ltTab0DocName},
+    {&BatchJob::comment, &App::ltTab0Comment},
+};
+
+QStringList formTagArguments(const BatchJob &job)
+{
+    BatchState scratch;
+    addCaptionArgs(job, scratch);
+    addCameraKeywordArgs(job, scratch);
+    return scratch.args;
+}
+
+// One value of the form: its label, its text as written, and the arguments it gives alone
+// with a text.
+struct Source {
+    QString label;
+    QString text;
+    std::function<QStringList(const QString &)> argumentsWith;
+};
+
+QList<Source> valueSources(const BatchJob &job)
+{
+    QList<Source> sources;
+    for (const FormField &f : kFormFields) {
+        if ((job.*f.field).trimmed().isEmpty())
+            continue;
+        sources.append({f.label(QString()), fieldValue(job.*f.field), [job, f](const QString &text) {
+                            BatchJob alone = job;
+                            for (const FormField &other : kFormFields)
+                                alone.*other.field = QString();
+                            alone.*f.field = text;
+                            return formTagArguments(alone);
+                        }});
+    }
+    for (const OwnTagRow &row : job.ownTags)
+        if (ownTagRowUsed(row))
+            sources.append({row.name.trimmed() + QLatin1Char(' ') + row.op, withoutNul(row.value),
+                            [row](const QString &text) { return QStringList{ownTagArgument(row, text)}; }});
+    return sources;
+}
+
+bool fitsWith(const Source &source, const QList<uint> &characters, qsizetype count)
+{
+    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), count);
+    return fitsInJpeg(jpegBlockBytes(source.argumentsWith(text)));
+}
+
+// The most characters of the source's text that fit when it stands alone.
+qsizetype mostThatFits(const Source &source, const QList<uint> &characters)
+{
+    qsizetype low = 0, high = characters.size();  // low fits, high does not
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        (fitsWith(source, characters, middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+bool writesIntoJpeg(const JpegBlockBytes &bytes)
+{
+    return bytes.exif > 0 || bytes.xmp > 0 || bytes.iptc > 0;
+}
+
+} // namespace
+
+void checkJpegValueSizes(const BatchJob &job, BatchState &s, const std::function<bool()> &holdsJpeg)
+{
+    const QList<Source> sources = valueSources(job);
+    QStringList all = formTagArguments(job);
+    for (const OwnTagRow &row : job.ownTags)
+        if (ownTagRowUsed(row))
+            all << ownTagArgument(row, row.value);
+    if (fitsInJpeg(jpegBlockBytes(all)) || !holdsJpeg())
+        return;
+    bool named = false;
+    QStringList together;
+    for (const Source &source : sources) {
+        const QList<uint> characters = source.text.toUcs4();
+        if (!fitsWith(source, characters, characters.size())) {
+            addProblem(s, source.label + QStringLiteral(" : ") + App::ltErrorTooLongJpeg(), characters.size(),
+                       QStringLiteral(" (max. ") + QString::number(mostThatFits(source, characters)) + QLatin1Char(')'));
+            named = true;
+        } else if (writesIntoJpeg(jpegBlockBytes(source.argumentsWith(source.text)))) {
+            together << source.label;
+        }
+    }
+    if (!named)
+        addProblem(s, together.join(QStringLiteral(" + ")) + QStringLiteral(" : ") + App::ltErrorTooLongJpeg());
+}
+
+void checkJpegValueSizes(const BatchJob &job, BatchState &s)
+{
+    checkJpegValueSizes(job, s, [] {
+        const QStringList &files = app().theFiles;
+        return std::any_of(files.begin(), files.end(), [](const QString &path) { return isJpegFile(path); });
+    });
 }

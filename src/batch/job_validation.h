@@ -6,6 +6,8 @@
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
 
+#include <functional>
+
 void addProblem(BatchState &s, const QString &label, qint64 value, const QString &hint);
 void addProblem(BatchState &s, const QString &label);
 
@@ -20,6 +22,14 @@ void checkRenamePattern(const BatchJob &job, BatchState &s);
 void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups);
 // The same against the names ExifTool reported at start-up.
 void checkOwnTags(const BatchJob &job, BatchState &s);
+
+// Values too long for the metadata blocks of a JPEG file (value_limits.h), when the batch
+// holds one (`holdsJpeg` is asked only when some value is that long): a line for each field
+// or free tag that cannot fit even alone, with its length in characters and the most that
+// fits; when only several together are too long, one line naming them all.
+void checkJpegValueSizes(const BatchJob &job, BatchState &s, const std::function<bool()> &holdsJpeg);
+// The same for the listed files.
+void checkJpegValueSizes(const BatchJob &job, BatchState &s);
 
 // Whether a free-tag row takes part in the batch at all (name and value filled, name not
 // marked as unknown with "?"). A value of NUL characters and blanks only is no value.

@@ -163,5 +163,10 @@ void addOwnTagArgs(const BatchJob &job, BatchState &s)
     // Names were checked before (checkOwnTags); blanks around a name belong to no tag name.
     for (const OwnTagRow &row : job.ownTags)
         if (ownTagRowUsed(row))
-            s.ownTagArgs << QLatin1Char('-') + row.name.trimmed() + row.op + withoutNul(row.value);
+            s.ownTagArgs << ownTagArgument(row, row.value);
+}
+
+QString ownTagArgument(const OwnTagRow &row, const QString &value)
+{
+    return QLatin1Char('-') + row.name.trimmed() + row.op + withoutNul(value);
 }

@@ -25,3 +25,5 @@ void addGpsArgs(const BatchJob &job, BatchState &s);
 void addCoordinate(BatchState &s, Axis axis, double number);
 // The free-tag grid; left empty once a problem was found.
 void addOwnTagArgs(const BatchJob &job, BatchState &s);
+// The argument of a used free-tag row with the given value.
+QString ownTagArgument(const OwnTagRow &row, const QString &value);

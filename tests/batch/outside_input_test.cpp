@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
@@ -214,7 +215,12 @@ TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
 TEST_F(ProcessBatchTest, AValueOfFortyThousandCharactersPastedIntoTheFormIsWrittenWhole)
 {
     Window1 *w = Window1::instance();
-    const QStringList files = jpegs({"long.jpg"});
+    // A PNG file, which has room for such values (a JPEG file has not: they are refused).
+    const QStringList files{dir.file("long.png")};
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(files[0], "PNG"));
+    app().theFiles = files;
     w->showFileList();
     // Numbers in a row, so a cut anywhere shows.
     QString value;

@@ -1,0 +1,63 @@
+#pragma once
+// What a JPEG file can hold. Its EXIF, its XMP and its IPTC each live in one segment of at
+// most 65,533 bytes. ExifTool spreads EXIF or IPTC that outgrows its segment over further
+// segments, moves large XMP values to "extended" XMP segments, and with minor errors
+// ignored drops the whole XMP when even that does not fit: most readers skip the further
+// segments, so the values, or everything else in the XMP, would be lost to them. Other
+// file types have no such limit.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// A JPEG segment holds at most this many bytes after its two-byte length.
+inline constexpr qint64 kJpegSegmentBytes = 65533;
+// An XMP packet in a JPEG file, everything included.
+inline constexpr qint64 kJpegXmpPacketBytes = 65502;
+// An IPTC value longer than this needs the extended dataset form, which most readers reject.
+inline constexpr qint64 kIptcValueBytes = 32767;
+
+// The bytes that tag arguments ("-Name=value", "-Name+=value") put into the blocks of a
+// JPEG file at the least: only tags whose block is known count, and only their values and
+// entries, not the headers around them. A total beyond a block's room can never fit.
+struct JpegBlockBytes {
+    qint64 exif = 0;
+    qint64 xmp = 0;
+    qint64 iptc = 0;
+    qint64 largestIptcValue = 0;
+};
+
+JpegBlockBytes jpegBlockBytes(const QStringList &arguments);
+// Whether bytes of that size can fit in one segment each.
+bool fitsInJpeg(const JpegBlockBytes &bytes);
+
+// Whether the file holds a JPEG stream: its first bytes decide, as they do for ExifTool,
+// not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
+bool isJpegFile(const QString &path);
+
+// The metadata segments of a JPEG file, read from the segment headers before its picture
+// data (and the standard XMP, to count its descriptions); none when it is no JPEG file.
+struct JpegSegments {
+    int exif = 0;
+    int xmp = 0;
+    int extendedXmp = 0;
+    int iptc = 0;
+    qint64 xmpBytes = 0;
+    qint64 iptcBytes = 0;
+    int xmpDescriptions = 0;
+    bool extendedIptcValue = false;  // an IPTC value in the extended dataset form
+};
+std::optional<JpegSegments> readJpegSegments(const QString &path);
+
+// Whether the file after a run (`after`) still holds each block in one segment, as
+// `before` did or as a new block needs, and kept the XMP it had or was given.
+bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
+
+// Whether a tag run (`runArguments`: options, tags, "--", the path) leaves the JPEG file at
+// `path` with each block in one segment and nothing dropped. A bound from the file's
+// present segments and the values settles the usual case at once; otherwise `writeCopy`
+// has ExifTool write the result to the path it is given (a run's arguments) and that copy
+// is measured, then removed. A copy that cannot be written leaves the answer to the run.
+bool jpegRunKeepsBlocksWhole(const QString &path, const QStringList &runArguments,
+                             const std::function<bool(const QStringList &)> &writeCopy);

@@ -1,0 +1,258 @@
+// Values too long for the one segment each that a JPEG file has for its EXIF, XMP and IPTC:
+// refused before any file is touched, or per file when the file's own metadata decides,
+// never written half. Whole batches with real ExifTool, and the form check on its own.
+#include "batch_fixture.h"
+
+#include "batch/job_validation.h"
+#include "batch/value_limits.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+QString repeated(const QString &unit, int count) { return unit.repeated(count); }
+
+QString bars(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('|')); }
+
+// A form line for a field that cannot fit alone: "<label> : <text> : <length> (max. <n>)".
+// Gives the n, or -1 when the line is not there.
+qint64 limitOnLine(const QString &problems, const QString &label, qint64 length)
+{
+    const QString head = label + QStringLiteral(" : ") + App::ltErrorTooLongJpeg() + QStringLiteral(" : ")
+        + QString::number(length) + QStringLiteral(" (max. ");
+    const qsizetype at = problems.indexOf(head);
+    if (at < 0)
+        return -1;
+    const qsizetype start = at + head.size();
+    const qsizetype end = problems.indexOf(QStringLiteral(")\r"), start);
+    return end < 0 ? -1 : problems.mid(start, end - start).toLongLong();
+}
+
+class JpegLimitTest : public BatchTest {
+protected:
+    // A JPEG that already holds keywords, a rating and rights, as a catalogued photo does.
+    QString catalogued(const QString &name)
+    {
+        const QString path = jpegs({name}).value(0);
+        testsupport::exiftool({"-overwrite_original", "-Keywords=sea", "-XMP:Subject=sea", "-XMP:Subject=sky",
+                               "-XMP:Rating=4", "-XMP:Rights=Mine", "-EXIF:Artist=Someone", "--", path});
+        return path;
+    }
+
+    // Keywords, rating and rights still there, and each block in one segment.
+    void expectKeptWhole(const QString &path)
+    {
+        EXPECT_EQ(tag(path, "XMP:Subject").trimmed(), "sea, sky");
+        const auto t = tags(path, {"XMP:Rating", "XMP:Rights", "IPTC:Keywords", "EXIF:Artist"});
+        EXPECT_EQ(t.value("Rating"), "4");
+        EXPECT_EQ(t.value("Rights"), "Mine");
+        EXPECT_EQ(t.value("Keywords"), "sea");
+        EXPECT_EQ(t.value("Artist"), "Someone");
+        const std::optional<JpegSegments> segments = readJpegSegments(path);
+        ASSERT_TRUE(segments);
+        EXPECT_EQ(segments->exif, 1);
+        EXPECT_EQ(segments->xmp, 1);
+        EXPECT_EQ(segments->extendedXmp, 0);
+        EXPECT_LE(segments->iptc, 1);
+        EXPECT_FALSE(segments->extendedIptcValue);
+    }
+};
+
+} // namespace
+
+TEST_F(JpegLimitTest, ACaptionThatCannotFitIsRefusedBeforeAnyFileWithItsLimit)
+{
+    struct Case {
+        const char *name;
+        QString caption;
+    } cases[] = {
+        {"20,000 letters", repeated("a", 20000)},
+        {"70,000 letters", repeated("a", 70000)},
+        {"8,000 letters of three UTF-8 bytes", repeated(QString::fromUtf8("字"), 8000)},
+        {"7,000 letters outside the BMP", repeated(QString::fromUtf8("😀"), 7000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = {};
+        const QString file = catalogued("long.jpg");
+        const QByteArray before = testsupport::contentOf(file);
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = c.caption;
+        run(job);
+
+        ASSERT_EQ(recorder.problems.size(), 1);
+        const qsizetype length = c.caption.toUcs4().size();
+        const qint64 most = limitOnLine(recorder.problems[0], App::ltTab0CapDesc(), length);
+        EXPECT_GT(most, 0) << bars(recorder.problems[0]).toStdString();
+        EXPECT_LT(most, length);
+        EXPECT_EQ(testsupport::contentOf(file), before);
+        EXPECT_TRUE(recorder.notes.isEmpty());
+    }
+}
+
+TEST_F(JpegLimitTest, ACaptionOfUsualLengthReachesAllSevenTagsAndKeepsTheRest)
+{
+    const QString file = catalogued("usual.jpg");
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = repeated(QString::fromUtf8("Strand & \"Dünen\" <Süd> "), 90).trimmed();
+    ASSERT_GT(job.caption.size(), 2000);
+    run(job);
+
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    const auto t = tags(file, {"IPTC:Caption-Abstract", "XMP:Description", "EXIF:ImageDescription", "XMP:Title",
+                               "XMP:About", "EXIF:XPTitle", "EXIF:XPSubject"});
+    for (const char *name : {"Caption-Abstract", "Description", "ImageDescription", "Title", "About", "XPTitle",
+                             "XPSubject"})
+        EXPECT_TRUE(t.value(name) == job.caption) << name;
+    expectKeptWhole(file);
+}
+
+TEST_F(JpegLimitTest, AtTheLimitTheFilesOwnExifDecidesAndNothingIsWrittenHalf)
+{
+    const QString file = catalogued("edge.jpg");
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = repeated("b", 20000);
+    run(job);
+    ASSERT_EQ(recorder.problems.size(), 1);
+    const qint64 most = limitOnLine(recorder.problems[0], App::ltTab0CapDesc(), 20000);
+    ASSERT_GT(most, 1000);
+
+    // The limit leaves no room for what the file holds already: the file is refused.
+    recorder = {};
+    const QByteArray before = testsupport::contentOf(file);
+    job.caption = repeated("b", int(most));
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    EXPECT_EQ(testsupport::contentOf(file), before);
+    ASSERT_EQ(recorder.notes.size(), 2);  // the file, and the end
+    EXPECT_NE(recorder.notes[0].value(0), App::ltProcessed());
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+
+    // Half of it reaches every tag whole.
+    recorder = {};
+    job.caption = repeated("b", int(most / 2));
+    app().theFiles = {file};  // a batch that ran empties the list
+    run(job);
+    const auto t = tags(file, {"EXIF:XPSubject", "EXIF:ImageDescription", "XMP:About", "IPTC:Caption-Abstract"});
+    for (const char *name : {"XPSubject", "ImageDescription", "About", "Caption-Abstract"})
+        EXPECT_TRUE(t.value(name) == job.caption) << name;
+    expectKeptWhole(file);
+}
+
+TEST_F(JpegLimitTest, XmpThatTheFileCannotHoldLeavesTheFileAsItWasAndSaysWhy)
+{
+    // Fits each block by itself, but the subject of the XMP stands in each of the file's
+    // descriptions: with the keywords, rating and rights there, the XMP outgrows its segment.
+    const QStringList files{catalogued("full.jpg"), dir.file("other.jpg")};
+    ASSERT_TRUE(testsupport::makeJpeg(files[1]));
+    app().theFiles = files;
+    const QByteArray before = testsupport::contentOf(files[0]);
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = repeated(QString::fromUtf8("字"), 6000);
+    run(job);
+
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    EXPECT_EQ(testsupport::contentOf(files[0]), before);
+    ASSERT_EQ(recorder.notes.size(), 3) << recorder.notes.size();  // two files and the end
+    EXPECT_EQ(recorder.notes[0], QStringList({App::ltError() + ": " + App::ltErrorTooLongJpeg(), "1 of 2: full.jpg"}));
+    // The other file holds no XMP yet: the caption fits there.
+    EXPECT_EQ(recorder.notes[1].value(0), App::ltProcessed());
+    EXPECT_TRUE(tag(files[1], "XMP:Description") == job.caption);
+    const std::optional<JpegSegments> segments = readJpegSegments(files[1]);
+    ASSERT_TRUE(segments);
+    EXPECT_EQ(segments->extendedXmp, 0);
+}
+
+TEST_F(JpegLimitTest, CameraJpegsTakeALongCaptionAgainAndAgain)
+{
+    if (testsupport::samplesDir().isEmpty())
+        GTEST_SKIP() << "the sample files are not there";
+    // Maker notes, thumbnails and the XMP of other programs, written twice: the second time
+    // the file's XMP already holds the caption, so only measuring a written copy tells.
+    for (const char *name : {"Canon.jpg", "Nikon.jpg", "XMP.jpg", "IPTC.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.file(QString::fromLatin1(name));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(testsupport::samplesDir() + "/" + name, file));
+        const JpegSegments before = readJpegSegments(file).value_or(JpegSegments{});
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = repeated(QString::fromUtf8("Kühe am Deich, "), 300).trimmed();
+        for (int round = 0; round < 2; ++round) {
+            recorder = {};
+            app().theFiles = {file};
+            run(job);
+            ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+            ASSERT_FALSE(recorder.notes.isEmpty());
+            EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed()) << recorder.notes[0].value(0).toStdString();
+        }
+        const auto t = tags(file, {"XMP:Description", "XMP:About", "EXIF:XPTitle", "IPTC:Caption-Abstract"});
+        for (const char *tagName : {"Description", "About", "XPTitle", "Caption-Abstract"})
+            EXPECT_TRUE(t.value(tagName) == job.caption) << tagName;
+        const std::optional<JpegSegments> after = readJpegSegments(file);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(keepsJpegBlocksWhole(before, *after, true));
+    }
+}
+
+TEST_F(JpegLimitTest, FilesOtherThanJpegTakeTheLongCaptionWhole)
+{
+    const QString png = dir.file("wide.png");
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png, "PNG"));
+    app().theFiles = {png};
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = repeated(QString::fromUtf8("字a"), 35000);
+    run(job);
+
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    const auto t = tags(png, {"XMP:Description", "XMP:About", "EXIF:XPTitle", "EXIF:ImageDescription"});
+    for (const char *name : {"Description", "About", "XPTitle", "ImageDescription"})
+        EXPECT_TRUE(t.value(name) == job.caption) << name;
+}
+
+TEST(JpegValueSizes, FormLinesNameEachFieldOrTheFieldsTogether)
+{
+    OwnTagRow source{"XMP-dc:Source", "=", repeated("s", 70000)};
+    OwnTagRow unplaced{"Source", "=", repeated("s", 70000)};
+    struct Case {
+        const char *name;
+        BatchJob job;
+        QString expected;  // "|" for each carriage return; "#" stands for the limit
+    } cases[] = {
+        {"fits", [] { BatchJob j; j.caption = repeated("c", 3000); return j; }(), ""},
+        {"caption alone", [] { BatchJob j; j.caption = repeated("c", 14000); return j; }(),
+         App::ltTab0CapDesc() + " : " + App::ltErrorTooLongJpeg() + " : 14000 (max. #)|"},
+        {"each fits, not together",
+         [] { BatchJob j; j.caption = repeated("c", 8000); j.comment = repeated("k", 9000); j.artist = "me"; return j; }(),
+         App::ltTab0CapDesc() + " + " + App::ltTab0Artist() + " + " + App::ltTab0Comment() + " : "
+             + App::ltErrorTooLongJpeg() + "|"},
+        {"free tag with its group", [&] { BatchJob j; j.ownTags = {source}; return j; }(),
+         "XMP-dc:Source = : " + App::ltErrorTooLongJpeg() + " : 70000 (max. #)|"},
+        // A bare name may land in any block: ExifTool decides, and the file run measures.
+        {"free tag without group", [&] { BatchJob j; j.ownTags = {unplaced}; return j; }(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchState s;
+        int asked = 0;
+        checkJpegValueSizes(c.job, s, [&] { ++asked; return true; });
+        QString got = bars(s.problemText);
+        got.replace(QRegularExpression("\\(max\\. \\d+\\)"), "(max. #)");
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(asked, c.expected.isEmpty() ? 0 : 1);
+
+        // Without a JPEG file in the batch nothing is refused.
+        BatchState without;
+        checkJpegValueSizes(c.job, without, [] { return false; });
+        EXPECT_TRUE(without.problemText.isEmpty());
+    }
+}
