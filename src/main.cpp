@@ -1,8 +1,7 @@
 #include "app/app.h"
 #include "app/file_intake.h"
-#include "mainwindow/map_scheme.h"
+#include "app/startup_steps.h"
 #include "mainwindow/window1.h"
-#include "platform/file_size_signal.h"
 #include "platform/instance_channel.h"
 #include "platform/private_temp.h"
 
@@ -40,13 +39,9 @@ void takeForwardedPaths(const QStringList &paths)
 
 int main(int argc, char *argv[])
 {
-    // Before anything is written (the preference file is created at first start).
-    ignoreFileSizeSignal();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    registerMapScheme();
+    prepareProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvelin"));
-    QApplication::setApplicationVersion(App::Version());
+    nameApplication();
 
     const QStringList paths = commandLinePaths();
     const QString session = QGuiApplication::platformName() + QLatin1Char('|')

@@ -1,5 +1,5 @@
 // Test entry point: a headless application with a private configuration folder.
-#include "mainwindow/map_scheme.h"
+#include "app/startup_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", (config.path() + "/data").toUtf8());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    registerMapScheme();
+    // As the application starts, so the tests run under the same process settings.
+    prepareProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvelin"));
+    nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     // A test that opens a modal window without scripting its answer fails fast.
     seams::setModalWatchdogMs(20000);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -88,6 +89,19 @@ winSplash::winSplash(QWidget *parent) : QDialog(parent)
 
     EditField1_Opening();
     Event_Opening();
+}
+
+void winSplash::openWithoutWaiting()
+{
+    static QPointer<winSplash> open;
+    if (!open) {
+        open = new winSplash;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setWindowModality(Qt::ApplicationModal);
+    }
+    open->show();
+    open->raise();
+    open->activateWindow();
 }
 
 QAction *winSplash::menuItem(const QString &name) const

@@ -16,6 +16,11 @@ class winSplash : public QDialog {
 public:
     explicit winSplash(QWidget *parent = nullptr);
 
+    // Opens the window and returns at once, for work that runs in the event loop's turns (a
+    // batch) and must go on while the window is open. One such window at a time: asked
+    // again, the open one comes to the front. It ends itself when closed.
+    static void openWithoutWaiting();
+
     // --- Controls ---
     QLabel *StaticText1() const { return m_StaticText1; }
     QLabel *StaticText2() const { return m_StaticText2; }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ExifToolSession;
+struct ListingSearchOrder;
 
 class App {
 public:
@@ -103,6 +104,8 @@ public:
     void processBatch();
     // Runs on the batch's ExifTool session when one is given, otherwise on its own.
     QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr);
+    // The same with the given search orders (a batch's, taken when it started).
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order);
     void showMessage(const QString &text, const QString &mode);
 
     // The single instance. Tests call reset() to start again from creation values.

@@ -22,6 +22,12 @@ void App::bindMenuHandlers()
 
 bool App::_About_Action()
 {
+    // A batch runs in the turns of the event loop: a loop of the window's own would hold it
+    // until the window closed. It opens beside the batch instead.
+    if (isProcessing) {
+        winSplash::openWithoutWaiting();
+        return true;
+    }
     winSplash about;
     execModal(about);
     return true;
@@ -35,6 +41,11 @@ bool App::_HelpHelp_Action()
 
 bool App::_Preferences_Action()
 {
+    // Refused during a batch like the other commands that change the form: Save offers the
+    // favourite tags to the free-tag grid and rebuilds the contacts menu, and the window
+    // and its messages wait in loops of their own, which would hold the batch.
+    if (isProcessing)
+        return false;
     winPrefs::instance()->ShowModal();
     return true;
 }

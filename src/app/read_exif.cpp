@@ -6,9 +6,15 @@
 
 QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session)
 {
+    return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits});
+}
+
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order)
+{
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
-    if (!path.isEmpty() && !pathToExiftool.isEmpty()) {
+    // A session runs the ExifTool it was started with, whatever the setting says now.
+    if (!path.isEmpty() && (session || !pathToExiftool.isEmpty())) {
         // The path is one argument after "--", so no file name is ever read as an option.
         const QStringList arguments{QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path};
         output = session ? session->run(arguments).output : runProgram(pathToExiftool, arguments).output;
@@ -17,5 +23,5 @@ QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *sess
 
     if (!tagName.isEmpty())
         return dateOfTag(metaLines, tagName);
-    return numberAndDate(metaLines, ListingSearchOrder{setNumbers, setDates, setDigits});
+    return numberAndDate(metaLines, order);
 }

@@ -3,6 +3,8 @@
 // are plain functions over plain values. The checks write their normalised numbers back
 // into the snapshot; the window code copies those texts back into the form.
 
+#include "app/metadata_listing.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,6 +12,16 @@ struct OwnTagRow {
     QString name;   // column 0 of the free-tag grid; a leading "?" marks a name ExifTool lacks
     QString op;     // column 1: "=", "+=" or "-="
     QString value;  // column 2
+};
+
+// The application's settings a batch reads, taken once when it starts. The batch gives the
+// event loop its turns, and a setting changed in one of them (the preferences saved, a tool
+// path typed) must not reach a batch under way: its files would be read by two search
+// orders, and its log would name another ExifTool than the one that runs.
+struct BatchSettings {
+    QString exiftool;                // the ExifTool the batch runs and its log names
+    QString getfile, setfile;        // the file-date tools; empty when there are none
+    ListingSearchOrder searchOrder;  // date and image-number tags, digit count
 };
 
 struct BatchJob {
@@ -38,6 +50,8 @@ struct BatchJob {
 
     // Other tags
     QList<OwnTagRow> ownTags;
+
+    BatchSettings settings;
 };
 
 enum SetToField { SetYear, SetMonth, SetDay, SetHour, SetMinute, SetSecond, SetSubSecond };

@@ -85,18 +85,20 @@ bool prepareBatch(BatchJob &job, BatchState &s, const QPointer<Window1> &window,
 // Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it.
 void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
+    const BatchSettings &settings = job.settings;
     if (job.rename && job.docname.trimmed().length() > 2)
-        renameFiles(job, s, app().theFiles, [&](qint64 row) { return services.readExif(exiftool, row, QString()); },
+        renameFiles(job, s, app().theFiles,
+                    [&](qint64 row) { return services.readExif(exiftool, row, QString(), settings.searchOrder); },
                     services.notify);
     if (job.modifyDateFile || job.createDateFile)
         fileDatePass(job, s, app().theFiles,
                      [&](qint64 row) {
                          FileDateReading reading;
-                         reading.readerResult = services.readExif(exiftool, row, QString());
+                         reading.readerResult = services.readExif(exiftool, row, QString(), settings.searchOrder);
                          reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
                          return reading;
                      },
-                     app().pathToSetfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(app().pathToSetfile),
+                     settings.setfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(settings.setfile),
                      services.notify);
 }
 
@@ -119,6 +121,8 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
 {
     // The window may go while the event loop has its turns; the batch then goes on without it.
     const QPointer<Window1> window(form);
+    // Before the first turn of the event loop, where a setting could change.
+    job.settings = applicationBatchSettings();
     BatchState s;
     s.isStatic = app().isStatic;
     // The shift flag outlives the batch, whichever way the batch ends.
@@ -131,7 +135,7 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         return;
 
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
-    ExifToolSession exiftool(app().pathToExiftool);
+    ExifToolSession exiftool(job.settings.exiftool);
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
     {
         BatchLog log(batchLogPath(), services.notify);

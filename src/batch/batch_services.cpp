@@ -12,8 +12,8 @@ BatchServices applicationBatchServices()
 {
     BatchServices s;
     s.notify = [](const QStringList &n) { notification(n); };
-    s.readExif = [](ExifToolSession &session, qint64 row, const QString &tag) {
-        return app().readEXIF(int(row), tag, &session);
+    s.readExif = [](ExifToolSession &session, qint64 row, const QString &tag, const ListingSearchOrder &order) {
+        return app().readEXIF(int(row), tag, &session, order);
     };
     s.showProblems = [](const QString &text) {
         // Problem lines end with a carriage return, which a label does not break at.
@@ -29,6 +29,12 @@ BatchServices applicationBatchServices()
     s.closeMessage = [] { Message::closeIfOpen(); };
     s.resetFileList = [] { app().initFields(QStringLiteral("N")); };
     return s;
+}
+
+BatchSettings applicationBatchSettings()
+{
+    const App &a = app();
+    return {a.pathToExiftool, a.pathToGetfile, a.pathToSetfile, {a.setNumbers, a.setDates, a.setDigits}};
 }
 
 void setBatchServicesForTesting(const std::function<BatchServices()> &make) { s_testServices = make; }

@@ -2,6 +2,8 @@
 // What the batch uses of the rest of the application, gathered in one place so a batch
 // can run against the real services or against recording stand-ins in tests.
 
+#include "batch/batch_job.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,8 +12,10 @@ class ExifToolSession;
 
 struct BatchServices {
     std::function<void(const QStringList &)> notify;                     // headline, detail
-    // The metadata reader, run on the batch's ExifTool session.
-    std::function<QStringList(ExifToolSession &session, qint64 row, const QString &tag)> readExif;
+    // The metadata reader, run on the batch's ExifTool session with the batch's search orders.
+    std::function<QStringList(ExifToolSession &session, qint64 row, const QString &tag,
+                              const ListingSearchOrder &order)>
+        readExif;
     std::function<void(const QString &)> showProblems;                   // modal, one OK button
     std::function<void()> showProgress;                                  // non-blocking, no button
     std::function<void()> closeMessage;
@@ -20,6 +24,9 @@ struct BatchServices {
 
 // The application's own services.
 BatchServices applicationBatchServices();
+
+// The settings a batch reads, as the application holds them now.
+BatchSettings applicationBatchSettings();
 
 // Tests replace the services a batch started from the window uses (empty: the real ones).
 void setBatchServicesForTesting(const std::function<BatchServices()> &make);

@@ -41,10 +41,10 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
 {
     switch (job.useDate) {
     case 1:
-        dateFromFileSystem(s, FileDateKind::Creation, path, app().pathToGetfile);
+        dateFromFileSystem(s, FileDateKind::Creation, path, job.settings.getfile);
         break;
     case 2:
-        dateFromFileSystem(s, FileDateKind::Modification, path, app().pathToGetfile);
+        dateFromFileSystem(s, FileDateKind::Modification, path, job.settings.getfile);
         break;
     case 3:
         dateFromFileName(job, s, path);
@@ -53,7 +53,7 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
         dateFromFolderNames(job, s, path);
         break;
     case 5:
-        dateFromExifTag(s, services.readExif(exiftool, s.fileIndex, job.exifDateField).value(0));
+        dateFromExifTag(s, services.readExif(exiftool, s.fileIndex, job.exifDateField, job.settings.searchOrder).value(0));
         break;
     case 6: {
         const QString error = readSideFile(s, path);
@@ -119,7 +119,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     if (batchStopRequested())
         return;
     // The log shows the same command as a one-off run that can be pasted into a terminal.
-    log.writeHead(app().pathToExiftool, *arguments);
+    log.writeHead(job.settings.exiftool, *arguments);
     const ProcessResult result = exiftool.run(*arguments);
     const TagRunOutcome outcome{result.exitCode, result.output};
     if (outcome.exitCode == 0) {

@@ -1,8 +1,11 @@
 // The application object's side of the preference file: it copies the settings between
 // the application object and a snapshot, and reports file problems to the user.
 #include "app/app.h"
+#include "platform/modal.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -52,13 +55,31 @@ void apply(const PreferenceValues &v, App &a)
         a.*RecentListMembers[i] = v.recentLists[i];
 }
 
-// Writes the file; a failure is shown with `message` (path and reason filled in).
+// Writes the file; a failure is shown with `message` (path and reason filled in). During a
+// batch (a page change of the form writes the settings) the message waits for its end: its
+// loop would hold the batch until it was answered.
 bool writeReported(App &a, const QString &path, const QString &text, const QString &message)
 {
     const QString error = writePreferenceFile(path, text);
     if (error.isEmpty())
         return true;
-    a.showMessage(message.arg(path, error), QString());
+    const QString shown = message.arg(path, error);
+    if (!a.isProcessing) {
+        a.showMessage(shown, QString());
+        return false;
+    }
+    // Every page change of the batch may fail the same way: the user is told once.
+    static QStringList waiting;
+    if (!waiting.contains(shown)) {
+        waiting << shown;
+        whenNoModalWindow(
+            qApp,
+            [shown] {
+                waiting.removeOne(shown);
+                app().showMessage(shown, QString());
+            },
+            [] { return app().isProcessing; });
+    }
     return false;
 }
 

@@ -151,11 +151,11 @@ FileReadResult decodePreferenceBytes(const QByteArray &bytes)
         text = strictUtf16(view.sliced(2), QStringConverter::Utf16BE);
     } else {
         const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view;
-        text = decodeLineByLine(body);
-        // A UTF-8 or Latin-1 preference file holds no zero bytes, unless a value does; UTF-16
-        // without a mark is full of them and, read as UTF-8, holds no section at all.
-        if (body.contains('\0') && !showsSectionHeader(*text)) {
-            text.reset();
+        if (!body.contains('\0')) {
+            text = decodeLineByLine(body);
+        } else {
+            // A UTF-8 or Latin-1 preference file holds no zero byte; UTF-16 without a mark is
+            // full of them, and then its sections show when it is read as UTF-16.
             for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
                 const std::optional<QString> utf16 = strictUtf16(body, encoding);
                 if (utf16 && showsSectionHeader(*utf16)) {
@@ -168,6 +168,10 @@ FileReadResult decodePreferenceBytes(const QByteArray &bytes)
     if (!text)
         return {std::nullopt, QStringLiteral("its text is in none of the encodings Tarvelin reads "
                                              "(UTF-8, Latin-1, UTF-16)")};
+    // Zeros that cover one header while others still show would send that section's lines
+    // elsewhere, and the next save would drop them: such a file is no text Tarvelin wrote.
+    if (text->contains(QChar(0)))
+        return {std::nullopt, QStringLiteral("it holds zero bytes, which no text file has")};
     return {text, QString()};
 }
 

@@ -33,11 +33,11 @@ FileReadResult readPreferenceFile(const QString &path);
 
 // The file's text. A UTF-16 byte-order mark means UTF-16; otherwise each line is UTF-8 where
 // it is valid UTF-8 and Latin-1 where it is not, so one hand-edited line in an older encoding
-// neither loses its characters nor changes the UTF-8 lines around it. When zero bytes hide
-// every section header, the file is read as UTF-16 without a mark, provided its sections
-// show that way. Bytes that are none of these (broken UTF-16, zeros that read as nothing)
-// give no text, so the file counts as unreadable and is never written over with defaults.
-// The file is always written back as UTF-8.
+// neither loses its characters nor changes the UTF-8 lines around it. A file with zero bytes
+// and no mark is read as UTF-16 without a mark, provided its sections show that way. Bytes
+// that are none of these (broken UTF-16, zero bytes in a file that is no UTF-16, a zero
+// character in any) give no text, so the file counts as unreadable and is never written over
+// with defaults. The file is always written back as UTF-8.
 FileReadResult decodePreferenceBytes(const QByteArray &bytes);
 
 // Replaces the file in one step (temporary file, then rename), so a failed write leaves the

@@ -61,12 +61,14 @@ bool isDataLine(const QString &line)
 }
 
 // Values go on one line each: a line break inside one would start a new record or,
-// worse, a section.
+// worse, a section. A zero character (pasted into a field) becomes a blank as well: the
+// reader takes a file with a zero byte for no preference file at all.
 QString oneLine(QString value)
 {
     value.replace(QLatin1String("\r\n"), QLatin1String(" "));
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    value.replace(QChar(0), QLatin1Char(' '));
     return value;
 }
 

@@ -43,8 +43,8 @@ QStringList defaultNumberOrder();
 // header that names no section are kept: older files look exactly like this).
 QString defaultPreferenceText();
 
-// The whole file for `values`. Every value is written on one line: a line break inside a
-// value becomes a blank, and a line that would begin with "[", after any blanks, gets one
+// The whole file for `values`. Every value is written on one line: a line break or a zero
+// character inside a value becomes a blank, and a line that would begin with "[", after any blanks, gets one
 // blank more in front, so no value can open a section, split a record or be dropped as a
 // stray header. The reader takes that one blank off again.
 QString writePreferenceText(const PreferenceValues &values);

@@ -174,7 +174,7 @@ QList<QPair<int, QString>> placeNewFavouriteTags(const QStringList &tags, QStrin
 bool isStorableToolPath(const QString &path)
 {
     return !path.contains(ListJoin) && !path.contains(QLatin1Char('\n'))
-           && !path.contains(QLatin1Char('\r'));
+           && !path.contains(QLatin1Char('\r')) && !path.contains(QChar(0));
 }
 
 ToolCheckOutcome toolCheckOutcome(bool found, const QString &foundPath, const QString &typed,

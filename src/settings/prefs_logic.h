@@ -66,7 +66,8 @@ QList<QPair<int, QString>> placeNewFavouriteTags(const QStringList &tags, QStrin
 
 // --- Tool paths -------------------------------------------------------------------------
 // Whether the preference file can keep `path` whole: its paths share one line, joined by
-// "{|}", so a path holding that (or a line break) would come back split or changed.
+// "{|}", so a path holding that (or a line break, or a zero character) would come back
+// split or changed.
 bool isStorableToolPath(const QString &path);
 
 struct ToolCheckOutcome {

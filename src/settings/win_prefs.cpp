@@ -449,11 +449,12 @@ void winPrefs::PushButton1_Pressed()
 
     // A coordinate that is no number in range is not stored: its field is marked and the
     // window stays open, as for a tool path that finds no tool.
-    bool coordinateRefused = false;
+    QLineEdit *refusedCoordinate = nullptr;
     for (const auto &[index, field] : {std::pair{0, prefGeoLatitude()}, std::pair{1, prefGeoLongitude()}}) {
         const bool refused = storeDefaultCoordinate(a.setCoords, index, field->text()) == CoordinateField::Refused;
         markField(field, refused);
-        coordinateRefused = coordinateRefused || refused;
+        if (refused && !refusedCoordinate)
+            refusedCoordinate = field;
     }
 
     const QString ownText = prefOwnEXIF()->toPlainText();
@@ -473,7 +474,9 @@ void winPrefs::PushButton1_Pressed()
         a.showMessage(App::ltMsgContacts(), QString());
     }
 
-    if (tags.failed || coordinateRefused)
+    if (refusedCoordinate)
+        showRefusedCoordinate(refusedCoordinate);
+    if (tags.failed || refusedCoordinate)
         return; // the marked fields are shown; nothing is written
     if (a.prefsFileUnreadable) {
         // The file that could not be read is left alone in this run: say so, rather than
@@ -485,6 +488,22 @@ void winPrefs::PushButton1_Pressed()
         return; // reported; the window stays open so nothing is lost
     accept();
     offerFavouriteTagsToGrid(a.setOwnTags);
+}
+
+void winPrefs::showRefusedCoordinate(QLineEdit *field)
+{
+    // The mark alone may sit on a page that is not in front, and says nothing of what the
+    // field needs: the page comes forward, the field takes the focus, and a message says it.
+    QTabWidget *tabs = TabPanel1();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(field))
+            tabs->setCurrentIndex(i);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    const double limit = field == prefGeoLatitude() ? LatitudeLimit : LongitudeLimit;
+    app().showMessage(App::ltMsgPrefsCoordinate().arg(field->text().trimmed(), QString::number(limit)), QString());
+    // Back from the message, the field keeps the focus for the correction.
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void winPrefs::PushButton2_Pressed() { reject(); }

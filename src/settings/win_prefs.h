@@ -139,6 +139,7 @@ private:
     void createOtherPages();
     void Event_Opening();
     void checkToolField(Tool tool, QLineEdit *field);
+    void showRefusedCoordinate(QLineEdit *field);
     void selectTool(Tool tool, QLineEdit *field);
     void done(int result) override;
 

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/product_page.h"
+#include "app/startup_steps.h"
 #include "app/tool_lookup.h"
 #include "app/writable_tags.h"
 #include "mainwindow/window1.h"
@@ -12,6 +13,13 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +136,32 @@ TEST_F(Startup, UnusableExifToolShowsOneMessageAndFails)
     seams::scriptMessageAnswers({1, 1});
     EXPECT_FALSE(app().Event_Opening());
     EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgExiftool2()});
+}
+
+TEST(StartupSteps, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
+{
+    testsupport::TempDir dir;
+    const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("big file")));
+    // A child with the signal's default action takes the start-up steps, then writes past
+    // its limit: ended by the signal, it would never reach its exit code.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        prepareProcess();
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char block[512] = {};
+        for (int i = 0; i < 8; ++i)
+            if (::write(fd, block, sizeof block) < 0)
+                ::_exit(errno == EFBIG ? 0 : 2);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

@@ -26,9 +26,9 @@ struct BatchRecorder {
     {
         BatchServices s;
         s.notify = [this](const QStringList &n) { notes << n; };
-        s.readExif = [this](ExifToolSession &session, qint64 row, const QString &tag) {
+        s.readExif = [this](ExifToolSession &session, qint64 row, const QString &tag, const ListingSearchOrder &order) {
             ++exifReads;
-            return app().readEXIF(int(row), tag, &session);
+            return app().readEXIF(int(row), tag, &session, order);
         };
         s.showProblems = [this](const QString &text) { problems << text; };
         s.showProgress = [this] { ++progressShown; };

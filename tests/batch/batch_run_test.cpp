@@ -1,8 +1,8 @@
 // Whole batches with real ExifTool, read back from the files.
 #include "batch_fixture.h"
 
+#include "app/startup_steps.h"
 #include "batch/batch_run.h"
-#include "platform/file_size_signal.h"
 #include "platform/test_seams.h"
 
 #include <QDir>
@@ -396,7 +396,7 @@ private:
 TEST_F(BatchTest, UnderAFileSizeLimitWritesFailWithErrorsInsteadOfEndingTheProgram)
 {
     // As the application does at start.
-    ignoreFileSizeSignal();
+    prepareProcess();
     constexpr rlim_t kLimit = 16 * 1024;
 
     // The preference file: the write fails, is reported, and the old file stays.

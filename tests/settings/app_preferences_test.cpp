@@ -5,8 +5,10 @@
 #include "settings_fixture.h"
 #include "platform/test_seams.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -182,4 +184,15 @@ TEST_F(SettingsTest, FailedWriteIsReportedAsFailure)
     EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
     EXPECT_EQ(seams::messagesShown().size(), 1);
     EXPECT_EQ(readAll(configFolder()), QByteArray("not a folder"));
+
+    // During a batch (a page change of the form writes the settings) the message waits for
+    // the batch's end, where its own loop holds nothing up.
+    app().isProcessing = true;
+    EXPECT_FALSE(app().Preferences(QStringLiteral("S")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seams::messagesShown().size(), 1);
+    app().isProcessing = false;
+    seams::scriptMessageAnswers({1});
+    EXPECT_TRUE(QTest::qWaitFor([] { return seams::messagesShown().size() == 2; }));
+    EXPECT_EQ(seams::messagesShown().at(1), seams::messagesShown().at(0));
 }

@@ -30,6 +30,9 @@ QByteArray utf8WithLatin1Line(const QString &text, const QString &latin1Line)
 
 const QByteArray Utf8Mark("\xEF\xBB\xBF");
 
+// The bytes of `text` with every "@" a zero byte.
+QByteArray withZeros(const char *text) { return QByteArray(text).replace('@', '\0'); }
+
 } // namespace
 
 TEST(PreferenceEncoding, EachLineIsReadInTheEncodingItIsIn)
@@ -57,7 +60,6 @@ TEST(PreferenceEncoding, EachLineIsReadInTheEncodingItIsIn)
         {"UTF-16 big endian with a mark", encoded(wide, QStringConverter::Utf16BE, true), wide},
         {"UTF-16 little endian without a mark", encoded(wide, QStringConverter::Utf16LE, false), wide},
         {"UTF-16 big endian without a mark", encoded(wide, QStringConverter::Utf16BE, false), wide},
-        {"a zero byte inside a UTF-8 value", QByteArray("[artist]\nA\0B\n", 13), QStringLiteral("[artist]\nA") + QChar(0) + QStringLiteral("B\n")},
         {"empty", QByteArray(), QString()},
     };
     for (const Case &c : cases) {
@@ -73,6 +75,11 @@ TEST(PreferenceEncoding, EachLineIsReadInTheEncodingItIsIn)
         {"UTF-16 with a mark and a lone surrogate", utf16 + QByteArray("\x00\xD8\n\x00", 4), {}},
         {"UTF-16 without a mark and without a section", encoded(QStringLiteral("artist\nAnn\n"), QStringConverter::Utf16LE, false), {}},
         {"zero bytes only", QByteArray(4096, '\0'), {}},
+        {"a zero byte inside a UTF-8 value", withZeros("[artist]\nA@B\n"), {}},
+        {"a zero byte in one header while the others show", withZeros("[art@ist]\nAnn\n[keyword]\nCaf\xC3\xA9\n"), {}},
+        {"UTF-16 with a mark and a zero character", encoded(QStringLiteral("[artist]\nA") + QChar(0) + QStringLiteral("B\n"), QStringConverter::Utf16LE, true), {}},
+        {"UTF-16 without a mark and a zero character in one header",
+         encoded(QStringLiteral("[art") + QChar(0) + QStringLiteral("ist]\nAnn\n[keyword]\nCafé\n"), QStringConverter::Utf16BE, false), {}},
     };
     for (const Case &c : unreadable) {
         SCOPED_TRACE(c.name);
@@ -134,6 +141,9 @@ TEST_F(SettingsTest, FileInNoEncodingItReadsIsNeverWrittenInThatRun)
         {"UTF-16 with a mark, cut in the middle of a character", encoded(text, QStringConverter::Utf16LE, true).chopped(1)},
         {"UTF-16 without a mark, cut in the middle of a character", encoded(text, QStringConverter::Utf16BE, false).chopped(1)},
         {"zero bytes only", QByteArray(512, '\0')},
+        // Read otherwise, the artist lines would go nowhere and the save drop the presets.
+        {"zero bytes over the artist header while the other headers show",
+         withZeros("[art@ist]\nM\xC3\xBCller\x01" "A\n\n[keyword]\nCaf\xC3\xA9\n[--]\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,4 +160,19 @@ TEST_F(SettingsTest, FileInNoEncodingItReadsIsNeverWrittenInThatRun)
         EXPECT_EQ(readAll(prefsPath()), c.bytes);
         EXPECT_EQ(seams::messagesShown().size(), 1);
     }
+}
+
+TEST_F(SettingsTest, ZeroCharacterInAValueIsWrittenAsABlankSoTheFileStaysReadable)
+{
+    const QString zero(QChar(0));
+    app().setArtist = {QStringLiteral("Ann") + zero + QStringLiteral("Lee") + S1 + QStringLiteral("© Ann")};
+    app().last10artists = {QStringLiteral("Bo") + zero + QStringLiteral("b")};
+    ASSERT_TRUE(app().Preferences(QStringLiteral("S")));
+    EXPECT_FALSE(readAll(prefsPath()).contains('\0'));
+
+    testsupport::resetApplication();
+    app().Preferences(QStringLiteral("R"));
+    EXPECT_FALSE(app().prefsFileUnreadable);
+    EXPECT_EQ(app().setArtist, QStringList{QStringLiteral("Ann Lee") + S1 + QStringLiteral("© Ann")});
+    EXPECT_EQ(app().last10artists, QStringList{QStringLiteral("Bo b")});
 }

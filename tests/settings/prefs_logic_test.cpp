@@ -107,6 +107,7 @@ TEST(ToolPaths, PathsTheFileCannotKeepWholeAreNotStorable)
     EXPECT_TRUE(isStorableToolPath(QString()));
     for (const char *bad : {"/opt/x{|}/exiftool", "{|}", "/a/exiftool{|}/b/ffmpeg", "/a\n/exiftool", "/a\r/exiftool"})
         EXPECT_FALSE(isStorableToolPath(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(isStorableToolPath(QStringLiteral("/a") + QChar(0) + QStringLiteral("/exiftool")));
 }
 
 TEST(FavouriteTags, OnlyWritableTagsAreKeptAndTheOthersMarked)

@@ -5,6 +5,7 @@
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "platform/url_opener.h"
+#include "settings/preference_format.h"
 #include "settings_fixture.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStandardPaths>
@@ -543,8 +545,14 @@ TEST_F(PrefsWindowTest, CoordinatesThatAreNoNumbersInRangeKeepTheWindowOpen)
         winPrefs *w = winPrefs::instance();
         w->prefGeoLatitude()->setText(QString::fromLatin1(c.latitude));
         w->prefGeoLongitude()->setText(QString::fromLatin1(c.longitude));
+        seams::messagesShown().clear();
+        seams::scriptMessageAnswers({1, 1});
         w->PushButton1_Pressed();
         ASSERT_TRUE(winPrefs::exists());
+        // One message, for the first field refused.
+        ASSERT_EQ(seams::messagesShown().size(), 1);
+        EXPECT_TRUE(seams::messagesShown()[0].contains(
+            QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.latitudeRefused ? c.latitude : c.longitude))));
         EXPECT_EQ(w->prefGeoLatitude()->palette().color(QPalette::Base) == red, c.latitudeRefused);
         EXPECT_EQ(w->prefGeoLongitude()->palette().color(QPalette::Base) == red, c.longitudeRefused);
         EXPECT_EQ(app().setCoords.value(0), c.latitudeRefused ? "40.5" : QString::fromLatin1(c.latitude));
@@ -559,6 +567,7 @@ TEST_F(PrefsWindowTest, CoordinatesThatAreNoNumbersInRangeKeepTheWindowOpen)
     // Mended, the fields are no longer marked, the window closes and the presets stay presets.
     winPrefs *w = winPrefs::instance();
     w->prefGeoLatitude()->setText(QStringLiteral("[52.1"));
+    seams::scriptMessageAnswers({1});
     w->PushButton1_Pressed();
     ASSERT_TRUE(winPrefs::exists());
     w->prefGeoLatitude()->setText(QStringLiteral(" 52.1 "));
@@ -570,6 +579,44 @@ TEST_F(PrefsWindowTest, CoordinatesThatAreNoNumbersInRangeKeepTheWindowOpen)
     testsupport::resetApplication();
     app().Preferences(QStringLiteral("R"));
     EXPECT_EQ(app().setCoords, QStringList({"52.1", "-6.25", preset}));
+}
+
+TEST_F(PrefsWindowTest, RefusedCoordinateComesForwardWithAMessageSayingWhatItNeeds)
+{
+    const QByteArray before = readAll(prefsPath());
+    app().alwAdrbook = false; // no contacts message on the way
+    winPrefs *w = winPrefs::instance();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTabBar *tabs = w->TabPanel1()->tabBar();
+
+    // The longitude typed on its page with a decimal comma, then Save from the tag page.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(w->TabPanel1()->currentIndex(), 1);
+    QLineEdit *longitude = w->prefGeoLongitude();
+    QTest::mouseClick(longitude, Qt::LeftButton);
+    longitude->selectAll();
+    QTest::keyClicks(longitude, QStringLiteral("52,5"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(w->TabPanel1()->currentIndex(), 2);
+    seams::scriptMessageAnswers({1, 1});
+    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+
+    ASSERT_TRUE(winPrefs::exists());
+    EXPECT_EQ(w->TabPanel1()->currentIndex(), 1);
+    EXPECT_EQ(w->focusWidget(), longitude);
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgPrefsCoordinate().arg(QStringLiteral("52,5"), QStringLiteral("180"))});
+    EXPECT_EQ(app().setCoords.value(1), defaultLongitude());
+    EXPECT_EQ(readAll(prefsPath()), before);
+
+    // Mended right there, by keys, the next Save stores it.
+    longitude->selectAll();
+    QTest::keyClicks(longitude, QStringLiteral("5.25"));
+    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+    EXPECT_FALSE(winPrefs::exists());
+    EXPECT_EQ(app().setCoords.value(1), QStringLiteral("5.25"));
+    EXPECT_EQ(seams::messagesShown().size(), 1);
+    settle();
 }
 
 TEST_F(PrefsWindowTest, ToolPathThatTheFileCannotKeepIsRefused)

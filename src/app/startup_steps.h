@@ -1,0 +1,13 @@
+#pragma once
+// What the process sets up around the making of its application object, in one place, so
+// that the program and the tests start the same way.
+
+// Before the application object exists: the file-size signal is ignored before anything is
+// written (the preference file is made at a first start), and the web engine learns what
+// must be known before it starts. Called again once the application object exists, only
+// the process-wide part runs, the rest being fixed by then.
+void prepareProcess();
+
+// Right after the application object is made: its name, which decides the configuration
+// folder, and its version.
+void nameApplication();
