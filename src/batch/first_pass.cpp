@@ -70,27 +70,27 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-// Makes the file's IPTC ready for text beyond Latin-1 when the run brings such text, and
-// adjusts `arguments` to it. False when converting the file's IPTC failed: that is the file's
-// outcome, reported as a failed run, and its own run does not follow (it would store "?").
-bool prepareIptcEncoding(const BatchJob &job, const BatchState &s, const QString &path, QStringList &arguments,
-                         BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+// How the file's IPTC must be prepared for the run's text; Declare also adjusts `arguments`.
+IptcUtf8Step iptcStepFor(const BatchJob &job, const BatchState &s, const QString &path, QStringList &arguments,
+                         ExifToolSession &exiftool)
 {
     if (!needsUtf8Iptc(arguments))
-        return true;
-    switch (iptcUtf8Step(exiftool.run(iptcListingArguments(largeFileOptions(s), path)))) {
-    case IptcUtf8Step::None:
-        return true;
-    case IptcUtf8Step::Declare:
+        return IptcUtf8Step::None;
+    const IptcUtf8Step step = iptcUtf8Step(exiftool.run(iptcListingArguments(largeFileOptions(s), path)));
+    if (step == IptcUtf8Step::Declare)
         arguments = tagRunArguments(job, s, path, declareUtf8IptcArguments());
-        return true;
-    case IptcUtf8Step::Convert:
-        break;
-    }
-    // A run of its own: in the same run the file's old values of a tag the batch adds to or
-    // takes from would be read as UTF-8 already, and the batch's values would join the copies.
+    return step;
+}
+
+// Converts the file's IPTC text to UTF-8 in a run of its own: in the same run the file's old
+// values of a tag the batch adds to or takes from would be read as UTF-8 already, and the
+// batch's values would join the copies. False when that failed: that is the file's outcome,
+// reported as a failed run, and its own run does not follow (it would store "?").
+bool convertIptcToUtf8(const BatchJob &job, const BatchState &s, const QString &path, BatchLog &log,
+                       ExifToolSession &exiftool, const BatchServices &services)
+{
     const QStringList conversion = withPath(tagRunOptions(job, s) + convertToUtf8IptcArguments(), path);
-    log.writeHead(app().pathToExiftool, conversion);
+    log.writeHead(job.settings.exiftool, conversion);
     const ProcessResult result = exiftool.run(conversion);
     const TagRunOutcome outcome{result.exitCode, result.output};
     if (outcome.exitCode != 0)
@@ -103,20 +103,21 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
                    ExifToolSession &exiftool, const BatchServices &services)
 {
     std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
-    if (!arguments || !prepareIptcEncoding(job, s, path, *arguments, log, exiftool, services))
+    if (!arguments)
         return;
-    // A JPEG file whose metadata would outgrow its segments is left as it is, and says why.
+    const IptcUtf8Step iptcStep = iptcStepFor(job, s, path, *arguments, exiftool);
+    // A JPEG file whose metadata would outgrow its segments is left as it is, and says why;
+    // it is judged before its IPTC is converted, so a refused file is not written at all.
     const auto writeCopy = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments).exitCode == 0; };
     if (!jpegRunKeepsBlocksWhole(path, *arguments, writeCopy)) {
-        log.writeHead(app().pathToExiftool, *arguments);
+        log.writeHead(job.settings.exiftool, *arguments);
         log.writeTail({1, App::ltErrorTooLongJpeg()});
         services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
         if (s.fileIndex < s.leftUntouched.size())
             s.leftUntouched[s.fileIndex] = true;
         return;
     }
-    // Measuring may have taken long enough for the user to quit: then nothing is written.
-    if (batchStopRequested())
+    if (iptcStep == IptcUtf8Step::Convert && !convertIptcToUtf8(job, s, path, log, exiftool, services))
         return;
     // The log shows the same command as a one-off run that can be pasted into a terminal.
     log.writeHead(job.settings.exiftool, *arguments);
@@ -139,13 +140,7 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
     makeFileArgs(job, s, path);
     if (!tagRunNeeded(s))
         return std::nullopt;
-    // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
-    // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
-    QStringList arguments = tagRunArguments(job, s, path);
-    const qsizetype end = arguments.lastIndexOf(QStringLiteral("--"));
-    arguments.insert(end, QStringLiteral("NoMultiExif=1"));
-    arguments.insert(end, QStringLiteral("-api"));
-    return arguments;
+    return tagRunArguments(job, s, path);
 }
 
 void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }

@@ -41,6 +41,9 @@ QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QStr
     if (!s.gpsText.isEmpty())
         a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
     a << s.autoArgs << s.dateArgs << s.seqArgs;
+    // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
+    // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
+    a << QStringLiteral("-api") << QStringLiteral("NoMultiExif=1");
     return withPath(a, path);
 }
 

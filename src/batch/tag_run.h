@@ -10,7 +10,7 @@
 // Whether the file gets a run at all (some group holds arguments).
 bool tagRunNeeded(const BatchState &s);
 // The arguments after the program: options, `beforeGroups`, the groups in their fixed order,
-// "--", path.
+// the refusal of multi-segment EXIF, "--", path.
 QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path,
                             const QStringList &beforeGroups = {});
 // The options of the run: messages off, write mode, big files, in place, dates kept.

@@ -281,8 +281,8 @@ TEST(TagRun, ArgumentOrderOptionsAndNotifications)
     EXPECT_TRUE(tagRunNeeded(s));
     const QStringList expected = L({"-m", "-q", "-q", "-wm", "wcg", "-api", "largefilesupport=1",
                                     "-overwrite_original_in_place", "-P", "-A=1", "-B=2", "-X=3", "-E=4",
-                                    "-Keys:GPSCoordinates=1.000000, 2.000000, ", "-U=5", "-D=6", "-S=7", "--",
-                                    "/p/-dash.jpg"});
+                                    "-Keys:GPSCoordinates=1.000000, 2.000000, ", "-U=5", "-D=6", "-S=7", "-api",
+                                    "NoMultiExif=1", "--", "/p/-dash.jpg"});
     EXPECT_EQ(tagRunArguments(job, s, QStringLiteral("/p/-dash.jpg")), expected);
     // The same position for every file: the argument is not wrapped again.
     EXPECT_EQ(tagRunArguments(job, s, QStringLiteral("/p/-dash.jpg")), expected);

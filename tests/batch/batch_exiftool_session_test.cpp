@@ -277,11 +277,12 @@ TEST_F(BatchSessionTest, OnceTheStopWaitIsOverNoLaterCommandOfTheBatchStartsAnyt
     job.useDate = 5;
     job.exifDateField = QStringLiteral("CreateDate");
     BatchServices services = recorder.services();
-    services.readExif = [&](ExifToolSession &session, qint64 row, const QString &tag) {
+    services.readExif = [&](ExifToolSession &session, qint64 row, const QString &tag,
+                            const ListingSearchOrder &order) {
         ++recorder.exifReads;
         if (row == 1)
             QTimer::singleShot(100, [] { requestBatchStop(); });
-        return app().readEXIF(int(row), tag, &session);
+        return app().readEXIF(int(row), tag, &session, order);
     };
     runBatch(job, nullptr, services);
     setBatchStopWaitForTesting(0);
