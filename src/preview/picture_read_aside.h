@@ -8,7 +8,7 @@
 
 // `path` read as readPreviewPicture reads it, on a worker thread. While it waits, the
 // calling thread calls `whileWaiting` about every `turnMs` milliseconds; when that answers
-// false, or once `timeLimitMs` have passed, the read is stopped (its result is then marked
-// `stopped`, unless it had its picture already). Returns once the worker has ended.
+// false, or once `timeLimitMs` have passed, the read is stopped (its result then has no
+// picture and is marked `stopped`). Returns once the worker has ended.
 PreviewPicture readPreviewPictureAside(const QString &path, int timeLimitMs, int turnMs,
                                        const std::function<bool()> &whileWaiting);

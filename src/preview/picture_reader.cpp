@@ -197,8 +197,11 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     PreviewPicture picture = readFrom(device);
-    // A read that was stopped says nothing about the picture: no tool is asked to reduce it.
-    if (stop.load() && picture.image.isNull()) {
+    // A decoder whose reads failed may still hand back a picture, filled out where its data
+    // ended; and a read that was stopped says nothing about the picture, so no tool is
+    // asked to reduce it.
+    if (stop.load()) {
+        picture.image = QImage();
         picture.tooLargeFormat.clear();
         picture.stopped = true;
     }

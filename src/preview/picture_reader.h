@@ -23,7 +23,7 @@ struct PreviewPicture {
     QByteArray tooLargeFormat;
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    bool stopped = false; // the read was told to stop before it had a picture
+    bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.
@@ -70,7 +70,7 @@ QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations trans
 
 // The picture in `path`, turned upright. Its format is judged from its content alone, whatever
 // the file's extension says (a raw tool's thumbnail, a camera's embedded preview). Once
-// `stop` is set, the decoder's reads fail and it gives up (a picture stopped so is marked
-// `stopped`); it may be set from another thread.
+// `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
+// and is marked `stopped`. `stop` may be set from another thread.
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop);
 PreviewPicture readPreviewPicture(const QString &path);

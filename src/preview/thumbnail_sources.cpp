@@ -43,7 +43,8 @@ void removeWrittenFiles(const QString &out)
 
 // A picture is decoded beside the event loop: the window keeps painting, while input waits
 // until the preview is made, so that no second preview or batch starts inside this one.
-// A read that takes longer than any picture this side of the reader's bounds is stopped.
+// A read is stopped after a minute: a PNG of four gigapixels takes about half that, and a
+// read that takes longer is stuck on its disk or beyond what a preview should wait for.
 constexpr int kPictureReadLimitMs = 60000;
 
 PreviewPicture readPictureAside(const QString &path)

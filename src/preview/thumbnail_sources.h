@@ -28,8 +28,8 @@ struct Thumbnail {
     QImage picture;         // null when no source gave one; a large picture comes reduced
     QSize size;             // the picture's own size, which the viewer's fit goes by
     QString madeFile;       // the file a tool wrote for this preview, or empty
-    ToolNotice notice = ToolNotice::None; // no picture, and the tool that could have made one is missing
-    QString noticeText;     // with ToolNotice::Picture: why there is no picture
+    ToolNotice notice = ToolNotice::None; // no picture: the missing tool, or why the picture is not shown
+    QString noticeText;     // with ToolNotice::Picture: the reason, in the user's language
 };
 
 // The notice of a still image for which no source gave a picture, `picture` being what the
