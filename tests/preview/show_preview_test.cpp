@@ -198,6 +198,9 @@ TEST_F(Preview, NewWindowsCascadeBesideTheMainWindow)
     // cascade beside it fits on the screen.
     Window1 *main = Window1::instance();
     main->move(-500, 0);
+    // The main window settles before the previews: a preview gives the event loop turns while
+    // it reads its picture, and a main window still settling then would move the cascade's start.
+    QApplication::processEvents();
     const QString a = files.file("a.jpg"), b = files.file("b.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(a) && testsupport::makeJpeg(b));
     winDrawer *first = preview(a);
