@@ -117,6 +117,7 @@ void Window1::showPreview(int row)
     drawer->clearRows();
     drawer->lblffmpeg()->setVisible(false);
     drawer->lblraw()->setVisible(false);
+    drawer->lblpicture()->setVisible(false);
 
     // A named pipe, a device or a folder in the list has no tags or picture to show: no
     // tool is run on it, since reading a pipe waits for a writer that may never come.
@@ -157,7 +158,11 @@ void Window1::showPreview(int row)
         });
     }
     if (thumbnail.notice != ToolNotice::None) {
-        QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg() : drawer->lblraw();
+        QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg()
+                         : thumbnail.notice == ToolNotice::Picture ? drawer->lblpicture()
+                                                                   : drawer->lblraw();
+        if (thumbnail.notice == ToolNotice::Picture)
+            notice->setText(thumbnail.noticeText);
         drawer->placeControl(notice, QRect(96, 20, notice->width(), notice->height()));
         notice->setVisible(true);
     }

@@ -1,6 +1,7 @@
 #include "preview/picture_reader.h"
 
 #include "platform/regular_file.h"
+#include "preview/png_row_reducer.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -28,8 +29,7 @@ bool pngDecodesReduced(const QByteArray &head)
     // colour type, compression, filter, interlace.
     if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
         return false;
-    const int depth = quint8(head.at(24)), colourType = quint8(head.at(25)), interlace = quint8(head.at(28));
-    return depth == 8 && (colourType == 2 || colourType == 6) && interlace == 0;
+    return quint8(head.at(28)) == 0;
 }
 
 JpegFrame jpegFrameOf(QIODevice &device)
@@ -92,27 +92,57 @@ QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations trans
     return turned;
 }
 
+namespace {
+// The memory a reader takes to decode a picture of `stored` size whole (a smooth reduction
+// works in 32-bit colour, so at least four bytes a pixel).
+qint64 wholeDecodeBytes(QSize stored, QImage::Format decoded)
+{
+    return qint64(stored.width()) * stored.height() * std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+}
+} // namespace
+
 qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &jpeg, QImage::Format decoded)
 {
-    const qint64 pixels = qint64(stored.width()) * stored.height();
     if (pngDecodesReduced(head))
         return 0;
-    if (jpeg.found)
+    if (jpeg.found) {
+        const qint64 pixels = qint64(stored.width()) * stored.height();
         return jpeg.buffered ? pixels * 2 * jpeg.components : pixels / 16;
-    return pixels * std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+    }
+    return wholeDecodeBytes(stored, decoded);
 }
 
-PreviewPicture readPreviewPicture(const QString &path)
+namespace {
+
+// The file as the decoders read it: once `stop` is set every read fails, so a decoder
+// that is told to stop gives up at its next read.
+class StoppableFile : public QIODevice {
+public:
+    StoppableFile(QFile &file, const std::atomic<bool> &stop) : m_file(file), m_stop(stop) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.size(); }
+    bool seek(qint64 pos) override { return m_file.seek(pos) && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        return m_stop.load() ? -1 : m_file.read(data, maxSize);
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile &m_file;
+    const std::atomic<bool> &m_stop;
+};
+
+PreviewPicture readFrom(QIODevice &device)
 {
     PreviewPicture picture;
-    QFile file;
-    if (!openRegularFile(file, path))
-        return picture;
-    const QByteArray head = file.peek(64);
+    const QByteArray head = device.peek(64);
     JpegFrame jpeg;
     if (head.startsWith("\xFF\xD8")) {
-        jpeg = jpegFrameOf(file);
-        if (!file.seek(0))
+        jpeg = jpegFrameOf(device);
+        if (!device.seek(0))
             return picture;
     }
     // The decoders' allocation bound holds while the picture is read, so a decoder that
@@ -122,7 +152,7 @@ PreviewPicture readPreviewPicture(const QString &path)
     const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
 
     // The file is opened from its descriptor and carries no name: the content decides.
-    QImageReader reader(&file);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
@@ -135,9 +165,14 @@ PreviewPicture readPreviewPicture(const QString &path)
     if (stored.isValid()) {
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         picture.size = turned ? stored.transposed() : stored;
+        const QSize decode = previewDecodeSize(stored);
+        if (pngDecodesReduced(head)
+            && (decode != stored || wholeDecodeBytes(stored, reader.imageFormat()) > kWholeDecodeBytes)) {
+            picture.image = turnedUpright(readPngReduced(device, decode), reader.transformation());
+            return picture.image.isNull() ? tooLarge() : picture;
+        }
         if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes)
             return tooLarge();
-        const QSize decode = previewDecodeSize(stored);
         if (decode != stored)
             reader.setScaledSize(decode);
     }
@@ -149,4 +184,32 @@ PreviewPicture readPreviewPicture(const QString &path)
     else if (!picture.size.isValid())
         picture.size = picture.image.size();
     return picture;
+}
+
+} // namespace
+
+PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return {};
+    StoppableFile device(file, stop);
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    PreviewPicture picture = readFrom(device);
+    // A decoder whose reads failed may still hand back a picture, filled out where its data
+    // ended; and a read that was stopped says nothing about the picture, so no tool is
+    // asked to reduce it.
+    if (stop.load()) {
+        picture.image = QImage();
+        picture.tooLargeFormat.clear();
+        picture.stopped = true;
+    }
+    return picture;
+}
+
+PreviewPicture readPreviewPicture(const QString &path)
+{
+    const std::atomic<bool> never{false};
+    return readPreviewPicture(path, never);
 }

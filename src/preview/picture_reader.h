@@ -1,8 +1,8 @@
 #pragma once
 // Reading a picture file for a preview. The viewer shows a copy a few hundred pixels wide,
 // so a large picture is decoded reduced, and the program's memory stays bounded whatever
-// the picture's size: a picture is read here only when the reader decodes it reduced (a
-// sequential JPEG block by block, an 8-bit RGB PNG row by row) or when it is small enough
+// the picture's size: a picture is read here only when it is decoded reduced (a sequential
+// JPEG block by block, a PNG that is not interlaced row by row) or when it is small enough
 // to decode whole. Any other picture is reported too large, for an outside tool to reduce.
 
 #include <QByteArray>
@@ -10,6 +10,7 @@
 #include <QImageIOHandler>
 #include <QSize>
 #include <QString>
+#include <atomic>
 
 class QIODevice;
 
@@ -22,6 +23,7 @@ struct PreviewPicture {
     QByteArray tooLargeFormat;
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.
@@ -39,8 +41,8 @@ constexpr qint64 kWholeDecodeBytes = 48LL * 1024 * 1024;
 // else reduced in proportion.
 QSize previewDecodeSize(QSize own);
 
-// From a PNG's first bytes: whether the reader decodes it reduced row by row, which it
-// does for 8-bit RGB and RGBA pictures that are not interlaced.
+// From a PNG's first bytes: whether it can be decoded reduced row by row, which takes a
+// PNG that is not interlaced (an interlaced one comes in passes over the whole picture).
 bool pngDecodesReduced(const QByteArray &head);
 
 // The frame of a JPEG, read from its markers up to the first scan.
@@ -58,8 +60,8 @@ JpegFrame jpegFrameOf(QIODevice &device);
 // first bytes, its JPEG frame and the format it decodes to: for a JPEG decoded reduced, the
 // picture at an eighth of its width and height (the most a JPEG decoder reduces); for a
 // JPEG that keeps its blocks, two bytes a coefficient of each colour; for a PNG read row
-// by row, nothing beyond the reduced picture; else the whole decoded picture, at least
-// four bytes a pixel (a smooth reduction works in 32-bit colour).
+// by row, nothing beyond the reduced picture (a few rows); else the whole decoded picture,
+// at least four bytes a pixel (a smooth reduction works in 32-bit colour).
 qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &jpeg, QImage::Format decoded);
 
 // `image` turned as the reader turns what it decodes: mirrored and flipped, then a quarter
@@ -67,5 +69,8 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation);
 
 // The picture in `path`, turned upright. Its format is judged from its content alone, whatever
-// the file's extension says (a raw tool's thumbnail, a camera's embedded preview).
+// the file's extension says (a raw tool's thumbnail, a camera's embedded preview). Once
+// `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
+// and is marked `stopped`. `stop` may be set from another thread.
+PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop);
 PreviewPicture readPreviewPicture(const QString &path);

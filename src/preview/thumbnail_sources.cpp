@@ -4,10 +4,12 @@
 #include "platform/private_temp.h"
 #include "platform/process_runner.h"
 #include "preview/heif_tool.h"
+#include "preview/picture_read_aside.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,6 +41,20 @@ void removeWrittenFiles(const QString &out)
     removePrivateFiles(info.path(), info.completeBaseName());
 }
 
+// A picture is decoded beside the event loop: the window keeps painting, while input waits
+// until the preview is made, so that no second preview or batch starts inside this one.
+// A read is stopped after a minute: a PNG of four gigapixels takes about half that, and a
+// read that takes longer is stuck on its disk or beyond what a preview should wait for.
+constexpr int kPictureReadLimitMs = 60000;
+
+PreviewPicture readPictureAside(const QString &path)
+{
+    return readPreviewPictureAside(path, kPictureReadLimitMs, 20, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+}
+
 // A picture too large to decode here, reduced by ffmpeg and turned upright; null when
 // ffmpeg is missing or cannot read it.
 QImage reducedByTool(const QString &file, const PreviewPicture &picture, const ThumbnailTools &tools)
@@ -50,7 +66,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
                                                     previewDecodeSize(picture.storedSize), out);
     runProgram(reduce.program, reduce.arguments);
-    const PreviewPicture reduced = readPreviewPicture(out);
+    const PreviewPicture reduced = readPictureAside(out);
     QFile::remove(out);
     return turnedUpright(reduced.image, picture.transformation);
 }
@@ -59,7 +75,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
 // bound, else reduced by ffmpeg.
 PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools)
 {
-    PreviewPicture picture = readPreviewPicture(path);
+    PreviewPicture picture = readPictureAside(path);
     if (!picture.tooLargeFormat.isEmpty())
         picture.image = reducedByTool(path, picture, tools);
     return picture;
@@ -182,6 +198,21 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
 
 } // namespace
 
+void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools)
+{
+    if (picture.stopped) {
+        result.notice = ToolNotice::Picture;
+        result.noticeText = App::ltPictureReadTooLong();
+    } else if (!picture.tooLargeFormat.isEmpty() && tools.ffmpeg.isEmpty()) {
+        result.notice = ToolNotice::NoFfmpeg;
+    } else if (!picture.tooLargeFormat.isEmpty()) {
+        result.notice = ToolNotice::Picture;
+        result.noticeText = App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height());
+    } else if (tools.rawTool.isEmpty()) {
+        result.notice = ToolNotice::NoRawTool;
+    }
+}
+
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                          const std::function<void(const QString &)> &report)
 {
@@ -207,11 +238,8 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     }
     result.picture = picture.image;
     result.size = picture.size;
-    // A picture too large to read here that no tool reduced says which tool is missing.
     if (result.picture.isNull())
-        result.notice = !picture.tooLargeFormat.isEmpty() && tools.ffmpeg.isEmpty() ? ToolNotice::NoFfmpeg
-                        : tools.rawTool.isEmpty()                                   ? ToolNotice::NoRawTool
-                                                                                    : ToolNotice::None;
+        setStillNotice(result, picture, tools);
     return result;
 }
 

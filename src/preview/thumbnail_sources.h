@@ -4,6 +4,8 @@
 // reports the thumbnail file it had a tool write, which the caller removes once the
 // picture is shown.
 
+#include "preview/picture_reader.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -18,15 +20,22 @@ struct ThumbnailTools {
     QString tempFolder;    // ends with a slash
 };
 
-// The notice a preview window shows in place of a picture that a missing tool would make.
-enum class ToolNotice { None, NoRawTool, NoFfmpeg };
+// The notice a preview window shows in place of a picture that a missing tool would make,
+// or that says why the picture itself is not shown.
+enum class ToolNotice { None, NoRawTool, NoFfmpeg, Picture };
 
 struct Thumbnail {
     QImage picture;         // null when no source gave one; a large picture comes reduced
     QSize size;             // the picture's own size, which the viewer's fit goes by
     QString madeFile;       // the file a tool wrote for this preview, or empty
-    ToolNotice notice = ToolNotice::None; // no picture, and the tool that could have made one is missing
+    ToolNotice notice = ToolNotice::None; // no picture: the missing tool, or why the picture is not shown
+    QString noticeText;     // with ToolNotice::Picture: the reason, in the user's language
 };
+
+// The notice of a still image for which no source gave a picture, `picture` being what the
+// reader made of it: a read that ran out of time, a picture too large to read here that
+// ffmpeg is missing for or could not reduce, or no raw tool.
+void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools);
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,

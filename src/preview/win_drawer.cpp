@@ -89,6 +89,7 @@ void winDrawer::createControls()
     };
     notice(m_lblffmpeg, "lblffmpeg", App::ltErrNoFFMPEG(), 0);
     notice(m_lblraw, "lblraw", App::ltErrNoDCRAW(), 70);
+    notice(m_lblpicture, "lblpicture", QString(), 140); // its text comes with the picture
 
     auto searchField = [&](QLineEdit *&field, const char *name, int left, int locks) {
         field = new QLineEdit(m_content);

@@ -32,6 +32,7 @@ public:
     QLabel *ImageWell1() const { return m_ImageWell1; }
     QLabel *lblffmpeg() const { return m_lblffmpeg; }
     QLabel *lblraw() const { return m_lblraw; }
+    QLabel *lblpicture() const { return m_lblpicture; } // why a picture is not shown
     QLineEdit *sfTag() const { return m_sfTag; }
     QLineEdit *sfContent() const { return m_sfContent; }
 
@@ -87,6 +88,7 @@ private:
     QLabel *m_ImageWell1 = nullptr;
     QLabel *m_lblffmpeg = nullptr;
     QLabel *m_lblraw = nullptr;
+    QLabel *m_lblpicture = nullptr;
     QLineEdit *m_sfTag = nullptr;
     QLineEdit *m_sfContent = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
+#include <zlib.h>
 
 namespace {
 
@@ -34,7 +35,83 @@ QByteArray compressedStrip(int width, int rows, QColor colour)
     return qCompress(raw, 9).mid(4);
 }
 
+void putBigLong(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    out.append(b, 4);
+}
+
+// `raw` deflated on its own (no header), ending at a byte boundary with the compressor's
+// state emptied, so that the result can follow itself; `flush` Z_FINISH ends the stream.
+QByteArray deflatedRun(const QByteArray &raw, int flush)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&z, uLong(raw.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, flush);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return result == Z_OK || result == Z_STREAM_END ? out : QByteArray();
+}
+
+void putChunk(QByteArray &out, const char *type, const QByteArray &data)
+{
+    putBigLong(out, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    out += typed;
+    putBigLong(out, quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))));
+}
+
 } // namespace
+
+bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
+{
+    // One row: no filter, then the pixels.
+    QByteArray row(1, '\0');
+    QByteArray pixel;
+    if (grey)
+        pixel.append(char(colour.lightness()));
+    else
+        pixel.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+    row += pixel.repeated(size.width());
+    constexpr int kRunRows = 64;
+    const QByteArray runRaw = row.repeated(kRunRows);
+    const int runs = size.height() / kRunRows, rest = size.height() % kRunRows;
+    const QByteArray run = deflatedRun(runRaw, Z_FULL_FLUSH);
+    const QByteArray last = deflatedRun(row.repeated(rest), Z_FINISH);
+    if (run.isEmpty() || last.isEmpty())
+        return false;
+
+    // The stream's checksum over every row, combined from that of one run.
+    const uLong runSum = adler32(1, reinterpret_cast<const Bytef *>(runRaw.data()), uInt(runRaw.size()));
+    uLong sum = 1;
+    for (int i = 0; i < runs; ++i)
+        sum = adler32_combine(sum, runSum, runRaw.size());
+    const QByteArray lastRaw = row.repeated(rest);
+    sum = adler32_combine(sum, adler32(1, reinterpret_cast<const Bytef *>(lastRaw.data()), uInt(lastRaw.size())),
+                          lastRaw.size());
+    QByteArray stream("\x78\xda", 2);
+    stream += run.repeated(runs);
+    stream += last;
+    putBigLong(stream, quint32(sum));
+
+    QByteArray header;
+    putBigLong(header, quint32(size.width()));
+    putBigLong(header, quint32(size.height()));
+    header.append(char(8)).append(char(grey ? 0 : 2)).append('\0').append('\0').append('\0');
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    putChunk(out, "IHDR", header);
+    putChunk(out, "IDAT", stream);
+    putChunk(out, "IEND", {});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
 
 bool makeHugeTiff(const QString &path, QSize size, QColor top, QColor bottom, int orientation)
 {

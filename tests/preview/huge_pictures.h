@@ -13,3 +13,8 @@ bool makeHugeTiff(const QString &path, QSize size, QColor top, QColor bottom, in
 
 // A picture of one colour written by ffmpeg (format from the extension: .png, .jpg).
 bool makeHugePicture(const QString &path, QSize size, QColor colour);
+
+// A PNG of `size` in one colour, grey (8-bit) or RGB, not interlaced. The rows are deflated
+// in runs that each stand alone, and the same compressed run is repeated: a picture of
+// 900 megapixels takes a few megabytes and no time to make.
+bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey);

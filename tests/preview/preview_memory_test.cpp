@@ -54,6 +54,7 @@ TEST(PreviewMemoryChild, PreviewsOnePicture)
 }
 
 struct ChildReport {
+    qint64 beforeKb = -1; // the child's peak before the preview
     qint64 peakKb = -1;
     QSize shown;
     QColor left, right;
@@ -69,6 +70,7 @@ ChildReport previewInChild(const QString &picture)
                                  picture, QSize(2560, 1600));
     auto value = [&](const char *name) { return reportedValue(report.output, QLatin1String(name)); };
     report.peakKb = value("peak").isEmpty() ? -1 : value("peak").toLongLong();
+    report.beforeKb = value("before").isEmpty() ? -1 : value("before").toLongLong();
     const QStringList shown = value("shown").split(QLatin1Char(' '));
     if (shown.size() == 2)
         report.shown = QSize(shown.at(0).toInt(), shown.at(1).toInt());
@@ -121,6 +123,29 @@ TEST_F(PreviewMemory, HugePngAndJpegAreShownWithinTheBound)
         expectNear(report.left, kRed);
         EXPECT_GT(report.peakKb, 0);
         EXPECT_LT(report.peakKb, kPeakBoundKb);
+        EXPECT_EQ(report.temporaryFiles, 0);
+        QFile::remove(path);
+    }
+}
+
+// 900 megapixels, grey and RGB, a few megabytes on disk: read row by row, the preview adds
+// little to the program's peak.
+TEST_F(PreviewMemory, HugeGreyAndRgbPngAreShownAddingLittleToThePeak)
+{
+    constexpr qint64 kAddedBoundKb = 64 * 1024;
+    for (const bool grey : {true, false}) {
+        SCOPED_TRACE(grey ? "grey" : "RGB");
+        const QString path = files.file(QStringLiteral("plan 900MP.png"));
+        ASSERT_TRUE(makeHugePng(path, QSize(30000, 30000), kRed, grey));
+        const ChildReport report = previewInChild(path);
+        SCOPED_TRACE(report.output.toStdString());
+        EXPECT_EQ(report.shown, fitPicture(QSize(30000, 30000), 420, 310).copy);
+        if (grey)
+            EXPECT_NEAR(report.left.lightness(), kRed.lightness(), 12);
+        else
+            expectNear(report.left, kRed);
+        ASSERT_GT(report.beforeKb, 0);
+        EXPECT_LT(report.peakKb - report.beforeKb, kAddedBoundKb);
         EXPECT_EQ(report.temporaryFiles, 0);
         QFile::remove(path);
     }

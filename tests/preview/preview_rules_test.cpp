@@ -306,10 +306,10 @@ TEST(PictureReader, JpegFramesAndPngHeadersTellWhetherTheReaderDecodesReduced)
 
     EXPECT_TRUE(pngDecodesReduced(pngHead(8, 2, 0)));  // RGB
     EXPECT_TRUE(pngDecodesReduced(pngHead(8, 6, 0)));  // RGBA
+    EXPECT_TRUE(pngDecodesReduced(pngHead(16, 2, 0)));
+    EXPECT_TRUE(pngDecodesReduced(pngHead(8, 0, 0))) << "grey";
+    EXPECT_TRUE(pngDecodesReduced(pngHead(1, 3, 0))) << "palette";
     EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 1))) << "interlaced";
-    EXPECT_FALSE(pngDecodesReduced(pngHead(16, 2, 0)));
-    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 0, 0))) << "grey";
-    EXPECT_FALSE(pngDecodesReduced(pngHead(8, 3, 0))) << "palette";
     EXPECT_FALSE(pngDecodesReduced(pngHead(8, 2, 0).left(28)));
 }
 
@@ -326,7 +326,8 @@ TEST(PictureReader, DecodeMemoryStaysWithinTheBound)
         {"12 MP progressive JPEG", {4000, 3000}, "\xFF\xD8", progressive, QImage::Format_RGB32, false},
         {"24 MP grey progressive JPEG", {6000, 4000}, "\xFF\xD8", greyProgressive, QImage::Format_Grayscale8, true},
         {"150 MP RGB PNG", {15000, 10000}, rgbPng, none, QImage::Format_RGB32, true},
-        {"150 MP grey PNG", {15000, 10000}, greyPng, none, QImage::Format_Grayscale8, false},
+        {"150 MP grey PNG", {15000, 10000}, greyPng, none, QImage::Format_Grayscale8, true},
+        {"150 MP interlaced PNG", {15000, 10000}, pngHead(8, 2, 1), none, QImage::Format_RGB32, false},
         {"12 MP TIFF", {4096, 3072}, other, none, QImage::Format_RGB32, true},
         {"a row more", {4096, 3073}, other, none, QImage::Format_RGB32, false},
         {"12 MP grey TIFF, reduced in 32-bit colour", {4096, 3073}, other, none, QImage::Format_Grayscale8, false},

@@ -198,6 +198,9 @@ TEST_F(Preview, NewWindowsCascadeBesideTheMainWindow)
     // cascade beside it fits on the screen.
     Window1 *main = Window1::instance();
     main->move(-500, 0);
+    // The main window settles before the previews: a preview gives the event loop turns while
+    // it reads its picture, and a main window still settling then would move the cascade's start.
+    QApplication::processEvents();
     const QString a = files.file("a.jpg"), b = files.file("b.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(a) && testsupport::makeJpeg(b));
     winDrawer *first = preview(a);
@@ -425,6 +428,25 @@ TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
     EXPECT_TRUE(d->lblffmpeg()->isVisible());
     EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
     EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_EQ(d->ListBox1()->y(), 80);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// Too large to decode here and beyond what ffmpeg reads (400 megapixels): the notice says
+// so, with the picture's size.
+TEST_F(Preview, PictureNoToolCanReduceShowsWhyItIsNotShown)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    const QString path = files.file("survey 400MP.tif");
+    ASSERT_TRUE(makeHugeTiff(path, QSize(20000, 20000), Qt::red, Qt::blue));
+    winDrawer *d = preview(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_TRUE(d->lblpicture()->isVisible());
+    EXPECT_EQ(d->lblpicture()->pos(), QPoint(96, 20));
+    EXPECT_EQ(d->lblpicture()->text(), App::ltPictureTooLarge().arg(20000).arg(20000));
+    EXPECT_FALSE(d->lblraw()->isVisible());
+    EXPECT_FALSE(d->lblffmpeg()->isVisible());
     EXPECT_EQ(d->ListBox1()->y(), 80);
     EXPECT_TRUE(tempFiles().isEmpty());
 }

@@ -1,0 +1,14 @@
+#pragma once
+// A picture is decoded on a thread of its own while the calling thread keeps its turns: a
+// large picture takes seconds to read, and the window must not freeze meanwhile.
+
+#include "preview/picture_reader.h"
+
+#include <functional>
+
+// `path` read as readPreviewPicture reads it, on a worker thread. While it waits, the
+// calling thread calls `whileWaiting` about every `turnMs` milliseconds; when that answers
+// false, or once `timeLimitMs` have passed, the read is stopped (its result then has no
+// picture and is marked `stopped`). Returns once the worker has ended.
+PreviewPicture readPreviewPictureAside(const QString &path, int timeLimitMs, int turnMs,
+                                       const std::function<bool()> &whileWaiting);

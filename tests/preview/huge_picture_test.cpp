@@ -1,0 +1,190 @@
+// Pictures far beyond what is decoded whole: each ends in a reduced picture or in a notice
+// that says why it is not shown, and the window keeps its turns while it is read.
+#include "app/app.h"
+#include "huge_pictures.h"
+#include "preview/picture_read_aside.h"
+#include "preview/png_row_reducer.h"
+#include "preview/thumbnail_sources.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray pngBytes(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, "png").write(image));
+    return buffer.data();
+}
+
+// Every kind of PNG the writer makes (grey, palette, 16-bit, with alpha) is reduced by
+// averaging the pixels each reduced pixel covers: left half red, right half blue.
+TEST(PngRowReducer, EveryKindOfPngIsReducedByAveraging)
+{
+    const QColor red(200, 30, 40), blue(30, 60, 200);
+    QImage halves(40, 20, QImage::Format_RGB32);
+    halves.fill(red);
+    QPainter(&halves).fillRect(20, 0, 20, 20, blue);
+    QImage indexed = halves.convertToFormat(QImage::Format_Indexed8);
+    const struct { const char *name; QImage image; } cases[] = {
+        {"RGB", halves},
+        {"RGBA", halves.convertToFormat(QImage::Format_ARGB32)},
+        {"16-bit", halves.convertToFormat(QImage::Format_RGBA64)},
+        {"palette", indexed},
+        {"grey", halves.convertToFormat(QImage::Format_Grayscale8)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(pngBytes(c.image));
+        buffer.open(QIODevice::ReadOnly);
+        const QImage reduced = readPngReduced(buffer, QSize(4, 2));
+        ASSERT_EQ(reduced.size(), QSize(4, 2));
+        const QColor left = c.image.pixelColor(0, 0), right = c.image.pixelColor(39, 19);
+        for (const auto &[x, wanted] : {std::pair{0, left}, std::pair{3, right}}) {
+            const QColor seen = reduced.pixelColor(x, 1);
+            EXPECT_NEAR(seen.red(), wanted.red(), 2) << x;
+            EXPECT_NEAR(seen.green(), wanted.green(), 2) << x;
+            EXPECT_NEAR(seen.blue(), wanted.blue(), 2) << x;
+        }
+    }
+
+    // Black and white pixels in turn become grey; transparent pixels lend no colour.
+    QImage checker(2, 2, QImage::Format_ARGB32);
+    checker.setPixelColor(0, 0, Qt::black);
+    checker.setPixelColor(1, 1, Qt::black);
+    checker.setPixelColor(1, 0, Qt::white);
+    checker.setPixelColor(0, 1, Qt::white);
+    QImage halfClear(2, 1, QImage::Format_ARGB32);
+    halfClear.setPixelColor(0, 0, Qt::red);
+    halfClear.setPixelColor(1, 0, QColor(0, 0, 255, 0));
+    for (const auto &[image, wanted] : {std::pair{checker, QColor(128, 128, 128)}, std::pair{halfClear, QColor(255, 0, 0, 128)}}) {
+        QBuffer buffer;
+        buffer.setData(pngBytes(image));
+        buffer.open(QIODevice::ReadOnly);
+        const QColor seen = readPngReduced(buffer, QSize(1, 1)).pixelColor(0, 0);
+        EXPECT_NEAR(seen.red(), wanted.red(), 1);
+        EXPECT_NEAR(seen.green(), wanted.green(), 1);
+        EXPECT_NEAR(seen.blue(), wanted.blue(), 1);
+        EXPECT_NEAR(seen.alpha(), wanted.alpha(), 1);
+    }
+
+    // What the reducer does not read: no PNG, a PNG cut short, an interlaced one.
+    const QByteArray whole = pngBytes(halves);
+    // The same rows marked interlaced, with the header's checksum made right again.
+    QByteArray interlaced = whole;
+    interlaced[28] = 1;
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(interlaced.constData() + 12), 17)),
+                 interlaced.data() + 29);
+    for (const QByteArray &bytes : {QByteArray("GIF89a"), whole.left(whole.size() / 2), interlaced}) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(readPngReduced(buffer, QSize(4, 2)).isNull());
+    }
+}
+
+class HugePicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetApplication();
+        tools.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        tools.tempFolder = temp.path() + QLatin1Char('/');
+    }
+    Thumbnail still(const QString &path)
+    {
+        return stillThumbnail(path, tools, [](const QString &text) { ADD_FAILURE() << text.toStdString(); });
+    }
+
+    testsupport::TempDir temp, files;
+    ThumbnailTools tools;
+};
+
+// 900 megapixels each, beyond what ffmpeg reads: grey and RGB are read row by row, beside
+// the event loop, whose timers go on firing meanwhile.
+TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
+{
+    const QColor colour(200, 30, 40);
+    for (const bool grey : {true, false}) {
+        SCOPED_TRACE(grey ? "grey" : "RGB");
+        const QString path = files.file(QStringLiteral("plan 900MP.png"));
+        ASSERT_TRUE(makeHugePng(path, QSize(30000, 30000), colour, grey));
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        const Thumbnail thumbnail = still(path);
+        timer.stop();
+        EXPECT_GT(ticks, 0) << "the event loop turned while the picture was read";
+        EXPECT_EQ(thumbnail.size, QSize(30000, 30000));
+        ASSERT_EQ(thumbnail.picture.size(), previewDecodeSize(QSize(30000, 30000)));
+        const QColor seen = thumbnail.picture.pixelColor(100, 100);
+        const QColor wanted = grey ? QColor(colour.lightness(), colour.lightness(), colour.lightness()) : colour;
+        EXPECT_NEAR(seen.red(), wanted.red(), 2);
+        EXPECT_NEAR(seen.green(), wanted.green(), 2);
+        EXPECT_NEAR(seen.blue(), wanted.blue(), 2);
+        EXPECT_EQ(thumbnail.notice, ToolNotice::None);
+    }
+}
+
+// A read that is told to stop ends at the decoder's next read, without a picture, and the
+// notice says why.
+TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
+{
+    const QString path = files.file(QStringLiteral("plan.png"));
+    ASSERT_TRUE(makeHugePng(path, QSize(30000, 30000), Qt::gray, false));
+    int turns = 0;
+    const PreviewPicture picture = readPreviewPictureAside(path, 600000, 5, [&] { return ++turns < 3; });
+    EXPECT_GE(turns, 3);
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(picture.stopped);
+    EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";
+
+    Thumbnail result;
+    setStillNotice(result, picture, tools);
+    EXPECT_EQ(result.notice, ToolNotice::Picture);
+    EXPECT_EQ(result.noticeText, App::ltPictureReadTooLong());
+}
+
+// Which notice a still picture without a picture gets.
+TEST(StillNotice, SaysWhyThePictureIsNotShown)
+{
+    testsupport::resetApplication();
+    PreviewPicture tooLarge;
+    tooLarge.tooLargeFormat = "tiff";
+    tooLarge.size = QSize(20000, 30000);
+    PreviewPicture stopped;
+    stopped.stopped = true;
+    const PreviewPicture unread;
+    const QString large = App::ltPictureTooLarge().arg(20000).arg(30000);
+    const struct { const char *name; PreviewPicture picture; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
+        {"too large, ffmpeg could not reduce it", tooLarge, true, true, ToolNotice::Picture, large},
+        {"too large, no ffmpeg", tooLarge, false, true, ToolNotice::NoFfmpeg, {}},
+        {"stopped", stopped, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
+        {"unreadable, no raw tool", unread, true, false, ToolNotice::NoRawTool, {}},
+        {"unreadable with a raw tool", unread, true, true, ToolNotice::None, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThumbnailTools tools;
+        tools.ffmpeg = c.ffmpeg ? QStringLiteral("/usr/bin/ffmpeg") : QString();
+        tools.rawTool = c.rawTool ? QStringLiteral("/usr/bin/dcraw") : QString();
+        Thumbnail result;
+        setStillNotice(result, c.picture, tools);
+        EXPECT_EQ(result.notice, c.notice);
+        EXPECT_EQ(result.noticeText, c.text);
+    }
+    EXPECT_TRUE(large.contains(QStringLiteral("20000 x 30000"))) << large.toStdString();
+}
+
+} // namespace
