@@ -2,17 +2,25 @@
 #include "app/app.h"
 #include "app/metadata_listing.h"
 #include "platform/exiftool_session.h"
-#include "platform/process_runner.h"
+#include "platform/interactive_run.h"
 
-QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const InteractiveRuns *oneOff)
 {
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
     if (!path.isEmpty() && !pathToExiftool.isEmpty()) {
         // The path is one argument after "--", so no file name is ever read as an option.
         const QStringList arguments{QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path};
-        output = session ? session->run(arguments).output : runProgram(pathToExiftool, arguments).output;
+        if (session) {
+            output = session->run(arguments).output;
+        } else {
+            const ToolRun run = (oneOff ? *oneOff : InteractiveRuns()).run(pathToExiftool, arguments, kTagListingRunMs);
+            if (!run.endedEarly)
+                output = run.result.output;
+        }
     }
+    // Replaced only now, after the run: a batch or another reading that ran during the
+    // run's event-loop turns has left its own listing, which this one follows.
     metaLines = splitListingLines(output);
 
     if (!tagName.isEmpty())

@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "platform/private_temp.h"
-#include "platform/process_runner.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
@@ -49,7 +48,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
     const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
                                                     previewDecodeSize(picture.storedSize), out);
-    runProgram(reduce.program, reduce.arguments);
+    tools.runs.run(reduce.program, reduce.arguments, kPictureReduceRunMs);
     const PreviewPicture reduced = readPreviewPicture(out);
     QFile::remove(out);
     return turnedUpright(reduced.image, picture.transformation);
@@ -75,12 +74,13 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     ProcessOptions options;
     options.stdoutFile = out;
     options.keepErrorOutput = false;
-    runProgram(tools.exiftool, {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
-                                QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
-                                QStringLiteral("--"), file},
-               options);
+    const ToolRun run = tools.runs.run(tools.exiftool,
+                                       {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
+                                        QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
+                                        QStringLiteral("--"), file},
+                                       kPictureToolRunMs, options);
     PreviewPicture picture;
-    if (QFileInfo(out).size() > 0)
+    if (!run.endedEarly && QFileInfo(out).size() > 0)
         picture = readPicture(out, tools);
     QFile::remove(out);
     return picture;
@@ -93,10 +93,10 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
         return {};
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     const ToolCommand convert = heifConvertCommand(tools.heifConverter, file, out);
-    runProgram(convert.program, convert.arguments);
+    const ToolRun run = tools.runs.run(convert.program, convert.arguments, kPictureToolRunMs);
     PreviewPicture picture;
     for (const QString &written : heifConvertOutputs(out))
-        if (isRegularFile(written)) {
+        if (!run.endedEarly && isRegularFile(written)) {
             picture = readPicture(written, tools);
             break;
         }
@@ -121,7 +121,8 @@ RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
     const ToolCommand extract = rawExtractCommand(tools.dcraw, file);
     ProcessOptions options;
     options.stdoutFile = stage.madeFile;
-    runProgram(extract.program, extract.arguments, options);
+    if (tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options).endedEarly)
+        return stage;
     stage.picture = readPicture(stage.madeFile, tools);
     stage.extracted = !stage.picture.image.isNull();
     return stage;
@@ -152,7 +153,8 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
 
     const ToolCommand identify = rawIdentifyCommand(tools.rawTool, file);
-    const QString identified = answerOf(keepThumbAndRawLines(runProgram(identify.program, identify.arguments).output));
+    const QString identified = answerOf(
+        keepThumbAndRawLines(tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs).result.output));
     if (!identifyShowsThumbnail(identified))
         return stage;
 
@@ -160,7 +162,10 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     ProcessOptions options;
     if (mode == RawToolMode::Dcraw)
         options.stdoutFile = thumbnail; // created even when the tool then fails
-    const QString output = runProgram(extract.program, extract.arguments, options).output;
+    const ToolRun run = tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options);
+    if (run.endedEarly)
+        return stage; // a cut answer or thumbnail says nothing; when the window has closed, nobody is left to tell
+    const QString output = run.result.output;
     if (extractionReportsError(answerOf(output))) {
         report(mode == RawToolMode::Dcraw ? App::ltErrorThumb() + QStringLiteral(" : ") + thumbnail
                                           : App::ltErrorThumb1());
@@ -225,10 +230,14 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
     const QString frame = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     result.madeFile = frame;
     for (const char *at : {"00:00:04.000", "00:00:00.500"}) {
-        runProgram(tools.ffmpeg, {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at),
-                                  QStringLiteral("-vf"), QStringLiteral("scale=800:-1"),
-                                  QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
-                                  QStringLiteral("-v"), QStringLiteral("0"), frame});
+        const ToolRun run = tools.runs.run(
+            tools.ffmpeg,
+            {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at), QStringLiteral("-vf"),
+             QStringLiteral("scale=800:-1"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
+             QStringLiteral("-v"), QStringLiteral("0"), frame},
+            kPictureToolRunMs);
+        if (run.endedEarly)
+            return result; // a frame cut short is no picture
         if (QFileInfo::exists(frame))
             break;
     }

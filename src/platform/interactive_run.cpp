@@ -1,0 +1,45 @@
+#include "platform/interactive_run.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace {
+int s_limitForTesting = 0;
+} // namespace
+
+void setRunLimitForTesting(int ms) { s_limitForTesting = ms; }
+
+InteractiveRuns::InteractiveRuns(const QList<QWidget *> &requesters)
+{
+    for (QWidget *window : requesters)
+        m_requesters.append({window, window && window->isVisible()});
+}
+
+bool InteractiveRuns::wanted() const
+{
+    for (const Requester &r : m_requesters)
+        if (!r.window || (r.wasVisible && !r.window->isVisible()))
+            return false;
+    return true;
+}
+
+ToolRun InteractiveRuns::run(const QString &program, const QStringList &arguments, int timeoutMs,
+                             ProcessOptions options) const
+{
+    ToolRun run;
+    if (!wanted()) {
+        run.endedEarly = true;
+        run.result.exitCode = 125;
+        return run;
+    }
+    bool stopped = false;
+    options.timeoutMs = s_limitForTesting > 0 ? s_limitForTesting : timeoutMs;
+    options.whileWaiting = [this, &stopped] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        stopped = !wanted();
+        return !stopped;
+    };
+    run.result = runProgram(program, arguments, options);
+    run.endedEarly = stopped || run.result.timedOut;
+    return run;
+}
