@@ -9,6 +9,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -33,14 +34,9 @@ protected:
         const QString real = QStandardPaths::findExecutable("exiftool");
         ASSERT_FALSE(real.isEmpty());
         pidFile = tools.file("stuck.pid");
-        const QString script = tools.file("exiftool");
-        ASSERT_TRUE(testsupport::writeFile(
-            script, ("#!/bin/sh\nfor a; do last=$a; done\n"
-                     "case \"${last##*/}\" in stuck*) echo $$ > '" + pidFile + "'; exec sleep 1000;; esac\n"
-                     "exec '" + real + "' \"$@\"\n")
-                        .toUtf8()));
-        QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        app().pathToExiftool = script;
+        app().pathToExiftool = standIn("exiftool", "for a; do last=$a; done\n"
+                                                   "case \"${last##*/}\" in stuck*) " + hang() + ";; esac\n"
+                                                   "exec '" + real + "' \"$@\"\n");
         app().pathToTemp = temp.path() + "/";
         main = Window1::instance();
     }
@@ -49,6 +45,16 @@ protected:
         setRunLimitForTesting(0);
         testsupport::resetApplication();
     }
+
+    // A tool that runs `script`; hang() in it notes its process and never answers.
+    QString standIn(const QString &name, const QString &script) const
+    {
+        const QString path = tools.file(name);
+        EXPECT_TRUE(testsupport::writeFile(path, ("#!/bin/sh\n" + script).toUtf8()));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QString hang() const { return "echo $$ > '" + pidFile + "'; exec sleep 1000"; }
 
     // Lists the files and asks for the first one's preview with the preview key, as the user does.
     void listAndPreviewFirst(const QStringList &paths)
@@ -123,6 +129,24 @@ TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
     EXPECT_EQ(d->MetaLines, QStringList{"!~!" + App::ltPreviewNoTags()});
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
     EXPECT_TRUE(d->ImageWell1()->isVisible());
+}
+
+// ffmpeg past its time limit on a video: the tags are listed, there is no picture and no
+// notice (ffmpeg is not missing), and the frame file it was making is gone.
+TEST_F(StuckPreview, VideoFrameThatTimesOutLeavesTheTagsAndNoFile)
+{
+    setRunLimitForTesting(300);
+    app().pathToffmpeg = standIn("ffmpeg", hang() + "\n");
+    const QString clip = files.file("clip.mp4");
+    ASSERT_TRUE(testsupport::writeFile(clip, "no video"));
+    listAndPreviewFirst({clip});
+    EXPECT_TRUE(gone(stuckPid()));
+    winDrawer *d = previewOf(clip);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(values(d).contains("clip.mp4"));
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_FALSE(d->lblffmpeg()->isVisible());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 // Ctrl+W on the preview while its ExifTool hangs ends the run at once; a preview asked for
