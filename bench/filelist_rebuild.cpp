@@ -3,9 +3,12 @@
 // Beside it, in the same run and on the same folder, the floor that any listing costs: the
 // folder's names read, one stat per child and the paths sorted. The two take turns, so a
 // change in the machine's load weighs on both alike; each figure is the best of its rounds.
+// Then one file is added to the list of twice as many files, until the list has laid its
+// rows out again: it should cost about one file, not a second pass over the list.
 // Run: cmake --build build --target filelist_rebuild && ./build/filelist_rebuild [count]
-// It checks 100,000 files: the drop takes at most 2.5 times the floor and under 2 s, and
-// twice as many files take less than three times as long.
+// It checks 100,000 files: the drop takes at most 2.5 times the floor and under 2 s, twice
+// as many files take less than three times as long, and the one-file add on the list of
+// 200,000 takes less than a twentieth of the floor for 100,000.
 #include "app/app.h"
 #include "mainwindow/window1.h"
 
@@ -85,6 +88,24 @@ double timeDrop(Window1 *window, const QString &folder, int expected)
     return seconds;
 }
 
+// Seconds for a drop of one file on the list as the last drop left it, until the list has
+// laid out its rows again.
+double timeOneFileAdd(Window1 *window, const QString &file, qsizetype listed)
+{
+    QApplication::processEvents(); // the rows of the last drop are laid out first
+    QElapsedTimer timer;
+    timer.start();
+    window->Event_DropObject({QUrl::fromLocalFile(file)});
+    QApplication::processEvents();
+    const double seconds = secondsOf(timer);
+    if (app().theFiles.size() != listed + 1 || window->FileList()->count() != listed + 1
+        || !app().theFiles.contains(file)) {
+        std::fprintf(stderr, "add: wrong count: %lld\n", static_cast<long long>(app().theFiles.size()));
+        std::exit(2);
+    }
+    return seconds;
+}
+
 QByteArray loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -106,25 +127,33 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     const QString small = makeFolder(root, count);
     const QString large = makeFolder(root, 2 * count);
+    const QString single = root.filePath(QStringLiteral("IMG_050000a.jpg"));
+    QFile(single).open(QIODevice::WriteOnly);
     Window1 *window = Window1::instance();
+    window->show();
 
     std::printf("load average before: %s\n", loadAverage().constData());
     double floor = 1e9;
     double once = 1e9;
     double twice = 1e9;
+    double add = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         floor = std::min(floor, timeFloor(small, count));
         once = std::min(once, timeDrop(window, small, count));
         twice = std::min(twice, timeDrop(window, large, 2 * count));
+        add = std::min(add, timeOneFileAdd(window, single, 2 * count));
     }
     std::printf("load average after: %s\n", loadAverage().constData());
     std::printf("floor for %d files (read the folder, stat each child, sort): %.3f s\n", count, floor);
     std::printf("folder drop of %d files: %.3f s (%.2f times the floor)\n", count, once, once / floor);
     std::printf("folder drop of %d files: %.3f s (%.2f times as long)\n", 2 * count, twice, twice / once);
+    std::printf("one file added to the list of %d files: %.4f s (%.3f of the floor)\n", 2 * count, add, add / floor);
     const bool nearFloor = once <= 2.5 * floor;
     const bool fast = once < 2.0;
     const bool scales = twice < 3.0 * once;
-    std::printf("%s: at most 2.5 times the floor; %s: under 2 s; %s: doubling less than triples the time\n",
-                nearFloor ? "PASS" : "FAIL", fast ? "PASS" : "FAIL", scales ? "PASS" : "FAIL");
-    return nearFloor && fast && scales ? 0 : 1;
+    const bool addsOne = add < floor / 20;
+    std::printf("%s: at most 2.5 times the floor; %s: under 2 s; %s: doubling less than triples the time; "
+                "%s: one file added in less than a twentieth of the floor\n",
+                nearFloor ? "PASS" : "FAIL", fast ? "PASS" : "FAIL", scales ? "PASS" : "FAIL", addsOne ? "PASS" : "FAIL");
+    return nearFloor && fast && scales && addsOne ? 0 : 1;
 }

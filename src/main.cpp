@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/file_intake.h"
 #include "mainwindow/map_scheme.h"
 #include "mainwindow/window1.h"
 #include "platform/file_size_signal.h"
@@ -6,7 +7,6 @@
 #include "platform/private_temp.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -19,7 +19,7 @@ QStringList commandLinePaths()
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     for (const QString &argument : arguments)
         if (!argument.isEmpty())
-            paths << QFileInfo(argument).absoluteFilePath();
+            paths << systemPath(argument);
     return paths;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/modal.h"
 #include "platform/test_seams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,11 +69,34 @@ std::optional<QString> nameFromBytes(const QByteArray &bytes)
     return name;
 }
 
+QString systemPath(const QString &path)
+{
+    // Qt's absolute paths drop ".." as text: the current folder is put in front here instead.
+    const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList names = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    const qsizetype lastUp = names.lastIndexOf(QStringLiteral(".."));
+    if (lastUp < 0)
+        return QLatin1Char('/') + names.join(QLatin1Char('/'));
+    const QByteArray walked = QFile::encodeName(QLatin1Char('/') + names.mid(0, lastUp + 1).join(QLatin1Char('/')));
+    char *resolved = ::realpath(walked.constData(), nullptr);
+    if (!resolved)
+        return absolute;
+    const std::optional<QString> folder = nameFromBytes(QByteArray(resolved));
+    ::free(resolved);
+    if (!folder)
+        return absolute;
+    const QString rest = names.mid(lastUp + 1).join(QLatin1Char('/'));
+    if (rest.isEmpty())
+        return *folder;
+    return (*folder == QLatin1String("/") ? QString() : *folder) + QLatin1Char('/') + rest;
+}
+
 std::optional<QString> fileEntry(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = systemPath(path);
     struct stat st {};
     if (::lstat(QFile::encodeName(absolute).constData(), &st) != 0)
         return std::nullopt;
@@ -84,6 +109,16 @@ std::optional<QString> fileEntry(const QString &path)
     return std::nullopt;
 }
 
+WaitCursorWhileReading::WaitCursorWhileReading()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursorWhileReading::~WaitCursorWhileReading()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 bool looksUndecodable(const QString &path)
 {
     return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
@@ -92,7 +127,9 @@ bool looksUndecodable(const QString &path)
 Intake acceptedChildren(const QString &folder)
 {
     Intake taken;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    // The children are named below the folder that was read, not below its name as given.
+    const QString absolute = systemPath(folder);
+    DIR *dir = ::opendir(QFile::encodeName(absolute).constData());
     if (!dir)
         return taken;
     // Only links need resolving: every other child is judged by its name and its kind, which
@@ -116,7 +153,7 @@ Intake acceptedChildren(const QString &folder)
     ::closedir(dir);
     std::sort(children.begin(), children.end());
 
-    const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString base = absolute == QLatin1String("/") ? absolute : absolute + QLatin1Char('/');
     taken.paths.reserve(static_cast<qsizetype>(children.size()));
     for (const Child &child : children) {
         if (!child.isLink) {
@@ -136,10 +173,10 @@ Intake intakePaths(const QStringList &paths)
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
-        const QFileInfo info(path);
-        if (info.isDir()) // follows a link to a folder
-            taken.add(acceptedChildren(info.absoluteFilePath()));
-        else if (const std::optional<QString> entry = fileEntry(path))
+        const QString absolute = systemPath(path);
+        if (QFileInfo(absolute).isDir()) // follows a link to a folder
+            taken.add(acceptedChildren(absolute));
+        else if (const std::optional<QString> entry = fileEntry(absolute))
             taken.paths << *entry;
         else if (looksUndecodable(path))
             ++taken.undecodableNames;
@@ -165,9 +202,9 @@ bool App::Event_OpenDocuments(const QStringList &paths)
         return false;
     // The window first: opening it starts from an empty list.
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
     const Intake taken = intakePaths(paths);
-    theFiles << taken.paths;
-    window->showFileList();
+    window->addToFileList(taken.paths);
     window->ProcInfo()->setText(ltNumFilRead() + QStringLiteral(" : ") + QString::number(theFiles.size())
                                 + QLatin1Char('.'));
     noticeUndecodableNames(taken.undecodableNames);
@@ -191,10 +228,12 @@ bool App::_FileOpenFile_Action()
     if (chosen->isEmpty())
         return false;
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
+    QStringList entries;
     for (const QString &path : *chosen)
         if (const std::optional<QString> entry = fileEntry(path))
-            theFiles << *entry;
-    window->showFileList();
+            entries << *entry;
+    window->addToFileList(entries);
     return false;
 }
 
@@ -219,9 +258,9 @@ bool App::_FileOpenFolder_Action()
     if (chosen->isEmpty() || !QFileInfo(*chosen).isDir())
         return false;
     Window1 *window = Window1::instance();
+    const WaitCursorWhileReading waiting;
     const Intake taken = acceptedChildren(*chosen);
-    theFiles << taken.paths;
-    window->showFileList();
+    window->addToFileList(taken.paths);
     noticeUndecodableNames(taken.undecodableNames);
     return false;
 }

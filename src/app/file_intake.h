@@ -24,8 +24,17 @@ struct Intake {
 // UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
 std::optional<QString> nameFromBytes(const QByteArray &bytes);
 
-// The entry for the list that a path names when it is given on its own: the clean absolute
-// path when it names a regular file; when it names a link that leads (through any chain of
+// The absolute path of the file the system opens for `path`. A relative path is taken from
+// the current folder. Everything up to the last ".." is resolved the way the system walks
+// it, one name after the other, so a link is followed before the ".." that comes after it:
+// "x/link/../a.jpg", with x/link leading into another folder, is the a.jpg of that folder,
+// which text alone would make "x/a.jpg", another file. Only "." and doubled slashes are
+// dropped as text. When the part up to the ".." leads nowhere, the path stays as given
+// (absolute), and so leads nowhere too.
+QString systemPath(const QString &path);
+
+// The entry for the list that a path names when it is given on its own: its absolute path
+// (systemPath) when it names a regular file; when it names a link that leads (through any chain of
 // links) to a regular file, that file's own path, every link and folder resolved, so that
 // a batch writes the file and not the link. Nothing for anything else: a link that leads
 // nowhere, a folder, a pipe or a device. Relative paths are taken from the current folder.
@@ -40,6 +49,16 @@ Intake acceptedChildren(const QString &folder);
 // entries whatever their type, folders by their accepted children; names that lead nowhere
 // are left out. Relative paths are taken from the current folder.
 Intake intakePaths(const QStringList &paths);
+
+// The wait cursor for as long as it lives: a large folder takes a moment to read, and the
+// window shows that it is at work meanwhile, also when the reading ends in a failure.
+class WaitCursorWhileReading {
+public:
+    WaitCursorWhileReading();
+    ~WaitCursorWhileReading();
+    WaitCursorWhileReading(const WaitCursorWhileReading &) = delete;
+    WaitCursorWhileReading &operator=(const WaitCursorWhileReading &) = delete;
+};
 
 // Whether a path from outside stands for a name that could not be decoded: it lost bytes
 // that are not UTF-8 (they became U+FFFD) and so names no file.

@@ -9,7 +9,6 @@ struct StoppableBatch::State {
     explicit State(ExifToolSession &session) : exiftool(session) {}
     ExifToolSession &exiftool;
     bool stopRequested = false;
-    bool waitOver = false;
     QObject timerContext; // the wait's timer ends with the batch
 };
 
@@ -23,9 +22,11 @@ void requestBatchStop()
     if (!s_running || s_running->stopRequested)
         return;
     s_running->stopRequested = true;
+    // Once the wait is over the batch's ExifTool is given up: the command in flight is
+    // stopped, and every later one fails at once without starting anything.
     QTimer::singleShot(s_waitMs > 0 ? s_waitMs : kBatchStopWaitMs, &s_running->timerContext, [] {
         if (s_running)
-            s_running->waitOver = true;
+            s_running->exiftool.abandon();
     });
 }
 
@@ -35,11 +36,7 @@ StoppableBatch::StoppableBatch(ExifToolSession &exiftool, std::function<void()> 
     : m_state(std::make_unique<State>(exiftool))
 {
     s_running = m_state.get();
-    exiftool.setWhileWaiting([state = m_state.get(), turn = std::move(turn)] {
-        turn();
-        if (state->waitOver)
-            state->exiftool.abandon();
-    });
+    exiftool.setWhileWaiting(std::move(turn));
 }
 
 StoppableBatch::~StoppableBatch()

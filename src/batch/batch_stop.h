@@ -2,8 +2,9 @@
 // Quitting during a batch. The user can always end the program, also while ExifTool is
 // stuck (stopped, or waiting on a hung disk): a stop request ends the running batch after
 // its current file, and once kBatchStopWaitMs have passed without the batch ending, the
-// command in flight has its ExifTool stopped (its file is reported as not finished), and so
-// has any command started after that.
+// batch's ExifTool is given up: the command in flight is stopped so that ExifTool can finish
+// a file it is copying (its file is reported as not finished), and every later command of the
+// batch fails at once without starting anything.
 
 #include <functional>
 #include <memory>
@@ -19,8 +20,8 @@ void requestBatchStop();
 bool batchStopRequested();
 
 // Held by a batch while it runs: makes it reachable for a stop request, and gives the
-// waits of its ExifTool `turn` (the event loop's turns, in which Quit arrives), after
-// which a command is stopped once the wait is over.
+// waits of its ExifTool `turn` (the event loop's turns, in which Quit arrives and the wait
+// ends).
 class StoppableBatch {
 public:
     StoppableBatch(ExifToolSession &exiftool, std::function<void()> turn);

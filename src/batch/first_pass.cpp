@@ -5,6 +5,7 @@
 #include "batch/batch_stop.h"
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
+#include "batch/iptc_charset.h"
 #include "batch/name_dates.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
@@ -68,11 +69,40 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
+// Makes the file's IPTC ready for text beyond Latin-1 when the run brings such text, and
+// adjusts `arguments` to it. False when converting the file's IPTC failed: that is the file's
+// outcome, reported as a failed run, and its own run does not follow (it would store "?").
+bool prepareIptcEncoding(const BatchJob &job, const BatchState &s, const QString &path, QStringList &arguments,
+                         BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+{
+    if (!needsUtf8Iptc(arguments))
+        return true;
+    switch (iptcUtf8Step(exiftool.run(iptcListingArguments(largeFileOptions(s), path)))) {
+    case IptcUtf8Step::None:
+        return true;
+    case IptcUtf8Step::Declare:
+        arguments = tagRunArguments(job, s, path, declareUtf8IptcArguments());
+        return true;
+    case IptcUtf8Step::Convert:
+        break;
+    }
+    // A run of its own: in the same run the file's old values of a tag the batch adds to or
+    // takes from would be read as UTF-8 already, and the batch's values would join the copies.
+    const QStringList conversion = withPath(tagRunOptions(job, s) + convertToUtf8IptcArguments(), path);
+    log.writeHead(app().pathToExiftool, conversion);
+    const ProcessResult result = exiftool.run(conversion);
+    const TagRunOutcome outcome{result.exitCode, result.output};
+    if (outcome.exitCode != 0)
+        services.notify(tagRunNotification(outcome, s.progressText));
+    log.writeTail(outcome);
+    return outcome.exitCode == 0;
+}
+
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {
-    const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
-    if (!arguments)
+    std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
+    if (!arguments || !prepareIptcEncoding(job, s, path, *arguments, log, exiftool, services))
         return;
     // The log shows the same command as a one-off run that can be pasted into a terminal.
     log.writeHead(app().pathToExiftool, *arguments);

@@ -14,25 +14,43 @@ bool tagRunNeeded(const BatchState &s)
              && s.dateArgs.isEmpty() && s.seqArgs.isEmpty());
 }
 
-QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path)
+QStringList largeFileOptions(const BatchState &s)
+{
+    if (isVideoType(s.mimeType))
+        return {QStringLiteral("-api"), QStringLiteral("largefilesupport=1")};
+    return {};
+}
+
+QStringList tagRunOptions(const BatchJob &job, const BatchState &s)
 {
     QStringList a{QStringLiteral("-m"), QStringLiteral("-q"), QStringLiteral("-q"), QStringLiteral("-wm"),
                   QStringLiteral("wcg")};
-    if (isVideoType(s.mimeType))
-        a << QStringLiteral("-api") << QStringLiteral("largefilesupport=1");
+    a << largeFileOptions(s);
     if (job.overwrite)
         a << QStringLiteral("-overwrite_original_in_place");
     if (job.preserve)
         a << QStringLiteral("-P");
-    a << s.ownTagArgs << s.args << s.xmpGps << s.exifGps;
+    return a;
+}
+
+QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path,
+                            const QStringList &beforeGroups)
+{
+    QStringList a = tagRunOptions(job, s);
+    a << beforeGroups << s.ownTagArgs << s.args << s.xmpGps << s.exifGps;
     if (!s.gpsText.isEmpty())
         a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
     a << s.autoArgs << s.dateArgs << s.seqArgs;
+    return withPath(a, path);
+}
+
+QStringList withPath(QStringList arguments, const QString &path)
+{
     // Listed paths are absolute, so none begins with "-": the batch's running ExifTool needs
     // that to take the path without "--".
     Q_ASSERT(QFileInfo(path).isAbsolute());
-    a << QStringLiteral("--") << path;
-    return a;
+    arguments << QStringLiteral("--") << path;
+    return arguments;
 }
 
 QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &progressText)

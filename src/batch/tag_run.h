@@ -9,8 +9,16 @@
 
 // Whether the file gets a run at all (some group holds arguments).
 bool tagRunNeeded(const BatchState &s);
-// The arguments after the program: options, the groups in their fixed order, "--", path.
-QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path);
+// The arguments after the program: options, `beforeGroups`, the groups in their fixed order,
+// "--", path.
+QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QString &path,
+                            const QStringList &beforeGroups = {});
+// The options of the run: messages off, write mode, big files, in place, dates kept.
+QStringList tagRunOptions(const BatchJob &job, const BatchState &s);
+// "-api largefilesupport=1" for a video (it may be larger than 2 GB), else nothing.
+QStringList largeFileOptions(const BatchState &s);
+// `arguments` followed by "--" and the (absolute) path.
+QStringList withPath(QStringList arguments, const QString &path);
 
 struct TagRunOutcome {
     int exitCode = 0;

@@ -2,7 +2,6 @@
 
 #include "app/file_types.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 DroppedUrl readDroppedUrl(const QUrl &url)
@@ -19,7 +18,7 @@ DroppedUrl readDroppedUrl(const QUrl &url)
         return {DroppedUrl::UndecodableName, QString()};
     if (!path->startsWith(QLatin1Char('/')))
         return {};
-    return {DroppedUrl::Local, QDir::cleanPath(*path)};
+    return {DroppedUrl::Local, systemPath(*path)};
 }
 
 Intake droppedPaths(const QList<QUrl> &items)

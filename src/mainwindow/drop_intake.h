@@ -12,7 +12,7 @@
 // How one dropped URL reads as a local path.
 struct DroppedUrl {
     enum Kind { Local, NotLocal, UndecodableName } kind = NotLocal;
-    QString path; // for Local: the clean absolute path
+    QString path; // for Local: the absolute path the system opens (see systemPath)
 };
 
 // file:///x and file://localhost/x are the local /x; a file URL naming another host, and

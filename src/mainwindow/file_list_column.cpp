@@ -56,6 +56,16 @@ private:
 
 void FileListColumn::fitTo(const QStringList &paths)
 {
+    m_width = widthFor(paths);
+}
+
+void FileListColumn::widenFor(const QStringList &paths)
+{
+    m_width = std::max(m_width, widthFor(paths));
+}
+
+int FileListColumn::widthFor(const QStringList &paths) const
+{
     const QFontMetrics metrics(m_list->font());
     CharacterWidths widths(metrics);
     int widest = 0;
@@ -71,7 +81,7 @@ void FileListColumn::fitTo(const QStringList &paths)
     if (widestPath)
         widest = std::max(widest, metrics.horizontalAdvance(*widestPath));
     // Room for the row's own margins on both sides of the text.
-    m_width = widest > 0 ? widest + 2 * metrics.averageCharWidth() : 0;
+    return widest > 0 ? widest + 2 * metrics.averageCharWidth() : 0;
 }
 
 QSize FileListColumn::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

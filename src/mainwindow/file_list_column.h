@@ -16,10 +16,14 @@ public:
 
     // Makes the column as wide as the widest of `paths` needs in the list's font.
     void fitTo(const QStringList &paths);
+    // Widens the column, where needed, to what the widest of `paths` needs.
+    void widenFor(const QStringList &paths);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    int widthFor(const QStringList &paths) const;
+
     QListWidget *m_list;
     int m_width = 0;
 };

@@ -30,28 +30,104 @@ QString PathResolver::operator()(const QString &path)
     return *resolved == QLatin1String("/") ? path.mid(slash) : *resolved + path.mid(slash);
 }
 
-void normalizeFileList(QStringList &files, const std::function<QString(const QString &)> &resolve)
+namespace {
+
+// A path with its case-folded text, folded once rather than in every comparison. The list
+// sorts by the folded text, then by the exact text, so the order is total.
+using SortKey = std::pair<QString, QString>;
+
+SortKey sortKeyOf(const QString &path) { return {path.toCaseFolded(), path}; }
+
+// The keys of the non-empty `paths` that lead to files not in `leadsTo`, in the order
+// given (the path given first stays), sorted; `leadsTo` takes in their files.
+std::vector<SortKey> newFilesInOrder(const QStringList &paths, const std::function<QString(const QString &)> &resolve,
+                                     QSet<QString> &leadsTo)
 {
-    // Fold each path once rather than in every comparison.
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(static_cast<size_t>(files.size()));
-    QSet<QString> seen;
-    seen.reserve(files.size());
-    for (QString &path : files) {
+    std::vector<SortKey> keyed;
+    keyed.reserve(static_cast<size_t>(paths.size()));
+    for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
         const QString file = resolve(path);
-        if (seen.contains(file))
-            continue; // the same file, reached by another path given later
-        seen.insert(file);
-        keyed.emplace_back(path.toCaseFolded(), std::move(path));
+        if (leadsTo.contains(file))
+            continue; // the same file, reached by another path given earlier
+        leadsTo.insert(file);
+        keyed.push_back(sortKeyOf(path));
     }
     std::sort(keyed.begin(), keyed.end());
+    return keyed;
+}
+
+// The first row from `from` on whose entry sorts after `key`, in a sorted list. The search
+// gallops from `from`: k entries placed in turn cost about k log(n/k) comparisons, so a few
+// new entries fold only a few of a large list's paths.
+qsizetype rowAfter(const QStringList &files, qsizetype from, const SortKey &key)
+{
+    const auto before = [&key](const QString &path) { return sortKeyOf(path) < key; };
+    qsizetype low = from; // every row before it sorts before the key
+    qsizetype high = files.size();
+    for (qsizetype step = 1;; step *= 2) {
+        const qsizetype probe = low + step - 1;
+        if (probe >= files.size())
+            break;
+        if (!before(files.at(probe))) {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+    }
+    return std::partition_point(files.cbegin() + low, files.cbegin() + high, before) - files.cbegin();
+}
+
+void putInOrder(QStringList &files, const std::function<QString(const QString &)> &resolve, QSet<QString> &leadsTo)
+{
+    leadsTo.clear();
+    leadsTo.reserve(files.size());
+    std::vector<SortKey> keyed = newFilesInOrder(files, resolve, leadsTo);
     files.clear();
     files.reserve(static_cast<qsizetype>(keyed.size()));
-    for (auto &entry : keyed)
-        if (files.isEmpty() || files.constLast() != entry.second)
-            files.append(std::move(entry.second));
+    for (SortKey &entry : keyed)
+        files.append(std::move(entry.second));
+}
+
+} // namespace
+
+void normalizeFileList(QStringList &files, const std::function<QString(const QString &)> &resolve)
+{
+    QSet<QString> leadsTo;
+    putInOrder(files, resolve, leadsTo);
+}
+
+void OrderedFileList::rebuild(QStringList &files, const std::function<QString(const QString &)> &resolve)
+{
+    putInOrder(files, resolve, m_leadsTo);
+    m_files = files;
+}
+
+std::optional<QList<qsizetype>> OrderedFileList::add(QStringList &files, const QStringList &added,
+                                                     const std::function<QString(const QString &)> &resolve)
+{
+    if (files != m_files)
+        return std::nullopt;
+    // Let go of the shared copy, so that the entries move below rather than being copied.
+    m_files = QStringList();
+    std::vector<SortKey> fresh = newFilesInOrder(added, resolve, m_leadsTo);
+    QStringList merged;
+    merged.reserve(files.size() + static_cast<qsizetype>(fresh.size()));
+    QList<qsizetype> rows;
+    rows.reserve(static_cast<qsizetype>(fresh.size()));
+    qsizetype from = 0;
+    for (SortKey &entry : fresh) {
+        for (const qsizetype to = rowAfter(files, from, entry); from < to; ++from)
+            merged.append(std::move(files[from]));
+        rows.append(merged.size());
+        merged.append(std::move(entry.second));
+    }
+    for (; from < files.size(); ++from)
+        merged.append(std::move(files[from]));
+    files = std::move(merged);
+    m_files = files;
+    return rows;
 }
 
 int fileListColumnWidth(const QStringList &files, int windowWidth)

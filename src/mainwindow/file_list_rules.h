@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The file a path leads to (links followed, case kept), or the path itself when it leads
 // nowhere. A path that is not itself a link leads to its resolved folder and its own name,
@@ -27,6 +29,26 @@ private:
 // exact text, so the order is total). O(n log n) besides one resolve per entry.
 void normalizeFileList(QStringList &files,
                        const std::function<QString(const QString &)> &resolve = PathResolver());
+
+// The file list as it was last put in order, with the files its entries lead to, so that
+// paths added later take their places in it without resolving the list again: one path
+// added to a list of many files costs about one file.
+class OrderedFileList {
+public:
+    // Puts `files` in order as normalizeFileList does, and keeps it.
+    void rebuild(QStringList &files, const std::function<QString(const QString &)> &resolve = PathResolver());
+
+    // Leaves `files` as rebuild would leave it with `added` appended, and gives the rows the
+    // new entries hold now, ascending. That holds only while `files` is the list kept here
+    // and the files its entries lead to have not changed since; for any other list nothing
+    // changes and nothing is given, and the caller rebuilds.
+    std::optional<QList<qsizetype>> add(QStringList &files, const QStringList &added,
+                                        const std::function<QString(const QString &)> &resolve = PathResolver());
+
+private:
+    QStringList m_files;     // the list last put in order (shares its text with the caller's)
+    QSet<QString> m_leadsTo; // the files its entries lead to
+};
 
 // The width in points of the list's one column: the window's width (at least the window's
 // minimum of 765), widened to 7 points per character of the longest path.

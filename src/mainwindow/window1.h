@@ -4,6 +4,7 @@
 // the single instance, and nothing keeps a copy of their values.
 
 #include "app/menu_bar.h"
+#include "mainwindow/file_list_rules.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -73,6 +74,9 @@ public:
     void checkDateTime();
     QString getStringNumeric(const QString &text);
     void showFileList();
+    // Appends paths to the file array and shows it as showFileList would; entries already
+    // listed are not looked at again.
+    void addToFileList(const QStringList &paths);
     void showPreview(int row);
     QStringList updateComboBox(QComboBox *box, const QStringList &list, bool caseSensitive);
 
@@ -176,6 +180,7 @@ private:
     QList<QWidget *> tabStops() const;
     void installToolbar();
     void installMenuBar();
+    void fillFileList();
 
     QLabel *m_ProcInfo = nullptr;
     Toolbar1 *m_Toolbar11 = nullptr;
@@ -185,6 +190,7 @@ private:
 #undef WINDOW1_CONTROL
     QLabel *m_lblVersion = nullptr;
     QListWidget *m_FileList = nullptr;
+    OrderedFileList m_fileOrder;
     QList<QWidget *> m_pages;
     QList<QWidget *> m_controls;
     bool m_acceptsDrops = false;

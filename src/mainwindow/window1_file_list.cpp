@@ -11,11 +11,27 @@
 #include <QCursor>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QScopeGuard>
+
+namespace {
+
+QString fileCountText(qsizetype count)
+{
+    return App::ltNumFilRead() + QStringLiteral(" : ") + QString::number(count) + QLatin1Char('.');
+}
+
+} // namespace
 
 void Window1::showFileList()
 {
-    QStringList &files = app().theFiles;
+    m_fileOrder.rebuild(app().theFiles);
+    fillFileList();
+}
+
+void Window1::fillFileList()
+{
+    const QStringList &files = app().theFiles;
     m_FileList->clear();
     if (files.isEmpty()) {
         m_ProcInfo->clear();
@@ -23,14 +39,46 @@ void Window1::showFileList()
         m_FileList->setProperty("ColumnWidths", QStringLiteral("100%"));
         return;
     }
-    normalizeFileList(files);
     m_FileList->setUniformItemSizes(true);
     m_FileList->setProperty("ColumnWidths", QString::number(fileListColumnWidth(files, width())));
     if (auto *column = qobject_cast<FileListColumn *>(m_FileList->itemDelegate()))
         column->fitTo(files);
     m_FileList->addItems(files);
-    m_ProcInfo->setText(App::ltNumFilRead() + QStringLiteral(" : ") + QString::number(files.size())
-                        + QLatin1Char('.'));
+    m_ProcInfo->setText(fileCountText(files.size()));
+}
+
+void Window1::addToFileList(const QStringList &paths)
+{
+    QStringList &files = app().theFiles;
+    const bool wasEmpty = files.isEmpty();
+    const std::optional<QList<qsizetype>> rows = m_fileOrder.add(files, paths);
+    if (!rows) {
+        // The array changed behind the list's back: it is put in order afresh.
+        files << paths;
+        showFileList();
+        return;
+    }
+    // Rows one by one for a few, all rows afresh for many: each insertion moves the rows
+    // after it, and a large list is filled faster in one go.
+    constexpr qsizetype mostRowsInserted = 256;
+    if (wasEmpty || rows->size() > mostRowsInserted) {
+        fillFileList();
+        return;
+    }
+    QStringList added;
+    for (const qsizetype row : *rows) {
+        m_FileList->insertItem(static_cast<int>(row), files.at(row));
+        added.append(files.at(row));
+    }
+    // As after a fill: no row is selected or current, the rows are laid out afresh (in the
+    // column's new width), and the list shows its start.
+    m_FileList->reset();
+    m_FileList->setProperty("ColumnWidths", QString::number(fileListColumnWidth(files, width())));
+    if (auto *column = qobject_cast<FileListColumn *>(m_FileList->itemDelegate()))
+        column->widenFor(added);
+    m_FileList->scrollToTop();
+    m_FileList->horizontalScrollBar()->setValue(0);
+    m_ProcInfo->setText(fileCountText(files.size()));
 }
 
 void Window1::Event_DropObject(const QList<QUrl> &items)
@@ -38,9 +86,9 @@ void Window1::Event_DropObject(const QList<QUrl> &items)
     // A running batch works through the list; it must not change under it.
     if (app().isProcessing)
         return;
+    const WaitCursorWhileReading waiting;
     const Intake taken = droppedPaths(items);
-    app().theFiles.append(taken.paths);
-    showFileList();
+    addToFileList(taken.paths);
     app().noticeUndecodableNames(taken.undecodableNames);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/exiftool_argfile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -10,12 +11,20 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <optional>
+#include <utility>
 #include <sys/prctl.h>
 
 namespace {
 
 constexpr int kTurnMs = 30;
-constexpr int kEndWaitMs = 5000;
+// An idle ExifTool asked to end answers at once; these bound one that does not (stuck in the
+// kernel), since nothing gives the window turns while a session ends.
+constexpr int kEndAnswerMs = 2000;
+constexpr int kEndGraceMs = 1000;
+// Perl's start-up on a loaded machine, with room to spare.
+constexpr int kVersionTimeLimitMs = 30000;
+// QProcess reports a failed start at once; this only bounds a start that never reports.
+constexpr int kStartWaitMs = 10000;
 
 QList<ExifToolSession *> &liveSessions()
 {
@@ -27,6 +36,12 @@ QList<qint64> &startedIds()
 {
     static QList<qint64> ids;
     return ids;
+}
+
+quint64 &startCount()
+{
+    static quint64 count = 0;
+    return count;
 }
 
 // No ExifTool outlives the application: a quit ends them all.
@@ -107,6 +122,21 @@ QString leftCopiesNote(const QStringList &arguments)
     return note;
 }
 
+// What the user may read of the output of a command that was not answered: the lines the
+// session asked ExifTool to write, to tell where an answer ends, are no output of the command.
+QByteArray withoutSessionLines(const QByteArray &answer, const QByteArray &token)
+{
+    static const QRegularExpression readyLine(QStringLiteral("^\\{ready\\d*\\}\\s*$"));
+    const QByteArray statusStart = "{status:" + token + ':';
+    QList<QByteArray> kept;
+    for (const QByteArray &line : answer.split('\n')) {
+        if (line.startsWith(statusStart) || readyLine.match(QString::fromUtf8(line)).hasMatch())
+            continue;
+        kept << line;
+    }
+    return kept.join('\n');
+}
+
 // The output of a command whose ExifTool ended before it answered.
 QString unfinishedText(const QString &headline, const QString &partialOutput, const QStringList &arguments)
 {
@@ -124,6 +154,29 @@ const QString &abandonedHeadline()
     return text;
 }
 
+// ExifTool finishes a copy into the file when interrupted there, then ends without an answer.
+const QString &stoppedHeadline()
+{
+    static const QString text = abandonedHeadline()
+        + QStringLiteral(", or its new version was copied in whole just before the end");
+    return text;
+}
+
+QString timedOutHeadline(int limitMs)
+{
+    return QStringLiteral("ExifTool did not finish this file in the time allowed (%1 s) and was stopped: the file "
+                          "was not finished, or its new version was copied in whole just before the end")
+        .arg((limitMs + 999) / 1000);
+}
+
+ProcessResult abandonedResult()
+{
+    ProcessResult result;
+    result.exitCode = 128 + SIGKILL;
+    result.output = abandonedHeadline();
+    return result;
+}
+
 } // namespace
 
 ExifToolSession::ExifToolSession(const QString &program) : m_program(program)
@@ -139,6 +192,8 @@ ExifToolSession::~ExifToolSession()
 
 void ExifToolSession::setWhileWaiting(std::function<void()> turn) { m_whileWaiting = std::move(turn); }
 
+void ExifToolSession::setTimeLimit(int ms) { m_timeLimitMs = ms; }
+
 qint64 ExifToolSession::processId() const
 {
     return m_process && m_process->state() != QProcess::NotRunning ? m_process->processId() : 0;
@@ -152,8 +207,13 @@ void ExifToolSession::endAll()
 
 QList<qint64> ExifToolSession::startedProcessIds() { return startedIds(); }
 
+quint64 ExifToolSession::startedCount() { return startCount(); }
+
 ProcessResult ExifToolSession::run(const QStringList &arguments)
 {
+    // A session given up starts nothing any more.
+    if (m_abandoned)
+        return abandonedResult();
     // A command from a turn of the event loop while another one runs goes on its own, and
     // without turns of its own.
     if (m_busy)
@@ -166,16 +226,20 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
         ~Busy()
         {
             session.m_busy = false;
+            session.m_inSession = false;
             if (session.m_endAfterCommand)
                 session.end();
         }
     } busy(*this);
-    m_abandoned = false;
+    ProcessOptions limited;
+    limited.timeoutMs = m_timeLimitMs;
     if (!lines || !programGivesStatus())
-        return runOnItsOwn(arguments);
+        return runOnItsOwn(arguments, limited);
     ProcessResult result;
-    if (ensureStarted(result))
+    if (ensureStarted(result)) {
+        m_inSession = true;
         result = runInSession(*lines, arguments);
+    }
     return result;
 }
 
@@ -184,13 +248,18 @@ bool ExifToolSession::programGivesStatus()
     QHash<QString, bool> &known = programsGivingStatus();
     if (const auto it = known.constFind(m_program); it != known.cend())
         return *it;
+    if (m_versionUnanswered)
+        return false;
     ProcessOptions stdoutOnly;
     stdoutOnly.keepErrorOutput = false;
+    stdoutOnly.timeoutMs = qMin(kVersionTimeLimitMs, m_timeLimitMs);
     const ProcessResult version = runOnItsOwn({QStringLiteral("-ver")}, stdoutOnly);
-    // One that does not answer is asked again next time; its commands run on their own and
-    // say themselves what is wrong.
-    if (version.exitCode != 0)
+    // One that fails is asked again next time; its commands run on their own and say
+    // themselves what is wrong. One that does not answer in time is not asked again here.
+    if (version.exitCode != 0) {
+        m_versionUnanswered = version.timedOut;
         return false;
+    }
     const bool givesStatus = versionGivesStatus(version.output);
     known.insert(m_program, givesStatus);
     return givesStatus;
@@ -198,20 +267,19 @@ bool ExifToolSession::programGivesStatus()
 
 ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, ProcessOptions options)
 {
-    if (m_abandoned) {
-        ProcessResult result;
-        result.exitCode = 128 + SIGKILL;
-        result.output = abandonedHeadline();
-        return result;
-    }
+    if (m_abandoned)
+        return abandonedResult();
+    // The turns go on while the process is being stopped, too.
     options.whileWaiting = [this] {
-        if (m_whileWaiting && !m_abandoned)
+        if (m_whileWaiting)
             m_whileWaiting();
         return !m_abandoned;
     };
     ProcessResult result = runProgram(m_program, arguments, options);
     if (m_abandoned)
-        result.output = unfinishedText(abandonedHeadline(), result.output, arguments);
+        result.output = unfinishedText(stoppedHeadline(), result.output, arguments);
+    else if (result.timedOut)
+        result.output = unfinishedText(timedOutHeadline(options.timeoutMs), QString(), arguments);
     else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
         result.output += leftCopiesNote(arguments);
     return result;
@@ -222,7 +290,7 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     // One that died between two commands is replaced without failing anything.
     if (m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0))
         return true;
-    m_process.reset();
+    dropProcess();
 
     auto process = std::make_unique<QProcess>();
     // Error text joins the output in the order it was written, as in a one-off run.
@@ -232,13 +300,17 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGINT); });
     process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                QStringLiteral("-")});
-    if (!process->waitForStarted(-1)) {
+    if (!process->waitForStarted(kStartWaitMs)) {
         failure.exitCode = 127;
         failure.output = process->errorString();
+        stopProcess(*process, 0);
+        releaseProcess(std::move(process));
         return false;
     }
     m_token = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    startedIds() << process->processId();
+    m_processId = process->processId();
+    startedIds() << m_processId;
+    ++startCount();
     m_process = std::move(process);
     guardApplicationQuit();
     return true;
@@ -257,30 +329,49 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines, const QStr
     m_process->waitForBytesWritten(0);
 
     const QByteArray readyLine = "{ready" + id + "}\n";
+    const QDeadlineTimer deadline(m_timeLimitMs);
     QByteArray answer;
     for (;;) {
         answer += m_process->readAll();
         if (std::optional<ProcessResult> result = completeAnswer(answer, statusPrefix, readyLine))
             return *result;
         if (m_process->state() == QProcess::NotRunning)
-            return failedCommand(answer, arguments);
+            return failedCommand(answer, arguments, false);
         if (m_whileWaiting)
             m_whileWaiting();
-        if (m_abandoned)
-            return failedCommand(answer + m_process->readAll(), arguments);
+        const bool timedOut = !m_abandoned && deadline.hasExpired();
+        if (timedOut) {
+            m_stopping = true;
+            stopProcess(*m_process, kStopGraceMs, m_whileWaiting);
+            m_stopping = false;
+        }
+        if (m_abandoned || timedOut) {
+            // An answer that came just before the stop still counts.
+            answer += std::exchange(m_unread, {}) + m_process->readAll();
+            if (std::optional<ProcessResult> result = completeAnswer(answer, statusPrefix, readyLine)) {
+                dropProcess();
+                return *result;
+            }
+            return failedCommand(answer, arguments, timedOut);
+        }
         if (m_process->bytesAvailable() == 0)
             m_process->waitForReadyRead(kTurnMs);
     }
 }
 
-ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, const QStringList &arguments)
+ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, const QStringList &arguments,
+                                             bool timedOut)
 {
     ProcessResult result;
     result.started = true;
     QString headline;
     if (m_abandoned) {
         result.exitCode = 128 + SIGKILL;
-        headline = abandonedHeadline();
+        headline = stoppedHeadline();
+    } else if (timedOut) {
+        result.exitCode = 124;
+        result.timedOut = true;
+        headline = timedOutHeadline(m_timeLimitMs);
     } else {
         const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
         const int code = m_process->exitCode();
@@ -289,27 +380,46 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
                             : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
                        .arg(code);
     }
-    result.output = unfinishedText(headline, QString::fromUtf8(partialOutput), arguments);
-    m_process.reset();
+    result.output =
+        unfinishedText(headline, QString::fromUtf8(withoutSessionLines(partialOutput, m_token)), arguments);
+    dropProcess();
     return result;
+}
+
+void ExifToolSession::dropProcess()
+{
+    m_unread.clear();
+    if (!m_process)
+        return;
+    // Its id leaves the list once it has ended, which for one stuck in the kernel is later.
+    releaseProcess(std::move(m_process), [pid = m_processId] { startedIds().removeOne(pid); });
+    m_processId = 0;
 }
 
 void ExifToolSession::abandon()
 {
-    // A command in flight notices the flag when the turn it was called from returns; a
-    // one-off run is killed there, the kept-open ExifTool here.
-    m_abandoned = true;
     m_endAfterCommand = false;
+    const bool stopNow = !m_abandoned && !m_stopping;
+    m_abandoned = true;
+    // Called again from a turn of a stop under way: that stop ends the process.
+    if (!stopNow)
+        return;
+    // The one-off process of a command in flight is stopped by that run when the turn it
+    // was called from returns; the kept-open ExifTool is stopped here.
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();  // SIGKILL also ends a stopped process
-        m_process->waitForFinished(kEndWaitMs);
+        m_stopping = true;
+        stopProcess(*m_process, kStopGraceMs, m_whileWaiting);
+        m_stopping = false;
+        m_unread += m_process->readAll();
     }
-    if (!m_busy)
-        m_process.reset();
+    if (!m_inSession)
+        dropProcess();
 }
 
 void ExifToolSession::end()
 {
+    if (m_stopping)
+        return;  // a stop under way ends the process
     if (m_busy) {
         // Called from a turn of the event loop inside a command: end once it is answered.
         m_endAfterCommand = true;
@@ -319,12 +429,14 @@ void ExifToolSession::end()
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_process->processId()), SIGCONT);  // a stopped one could not read the request
         m_process->write("-stay_open\nFalse\n");
-        m_process->waitForBytesWritten(kEndWaitMs);
-        if (!m_process->waitForFinished(kEndWaitMs)) {
-            m_process->kill();
-            m_process->waitForFinished(-1);
+        m_process->waitForBytesWritten(kEndAnswerMs);
+        if (!m_process->waitForFinished(kEndAnswerMs)) {
+            m_stopping = true;
+            stopProcess(*m_process, kEndGraceMs);
+            m_stopping = false;
         }
     }
-    m_process.reset();
+    dropProcess();
 }

@@ -3,10 +3,15 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
 
 namespace {
 
 constexpr int kTurnMs = 30;
+// QProcess reports a failed start at once; this only bounds a start that never reports.
+constexpr int kStartWaitMs = 10000;
+// A wait without turns looks at the deadline this often.
+constexpr int kLongWaitMs = 1000;
 
 } // namespace
 
@@ -14,20 +19,22 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options)
 {
     ProcessResult result;
-    QProcess process;
-    process.setProcessChannelMode(options.mergeOutput && options.keepErrorOutput && options.stdoutFile.isEmpty()
-                                      ? QProcess::MergedChannels
-                                      : QProcess::SeparateChannels);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(options.mergeOutput && options.keepErrorOutput && options.stdoutFile.isEmpty()
+                                       ? QProcess::MergedChannels
+                                       : QProcess::SeparateChannels);
     if (!options.stdoutFile.isEmpty())
-        process.setStandardOutputFile(options.stdoutFile, QIODevice::Truncate);
+        process->setStandardOutputFile(options.stdoutFile, QIODevice::Truncate);
     if (!options.workingDirectory.isEmpty())
-        process.setWorkingDirectory(options.workingDirectory);
-    process.setStandardInputFile(QProcess::nullDevice());
+        process->setWorkingDirectory(options.workingDirectory);
+    process->setStandardInputFile(QProcess::nullDevice());
 
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) {
+    process->start(program, arguments, QIODevice::ReadOnly);
+    if (!process->waitForStarted(kStartWaitMs)) {
         result.exitCode = 127;
-        result.output = process.errorString();
+        result.output = process->errorString();
+        stopProcess(*process, 0);
+        releaseProcess(std::move(process));
         return result;
     }
     result.started = true;
@@ -35,12 +42,12 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     const QDeadlineTimer deadline(options.timeoutMs);
     bool stop = false;
     while (!stop) {
-        // Wait until the next turn, never past the deadline; -1 waits for ever.
-        int wait = options.whileWaiting ? kTurnMs : -1;
+        // Wait until the next turn, never past the deadline.
+        int wait = options.whileWaiting ? kTurnMs : kLongWaitMs;
         const qint64 left = deadline.remainingTime();  // -1: no deadline
-        if (left >= 0 && (wait < 0 || left < wait))
+        if (left >= 0 && left < wait)
             wait = int(left);
-        if (process.waitForFinished(wait) || process.state() == QProcess::NotRunning)
+        if (process->waitForFinished(wait) || process->state() == QProcess::NotRunning)
             break;
         if (deadline.hasExpired())
             result.timedOut = stop = true;
@@ -48,25 +55,29 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
             stop = !options.whileWaiting();
     }
     if (stop) {
-        process.kill();
-        process.waitForFinished(-1);
+        std::function<void()> turn;
+        if (options.whileWaiting)
+            turn = [&options] { options.whileWaiting(); };
+        result.leftRunning = !stopProcess(*process, options.stopGraceMs, turn);
     }
-    QByteArray bytes = process.readAllStandardOutput();
+    QByteArray bytes = process->readAllStandardOutput();
     if ((!options.mergeOutput || !options.stdoutFile.isEmpty()) && options.keepErrorOutput)
-        bytes += process.readAllStandardError();
+        bytes += process->readAllStandardError();
     result.output = QString::fromUtf8(bytes);
 
     if (result.timedOut) {
         result.exitCode = 124;
         if (result.output.isEmpty())
             result.output = QStringLiteral("timed out");
-    } else if (process.exitStatus() == QProcess::CrashExit) {
-        result.exitCode = 128 + 9;
+    } else if (stop || process->exitStatus() == QProcess::CrashExit) {
+        // Stopped on request (it may have ended by itself on SIGINT), or ended by a signal.
+        result.exitCode = 128 + SIGKILL;
         if (result.output.isEmpty())
-            result.output = process.errorString();
+            result.output = process->errorString();
     } else {
-        result.exitCode = process.exitCode();
+        result.exitCode = process->exitCode();
     }
+    releaseProcess(std::move(process));
     return result;
 }
 

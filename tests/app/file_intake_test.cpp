@@ -6,13 +6,18 @@
 #include "platform/test_seams.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -87,7 +92,50 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QString f(const char *name) const { return dir.file(QString::fromUtf8(name)); }
+
+    // The ways paths come in: the command line and a second start hand them to the
+    // open-documents handler; the File menu's dialog for their kind; a drop on the window.
+    enum Kind { Files, Folders };
+    std::vector<std::function<void(const QStringList &)>> waysIn(Kind kind)
+    {
+        if (!running) {
+            running = std::make_unique<QObject>();
+            EXPECT_NE(instancechannel::listen(socket(), running.get(),
+                                              [](const QStringList &p) { app().Event_OpenDocuments(p); }),
+                      nullptr);
+        }
+        std::vector<std::function<void(const QStringList &)>> ways = {
+            [](const QStringList &paths) { app().Event_OpenDocuments(paths); },
+            [this](const QStringList &paths) {
+                ASSERT_TRUE(instancechannel::forwardToRunningInstance(socket(), paths));
+                for (int i = 0; i < 150 && app().theFiles.isEmpty(); ++i)
+                    QTest::qWait(20);
+            },
+            [](const QStringList &paths) {
+                QList<QUrl> urls;
+                for (const QString &path : paths)
+                    urls << QUrl::fromLocalFile(path);
+                Window1::instance()->Event_DropObject(urls);
+            },
+        };
+        if (kind == Files)
+            ways.push_back([](const QStringList &paths) {
+                seams::scriptOpenFiles(paths);
+                app()._FileOpenFile_Action();
+            });
+        else
+            ways.push_back([](const QStringList &paths) {
+                for (const QString &path : paths) {
+                    seams::scriptFolder(path);
+                    app()._FileOpenFolder_Action();
+                }
+            });
+        return ways;
+    }
+    QString socket() const { return dir.file(QStringLiteral("s")); }
+
     testsupport::TempDir dir;
+    std::unique_ptr<QObject> running;
 };
 
 TEST_F(FileIntake, FolderGivesItsAcceptedChildrenOnly)
@@ -136,29 +184,7 @@ TEST_F(FileIntake, ALinkIsListedByItsFileThroughEveryWayIn)
     ASSERT_TRUE(QFile::link(elsewhere.path(), f("album")));
     const QString throughFolder = f("album/real photo.jpg");
 
-    // The command line and a second start hand their paths to the open-documents handler.
-    QObject running;
-    const QString socket = dir.file(QStringLiteral("s"));
-    ASSERT_NE(instancechannel::listen(socket, &running, [](const QStringList &p) { app().Event_OpenDocuments(p); }),
-              nullptr);
-    const std::function<void(const QStringList &)> ways[] = {
-        [](const QStringList &paths) { app().Event_OpenDocuments(paths); },
-        [&](const QStringList &paths) {
-            ASSERT_TRUE(instancechannel::forwardToRunningInstance(socket, paths));
-            for (int i = 0; i < 150 && app().theFiles.isEmpty(); ++i)
-                QTest::qWait(20);
-        },
-        [](const QStringList &paths) {
-            seams::scriptOpenFiles(paths);
-            app()._FileOpenFile_Action();
-        },
-        [](const QStringList &paths) {
-            QList<QUrl> urls;
-            for (const QString &path : paths)
-                urls << QUrl::fromLocalFile(path);
-            Window1::instance()->Event_DropObject(urls);
-        },
-    };
+    const auto ways = waysIn(Files);
     const struct {
         QStringList given;
         QString listed;
@@ -169,12 +195,75 @@ TEST_F(FileIntake, ALinkIsListedByItsFileThroughEveryWayIn)
         {{f("chain/end"), photo}, target},
         {{throughFolder, f("link.jpg")}, throughFolder},
     };
-    for (size_t way = 0; way < std::size(ways); ++way)
+    for (size_t way = 0; way < ways.size(); ++way)
         for (const auto &c : cases) {
             SCOPED_TRACE(std::to_string(way) + ": " + c.given.join(QLatin1Char(',')).toStdString());
             app().theFiles.clear();
             ways[way](c.given);
             EXPECT_EQ(app().theFiles, QStringList{c.listed});
+        }
+}
+
+TEST_F(FileIntake, ADotDotAfterALinkLeadsWhereTheSystemGoesThroughEveryWayIn)
+{
+    // x/link leads to real/inner: x/link/.. is real, where a.jpg is another file than x's.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real/inner")));
+    ASSERT_TRUE(testsupport::makeJpeg(f("x/a.jpg")));
+    ASSERT_TRUE(testsupport::makeJpeg(f("real/a.jpg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/inner"), f("x/link")));
+    const QString real = QFileInfo(f("real")).canonicalFilePath();
+
+    for (const auto &way : waysIn(Files)) {
+        app().theFiles.clear();
+        way({f("x/link/../a.jpg")});
+        EXPECT_EQ(app().theFiles, QStringList{real + "/a.jpg"});
+    }
+    // A folder named that way gives the children of the folder the system opens.
+    for (const auto &way : waysIn(Folders)) {
+        app().theFiles.clear();
+        way({f("x/link/..")});
+        EXPECT_EQ(app().theFiles, QStringList{real + "/a.jpg"});
+    }
+
+    // A path from the command line: relative to the current folder, and only what follows
+    // the last ".." stays as given.
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(f("x")));
+    const QString here = QDir::currentPath();
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    const struct {
+        QString given, opened;
+    } cases[] = {
+        {"link/../a.jpg", real + "/a.jpg"},
+        {"./a.jpg", here + "/a.jpg"},
+        {"link/../../x/./link//../a.jpg", real + "/a.jpg"},
+        {"link/../inner/../../x/a.jpg", top + "/x/a.jpg"},
+        {f("x/link/../../x/a.jpg"), top + "/x/a.jpg"},
+        {"/..", "/"},
+        {"/../tmp", "/tmp"},
+        {"gone/../a.jpg", here + "/gone/../a.jpg"}, // leads nowhere, as the system finds too
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(systemPath(c.given), c.opened) << c.given.toStdString();
+    EXPECT_EQ(intakePaths({"link/../a.jpg", "link/.."}).paths, (QStringList{real + "/a.jpg", real + "/a.jpg"}));
+}
+
+TEST_F(FileIntake, TheWaitCursorShowsWhileTheListIsFilledAndGoesAfterwards)
+{
+    QList<int> shapes; // the cursor each time rows went into the list
+    QObject::connect(Window1::instance()->FileList()->model(), &QAbstractItemModel::rowsInserted, [&shapes] {
+        shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+    });
+    for (const Kind kind : {Files, Folders})
+        for (const auto &way : waysIn(kind)) {
+            app().theFiles.clear();
+            shapes.clear();
+            way({kind == Files ? f("clip.mov") : dir.path()});
+            ASSERT_FALSE(app().theFiles.isEmpty());
+            EXPECT_EQ(shapes, QList<int>{Qt::WaitCursor});
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         }
 }
 

@@ -5,6 +5,7 @@
 
 #include "../platform/exiftool_stand_in.h"
 #include "batch/batch_services.h"
+#include "batch/batch_stop.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 #include "platform/process_runner.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-// The ExifTools started since `before` (an index into the list of started ones).
-QList<qint64> startedSince(qsizetype before) { return ExifToolSession::startedProcessIds().mid(before); }
+// How many ExifTools sessions have started since `before` (a count of started ones).
+quint64 startedSince(quint64 before) { return ExifToolSession::startedCount() - before; }
 
 QStringList logLines()
 {
@@ -45,11 +46,14 @@ void setDate(BatchJob &job)
 
 class BatchSessionTest : public BatchTest {
 protected:
-    qsizetype before = ExifToolSession::startedProcessIds().size();
+    quint64 before = ExifToolSession::startedCount();
 
+    // A session lets go of an ExifTool only once it has seen it end.
     void expectAllEnded()
     {
-        for (qint64 pid : startedSince(before))
+        const QList<qint64> running = ExifToolSession::startedProcessIds();
+        EXPECT_EQ(running, QList<qint64>());
+        for (qint64 pid : running)
             EXPECT_FALSE(sessionProcessAlive(pid)) << pid;
     }
 };
@@ -68,7 +72,7 @@ TEST_F(BatchSessionTest, OneExifToolServesEveryPassAndEndsWithTheBatch)
     run(job);
 
     ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
-    EXPECT_EQ(startedSince(before).size(), 1);  // tag runs, rename reads and file-date reads
+    EXPECT_EQ(startedSince(before), 1u);  // tag runs, rename reads and file-date reads
     EXPECT_EQ(recorder.exifReads, 6);
     expectAllEnded();
     for (const char *name : {"20210704_a.jpg", "20210704_b.jpg", "20210704_c.jpg"}) {
@@ -93,13 +97,13 @@ TEST_F(BatchSessionTest, OneExifToolServesEveryPassAndEndsWithTheBatch)
     // A date taken from another tag is read through a session as well.
     const QStringList again = jpegs({"d.jpg"});
     testsupport::exiftool({"-overwrite_original", "-CreateDate=2019:05:12 14:33:10", "--", again.at(0)});
-    const qsizetype second = ExifToolSession::startedProcessIds().size();
+    const quint64 second = ExifToolSession::startedCount();
     BatchJob fromTag;
     fromTag.overwrite = true;
     fromTag.useDate = 5;
     fromTag.exifDateField = QStringLiteral("CreateDate");
     run(fromTag);
-    EXPECT_EQ(ExifToolSession::startedProcessIds().size(), second + 1);
+    EXPECT_EQ(ExifToolSession::startedCount(), second + 1);
     EXPECT_EQ(tag(again.at(0), "DateTimeOriginal"), QStringLiteral("2019:05:12 14:33:10"));
     expectAllEnded();
 }
@@ -133,10 +137,10 @@ TEST_F(BatchSessionTest, CommandsTheSessionCannotTakeExactlyRunOnTheirOwnAndArri
         BatchJob job;
         job.overwrite = true;
         job.comment = cases.at(i).comment;
-        const qsizetype started = ExifToolSession::startedProcessIds().size();
+        const quint64 started = ExifToolSession::startedCount();
         run(job);
         // A command that cannot pass unchanged never starts the running ExifTool.
-        EXPECT_EQ(ExifToolSession::startedProcessIds().size(), started + (cases.at(i).oneOff ? 0 : 1))
+        EXPECT_EQ(ExifToolSession::startedCount(), started + (cases.at(i).oneOff ? 0 : 1))
             << cases.at(i).name.toStdString();
         const auto stored = tags(files.at(i), {"UserComment", "XPComment"});
         EXPECT_EQ(stored["UserComment"], cases.at(i).comment) << cases.at(i).name.toStdString();
@@ -166,7 +170,7 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 12);
     EXPECT_EQ(log.at(6), QStringLiteral("Shell error : %1").arg(128 + SIGKILL));
-    EXPECT_EQ(startedSince(before).size(), 2);  // the third file got a fresh one
+    EXPECT_EQ(startedSince(before), 2u);  // the third file got a fresh one
     expectAllEnded();
 }
 
@@ -184,7 +188,7 @@ TEST_F(BatchSessionTest, CommandsOnTheirOwnGiveTheWindowTurnsWhileTheyRun)
     timer.start();
     run(job);
 
-    EXPECT_TRUE(startedSince(before).isEmpty());
+    EXPECT_EQ(startedSince(before), 0u);
     ASSERT_EQ(recorder.notes.size(), 3);
     EXPECT_EQ(recorder.notes.at(1), (QStringList{"EXIF Data processed", "2 of 2: slow-here b.jpg"}));
     // The batch's own turns between files come to three; the waits bring many more.
@@ -211,7 +215,7 @@ TEST_F(BatchSessionTest, ExifToolKilledBetweenFilesIsReplacedAndEveryFileIsWritt
     for (const QString &path : files)
         EXPECT_EQ(tag(path, "Caption-Abstract"), QStringLiteral("kept on")) << path.toStdString();
     EXPECT_EQ(recorder.notes.at(1), (QStringList{"EXIF Data processed", "2 of 3: b.jpg"}));
-    EXPECT_EQ(startedSince(before).size(), 2);
+    EXPECT_EQ(startedSince(before), 2u);
     expectAllEnded();
 }
 
@@ -226,13 +230,13 @@ TEST_F(BatchSessionTest, TheSessionEndsOnEveryWayOutOfTheBatch)
     invalid.setTo[SetYear] = QStringLiteral("20211");
     run(invalid);
     ASSERT_FALSE(recorder.problems.isEmpty());
-    EXPECT_TRUE(startedSince(before).isEmpty());
+    EXPECT_EQ(startedSince(before), 0u);
 
     // An error ends the batch: its ExifTool ends with it.
     BatchServices throwing = recorder.services();
     throwing.notify = [](const QStringList &) { throw std::runtime_error("notification failed"); };
     EXPECT_THROW(runBatch(job, nullptr, throwing), std::runtime_error);
-    ASSERT_EQ(startedSince(before).size(), 1);
+    ASSERT_EQ(startedSince(before), 1u);
     expectAllEnded();
 
     // The main window is closed while the batch runs, and the application is told to quit.
@@ -257,6 +261,42 @@ TEST_F(BatchSessionTest, TheSessionEndsOnEveryWayOutOfTheBatch)
     QCoreApplication::exec();  // returns once the batch has ended
     setBatchServicesForTesting({});
     EXPECT_TRUE(askedToQuit) << recorder.problems.join("|").toStdString();
-    EXPECT_EQ(startedSince(before).size(), 2);
+    EXPECT_EQ(startedSince(before), 2u);
+    expectAllEnded();
+}
+
+TEST_F(BatchSessionTest, OnceTheStopWaitIsOverNoLaterCommandOfTheBatchStartsAnything)
+{
+    // The second file's date read never answers; Quit comes while the batch waits for it.
+    const QStringList files = jpegs({"a.jpg", "hang-here b.jpg", "c.jpg"});
+    const QString standIn = writeExifToolStandIn(dir.path());
+    app().pathToExiftool = standIn;
+    setBatchStopWaitForTesting(300);
+    BatchJob job;
+    job.caption = QStringLiteral("x");
+    job.useDate = 5;
+    job.exifDateField = QStringLiteral("CreateDate");
+    BatchServices services = recorder.services();
+    services.readExif = [&](ExifToolSession &session, qint64 row, const QString &tag) {
+        ++recorder.exifReads;
+        if (row == 1)
+            QTimer::singleShot(100, [] { requestBatchStop(); });
+        return app().readEXIF(int(row), tag, &session);
+    };
+    runBatch(job, nullptr, services);
+    setBatchStopWaitForTesting(0);
+
+    // The read was stopped; the second file's tag run that follows it failed at once.
+    EXPECT_EQ(recorder.exifReads, 2);
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_EQ(recorder.notes.at(0), (QStringList{"EXIF Data processed", "1 of 3: a.jpg"}));
+    EXPECT_TRUE(recorder.notes.at(1).at(0).contains(QStringLiteral("not finished")))
+        << recorder.notes.at(1).at(0).toStdString();
+    EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: hang-here b.jpg"));
+    EXPECT_EQ(startedSince(before), 1u);
+    QFile log(exiftoolStandInLog(dir.path()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> starts = log.readAll().trimmed().split('\n');
+    EXPECT_EQ(starts, (QList<QByteArray>{"-ver", "-stay_open True -@ -"}));
     expectAllEnded();
 }

@@ -132,6 +132,72 @@ TEST(FileListRules, PathsLeadToTheirFilesThroughLinksWithCaseKeptAndHardLinksApa
     EXPECT_EQ(files, (QStringList{tmp.file("folder link/a.jpg"), real + "/A.jpg", real + "/hard.jpg"}));
 }
 
+TEST(FileListRules, PathsAddedToAnOrderedListEndAsARebuildWouldLeaveThem)
+{
+    testsupport::TempDir tmp;
+    const QString album = QDir(tmp.path()).canonicalPath() + "/album";
+    ASSERT_TRUE(QDir().mkpath(album));
+    for (const char *name : {"b.jpg", "D.jpg", "f.jpg", "a.jpg", "e.jpg", "z.jpg"})
+        ASSERT_TRUE(testsupport::makeJpeg(album + "/" + name));
+    ASSERT_TRUE(QFile::link(album + "/D.jpg", album + "/link to D.jpg"));
+    ASSERT_TRUE(QFile::link(album, tmp.file("album link")));
+    const QStringList listed = {album + "/f.jpg", album + "/b.jpg", album + "/D.jpg"};
+    const auto in = [&](const char *name) { return album + "/" + name; };
+
+    struct Case {
+        QStringList added;
+        QList<qsizetype> rows; // where the new entries are now
+    };
+    const Case cases[] = {
+        {{in("a.jpg")}, {0}},
+        {{in("e.jpg")}, {2}},
+        {{in("z.jpg")}, {3}},
+        {{in("D.jpg")}, {}},
+        {{in("link to D.jpg")}, {}},
+        {{tmp.file("album link/b.jpg")}, {}},
+        // Another file by case alone: it sorts by its folded text, then before the lower case.
+        {{in("B.jpg")}, {0}},
+        {{"", in("z.jpg"), in("a.jpg"), in("z.jpg")}, {0, 4}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.added.join(',').toStdString());
+        OrderedFileList order;
+        QStringList files = listed;
+        order.rebuild(files);
+        QStringList rebuilt = files + c.added;
+        normalizeFileList(rebuilt);
+
+        // Only the new paths are resolved: the listed ones are known.
+        QStringList resolved;
+        PathResolver resolver;
+        const auto counted = [&](const QString &path) {
+            resolved << path;
+            return resolver(path);
+        };
+        const std::optional<QList<qsizetype>> rows = order.add(files, c.added, counted);
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(files, rebuilt);
+        EXPECT_EQ(*rows, c.rows);
+        EXPECT_EQ(resolved.size(), c.added.size() - c.added.count(QString()));
+
+        // Again, on what the add left.
+        rebuilt << in("0.jpg");
+        normalizeFileList(rebuilt);
+        ASSERT_TRUE(order.add(files, {in("0.jpg")}).has_value());
+        EXPECT_EQ(files, rebuilt);
+    }
+
+    // A list changed since it was put in order is left to a rebuild.
+    OrderedFileList order;
+    QStringList files = listed;
+    order.rebuild(files);
+    files[0] = in("z.jpg");
+    const QStringList changed = files;
+    EXPECT_FALSE(order.add(files, {in("a.jpg")}).has_value());
+    EXPECT_EQ(files, changed);
+}
+
 TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
 {
     struct Case {
@@ -142,7 +208,9 @@ TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
     const Case cases[] = {
         {"file:///p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
         {"file://localhost/p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
-        {"file://LocalHost/p/../q/a%20b.jpg", DroppedUrl::Local, "/q/a b.jpg"},
+        {"file://LocalHost/usr/../q/a%20b.jpg", DroppedUrl::Local, "/q/a b.jpg"},
+        // The system cannot walk through /p: neither does the drop.
+        {"file:///p/../q/a.jpg", DroppedUrl::Local, "/p/../q/a.jpg"},
         {"file:///p/%C3%84rger.jpg", DroppedUrl::Local, "/p/\xC3\x84rger.jpg"},
         {"file://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
         {"smb://otherhost/x.jpg", DroppedUrl::NotLocal, ""},

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -157,6 +159,90 @@ TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceByItsOwnPathAndBadNa
         QTest::qWait(20);
     EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgNamesNotUtf8().arg(1)});
     ::unlink(badName.constData());
+}
+
+// What the list shows, as far as a user or the code that maps rows to files can tell.
+struct Shown {
+    QStringList files, rows;
+    QString status, columnWidths;
+    int selected = 0, current = 0, top = 0, left = 0, scrollWidth = 0;
+    bool operator==(const Shown &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Shown &s)
+{
+    return out << s.files.join(',').toStdString() << " | " << s.rows.join(',').toStdString() << " | "
+               << s.status.toStdString() << " | " << s.columnWidths.toStdString() << " | " << s.selected << ' '
+               << s.current << ' ' << s.top << ' ' << s.left << ' ' << s.scrollWidth;
+}
+
+Shown shown(Window1 *w)
+{
+    QApplication::processEvents(); // the list lays its rows out
+    QListWidget *list = w->FileList();
+    Shown s;
+    s.files = app().theFiles;
+    for (int row = 0; row < list->count(); ++row)
+        s.rows << list->item(row)->text();
+    s.status = w->ProcInfo()->text();
+    s.columnWidths = list->property("ColumnWidths").toString();
+    s.selected = static_cast<int>(list->selectedItems().size());
+    s.current = list->currentRow();
+    s.top = list->verticalScrollBar()->value();
+    s.left = list->horizontalScrollBar()->value();
+    s.scrollWidth = list->horizontalScrollBar()->maximum();
+    return s;
+}
+
+TEST_F(FileListWindow, AFileAddedToTheListShowsWhatARebuildShows)
+{
+    testsupport::TempDir tmp;
+    const QString album = QDir(tmp.path()).canonicalPath() + "/album";
+    ASSERT_TRUE(QDir().mkpath(album));
+    QStringList listed;
+    for (int i = 0; i < 60; ++i) {
+        listed << album + QStringLiteral("/img %1.jpg").arg(i * 2 + 10);
+        ASSERT_TRUE(testsupport::writeFile(listed.constLast(), "x"));
+    }
+    const QString longName = album + "/m " + QString(150, 'W') + ".jpg";
+    for (const QString &name : {album + "/a first.jpg", album + "/img 51.jpg", album + "/z last.jpg", longName})
+        ASSERT_TRUE(testsupport::writeFile(name, "x"));
+    ASSERT_TRUE(QFile::link(listed.at(3), album + "/link to img 16.jpg"));
+
+    const QStringList cases[] = {
+        {album + "/a first.jpg"},
+        {album + "/img 51.jpg"},
+        {album + "/z last.jpg"},
+        {listed.at(3)},
+        {album + "/link to img 16.jpg"},
+        {longName, album + "/z last.jpg"},
+    };
+    w->resize(765, 400);
+    w->show();
+    for (const QStringList &added : cases) {
+        SCOPED_TRACE(added.join(',').toStdString());
+        app().theFiles = listed;
+        w->showFileList();
+        QApplication::processEvents();
+        // The user was somewhere down the list, with a row selected.
+        w->FileList()->setCurrentRow(40);
+        w->FileList()->scrollToBottom();
+        w->FileList()->horizontalScrollBar()->setValue(30);
+
+        w->addToFileList(added);
+        const Shown afterAdd = shown(w);
+        w->showFileList();
+        EXPECT_EQ(afterAdd, shown(w));
+    }
+
+    // A drop of one file takes the same way.
+    app().theFiles = listed;
+    w->showFileList();
+    w->Event_DropObject({QUrl::fromLocalFile(album + "/img 51.jpg")});
+    const Shown afterDrop = shown(w);
+    w->showFileList();
+    EXPECT_EQ(afterDrop, shown(w));
+    EXPECT_EQ(afterDrop.rows.size(), listed.size() + 1);
 }
 
 TEST_F(FileListWindow, DropsDuringABatchChangeNothing)

@@ -294,12 +294,12 @@ TEST(ExifToolSession, OlderExifToolsAreReadLooselyOrRunCommandsOnTheirOwn)
     }
 }
 
-TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesThatCopyAndSaysWhere)
+TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileIsLetFinishTheCopy)
 {
     // ExifTool writes in place by writing the file's new version beside it, then copying that
     // over the file. A file large enough makes the copying last long enough to be caught.
     testsupport::TempDir dir;
-    const QString photo = dir.file("big photo.jpg");
+    const QString photo = dir.file("big photo $(x) Ærø.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(photo));
     {
         QFile file(photo);
@@ -308,6 +308,10 @@ TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesT
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(file.write(block), block.size());
     }
+    const QStringList writing{"-m", "-q", "-q", "-Comment=new version"};
+    // The whole new version, as ExifTool writes it into a new file.
+    const QString expected = dir.file("expected.jpg");
+    ASSERT_EQ(runProgram(exiftoolPath(), writing + QStringList{"-o", expected, "--", photo}).exitCode, 0);
     const QString copy = photo + QStringLiteral("_exiftool_tmp");
     ExifToolSession session(exiftoolPath());
     ASSERT_EQ(session.run({"-s3", "-FileType", "--", photo}).output, QStringLiteral("JPEG\n"));
@@ -329,82 +333,236 @@ TEST(ExifToolSession, ExifToolStoppedWhileCopyingItsNewVersionIntoTheFileLeavesT
         return false;
     };
     bool caught = false;
+    int turnsAfter = 0;
     session.setWhileWaiting([&] {
-        if (caught)
+        if (caught) {
+            ++turnsAfter;
             return;
+        }
         QElapsedTimer watching;
         watching.start();
         while (!watching.hasExpired(20000) && sessionProcessAlive(pid) && !copyingIntoPhoto())
             QThread::usleep(200);
         caught = copyingIntoPhoto();
+        // Stopped in the middle of the copy, then given up (as when the user quits).
         if (caught)
             ::kill(pid_t(pid), SIGSTOP);
         session.abandon();
     });
     const ProcessResult result =
-        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=new version", "--", photo});
+        session.run(writing + QStringList{"-overwrite_original_in_place", "--", photo});
     ASSERT_TRUE(caught) << "ExifTool finished before it could be stopped: " << result.output.toStdString();
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
         << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(photo + QStringLiteral(" may be damaged"))) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(QStringLiteral(" is kept as ") + copy)) << result.output.toStdString();
-    // The copy is whole and stays.
-    EXPECT_EQ(testsupport::readTag(copy, "Comment"), QStringLiteral("new version"));
-    EXPECT_GT(QFileInfo(copy).size(), 64 << 20);
+    EXPECT_FALSE(result.output.contains(QStringLiteral("may be damaged"))) << result.output.toStdString();
+    EXPECT_FALSE(sessionProcessAlive(pid));
 
-    // ExifTool refuses the file while the copy is there, and says so itself.
-    session.setWhileWaiting({});
-    const ProcessResult again =
-        session.run({"-m", "-q", "-q", "-overwrite_original_in_place", "-Comment=x", "--", photo});
-    EXPECT_NE(again.exitCode, 0);
-    EXPECT_TRUE(again.output.contains(QStringLiteral("Temporary file already exists"))) << again.output.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(copy));
+    // ExifTool finished the copy before it ended: the photo is the whole new version, and
+    // no temporary copy is left to refuse the next write.
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    QFile written(photo), whole(expected);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly) && whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.size(), whole.size());
+    EXPECT_TRUE(written.readAll() == whole.readAll());
+    const ProcessResult again = runProgram(exiftoolPath(), {"-m", "-q", "-q", "-overwrite_original_in_place",
+                                                            "-Comment=again", "--", photo});
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_EQ(testsupport::readTag(photo, "Comment"), QStringLiteral("again"));
 }
 
-TEST(ExifToolSession, AbandonEndsTheCommandInFlightEvenWhenExifToolIsStopped)
+TEST(ExifToolSession, AbandonStopsTheCommandInFlightEvenWhenExifToolIsStoppedAndStartsNothingAfter)
+{
+    testsupport::TempDir dir;
+    const QString standIn = writeExifToolStandIn(dir.path());
+    const auto starts = [&] {
+        QFile log(exiftoolStandInLog(dir.path()));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    int turns = 0;
+    const auto expectAbandoned = [&](const ProcessResult &result) {
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file: the "
+                                                            "file was not finished")))
+            << result.output.toStdString();
+    };
+    // Every later command fails at once: no turn, no start, no process.
+    const auto expectNothingStartsAfter = [&](ExifToolSession &session) {
+        const qsizetype started = starts();
+        turns = 0;
+        session.setWhileWaiting([&] { ++turns; });
+        for (const QStringList &arguments : {QStringList{"-S", "--", "/t/next.jpg"},
+                                             QStringList{"-Comment=a\nb", "--", "/t/next.jpg"}})
+            expectAbandoned(session.run(arguments));
+        EXPECT_EQ(turns, 0);
+        EXPECT_EQ(starts(), started);
+        EXPECT_EQ(session.processId(), 0);
+    };
+
+    {
+        // The kept-open ExifTool is stopped while it works; the caller gives up after some turns.
+        ExifToolSession session(standIn);
+        ASSERT_EQ(session.run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+        const qint64 stuck = session.processId();
+        session.setWhileWaiting([&] {
+            if (++turns == 1)
+                ::kill(pid_t(stuck), SIGSTOP);
+            if (turns == 5)
+                session.abandon();
+        });
+        expectAbandoned(session.run({"-S", "--", "/t/hang-here.jpg"}));
+        EXPECT_FALSE(sessionProcessAlive(stuck));
+        EXPECT_FALSE(ExifToolSession::startedProcessIds().contains(stuck));
+        expectNothingStartsAfter(session);
+    }
+    {
+        // A command on its own (a line break in a value) gets the turns too, and abandon ends it.
+        ExifToolSession session(standIn);
+        turns = 0;
+        session.setWhileWaiting([&] {
+            if (++turns == 5)
+                session.abandon();
+        });
+        expectAbandoned(session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"}));
+        EXPECT_GE(turns, 5);
+        expectNothingStartsAfter(session);
+    }
+    {
+        // Between commands it ends the kept-open one.
+        ExifToolSession session(standIn);
+        ASSERT_EQ(session.run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+        const qint64 idle = session.processId();
+        session.abandon();
+        EXPECT_EQ(session.processId(), 0);
+        EXPECT_FALSE(sessionProcessAlive(idle));
+        expectNothingStartsAfter(session);
+    }
+}
+
+TEST(ExifToolSession, OneDeafToSigintIsKilledAfterTheGraceAndOneThatOutlastsEverySignalIsLetGo)
+{
+    testsupport::TempDir dir;
+    const QString standIn = writeExifToolStandIn(dir.path());
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        bool outlastsEverySignal;  // stuck in the kernel: SIGKILL stands for a signal it ignores
+    };
+    const QList<Case> cases{
+        {"kept open, deaf to SIGINT", {"-S", "--", "/t/deaf-here.jpg"}, false},
+        {"on its own, deaf to SIGINT", {"-Comment=a\nb", "--", "/t/deaf-here.jpg"}, false},
+        {"kept open, outlasting every signal", {"-S", "--", "/t/deaf-here.jpg"}, true},
+        {"on its own, outlasting every signal", {"-Comment=a\nb", "--", "/t/deaf-here.jpg"}, true},
+    };
+    // Asked for its version now, so that the turns below all fall in the commands.
+    ASSERT_EQ(ExifToolSession(standIn).run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setStopStepsForTesting({c.outlastsEverySignal ? SIGTERM : 0, 200});
+        ExifToolSession session(standIn);
+        int turns = 0;
+        int turnsInStop = 0;
+        qint64 pid = 0;
+        session.setWhileWaiting([&] {
+            if (++turns < 5)
+                return;
+            if (turns > 5) {
+                ++turnsInStop;
+                return;
+            }
+            // The deaf process: the kept-open one, or the newest process of this stand-in.
+            pid = session.processId();
+            if (pid == 0) {
+                QProcess pgrep;
+                pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-n"), QStringLiteral("-f"), standIn});
+                pgrep.waitForFinished(5000);
+                pid = pgrep.readAll().trimmed().toLongLong();
+            }
+            session.abandon();
+        });
+        const ProcessResult result = session.run(c.arguments);
+        setStopStepsForTesting({});
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+            << result.output.toStdString();
+        EXPECT_GT(turnsInStop, 3);  // the window stays alive while the process is stopped
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(processRunning(pid), c.outlastsEverySignal);
+        if (!c.outlastsEverySignal)
+            continue;
+        // Let go, not waited for: once it does end, the session's list forgets it.
+        const bool keptOpen = c.arguments.first() == QStringLiteral("-S");
+        EXPECT_EQ(ExifToolSession::startedProcessIds().contains(pid), keptOpen);
+        ::kill(pid_t(pid), SIGKILL);
+        QElapsedTimer waited;
+        waited.start();
+        while (ExifToolSession::startedProcessIds().contains(pid) && !waited.hasExpired(10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        EXPECT_FALSE(ExifToolSession::startedProcessIds().contains(pid));
+    }
+}
+
+TEST(ExifToolSession, ACommandOverItsTimeLimitIsStoppedAndTheNextGetsAFreshExifTool)
 {
     testsupport::TempDir dir;
     ExifToolSession session(writeExifToolStandIn(dir.path()));
     ASSERT_EQ(session.run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
-    const qint64 stuck = session.processId();
+    const qint64 first = session.processId();
+    session.setTimeLimit(300);
+    for (const QStringList &arguments :
+         {QStringList{"-S", "--", "/t/hang-here.jpg"}, QStringList{"-Comment=a\nb", "--", "/t/hang-here.jpg"}}) {
+        const ProcessResult result = session.run(arguments);
+        EXPECT_EQ(result.exitCode, 124);
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool did not finish this file in the time allowed "
+                                                            "(1 s) and was stopped: the file was not finished")))
+            << result.output.toStdString();
+    }
+    EXPECT_FALSE(sessionProcessAlive(first));
+    session.setTimeLimit(kCommandTimeLimitMs);
+    EXPECT_EQ(session.run({"-S", "--", "/t/next.jpg"}).exitCode, 0);
+    EXPECT_GT(session.processId(), 0);
+}
 
-    // The kept-open ExifTool is stopped while it works; the caller gives up after some turns.
-    int turns = 0;
-    session.setWhileWaiting([&] {
-        if (++turns == 1)
-            ::kill(pid_t(stuck), SIGSTOP);
-        if (turns == 5)
-            session.abandon();
-    });
-    const auto expectAbandoned = [&](const ProcessResult &result) {
-        EXPECT_EQ(turns, 5);
-        EXPECT_NE(result.exitCode, 0);
+TEST(ExifToolSession, AnExifToolThatNeverAnswersItsVersionHoldsNothing)
+{
+    testsupport::TempDir dir;
+    const QString standIn = writeExifToolStandIn(dir.path(), StandInAnswers::Mute);
+    {
+        // The question gets the turns, and giving up ends it.
+        ExifToolSession session(standIn);
+        int turns = 0;
+        session.setWhileWaiting([&] {
+            if (++turns == 5)
+                session.abandon();
+        });
+        const ProcessResult result = session.run({"-S", "--", "/t/a.jpg"});
+        EXPECT_GE(turns, 5);
         EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
             << result.output.toStdString();
-    };
-    expectAbandoned(session.run({"-S", "--", "/t/hang-here.jpg"}));
-    EXPECT_FALSE(sessionProcessAlive(stuck));
-    EXPECT_EQ(session.processId(), 0);
+    }
+    {
+        // It has no more time than a command; unanswered, it is not asked again, and the
+        // commands run on their own.
+        ExifToolSession session(standIn);
+        session.setTimeLimit(2000);
+        EXPECT_EQ(session.run({"-S", "--", "/t/a.jpg"}).exitCode, 0);
+        EXPECT_EQ(session.run({"-S", "--", "/t/b.jpg"}).exitCode, 0);
+        EXPECT_EQ(session.processId(), 0);
+    }
+    QFile log(exiftoolStandInLog(dir.path()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().trimmed().split('\n'),
+              (QList<QByteArray>{"-ver", "-ver", "-S -- /t/a.jpg", "-S -- /t/b.jpg"}));
+}
 
-    // A command on its own (a line break in a value) gets the turns too, and abandon ends it.
-    turns = 0;
-    session.setWhileWaiting([&] {
-        if (++turns == 5)
-            session.abandon();
-    });
-    expectAbandoned(session.run({"-Comment=a\nb", "--", "/t/hang-here.jpg"}));
-
-    // Between commands it ends the kept-open one; the next command starts afresh either way.
-    session.setWhileWaiting({});
-    EXPECT_EQ(session.run({"-S", "--", "/t/next.jpg"}).exitCode, 0);
-    const qint64 next = session.processId();
-    EXPECT_NE(next, stuck);
-    session.abandon();
-    EXPECT_EQ(session.processId(), 0);
-    EXPECT_FALSE(sessionProcessAlive(next));
-    EXPECT_EQ(session.run({"-Comment=a\nb", "--", "/t/after.jpg"}).exitCode, 0);
-    EXPECT_EQ(session.run({"-S", "--", "/t/after.jpg"}).exitCode, 0);
+TEST(ExifToolSession, AnUnfinishedCommandShowsItsOutputWithoutTheSessionsOwnLines)
+{
+    testsupport::TempDir dir;
+    ExifToolSession session(writeExifToolStandIn(dir.path()));
+    const ProcessResult result = session.run({"-S", "--", "/t/cut-here.jpg"});
+    EXPECT_EQ(result.exitCode, 128 + SIGKILL);
+    EXPECT_EQ(result.output,
+              QStringLiteral("ExifTool was stopped (signal 9) before it finished this file\nWarning: cut short"));
 }
 
 TEST(ExifToolSession, EndsWithItsOwnerOnRequestAndWhenTheApplicationQuits)

@@ -3,9 +3,11 @@
 // show on demand. Kept open ("-stay_open True -@ -"), it answers each command with the status
 // line the command asked for and its ready line. A command that names a file holding
 // "die-here" kills the stand-in before it answers, one holding "slow-here" answers after
-// 300 ms, one holding "hang-here" never answers, one holding "fail-here" fails with an error
-// line. Started without "-stay_open" it is a one-off run that acts on the same marks, and
-// answers "-ver" with its version. Every start is logged, one line of arguments each, in
+// 300 ms, one holding "hang-here" never answers, one holding "deaf-here" never answers and
+// ignores SIGINT and SIGTERM, one holding "fail-here" fails with an error line, one holding
+// "cut-here" writes a warning and its answer but dies before the ready line's line break.
+// Started without "-stay_open" it is a one-off run that acts on the same marks, and answers
+// "-ver" with its version. Every start is logged, one line of arguments each, in
 // `exiftoolStandInLog(folder)`.
 
 #include "test_support.h"
@@ -17,6 +19,7 @@ enum class StandInAnswers {
     Current,         // 12.15 and later: "<status>\n{ready<N>}\n"
     ExtraLineBreak,  // 12.10 to 12.14: an empty line between the status and the ready line
     NoStatus,        // before 12.10: "${status}" stays as it is, and "-q" drops the ready line
+    Mute,            // a current one that never answers "-ver" (a broken installation)
 };
 
 inline QString exiftoolStandInLog(const QString &folder) { return folder + QStringLiteral("/exiftool-stand-in.log"); }
@@ -24,10 +27,11 @@ inline QString exiftoolStandInLog(const QString &folder) { return folder + QStri
 inline QString writeExifToolStandIn(const QString &folder, StandInAnswers answers = StandInAnswers::Current)
 {
     const QString path = folder + QStringLiteral("/exiftool-stand-in");
-    const char *version = answers == StandInAnswers::Current ? "12.57"
+    const char *version = answers == StandInAnswers::Current || answers == StandInAnswers::Mute ? "12.57"
         : answers == StandInAnswers::ExtraLineBreak          ? "12.12"
                                                              : "12.05";
-    const char *form = answers == StandInAnswers::Current ? "current"
+    const char *form = answers == StandInAnswers::Mute ? "mute"
+        : answers == StandInAnswers::Current          ? "current"
         : answers == StandInAnswers::ExtraLineBreak       ? "extra"
                                                           : "none";
     QByteArray script = R"(#!/usr/bin/perl
@@ -35,9 +39,10 @@ $| = 1;
 my ($version, $form) = ('@VERSION@', '@FORM@');
 if (open(my $log, '>>', "$0.log")) { print $log join(' ', @ARGV), "\n"; close $log; }
 unless (grep { $_ eq '-stay_open' } @ARGV) {
-    if ("@ARGV" eq '-ver') { print "$version\n"; exit 0; }
+    if ("@ARGV" eq '-ver') { sleep 3600 if $form eq 'mute'; print "$version\n"; exit 0; }
     select(undef, undef, undef, 0.3) if grep { /slow-here/ } @ARGV;
     sleep 3600 if grep { /hang-here/ } @ARGV;
+    if (grep { /deaf-here/ } @ARGV) { $SIG{INT} = $SIG{TERM} = 'IGNORE'; sleep 3600; }
     if (grep { /fail-here/ } @ARGV) { print "Error: cannot write fail-here\n"; exit 1; }
     exit 0;
 }
@@ -49,6 +54,7 @@ while (my $line = <STDIN>) {
         kill 'KILL', $$ if grep { /die-here/ } @command;
         select(undef, undef, undef, 0.3) if grep { /slow-here/ } @command;
         sleep 3600 if grep { /hang-here/ } @command;
+        if (grep { /deaf-here/ } @command) { $SIG{INT} = $SIG{TERM} = 'IGNORE'; sleep 3600; }
         my $code = 0;
         if (grep { /fail-here/ } @command) { print "Error: cannot write fail-here\n"; $code = 1; }
         my $status = '';
@@ -56,6 +62,7 @@ while (my $line = <STDIN>) {
             $status = $command[$i + 1] if $command[$i] eq '-echo3';
         }
         $status =~ s/\$\{status\}/$code/ unless $form eq 'none';
+        if (grep { /cut-here/ } @command) { print "Warning: cut short\n$status\n{ready$id}"; kill 'KILL', $$; }
         print "$status\n";
         print "\n" if $form eq 'extra';
         print "{ready$id}\n" unless $form eq 'none' && grep { $_ eq '-q' } @command;
@@ -74,16 +81,22 @@ while (my $line = <STDIN>) {
     return path;
 }
 
-// Whether a process with this id still runs as a kept-open ExifTool (or its stand-in). One
-// that is on its way out (no command line any more) still counts; one ended counts not.
-inline bool sessionProcessAlive(qint64 pid)
+// Whether a process with this id exists and has not ended (a zombie has).
+inline bool processRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return false;
     const QByteArray fields = stat.readAll();
     const qsizetype state = fields.lastIndexOf(") ") + 2;
-    if (state < 2 || fields.mid(state, 1) == "Z" || fields.mid(state, 1) == "X")
+    return state >= 2 && fields.mid(state, 1) != "Z" && fields.mid(state, 1) != "X";
+}
+
+// Whether a process with this id still runs as a kept-open ExifTool (or its stand-in). One
+// that is on its way out (no command line any more) still counts; one ended counts not.
+inline bool sessionProcessAlive(qint64 pid)
+{
+    if (!processRunning(pid))
         return false;
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     const QByteArray command = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();

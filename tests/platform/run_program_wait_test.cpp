@@ -1,8 +1,11 @@
-// How runProgram waits: for ever, until a deadline, or in turns that may ask it to stop.
+// How runProgram waits: for ever, until a deadline, or in turns that may ask it to stop; and
+// how it stops a program: so that it can finish its work, and never waiting on one for ever.
+#include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
 
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(RunProgramWait, EndsByTheProgramTheDeadlineOrTheTurn)
@@ -49,5 +52,73 @@ TEST(RunProgramWait, EndsByTheProgramTheDeadlineOrTheTurn)
         } else if (c.stopAtTurn == 0) {
             EXPECT_GE(turns, 5) << c.name;  // at least 200 ms in turns of at most 30 ms
         }
+    }
+}
+
+TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
+{
+    const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
+    ASSERT_FALSE(perl.isEmpty());
+    struct Case {
+        const char *name;
+        const char *handlers;     // perl, run first
+        bool stopsItself;         // SIGSTOP to itself once its id is written
+        int timeoutMs;            // -1: a turn asks it to stop once its id is written
+        bool outlastsEverySignal; // stuck in the kernel: SIGKILL stands for a signal it ignores
+        int exitCode;
+        QString output;
+    };
+    const QList<Case> cases{
+        {"stopped, finishes its work on SIGINT", "$SIG{INT} = sub { print qq(finished\\n); exit 3 };", true, 500,
+         false, 124, "finished\n"},
+        {"deaf to SIGINT: killed after the grace", "$SIG{INT} = 'IGNORE';", false, -1, false, 128 + 9, QString()},
+        {"outlasts every signal: let go", "$SIG{INT} = $SIG{TERM} = 'IGNORE';", true, -1, true, 128 + 9, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString idFile = dir.file("id");
+        const QString script = QString::fromLatin1(c.handlers)
+            + QStringLiteral("$| = 1; open(my $f, '>', \"$ARGV[0].part\") or die; print $f $$; close $f;"
+                             " rename(\"$ARGV[0].part\", $ARGV[0]) or die;")
+            + (c.stopsItself ? QStringLiteral("kill 'STOP', $$;") : QString()) + QStringLiteral("sleep 20;");
+        const auto processId = [&] {
+            QFile file(idFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
+        };
+        setStopStepsForTesting({c.outlastsEverySignal ? SIGTERM : 0, -1});
+        ProcessOptions options;
+        options.timeoutMs = c.timeoutMs;
+        options.stopGraceMs = 300;
+        bool stopAsked = false;
+        int turnsInStop = 0;
+        options.whileWaiting = [&] {
+            if (stopAsked || c.timeoutMs > 0)
+                ++turnsInStop;
+            else
+                stopAsked = processId() > 0;
+            return !stopAsked;
+        };
+        QElapsedTimer took;
+        took.start();
+        const ProcessResult result = runProgram(perl, {"-e", script, idFile}, options);
+        setStopStepsForTesting({});
+        const qint64 pid = processId();
+        ASSERT_GT(pid, 0);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.timedOut, c.timeoutMs > 0);
+        EXPECT_EQ(result.leftRunning, c.outlastsEverySignal);
+        if (!c.output.isNull()) {
+            EXPECT_EQ(result.output, c.output);
+        }
+        // The window stays alive while the program is being stopped.
+        if (c.timeoutMs < 0) {
+            EXPECT_GE(turnsInStop, 5);
+        }
+        // Not waited for, and not killed on the way out either.
+        EXPECT_EQ(processRunning(pid), c.outlastsEverySignal);
+        if (c.outlastsEverySignal)
+            ::kill(pid_t(pid), SIGKILL);
     }
 }

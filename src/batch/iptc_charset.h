@@ -1,0 +1,44 @@
+#pragma once
+// The encoding of the text a file's run sends to IPTC. ExifTool stores IPTC text in Latin-1
+// unless the file's IPTC declares UTF-8, and turns every character Latin-1 lacks into "?"
+// (silently, under "-q -q"). A run whose IPTC text needs more than Latin-1 therefore writes
+// to a file whose IPTC is UTF-8; a file whose IPTC is not, is switched to UTF-8 first, its
+// existing IPTC text converted, never merely relabelled.
+
+#include "platform/process_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+// Whether ExifTool's IPTC default encoding holds the text unchanged: characters below 0x80
+// and from 0xA0 to 0xFF (0x80..0x9F mean other characters in ExifTool's Latin table).
+bool fitsLatin1(const QString &text);
+
+// Whether an argument "-NAME=VALUE" ("+=", "-=" likewise) may write to IPTC: NAME, without
+// its group prefixes and a trailing "#", is one of ExifTool's IPTC tags, and no group prefix
+// names a place other than IPTC. Without a group ExifTool writes such a tag to IPTC.
+bool writesIptc(const QString &argument);
+
+// Whether some tag argument of a run, before its "--", takes text to IPTC that Latin-1
+// cannot hold. Only then does the file's IPTC encoding matter.
+bool needsUtf8Iptc(const QStringList &runArguments);
+
+// What the file's IPTC asks for before such a run.
+enum class IptcUtf8Step {
+    None,     // its IPTC declares UTF-8 already: the run goes as it is
+    Declare,  // no IPTC text beyond ASCII (or no IPTC): the run declares UTF-8 as well
+    Convert,  // IPTC text in another encoding: converted to UTF-8 by a run of its own first
+};
+
+// The listing of the file's IPTC that decides the step; `leadingOptions` are the run's own
+// ("-api largefilesupport=1" for big videos).
+QStringList iptcListingArguments(const QStringList &leadingOptions, const QString &path);
+// The step from that listing's result. A listing that failed says nothing about the file:
+// converting is then the step that cannot relabel anything.
+IptcUtf8Step iptcUtf8Step(const ProcessResult &listing);
+
+// Declares UTF-8 in the run itself.
+QStringList declareUtf8IptcArguments();
+// Rewrites the file's IPTC values in UTF-8 and declares it (ExifTool reads each value in the
+// file's old encoding while it copies the IPTC onto itself).
+QStringList convertToUtf8IptcArguments();

@@ -1,0 +1,319 @@
+// Text beyond Latin-1 on its way to IPTC: which runs need UTF-8, what the file's IPTC asks for,
+// and whole batches on files without IPTC, with Latin-1 IPTC and with UTF-8 IPTC, read back
+// byte by byte.
+#include "batch_fixture.h"
+
+#include "batch/iptc_charset.h"
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+
+TEST(IptcCharset, RunsThatTakeTextBeyondLatin1ToIptc)
+{
+    struct Case {
+        QStringList arguments;
+        bool needsUtf8;
+    };
+    const Case cases[] = {
+        // Form tags ExifTool keeps in IPTC, with every operator.
+        {{"-by-line=Jörg Müller-Łęcki"}, true},
+        {{"-keywords+=Москва"}, true},
+        {{"-keywords-=東京"}, true},
+        {{"-caption-abstract=東京の夜"}, true},
+        {{"-exifcamerainfo=Ω"}, true},
+        // Latin-1 alone, and text beyond it that goes elsewhere only.
+        {{"-by-line=Jörg Müller", "-creator=Łęcki", "-usercomment=東京", "-XMP-dc:Title=Москва"}, false},
+        // Characters ExifTool's Latin table gives other meanings to, and ones it lacks.
+        {{"-caption-abstract=5 €"}, true},
+        {{"-caption-abstract=a\u0085b"}, true},
+        {{"-caption-abstract=\u00a0\u00ff"}, false},
+        // Free tags: a group that is IPTC or a category keeps IPTC possible; a name with a
+        // trailing "#" is the same tag.
+        {{"-City=Łódź"}, true},
+        {{"-IPTC:City=Łódź"}, true},
+        {{"-iptc:sub-location#=Łódź"}, true},
+        {{"-Location:City=Łódź"}, true},
+        {{"-XMP-photoshop:City=Łódź"}, false},
+        {{"-XMP:City=Łódź"}, false},
+        // Options, removal, the path after "--".
+        {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, false},
+        {{}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(needsUtf8Iptc(c.arguments), c.needsUtf8) << c.arguments.join(' ');
+}
+
+TEST(IptcCharset, StepFromTheFilesIptc)
+{
+    struct Case {
+        int exitCode;
+        const char *listing;
+        IptcUtf8Step step;
+    };
+    const Case cases[] = {
+        {0, "", IptcUtf8Step::Declare},
+        {0, "ObjectName: Harbour\nKeywords: sea, sky\nApplicationRecordVersion: 4\n", IptcUtf8Step::Declare},
+        {0, "Keywords: Straße, alt\nCity: Köln\n", IptcUtf8Step::Convert},
+        {0, "CodedCharacterSet: UTF8\nEnvelopeRecordVersion: 4\nCity: Köln\n", IptcUtf8Step::None},
+        // Another designation is no UTF-8; a value that merely reads like the line is no line.
+        {0, "CodedCharacterSet: ESC % A\nCity: K\xc3\xb6ln\n", IptcUtf8Step::Convert},
+        {0, "Caption-Abstract: x.CodedCharacterSet: UTF8\n", IptcUtf8Step::Declare},
+        {1, "Error: File format error", IptcUtf8Step::Convert},
+    };
+    for (const Case &c : cases) {
+        ProcessResult r;
+        r.exitCode = c.exitCode;
+        r.output = QString::fromUtf8(c.listing);
+        EXPECT_EQ(iptcUtf8Step(r), c.step) << c.listing;
+    }
+}
+
+namespace {
+
+struct Dataset {
+    int record;
+    int number;
+    QByteArray bytes;
+};
+
+// The file's IPTC datasets exactly as stored.
+QList<Dataset> iptcDatasets(const QString &path)
+{
+    QProcess p;
+    p.start(app().pathToExiftool, {"-b", "-IPTC", "--", path});
+    p.waitForFinished(-1);
+    const QByteArray b = p.readAllStandardOutput();
+    QList<Dataset> out;
+    qsizetype i = 0;
+    while (i + 5 <= b.size() && b.at(i) == 0x1c) {
+        const int length = (uchar(b.at(i + 3)) << 8) | uchar(b.at(i + 4));
+        out << Dataset{uchar(b.at(i + 1)), uchar(b.at(i + 2)), b.mid(i + 5, length)};
+        i += 5 + length;
+    }
+    return out;
+}
+
+// The stored values of one application-record dataset, in file order.
+QList<QByteArray> stored(const QList<Dataset> &datasets, int number)
+{
+    QList<QByteArray> values;
+    for (const Dataset &d : datasets)
+        if (d.record == 2 && d.number == number)
+            values << d.bytes;
+    return values;
+}
+
+QByteArray codedCharacterSet(const QList<Dataset> &datasets)
+{
+    for (const Dataset &d : datasets)
+        if (d.record == 1 && d.number == 90)
+            return d.bytes;
+    return {};
+}
+
+QList<QByteArray> utf8(const QStringList &values)
+{
+    QList<QByteArray> out;
+    for (const QString &v : values)
+        out << v.toUtf8();
+    return out;
+}
+
+QList<QByteArray> latin1(const QStringList &values)
+{
+    QList<QByteArray> out;
+    for (const QString &v : values)
+        out << v.toLatin1();
+    return out;
+}
+
+constexpr int kKeywords = 25, kByLine = 80, kCity = 90, kCaption = 120;
+const QByteArray kUtf8Designation("\x1b%G");
+
+const QString kArtist = QStringLiteral("Jörg Müller-Łęcki");
+const QString kRussian = QStringLiteral("Москва");
+const QString kCaptionText = QStringLiteral("東京の夜");
+
+} // namespace
+
+class IptcBatchTest : public BatchTest {
+protected:
+    // Three JPEGs: no IPTC, IPTC in Latin-1 (as ExifTool stores it by default), IPTC that
+    // declares UTF-8; the last two hold a city, two keywords and a by-line.
+    void makeFiles()
+    {
+        files = jpegs({"none.jpg", "latin.jpg", "utf8.jpg"});
+        const QStringList old{"-City=Köln", "-Keywords=Straße", "-Keywords=alt", "-By-line=Müller"};
+        testsupport::exiftool(QStringList{"-q", "-overwrite_original"} + old + QStringList{"--", files[1]});
+        testsupport::exiftool(QStringList{"-q", "-overwrite_original", "-CodedCharacterSet=UTF8"} + old
+                              + QStringList{"--", files[2]});
+        ASSERT_EQ(stored(iptcDatasets(files[1]), kCity), QList<QByteArray>{"K\xf6ln"});
+        ASSERT_EQ(stored(iptcDatasets(files[2]), kCity), QList<QByteArray>{"K\xc3\xb6ln"});
+    }
+
+    // Every file now declares UTF-8, holds the batch's values as UTF-8 and its old city
+    // converted; every reader gets the same text. Keywords in any order: where ExifTool puts
+    // an added one among the kept ones is its own affair.
+    void expectUtf8(const QString &path, QStringList keywords, const QString &city)
+    {
+        const QList<Dataset> d = iptcDatasets(path);
+        EXPECT_EQ(codedCharacterSet(d), kUtf8Designation) << path;
+        EXPECT_EQ(stored(d, kByLine), utf8({kArtist})) << path;
+        EXPECT_EQ(stored(d, kCaption), utf8({kCaptionText})) << path;
+        QList<QByteArray> storedKeywords = stored(d, kKeywords);
+        std::sort(storedKeywords.begin(), storedKeywords.end());
+        keywords.sort();
+        EXPECT_EQ(storedKeywords, utf8(keywords)) << path;
+        EXPECT_EQ(stored(d, kCity), city.isEmpty() ? QList<QByteArray>{} : utf8({city})) << path;
+        for (const char *assumed : {"Latin", "UTF8"}) {
+            const QString read = testsupport::exiftool(
+                {"-charset", QStringLiteral("iptc=") + assumed, "-s3", "-IPTC:By-line", "-IPTC:Caption-Abstract",
+                 "-IPTC:Keywords", "--", path});
+            QStringList lines = read.split('\n');
+            QStringList readKeywords = lines.mid(2).join(", ").split(", ");
+            readKeywords.sort();
+            EXPECT_EQ(lines.mid(0, 2), QStringList({kArtist, kCaptionText})) << path << assumed;
+            EXPECT_EQ(readKeywords, keywords) << path << assumed;
+        }
+    }
+
+    // Polish artist, Japanese caption, Russian keyword.
+    static BatchJob jobBeyondLatin1()
+    {
+        BatchJob job;
+        job.overwrite = true;
+        job.artist = kArtist;
+        job.caption = kCaptionText;
+        job.keywords = kRussian;
+        return job;
+    }
+
+    QString logText()
+    {
+        QFile log(batchLogPath());
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(log.readAll());
+    }
+
+    QStringList files;
+};
+
+TEST_F(IptcBatchTest, TextBeyondLatin1ReplacesKeywordsAndConvertsOldText)
+{
+    makeFiles();
+    BatchJob job = jobBeyondLatin1();
+    run(job);
+    ASSERT_EQ(recorder.notes.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(recorder.notes.at(i).first(), "EXIF Data processed") << i;
+
+    // The batch's keywords and by-line replace the old ones; the old city stays, converted.
+    expectUtf8(files[0], {kRussian}, {});
+    expectUtf8(files[1], {kRussian}, "Köln");
+    expectUtf8(files[2], {kRussian}, "Köln");
+    EXPECT_EQ(tag(files[1], "XMP:Creator"), kArtist);
+
+    // Only the Latin-1 file needs a run to convert its IPTC, logged before its own run; the
+    // file without IPTC declares UTF-8 in its run; the UTF-8 file's run is the plain one.
+    const QStringList commands = logText().split('\n').filter("shellCmd : ");
+    ASSERT_EQ(commands.size(), 4);
+    EXPECT_TRUE(commands[0].contains(" -overwrite_original_in_place -IPTC:CodedCharacterSet=UTF8 '-caption-abstract="));
+    EXPECT_TRUE(commands[1].endsWith(" -overwrite_original_in_place -tagsFromFile @ -IPTC:all "
+                                     "-IPTC:CodedCharacterSet=UTF8 -- " + files[1]));
+    EXPECT_TRUE(commands[2].endsWith(" -- " + files[1]));
+    EXPECT_TRUE(commands[2].contains(" -overwrite_original_in_place '-caption-abstract="));
+    EXPECT_TRUE(commands[3].contains(" -overwrite_original_in_place '-caption-abstract="));
+    EXPECT_EQ(logText().count("\nShell error : 0\n"), 4);
+}
+
+TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
+{
+    makeFiles();
+    BatchJob job = jobBeyondLatin1();
+    job.keywordsAppend = true;
+    // Taking away an old keyword that is not ASCII finds it only when it was converted.
+    job.ownTags = {{"Keywords", "-=", "Straße"}};
+    run(job);
+    expectUtf8(files[0], {kRussian}, {});
+    expectUtf8(files[1], {"alt", kRussian}, "Köln");
+    expectUtf8(files[2], {"alt", kRussian}, "Köln");
+
+    // A second batch on converted files needs no conversion and adds once more.
+    app().theFiles = files;
+    job.ownTags = {{"IPTC:City", "=", "Łódź"}};
+    job.keywords = QStringLiteral("東京");
+    run(job);
+    expectUtf8(files[1], {"alt", kRussian, "東京"}, "Łódź");
+    EXPECT_EQ(logText().count("-tagsFromFile"), 0);
+}
+
+TEST_F(IptcBatchTest, Latin1TextLeavesTheRunAsItWas)
+{
+    makeFiles();
+    // Text beyond Latin-1 in tags outside IPTC changes nothing for IPTC.
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Jörg Müller");
+    job.comment = kCaptionText;
+    job.ownTags = {{"XMP-dc:Title", "=", kRussian}, {"City", "=", "Düsseldorf"}};
+    const QString copy = dir.file("copy.jpg");
+    ASSERT_TRUE(QFile::copy(files[1], copy));
+    app().theFiles = {files[1]};
+    run(job);
+
+    const QList<Dataset> d = iptcDatasets(files[1]);
+    EXPECT_TRUE(codedCharacterSet(d).isEmpty());
+    EXPECT_EQ(stored(d, kByLine), latin1({"Jörg Müller"}));
+    EXPECT_EQ(stored(d, kCity), latin1({"Düsseldorf"}));
+    EXPECT_EQ(stored(d, kKeywords), latin1({"Straße", "alt"}));
+
+    // Byte for byte what ExifTool makes of the same arguments on its own.
+    testsupport::exiftool({"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original_in_place",
+                           "-XMP-dc:Title=" + kRussian, "-City=Düsseldorf", "-artist=Jörg Müller", "-author=Jörg Müller",
+                           "-creator=Jörg Müller", "-by-line=Jörg Müller", "-ownername=Jörg Müller",
+                           "-usercomment=" + kCaptionText, "-xpcomment=" + kCaptionText, "--", copy});
+    EXPECT_EQ(testsupport::contentOf(files[1]), testsupport::contentOf(copy));
+    EXPECT_FALSE(logText().contains("CodedCharacterSet"));
+}
+
+TEST_F(IptcBatchTest, VideoWithoutIptcStillTakesTheText)
+{
+    const QString path = dir.file("clip.mp4");
+    ASSERT_TRUE(testsupport::makeVideo(path));
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = kArtist;
+    run(job);
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    EXPECT_EQ(recorder.notes.first().first(), "EXIF Data processed");
+    EXPECT_EQ(tag(path, "XMP:Creator"), kArtist);
+}
+
+TEST_F(IptcBatchTest, SideFileDescriptionAndFileNameReachIptcWhole)
+{
+    makeFiles();
+    // The Latin-1 file under a name beyond Latin-1, with a side file describing it.
+    const QString path = dir.file("Łódź.jpg");
+    ASSERT_TRUE(QFile::rename(files[1], path));
+    ASSERT_TRUE(testsupport::writeFile(path + ".json", QStringLiteral(R"({"description": "%1"})").arg(kRussian).toUtf8()));
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 6;
+    run(job);
+    QList<Dataset> d = iptcDatasets(path);
+    EXPECT_EQ(codedCharacterSet(d), kUtf8Designation);
+    EXPECT_EQ(stored(d, kCaption), utf8({kRussian}));
+    EXPECT_EQ(stored(d, kCity), utf8({"Köln"}));
+
+    app().theFiles = {path};
+    job.useDate = 0;
+    job.autoFillCaption = true;
+    run(job);
+    d = iptcDatasets(path);
+    EXPECT_EQ(stored(d, 5), utf8({"Łódź"}));  // object name
+    EXPECT_EQ(stored(d, kCaption), utf8({"Łódź"}));
+    EXPECT_EQ(stored(d, kByLine), utf8({"Müller"}));
+}
