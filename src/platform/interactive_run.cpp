@@ -2,12 +2,25 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 
 namespace {
-int s_limitForTesting = 0;
+
+QHash<QString, int> &limitsForTesting()
+{
+    static QHash<QString, int> limits;
+    return limits;
+}
+
 } // namespace
 
-void setRunLimitForTesting(int ms) { s_limitForTesting = ms; }
+void setRunLimitForTesting(const QString &program, int ms)
+{
+    if (ms > 0)
+        limitsForTesting().insert(program, ms);
+    else
+        limitsForTesting().remove(program);
+}
 
 InteractiveRuns::InteractiveRuns(const QList<QWidget *> &requesters)
 {
@@ -33,7 +46,7 @@ ToolRun InteractiveRuns::run(const QString &program, const QStringList &argument
         return run;
     }
     bool stopped = false;
-    options.timeoutMs = s_limitForTesting > 0 ? s_limitForTesting : timeoutMs;
+    options.timeoutMs = limitsForTesting().value(program, timeoutMs);
     options.whileWaiting = [this, &stopped] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
         stopped = !wanted();

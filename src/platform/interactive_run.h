@@ -48,5 +48,5 @@ private:
     QList<Requester> m_requesters;
 };
 
-// Tests shorten every time limit to `ms` (0: the limits above again).
-void setRunLimitForTesting(int ms);
+// Tests shorten the time limit of every run of `program` to `ms` (0: its own limit again).
+void setRunLimitForTesting(const QString &program, int ms);

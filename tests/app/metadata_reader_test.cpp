@@ -182,8 +182,8 @@ TEST_F(MetadataReader, OneOffReadingThatTimesOutListsNothing)
     app().pathToExiftool = tool;
     app().theFiles = QStringList{dir.file(QStringLiteral("a.jpg"))};
     app().metaLines = QStringList{QStringLiteral("FileName: before.jpg")};
-    setRunLimitForTesting(300);
-    const auto unlimited = qScopeGuard([] { setRunLimitForTesting(0); });
+    setRunLimitForTesting(tool, 300);
+    const auto unlimited = qScopeGuard([&] { setRunLimitForTesting(tool, 0); });
     EXPECT_EQ(app().readEXIF(0, QStringLiteral("DateTimeOriginal")), kEight0);
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
 }

@@ -42,7 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        setRunLimitForTesting(0);
+        setRunLimitForTesting(app().pathToExiftool, 0);
+        setRunLimitForTesting(app().pathToffmpeg, 0);
         testsupport::resetApplication();
     }
 
@@ -110,7 +111,7 @@ protected:
 // the picture the decoders read.
 TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
 {
-    setRunLimitForTesting(300);
+    setRunLimitForTesting(app().pathToExiftool, 300);
     const QString stuck = files.file("stuck.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(stuck, 64, 48));
     app().metaLines = {"FileName: other.jpg"};
@@ -135,8 +136,8 @@ TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
 // notice (ffmpeg is not missing), and the frame file it was making is gone.
 TEST_F(StuckPreview, VideoFrameThatTimesOutLeavesTheTagsAndNoFile)
 {
-    setRunLimitForTesting(300);
     app().pathToffmpeg = standIn("ffmpeg", hang() + "\n");
+    setRunLimitForTesting(app().pathToffmpeg, 300);
     const QString clip = files.file("clip.mp4");
     ASSERT_TRUE(testsupport::writeFile(clip, "no video"));
     listAndPreviewFirst({clip});
