@@ -9,6 +9,7 @@
 #include <memory>
 
 class ExifToolSession;
+class InteractiveRuns;
 struct ListingSearchOrder;
 
 class App {
@@ -102,10 +103,14 @@ public:
     // failure has been reported and the old file stays).
     bool Preferences(const QString &mode);
     void processBatch();
-    // Runs on the batch's ExifTool session when one is given, otherwise on its own.
-    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr);
+    // Runs on the batch's ExifTool session when one is given, otherwise on its own, as a
+    // run for the windows of `oneOff` (none: for the program as a whole). A run of its own
+    // that ends early lists nothing: its output may be cut anywhere.
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr,
+                         const InteractiveRuns *oneOff = nullptr);
     // The same with the given search orders (a batch's, taken when it started).
-    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order);
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order,
+                         const InteractiveRuns *oneOff = nullptr);
     void showMessage(const QString &text, const QString &mode);
 
     // The single instance. Tests call reset() to start again from creation values.

@@ -2,14 +2,15 @@
 #include "app/app.h"
 #include "app/metadata_listing.h"
 #include "platform/exiftool_session.h"
-#include "platform/process_runner.h"
+#include "platform/interactive_run.h"
 
-QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const InteractiveRuns *oneOff)
 {
-    return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits});
+    return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits}, oneOff);
 }
 
-QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order,
+                          const InteractiveRuns *oneOff)
 {
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
@@ -17,8 +18,16 @@ QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *sess
     if (!path.isEmpty() && (session || !pathToExiftool.isEmpty())) {
         // The path is one argument after "--", so no file name is ever read as an option.
         const QStringList arguments{QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path};
-        output = session ? session->run(arguments).output : runProgram(pathToExiftool, arguments).output;
+        if (session) {
+            output = session->run(arguments).output;
+        } else {
+            const ToolRun run = (oneOff ? *oneOff : InteractiveRuns()).run(pathToExiftool, arguments, kTagListingRunMs);
+            if (!run.endedEarly)
+                output = run.result.output;
+        }
     }
+    // Replaced only now, after the run: a batch or another reading that ran during the
+    // run's event-loop turns has left its own listing, which this one follows.
     metaLines = splitListingLines(output);
 
     if (!tagName.isEmpty())

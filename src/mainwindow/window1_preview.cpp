@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "app/file_types.h"
 #include "platform/private_temp.h"
-#include "platform/process_runner.h"
+#include "platform/interactive_run.h"
 #include "preview/picture_fit.h"
 #include "preview/tag_listing.h"
 #include "preview/thumbnail_sources.h"
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -23,14 +24,15 @@
 namespace {
 
 // The media type: the accepted file type's name, or what `file` answers for other files.
-QString mediaTypeOf(const QString &path)
+QString mediaTypeOf(const QString &path, const InteractiveRuns &runs)
 {
     QString type = FileTypes1::typeNameOf(path).toLower();
     if (type.isEmpty()) {
-        // A `file` that cannot start answers nothing (its error text is no MIME type).
-        const ProcessResult answer = runProgram(QStringLiteral("file"), {QStringLiteral("--mime-type"), path});
-        if (answer.started)
-            type = mimeTypeOfFileAnswer(answer.output);
+        // A `file` that cannot start answers nothing (its error text is no MIME type), nor
+        // does one that was stopped (its answer may be cut).
+        const ToolRun answer = runs.run(QStringLiteral("file"), {QStringLiteral("--mime-type"), path}, kFileTypeRunMs);
+        if (answer.result.started && !answer.endedEarly)
+            type = mimeTypeOfFileAnswer(answer.result.output);
     }
     return type;
 }
@@ -57,7 +59,8 @@ void listTags(winDrawer *drawer, const QStringList &lines)
 
 // The picture into the viewer, and the search fields and the list under it.
 // `size` is the picture's own size: the fit goes by it, also when the picture came reduced.
-void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
+// `listHeight` is the list's height as laid out, before the window was first placed.
+void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size, int listHeight)
 {
     QLabel *viewer = drawer->ImageWell1();
     QTableWidget *list = drawer->ListBox1();
@@ -71,7 +74,7 @@ void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
                                          listHeightFor(drawer->contentSize().height(), kListTopWithoutPicture)));
         return;
     }
-    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), list->height(),
+    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), listHeight,
                                       drawer->largestContentHeight());
     if (!fit.copy.isEmpty()) {
         QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
@@ -94,15 +97,59 @@ void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size)
                                      listHeightFor(drawer->contentSize().height(), fit.listTop)));
 }
 
-} // namespace
-
-void Window1::showPreview(int row)
+// A window the user has closed (the main window is forgotten the moment it closes).
+bool closedWindow(const Window1 *window)
 {
-    const QStringList &files = app().theFiles;
-    if (row < 0 || row >= files.size() || files.at(row).isEmpty())
+    return !Window1::exists() || Window1::instance() != window;
+}
+
+// The main window, when it closes while a preview's tool runs, is only hidden until the
+// run is over and deleted then: the file list's handler that asked for the preview is
+// still under way in it.
+class KeptUntilTheRunEnds {
+public:
+    explicit KeptUntilTheRunEnds(Window1 *window)
+        : m_window(window), m_deletes(window->testAttribute(Qt::WA_DeleteOnClose))
+    {
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    ~KeptUntilTheRunEnds()
+    {
+        if (!m_window)
+            return;
+        m_window->setAttribute(Qt::WA_DeleteOnClose, m_deletes);
+        if (m_deletes && closedWindow(m_window))
+            m_window->deleteLater();
+    }
+    KeptUntilTheRunEnds(const KeptUntilTheRunEnds &) = delete;
+    KeptUntilTheRunEnds &operator=(const KeptUntilTheRunEnds &) = delete;
+
+private:
+    QPointer<Window1> m_window;
+    bool m_deletes;
+};
+
+// The event loop turns while a preview's tools run, so another preview can be asked for
+// meanwhile: it waits, and the previews are made one after the other, each to its end.
+struct PreviewRequests {
+    bool running = false;
+    QStringList waiting; // paths, in the order asked
+};
+
+PreviewRequests &previewRequests()
+{
+    static PreviewRequests requests;
+    return requests;
+}
+
+// One file's preview. Its tools run for the main window and, once it exists, for the new
+// preview window: closing either (Quit closes both) ends the run in progress, and the
+// preview then shows what it has.
+void previewFile(Window1 *main, const QString &path)
+{
+    const QString mediaType = mediaTypeOf(path, InteractiveRuns({main}));
+    if (closedWindow(main))
         return;
-    const QString path = files.at(row);
-    const QString mediaType = mediaTypeOf(path);
 
     // One preview per file, found by its full path (file names are case-sensitive here).
     if (winDrawer *open = openPreviewOf(path)) {
@@ -113,25 +160,38 @@ void Window1::showPreview(int row)
     }
 
     auto *drawer = new winDrawer(path);
+    const QPointer<winDrawer> alive(drawer);
     drawer->setWindowTitle(QFileInfo(path).fileName());
     drawer->clearRows();
     drawer->lblffmpeg()->setVisible(false);
     drawer->lblraw()->setVisible(false);
     drawer->lblpicture()->setVisible(false);
+    // Shown at once, so that a preview whose tools take long can be closed; that ends them.
+    // Placing it may shorten it to the screen, and the list with it.
+    const int laidOutListHeight = drawer->ListBox1()->height();
+    drawer->show();
+    const QSize openedSize = drawer->size();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const InteractiveRuns runs({main, drawer});
 
     // A named pipe, a device or a folder in the list has no tags or picture to show: no
     // tool is run on it, since reading a pipe waits for a writer that may never come.
+    // The row is looked up again, as the list may have changed while `file` ran.
     const QFileInfo info(path);
     const bool special = info.exists() && !info.isFile();
-    if (special)
+    const int row = app().theFiles.indexOf(path);
+    if (special || row < 0)
         app().metaLines.clear();
     else
-        app().readEXIF(row, QString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-
+        app().readEXIF(row, QString(), nullptr, &runs);
     const QStringList lines = app().metaLines;
-    listTags(drawer, lines);
+    if (!alive || !runs.wanted())
+        return;
+    // A reading that gave nothing (ExifTool stopped, timed out or missing) is never shown
+    // as a file without tags.
+    const bool nothingRead = lines.join(QString()).trimmed().isEmpty();
+    listTags(drawer, nothingRead && !special ? QStringList{App::ltPreviewNoTags()} : lines);
     const bool video = isVideoMedia(mediaType, mimeTypeOfListing(lines));
 
     ThumbnailTools tools;
@@ -145,6 +205,7 @@ void Window1::showPreview(int row)
     // to the shared folder itself.
     app().pathToTemp = privateTempFolderNow(app().pathToTemp);
     tools.tempFolder = app().pathToTemp;
+    tools.runs = runs;
 
     Thumbnail thumbnail;
     if (special || tools.tempFolder.isEmpty()) {
@@ -157,6 +218,11 @@ void Window1::showPreview(int row)
             app().showMessage(text, QString());
         });
     }
+    // The thumbnail file goes also when the window closed meanwhile.
+    if (!thumbnail.madeFile.isEmpty() && QFileInfo::exists(thumbnail.madeFile))
+        QFile::remove(thumbnail.madeFile);
+    if (!alive || !runs.wanted())
+        return;
     if (thumbnail.notice != ToolNotice::None) {
         QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg()
                          : thumbnail.notice == ToolNotice::Picture ? drawer->lblpicture()
@@ -167,9 +233,38 @@ void Window1::showPreview(int row)
         notice->setVisible(true);
     }
 
-    fitPictureInto(drawer, thumbnail.picture, thumbnail.size);
-    if (!thumbnail.madeFile.isEmpty() && QFileInfo::exists(thumbnail.madeFile))
-        QFile::remove(thumbnail.madeFile);
+    fitPictureInto(drawer, thumbnail.picture, thumbnail.size, laidOutListHeight);
+    // The window opened before its picture was known: placed again for the size it took.
+    if (drawer->size() != openedSize)
+        drawer->Event_Opening();
     drawer->show();
     drawer->raise();
+}
+
+} // namespace
+
+void Window1::showPreview(int row)
+{
+    const QStringList &files = app().theFiles;
+    if (row < 0 || row >= files.size() || files.at(row).isEmpty() || closedWindow(this))
+        return;
+    PreviewRequests &requests = previewRequests();
+    const QString path = files.at(row);
+    if (requests.running) {
+        if (!requests.waiting.contains(path))
+            requests.waiting.append(path);
+        return;
+    }
+    requests.running = true;
+    const auto done = qScopeGuard([&requests] {
+        requests.running = false;
+        requests.waiting.clear();
+    });
+    const KeptUntilTheRunEnds kept(this);
+    previewFile(this, path);
+    while (!requests.waiting.isEmpty() && !closedWindow(this)) {
+        const QString next = requests.waiting.takeFirst();
+        if (app().theFiles.contains(next))
+            previewFile(this, next);
+    }
 }

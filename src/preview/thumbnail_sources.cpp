@@ -2,14 +2,12 @@
 
 #include "app/app.h"
 #include "platform/private_temp.h"
-#include "platform/process_runner.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_read_aside.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -41,18 +39,15 @@ void removeWrittenFiles(const QString &out)
     removePrivateFiles(info.path(), info.completeBaseName());
 }
 
-// A picture is decoded beside the event loop: the window keeps painting, while input waits
-// until the preview is made, so that no second preview or batch starts inside this one.
-// A read is stopped after a minute: a PNG of four gigapixels takes about half that, and a
-// read that takes longer is stuck on its disk or beyond what a preview should wait for.
+// A picture is decoded beside the event loop, which turns as it does for the preview's tool
+// runs: closing the preview or quitting stops the read. A read is stopped after a minute: a
+// PNG of four gigapixels takes about half that, and a read that takes longer is stuck on its
+// disk or beyond what a preview should wait for.
 constexpr int kPictureReadLimitMs = 60000;
 
-PreviewPicture readPictureAside(const QString &path)
+PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools)
 {
-    return readPreviewPictureAside(path, kPictureReadLimitMs, 20, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
+    return readPreviewPictureAside(path, kPictureReadLimitMs, 20, [&tools] { return tools.runs.turn(); });
 }
 
 // A picture too large to decode here, reduced by ffmpeg and turned upright; null when
@@ -65,8 +60,9 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
     const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
                                                     previewDecodeSize(picture.storedSize), out);
-    runProgram(reduce.program, reduce.arguments);
-    const PreviewPicture reduced = readPictureAside(out);
+    const ToolRun run = tools.runs.run(reduce.program, reduce.arguments, kPictureReduceRunMs);
+    // A run cut short may have left a picture cut short.
+    const PreviewPicture reduced = run.endedEarly ? PreviewPicture() : readPictureAside(out, tools);
     QFile::remove(out);
     return turnedUpright(reduced.image, picture.transformation);
 }
@@ -75,7 +71,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
 // bound, else reduced by ffmpeg.
 PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools)
 {
-    PreviewPicture picture = readPictureAside(path);
+    PreviewPicture picture = readPictureAside(path, tools);
     if (!picture.tooLargeFormat.isEmpty())
         picture.image = reducedByTool(path, picture, tools);
     return picture;
@@ -91,12 +87,13 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     ProcessOptions options;
     options.stdoutFile = out;
     options.keepErrorOutput = false;
-    runProgram(tools.exiftool, {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
-                                QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
-                                QStringLiteral("--"), file},
-               options);
+    const ToolRun run = tools.runs.run(tools.exiftool,
+                                       {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
+                                        QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
+                                        QStringLiteral("--"), file},
+                                       kPictureToolRunMs, options);
     PreviewPicture picture;
-    if (QFileInfo(out).size() > 0)
+    if (!run.endedEarly && QFileInfo(out).size() > 0)
         picture = readPicture(out, tools);
     QFile::remove(out);
     return picture;
@@ -109,10 +106,10 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
         return {};
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     const ToolCommand convert = heifConvertCommand(tools.heifConverter, file, out);
-    runProgram(convert.program, convert.arguments);
+    const ToolRun run = tools.runs.run(convert.program, convert.arguments, kPictureToolRunMs);
     PreviewPicture picture;
     for (const QString &written : heifConvertOutputs(out))
-        if (isRegularFile(written)) {
+        if (!run.endedEarly && isRegularFile(written)) {
             picture = readPicture(written, tools);
             break;
         }
@@ -137,7 +134,8 @@ RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
     const ToolCommand extract = rawExtractCommand(tools.dcraw, file);
     ProcessOptions options;
     options.stdoutFile = stage.madeFile;
-    runProgram(extract.program, extract.arguments, options);
+    if (tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options).endedEarly)
+        return stage;
     stage.picture = readPicture(stage.madeFile, tools);
     stage.extracted = !stage.picture.image.isNull();
     return stage;
@@ -168,7 +166,8 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
 
     const ToolCommand identify = rawIdentifyCommand(tools.rawTool, file);
-    const QString identified = answerOf(keepThumbAndRawLines(runProgram(identify.program, identify.arguments).output));
+    const QString identified = answerOf(
+        keepThumbAndRawLines(tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs).result.output));
     if (!identifyShowsThumbnail(identified))
         return stage;
 
@@ -176,7 +175,10 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     ProcessOptions options;
     if (mode == RawToolMode::Dcraw)
         options.stdoutFile = thumbnail; // created even when the tool then fails
-    const QString output = runProgram(extract.program, extract.arguments, options).output;
+    const ToolRun run = tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options);
+    if (run.endedEarly)
+        return stage; // a cut answer or thumbnail says nothing; when the window has closed, nobody is left to tell
+    const QString output = run.result.output;
     if (extractionReportsError(answerOf(output))) {
         report(mode == RawToolMode::Dcraw ? App::ltErrorThumb() + QStringLiteral(" : ") + thumbnail
                                           : App::ltErrorThumb1());
@@ -253,10 +255,14 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
     const QString frame = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     result.madeFile = frame;
     for (const char *at : {"00:00:04.000", "00:00:00.500"}) {
-        runProgram(tools.ffmpeg, {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at),
-                                  QStringLiteral("-vf"), QStringLiteral("scale=800:-1"),
-                                  QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
-                                  QStringLiteral("-v"), QStringLiteral("0"), frame});
+        const ToolRun run = tools.runs.run(
+            tools.ffmpeg,
+            {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at), QStringLiteral("-vf"),
+             QStringLiteral("scale=800:-1"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
+             QStringLiteral("-v"), QStringLiteral("0"), frame},
+            kPictureToolRunMs);
+        if (run.endedEarly)
+            return result; // a frame cut short is no picture
         if (QFileInfo::exists(frame))
             break;
     }

@@ -4,6 +4,7 @@
 // reports the thumbnail file it had a tool write, which the caller removes once the
 // picture is shown.
 
+#include "platform/interactive_run.h"
 #include "preview/picture_reader.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@ struct ThumbnailTools {
     QString ffmpeg;        // empty when none is known
     QString exiftool;      // reads a raw file's embedded preview when the decoders cannot
     QString tempFolder;    // ends with a slash
+    InteractiveRuns runs;  // every tool runs for the preview window: ended when it closes
 };
 
 // The notice a preview window shows in place of a picture that a missing tool would make,

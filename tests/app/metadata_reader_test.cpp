@@ -1,9 +1,12 @@
 #include "app/app.h"
 #include "app/metadata_listing.h"
+#include "platform/interactive_run.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -167,6 +170,22 @@ TEST_F(MetadataReader, MissingFileOrToolGivesNoDate)
     app().pathToExiftool.clear();
     EXPECT_EQ(app().readEXIF(0, QString()), QStringList{QStringLiteral("000")});
     EXPECT_EQ(app().readEXIF(5, QString()), QStringList{QStringLiteral("000")}); // row outside the list
+}
+
+// A one-off reading whose ExifTool hangs after its first line ends at its time limit and
+// takes nothing of the cut listing.
+TEST_F(MetadataReader, OneOffReadingThatTimesOutListsNothing)
+{
+    const QString tool = dir.file(QStringLiteral("exiftool"));
+    ASSERT_TRUE(testsupport::writeFile(tool, "#!/bin/sh\necho 'DateTimeOriginal: 2021:06:15 14:03:27'\nexec sleep 1000\n"));
+    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app().pathToExiftool = tool;
+    app().theFiles = QStringList{dir.file(QStringLiteral("a.jpg"))};
+    app().metaLines = QStringList{QStringLiteral("FileName: before.jpg")};
+    setRunLimitForTesting(tool, 300);
+    const auto unlimited = qScopeGuard([&] { setRunLimitForTesting(tool, 0); });
+    EXPECT_EQ(app().readEXIF(0, QStringLiteral("DateTimeOriginal")), kEight0);
+    EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
 }
 
 } // namespace

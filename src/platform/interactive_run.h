@@ -1,0 +1,54 @@
+#pragma once
+// Tool runs on the window's thread outside a batch: a preview's tag listing and picture
+// tools, the MIME-type query. The event loop keeps turning while a tool runs, so the
+// windows stay alive and Quit gets through; a run ends at its time limit, and once a
+// window it works for has closed (Quit closes them all) it ends at the next turn and no
+// further run for that window starts.
+
+#include "platform/process_runner.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Time limits fit for each job: how long a tool stuck on a hung disk may hold a preview.
+constexpr int kFileTypeRunMs = 5'000;        // `file --mime-type`
+constexpr int kTagListingRunMs = 60'000;     // ExifTool listing the tags of one file
+constexpr int kPictureToolRunMs = 60'000;    // a raw tool, heif-convert, an embedded preview, a video frame
+constexpr int kPictureReduceRunMs = 120'000; // ffmpeg reducing a huge picture
+
+struct ToolRun {
+    ProcessResult result;
+    // Stopped, timed out, or not started because no window wanted it any more: whatever
+    // output there is may be cut anywhere.
+    bool endedEarly = false;
+};
+
+class InteractiveRuns {
+public:
+    // Runs for the windows `requesters`; with none, for the program as a whole (they then
+    // end only at their time limit).
+    explicit InteractiveRuns(const QList<QWidget *> &requesters = {});
+
+    // False once a requester has closed (hidden after it was shown) or been deleted.
+    bool wanted() const;
+    // One turn of the event loop, for any wait on the window's thread; answers wanted().
+    bool turn() const;
+
+    // Runs `program` for at most `timeoutMs`, turning the event loop about every 30 ms;
+    // `options` gives everything else (output file, channels).
+    ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs,
+                ProcessOptions options = {}) const;
+
+private:
+    struct Requester {
+        QPointer<QWidget> window;
+        bool wasVisible = false;
+    };
+    QList<Requester> m_requesters;
+};
+
+// Tests shorten the time limit of every run of `program` to `ms` (0: its own limit again).
+void setRunLimitForTesting(const QString &program, int ms);
