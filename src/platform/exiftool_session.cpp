@@ -297,7 +297,10 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     process->setProcessChannelMode(QProcess::MergedChannels);
     // ExifTool waits for ever at the end of its input: should this program die without
     // ending it, the kernel interrupts it (ExifTool then removes its temporary file).
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGINT); });
+    process->setChildProcessModifier([] {
+        restoreInterruptInChild();
+        ::prctl(PR_SET_PDEATHSIG, SIGINT);
+    });
     process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                QStringLiteral("-")});
     if (!process->waitForStarted(kStartWaitMs)) {

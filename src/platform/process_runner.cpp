@@ -28,6 +28,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
+    process->setChildProcessModifier(restoreInterruptInChild);
 
     process->start(program, arguments, QIODevice::ReadOnly);
     if (!process->waitForStarted(kStartWaitMs)) {

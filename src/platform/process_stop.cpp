@@ -73,3 +73,8 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
 }
 
 void setStopStepsForTesting(StopStepsForTesting steps) { testSteps() = steps; }
+
+void restoreInterruptInChild()
+{
+    ::signal(SIGINT, SIG_DFL);
+}

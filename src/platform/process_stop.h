@@ -27,6 +27,11 @@ bool stopProcess(QProcess &process, int graceMs, const std::function<void()> &tu
 // `onEnded` is called once the process has ended, at once or later (from the event loop).
 void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onEnded = {});
 
+// Run in every tool's child process before it starts: the interrupt above reaches the tool
+// even when this program was started with SIGINT ignored (a background job of a shell),
+// which a child would otherwise inherit.
+void restoreInterruptInChild();
+
 // Tests make a process outlast the whole stop: `lastSignal` replaces SIGKILL (one the test's
 // process ignores), `graceMs` (when 0 or more) replaces every grace period. {} restores both.
 struct StopStepsForTesting {

@@ -122,3 +122,20 @@ TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
             ::kill(pid_t(pid), SIGKILL);
     }
 }
+
+// Started as a background job of a shell, this program inherits SIGINT ignored; its tools
+// must not, or the interrupt that lets them finish their work would never reach them.
+TEST(RunProgramWait, AToolHearsTheInterruptAlsoWhenThisProgramIgnoresIt)
+{
+    testsupport::TempDir dir;
+    const QString readyFile = dir.file("ready");
+    // A shell cannot trap a signal that was ignored when it started.
+    const QString script = QStringLiteral("trap 'kill $!; echo interrupted; exit 3' INT; : > \"$0\"; sleep 20 & wait");
+    const auto previous = ::signal(SIGINT, SIG_IGN);
+    ProcessOptions options;
+    options.stopGraceMs = 10000;
+    options.whileWaiting = [&] { return !QFile::exists(readyFile); };
+    const ProcessResult result = runProgram(QStringLiteral("/bin/sh"), {"-c", script, readyFile}, options);
+    ::signal(SIGINT, previous);
+    EXPECT_EQ(result.output, QStringLiteral("interrupted\n"));
+}
