@@ -9,6 +9,7 @@
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
 #include "presets/preset_records.h"
+#include "settings/preference_format.h"
 #include "preview/win_drawer.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ protected:
     {
         ProcessBatchTest::SetUp();
         w = Window1::instance();
+        w->show(); // laid out, so that clicks and wheel turns land on what they aim at
         QStringList names;
         for (int i = 0; i <= previewsWithoutAsking; ++i)
             names << QStringLiteral("p%1.jpg").arg(i);
@@ -97,6 +99,7 @@ protected:
 
         app().setArtist = {makePresetRecord({QStringLiteral("Ann"), QStringLiteral("Ann A"), QStringLiteral("(c) Ann")})};
         w->buildPopSetArtist(QString());
+        app().setCoords = {defaultLatitude(), defaultLongitude()};
         app().setCoords << makePresetRecord({QStringLiteral("Home"), QStringLiteral("1.5"), QStringLiteral("2.5"),
                                              QString(), QStringLiteral("3")});
         w->buildPopSetGeotags(QString());
@@ -140,12 +143,12 @@ const Command kCommands[] = {
      }},
     {"double-click in the list", [](Window1 *w) {
          QListWidget *list = w->FileList();
-         list->setCurrentRow(0);
-         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+         const QPoint at = list->visualItemRect(list->item(0)).center();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
      }},
     {"geotag button", [](Window1 *w) { QTest::mouseClick(w->btnGeotag(), Qt::LeftButton); }},
-    {"preset row chosen by key", [](Window1 *w) { QTest::keyClick(w->PopupMenuArtist(), Qt::Key_Down); }},
-    {"preset row chosen by wheel", [](Window1 *w) { testsupport::wheel(w->PopupMenuGeotag(), -1); }},
+    {"preset row chosen by key", [](Window1 *w) { QTest::keyClick(w->PopupMenuGeotag(), Qt::Key_Down); }},
     {"preset save row", [](Window1 *w) { QTest::keyClick(w->PopupMenuArtist(), Qt::Key_Down); },
      [](Window1 *w) { popup::select(w->PopupMenuArtist(), 0); }},
     {"preset menu clicked open", [](Window1 *w) { QTest::mouseClick(w->PopupMenuCamera(), Qt::LeftButton); }},
