@@ -89,7 +89,7 @@ protected:
     {
         ProcessBatchTest::SetUp();
         w = Window1::instance();
-        w->show(); // laid out, so that clicks and wheel turns land on what they aim at
+        w->show(); // laid out, so that clicks land on what they aim at
         QStringList names;
         for (int i = 0; i <= previewsWithoutAsking; ++i)
             names << QStringLiteral("p%1.jpg").arg(i);
