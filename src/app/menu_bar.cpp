@@ -1,6 +1,7 @@
 #include "app/menu_bar.h"
 
 #include "app/app.h"
+#include "app/message_after_batch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,11 +159,12 @@ void addMenuHandler(const QString &name, std::function<bool()> handler)
     if (QAction *action = item(name))
         QObject::connect(action, &QAction::triggered, &actions().owner,
                          [handler = std::move(handler)] {
-                             // A command's failure ends the command, never the event loop.
+                             // A command's failure ends the command, never the event loop
+                             // (nor a batch in whose turn the command ran).
                              try {
                                  handler();
                              } catch (const std::exception &e) {
-                                 app().showMessage(QString::fromLocal8Bit(e.what()), QString());
+                                 showMessageAfterBatch(QString::fromLocal8Bit(e.what()));
                              } catch (...) {
                              }
                          });

@@ -101,6 +101,9 @@ void Window1::OperatorCell_Choose(int row, const QString &op)
         m_EditOwnTags->setCurrentCell(row, 1);
         if (const std::optional<QString> answer = freetags::takeScriptedOperator()) {
             chosen = *answer;
+        } else if (app().isProcessing) {
+            // The menu waits in a loop of its own, which would hold the batch.
+            return;
         } else {
             QMenu menu(this);
             for (const QString &choice : {QStringLiteral("="), QStringLiteral("+="), QStringLiteral("-=")})

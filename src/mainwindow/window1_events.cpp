@@ -4,6 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "app/message_after_batch.h"
 #include "mainwindow/free_tag_delegate.h"
 #include "app/popup_rows.h"
 
@@ -48,17 +49,38 @@ bool takesNoInput(const QObject *watched, QEvent::Type type)
     return control && !control->isEnabled();
 }
 
+// A press, a wheel turn or a key (other than the focus round's) on a menu: each can choose
+// a row, and a row of these menus fills the form.
+bool choosesFromMenu(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // No exception may leave a handler into Qt's event loop: it is reported and the handler ends.
+// A handler may run in a turn of a batch, which the report must not hold.
 bool Window1::guarded(const std::function<bool()> &handler)
 {
     try {
         return handler();
     } catch (const std::exception &e) {
-        app().showMessage(App::ltError() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()), QString());
+        showMessageAfterBatch(App::ltError() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        app().showMessage(App::ltError(), QString());
+        showMessageAfterBatch(App::ltError());
     }
     return true;
 }
@@ -110,7 +132,8 @@ void Window1::bindEvents()
              m_RadioAppend, m_RadioReplace, m_EditKeyword, m_GeoLatitude, m_GeoLongitude,
              m_GeoElevation, m_EditDocname, m_EditArtist, m_EditCopyright, m_EditFilenamePattern,
              m_CameraMake, m_CameraModel, m_EditExtraInfo, m_LensMake, m_LensModel, m_LensFocalMin,
-             m_LensFocalMax, m_LensApertureFMin, m_LensApertureFMax, m_EditEXIFdate})
+             m_LensFocalMax, m_LensApertureFMin, m_LensApertureFMax, m_EditEXIFdate,
+             m_PopupMenuArtist, m_PopupMenuKeywords, m_PopupMenuGeotag, m_PopupMenuCamera, m_PopupMenuAdrBook})
         watched->installEventFilter(this);
 
     // The columns follow the room inside the grid, which Qt sizes after the grid itself.
@@ -149,6 +172,13 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
         fitFreeTagColumns();
         return QMainWindow::eventFilter(watched, event);
     }
+
+    // The preset and contacts menus fill the form (and a preset's save row asks for a name in
+    // a loop of its own, which would hold the batch): during a batch they do not even open,
+    // so they keep showing what they showed.
+    if (watched == m_PopupMenuArtist || watched == m_PopupMenuKeywords || watched == m_PopupMenuGeotag
+        || watched == m_PopupMenuCamera || watched == m_PopupMenuAdrBook)
+        return (app().isProcessing && choosesFromMenu(event)) || QMainWindow::eventFilter(watched, event);
 
     // A disabled control takes no input, so no handler runs for a press or a key on it.
     if (takesNoInput(watched, type))

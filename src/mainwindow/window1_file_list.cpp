@@ -116,6 +116,8 @@ bool Window1::FileList_KeyDown(QListWidget *list, int key, const QString &text)
         return true;
     }
     case FileListKey::Preview: {
+        if (app().isProcessing)
+            return true; // see showPreview
         app().msgOK = 1;
         if (selected.size() > previewsWithoutAsking)
             app().showMessage(App::ltMsg10images(), QStringLiteral("C"));

@@ -245,6 +245,10 @@ void previewFile(Window1 *main, const QString &path)
 
 void Window1::showPreview(int row)
 {
+    // A preview's tools run in turns of the event loop: asked for in a turn of a batch, the
+    // batch would wait for them. The batch empties the list at its end anyway.
+    if (app().isProcessing)
+        return;
     const QStringList &files = app().theFiles;
     if (row < 0 || row >= files.size() || files.at(row).isEmpty() || closedWindow(this))
         return;

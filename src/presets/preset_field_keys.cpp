@@ -57,6 +57,10 @@ void Window1::BtnTitleCase1_Pressed(QPushButton *)
 
 void Window1::btnGeotag_Pressed(QPushButton *)
 {
+    // The map window fills the geotag fields, and it waits in a loop of its own, which would
+    // hold a batch: refused while one runs, as the other commands that change the form are.
+    if (app().isProcessing)
+        return;
     // What the map window changes when it closes is its own business.
     winGeodata::instance()->ShowModal();
 }

@@ -1,11 +1,9 @@
 // The application object's side of the preference file: it copies the settings between
 // the application object and a snapshot, and reports file problems to the user.
 #include "app/app.h"
-#include "platform/modal.h"
+#include "app/message_after_batch.h"
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -56,30 +54,14 @@ void apply(const PreferenceValues &v, App &a)
 }
 
 // Writes the file; a failure is shown with `message` (path and reason filled in). During a
-// batch (a page change of the form writes the settings) the message waits for its end: its
-// loop would hold the batch until it was answered.
-bool writeReported(App &a, const QString &path, const QString &text, const QString &message)
+// batch (a page change of the form writes the settings) the message waits for its end.
+bool writeReported(const QString &path, const QString &text, const QString &message)
 {
     const QString error = writePreferenceFile(path, text);
     if (error.isEmpty())
         return true;
-    const QString shown = message.arg(path, error);
-    if (!a.isProcessing) {
-        a.showMessage(shown, QString());
-        return false;
-    }
-    // Every page change of the batch may fail the same way: the user is told once.
-    static QStringList waiting;
-    if (!waiting.contains(shown)) {
-        waiting << shown;
-        whenNoModalWindow(
-            qApp,
-            [shown] {
-                waiting.removeOne(shown);
-                app().showMessage(shown, QString());
-            },
-            [] { return app().isProcessing; });
-    }
+    // Every page change of the batch may fail the same way: the user is told once, after it.
+    showMessageAfterBatch(message.arg(path, error));
     return false;
 }
 
@@ -92,7 +74,7 @@ bool App::Preferences(const QString &mode)
         // A file that could not be read at start-up may still hold the user's presets.
         if (prefsFileUnreadable)
             return true;
-        return writeReported(*this, preferenceFilePath(), writePreferenceText(snapshot(*this)),
+        return writeReported(preferenceFilePath(), writePreferenceText(snapshot(*this)),
                              App::ltMsgPrefsWrite());
     }
     if (m != QLatin1String("r"))
@@ -109,7 +91,7 @@ bool App::Preferences(const QString &mode)
         // First start: write the default file and read the same text back. There is no
         // earlier file that a failure could have kept.
         text = defaultPreferenceText();
-        ok = writeReported(*this, path, text, App::ltMsgPrefsCreate());
+        ok = writeReported(path, text, App::ltMsgPrefsCreate());
     } else {
         const FileReadResult read =
             lookup.error.isEmpty() ? readPreferenceFile(path) : FileReadResult{std::nullopt, lookup.error};
