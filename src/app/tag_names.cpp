@@ -14,9 +14,6 @@ bool isValidTagOperator(const QString &op)
     return op == QLatin1String("=") || op == QLatin1String("+=") || op == QLatin1String("-=");
 }
 
-namespace {
-
-// The tag a name stands for: without its group prefixes and a trailing "#".
 QString bareTag(const QString &name)
 {
     QString tag = name.section(QLatin1Char(':'), -1);
@@ -24,8 +21,6 @@ QString bareTag(const QString &name)
         tag.chop(1);
     return tag;
 }
-
-} // namespace
 
 bool isWritableTagName(const QString &name, const QStringList &writableTags, const QStringList &groups)
 {

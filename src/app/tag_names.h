@@ -10,6 +10,9 @@ bool isValidTagName(const QString &name);
 // One of "=", "+=", "-=".
 bool isValidTagOperator(const QString &op);
 
+// The tag a name stands for: without its group prefixes and a trailing "#".
+QString bareTag(const QString &name);
+
 // Whether ExifTool itself can write `name`: it has the form above, the tag (without its group
 // prefixes and a trailing "#") is one of `writableTags`, and every group prefix is one of
 // `groups`, letter case ignored as ExifTool ignores it. Anything else could reach ExifTool as

@@ -1,7 +1,9 @@
 #include "batch/iptc_charset.h"
 
+#include "app/tag_names.h"
+#include "batch/tag_argument.h"
+
 #include <QSet>
-#include <optional>
 
 namespace {
 
@@ -54,27 +56,6 @@ bool groupAllowsIptc(const QString &group)
     return groups.contains(group.toLower());
 }
 
-struct TagArgument {
-    QString name;   // with its group prefixes
-    QString value;
-};
-
-// "-NAME=VALUE", "-NAME+=VALUE" or "-NAME-=VALUE"; a name holds no "=", so the first one ends
-// it (a hyphen or plus sign right before it belongs to the operator).
-std::optional<TagArgument> tagArgument(const QString &argument)
-{
-    if (!argument.startsWith(QLatin1Char('-')))
-        return std::nullopt;
-    const qsizetype equals = argument.indexOf(QLatin1Char('='));
-    if (equals < 2)
-        return std::nullopt;
-    qsizetype nameEnd = equals;
-    const QChar before = argument.at(equals - 1);
-    if (before == QLatin1Char('+') || before == QLatin1Char('-'))
-        --nameEnd;
-    return TagArgument{argument.mid(1, nameEnd - 1), argument.mid(equals + 1)};
-}
-
 } // namespace
 
 bool fitsLatin1(const QString &text)
@@ -87,16 +68,11 @@ bool fitsLatin1(const QString &text)
 
 bool writesIptc(const QString &argument)
 {
-    const std::optional<TagArgument> tag = tagArgument(argument);
-    if (!tag)
+    const std::optional<TagArgument> tag = parseTagArgument(argument);
+    if (!tag || !iptcTags().contains(bareTag(tag->name).toLower()))
         return false;
-    QStringList parts = tag->name.split(QLatin1Char(':'));
-    QString bare = parts.takeLast();
-    if (bare.endsWith(QLatin1Char('#')))
-        bare.chop(1);
-    if (!iptcTags().contains(bare.toLower()))
-        return false;
-    for (const QString &group : parts)
+    const QStringList parts = tag->name.split(QLatin1Char(':'));
+    for (const QString &group : parts.first(parts.size() - 1))
         if (!groupAllowsIptc(group))
             return false;
     return true;
@@ -107,7 +83,7 @@ bool needsUtf8Iptc(const QStringList &runArguments)
     for (const QString &argument : runArguments) {
         if (argument == QLatin1String("--"))
             break;
-        if (writesIptc(argument) && !fitsLatin1(tagArgument(argument)->value))
+        if (writesIptc(argument) && !fitsLatin1(parseTagArgument(argument)->value))
             return true;
     }
     return false;

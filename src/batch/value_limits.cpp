@@ -1,5 +1,7 @@
 #include "batch/value_limits.h"
 
+#include "batch/iptc_charset.h"
+#include "batch/tag_argument.h"
 #include "platform/private_temp.h"
 #include "platform/regular_file.h"
 
@@ -77,14 +79,6 @@ bool isAscii(const QString &text)
     return true;
 }
 
-bool isLatin1(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > 0xff)
-            return false;
-    return true;
-}
-
 // XMP values are written as UTF-8 with the XML signs escaped.
 qint64 xmlBytes(const QString &value)
 {
@@ -103,7 +97,7 @@ qint64 xmlBytes(const QString &value)
 // IPTC takes Latin-1 where that holds the text, and UTF-8 otherwise.
 qint64 iptcBytes(const QString &value)
 {
-    return isLatin1(value) ? value.size() : value.toUtf8().size();
+    return fitsLatin1(value) ? value.size() : value.toUtf8().size();
 }
 
 constexpr qint64 kIfdEntry = 12;
@@ -119,15 +113,12 @@ QList<std::pair<QString, QString>> tagAssignments(const QStringList &arguments)
 {
     QList<std::pair<QString, QString>> out;
     for (const QString &argument : arguments) {
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (!argument.startsWith(QLatin1Char('-')) || equals < 0)
+        std::optional<TagArgument> tag = parseTagArgument(argument);
+        if (!tag || tag->op == QLatin1String("-="))
             continue;
-        QString name = argument.mid(1, equals - 1);
-        if (name.endsWith(QLatin1Char('-')))
-            continue;
-        while (name.endsWith(QLatin1Char('+')) || name.endsWith(QLatin1Char('#')))
-            name.chop(1);
-        out.append({name, argument.mid(equals + 1)});
+        if (tag->name.endsWith(QLatin1Char('#')))
+            tag->name.chop(1);
+        out.append({tag->name, tag->value});
     }
     return out;
 }
