@@ -205,8 +205,7 @@ bool App::Event_OpenDocuments(const QStringList &paths)
     const WaitCursorWhileReading waiting;
     const Intake taken = intakePaths(paths);
     window->addToFileList(taken.paths);
-    window->ProcInfo()->setText(ltNumFilRead() + QStringLiteral(" : ") + QString::number(theFiles.size())
-                                + QLatin1Char('.'));
+    window->showFileCount();
     noticeUndecodableNames(taken.undecodableNames);
     return true;
 }

@@ -77,6 +77,8 @@ public:
     // Appends paths to the file array and shows it as showFileList would; entries already
     // listed are not looked at again.
     void addToFileList(const QStringList &paths);
+    // "Number of files read : N." in the line under the list.
+    void showFileCount();
     void showPreview(int row);
     QStringList updateComboBox(QComboBox *box, const QStringList &list, bool caseSensitive);
 

@@ -14,19 +14,16 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 
-namespace {
-
-QString fileCountText(qsizetype count)
-{
-    return App::ltNumFilRead() + QStringLiteral(" : ") + QString::number(count) + QLatin1Char('.');
-}
-
-} // namespace
-
 void Window1::showFileList()
 {
     m_fileOrder.rebuild(app().theFiles);
     fillFileList();
+}
+
+void Window1::showFileCount()
+{
+    m_ProcInfo->setText(App::ltNumFilRead() + QStringLiteral(" : ") + QString::number(app().theFiles.size())
+                        + QLatin1Char('.'));
 }
 
 void Window1::fillFileList()
@@ -44,7 +41,7 @@ void Window1::fillFileList()
     if (auto *column = qobject_cast<FileListColumn *>(m_FileList->itemDelegate()))
         column->fitTo(files);
     m_FileList->addItems(files);
-    m_ProcInfo->setText(fileCountText(files.size()));
+    showFileCount();
 }
 
 void Window1::addToFileList(const QStringList &paths)
@@ -78,7 +75,7 @@ void Window1::addToFileList(const QStringList &paths)
         column->widenFor(added);
     m_FileList->scrollToTop();
     m_FileList->horizontalScrollBar()->setValue(0);
-    m_ProcInfo->setText(fileCountText(files.size()));
+    showFileCount();
 }
 
 void Window1::Event_DropObject(const QList<QUrl> &items)

@@ -147,7 +147,6 @@ PreviewRequests &previewRequests()
 // preview then shows what it has.
 void previewFile(Window1 *main, const QString &path)
 {
-    const QString mediaType = mediaTypeOf(path, InteractiveRuns({main}));
     if (closedWindow(main))
         return;
 
@@ -174,6 +173,7 @@ void previewFile(Window1 *main, const QString &path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const InteractiveRuns runs({main, drawer});
+    const QString mediaType = mediaTypeOf(path, runs);
 
     // A named pipe, a device or a folder in the list has no tags or picture to show: no
     // tool is run on it, since reading a pipe waits for a writer that may never come.

@@ -16,15 +16,12 @@
 
 namespace {
 
-constexpr int kTurnMs = 30;
 // An idle ExifTool asked to end answers at once; these bound one that does not (stuck in the
 // kernel), since nothing gives the window turns while a session ends.
 constexpr int kEndAnswerMs = 2000;
 constexpr int kEndGraceMs = 1000;
 // Perl's start-up on a loaded machine, with room to spare.
 constexpr int kVersionTimeLimitMs = 30000;
-// QProcess reports a failed start at once; this only bounds a start that never reports.
-constexpr int kStartWaitMs = 10000;
 
 QList<ExifToolSession *> &liveSessions()
 {
@@ -214,10 +211,12 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
     // A session given up starts nothing any more.
     if (m_abandoned)
         return abandonedResult();
+    ProcessOptions limited;
+    limited.timeoutMs = m_timeLimitMs;
     // A command from a turn of the event loop while another one runs goes on its own, and
     // without turns of its own.
     if (m_busy)
-        return runProgram(m_program, arguments);
+        return runProgram(m_program, arguments, limited);
     const std::optional<QStringList> lines = sessionArguments(arguments);
 
     struct Busy {
@@ -231,8 +230,6 @@ ProcessResult ExifToolSession::run(const QStringList &arguments)
                 session.end();
         }
     } busy(*this);
-    ProcessOptions limited;
-    limited.timeoutMs = m_timeLimitMs;
     if (!lines || !programGivesStatus())
         return runOnItsOwn(arguments, limited);
     ProcessResult result;
@@ -303,7 +300,7 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     });
     process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                QStringLiteral("-")});
-    if (!process->waitForStarted(kStartWaitMs)) {
+    if (!process->waitForStarted(kToolStartWaitMs)) {
         failure.exitCode = 127;
         failure.output = process->errorString();
         stopProcess(*process, 0);
@@ -358,7 +355,7 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines, const QStr
             return failedCommand(answer, arguments, timedOut);
         }
         if (m_process->bytesAvailable() == 0)
-            m_process->waitForReadyRead(kTurnMs);
+            m_process->waitForReadyRead(kToolTurnMs);
     }
 }
 

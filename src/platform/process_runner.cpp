@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kTurnMs = 30;
-// QProcess reports a failed start at once; this only bounds a start that never reports.
-constexpr int kStartWaitMs = 10000;
 // A wait without turns looks at the deadline this often.
 constexpr int kLongWaitMs = 1000;
 
@@ -31,7 +28,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     process->setChildProcessModifier(restoreInterruptInChild);
 
     process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(kStartWaitMs)) {
+    if (!process->waitForStarted(kToolStartWaitMs)) {
         result.exitCode = 127;
         result.output = process->errorString();
         stopProcess(*process, 0);
@@ -44,7 +41,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     bool stop = false;
     while (!stop) {
         // Wait until the next turn, never past the deadline.
-        int wait = options.whileWaiting ? kTurnMs : kLongWaitMs;
+        int wait = options.whileWaiting ? kToolTurnMs : kLongWaitMs;
         const qint64 left = deadline.remainingTime();  // -1: no deadline
         if (left >= 0 && left < wait)
             wait = int(left);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kTurnMs = 30;
-
 StopStepsForTesting &testSteps()
 {
     static StopStepsForTesting steps;
@@ -23,7 +21,7 @@ bool waitEnded(QProcess &process, int ms, const std::function<void()> &turn)
         if (process.state() == QProcess::NotRunning)
             return true;
         const int left = int(deadline.remainingTime());
-        if (process.waitForFinished(turn ? qMin(kTurnMs, left) : left) || process.state() == QProcess::NotRunning)
+        if (process.waitForFinished(turn ? qMin(kToolTurnMs, left) : left) || process.state() == QProcess::NotRunning)
             return true;
         if (deadline.hasExpired())
             return false;

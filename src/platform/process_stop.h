@@ -12,6 +12,10 @@
 
 class QProcess;
 
+// How often a wait on a tool hands the window a turn.
+constexpr int kToolTurnMs = 30;
+// QProcess reports a failed start at once; this only bounds a start that never reports.
+constexpr int kToolStartWaitMs = 10000;
 // Time for a tool interrupted with SIGINT to finish what it must (a copy of a large file).
 constexpr int kStopGraceMs = 5000;
 // Time for SIGKILL to take effect; a process still there after it is stuck in the kernel.

@@ -4,39 +4,68 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-PreviewPicture readPreviewPictureAside(const QString &path, int timeLimitMs, int turnMs,
-                                       const std::function<bool()> &whileWaiting)
-{
+namespace {
+
+// How long a stopped read may take to notice it was stopped. One that takes longer is stuck
+// in the kernel (a hung disk): its thread is let go, never waited for.
+constexpr int kStoppedReadWaitMs = 1000;
+
+// What the worker and the window's thread share. The worker holds it too, so a worker that
+// is let go can still finish with it after the caller has returned.
+struct Read {
+    explicit Read(const QString &p) : path(p) {}
+    const QString path;
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     PreviewPicture picture;
-    std::thread worker([&] {
-        PreviewPicture read;
+};
+
+} // namespace
+
+PreviewPicture readPreviewPictureAside(const QString &path, int timeLimitMs, int turnMs,
+                                       const std::function<bool()> &whileWaiting)
+{
+    PictureDecodingBound bound;
+    const auto read = std::make_shared<Read>(path);
+    std::thread worker([read] {
+        PreviewPicture picture;
         try {
-            read = readPreviewPicture(path, stop);
+            picture = readPreviewPicture(read->path, read->stop);
         } catch (...) {
             // No picture (a decoder ran out of memory): nothing may leave the thread.
         }
-        const std::lock_guard<std::mutex> lock(mutex);
-        picture = std::move(read);
-        done = true;
-        ended.notify_one();
+        const std::lock_guard<std::mutex> lock(read->mutex);
+        read->picture = std::move(picture);
+        read->done = true;
+        read->ended.notify_one();
     });
     QElapsedTimer clock;
     clock.start();
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!ended.wait_for(lock, std::chrono::milliseconds(turnMs), [&] { return done; })) {
+    QElapsedTimer stopping;
+    std::unique_lock<std::mutex> lock(read->mutex);
+    while (!read->ended.wait_for(lock, std::chrono::milliseconds(turnMs), [&] { return read->done; })) {
+        if (read->stop && stopping.hasExpired(kStoppedReadWaitMs)) {
+            lock.unlock();
+            worker.detach();
+            bound.keep();
+            PreviewPicture stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
         lock.unlock();
-        if (clock.hasExpired(timeLimitMs) || (whileWaiting && !whileWaiting()))
-            stop = true; // the worker ends at its next read
+        if (!read->stop && (clock.hasExpired(timeLimitMs) || (whileWaiting && !whileWaiting()))) {
+            read->stop = true; // the worker ends at its next read
+            stopping.start();
+        }
         lock.lock();
     }
     lock.unlock();
     worker.join();
-    return picture;
+    return std::move(read->picture);
 }

@@ -9,6 +9,7 @@
 // `path` read as readPreviewPicture reads it, on a worker thread. While it waits, the
 // calling thread calls `whileWaiting` about every `turnMs` milliseconds; when that answers
 // false, or once `timeLimitMs` have passed, the read is stopped (its result then has no
-// picture and is marked `stopped`). Returns once the worker has ended.
+// picture and is marked `stopped`). Returns once the worker has ended, or once a stopped
+// worker has failed to end within a second (stuck in a read of a hung disk): it is then let go.
 PreviewPicture readPreviewPictureAside(const QString &path, int timeLimitMs, int turnMs,
                                        const std::function<bool()> &whileWaiting);

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <QScopeGuard>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -147,9 +146,7 @@ PreviewPicture readFrom(QIODevice &device)
     }
     // The decoders' allocation bound holds while the picture is read, so a decoder that
     // would take the whole picture after all fails instead.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
-    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    const PictureDecodingBound bound;
 
     // The file is opened from its descriptor and carries no name: the content decides.
     QImageReader reader(&device);
@@ -187,6 +184,18 @@ PreviewPicture readFrom(QIODevice &device)
 }
 
 } // namespace
+
+PictureDecodingBound::PictureDecodingBound() : m_previous(QImageReader::allocationLimit())
+{
+    if (m_previous != kPreviewAllocationLimitMiB)
+        QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
+}
+
+PictureDecodingBound::~PictureDecodingBound()
+{
+    if (m_previous != kPreviewAllocationLimitMiB)
+        QImageReader::setAllocationLimit(m_previous);
+}
 
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop)
 {

@@ -32,6 +32,22 @@ constexpr qint64 kPreviewDecodePixels = 16'000'000;
 // The decoders' allocation bound (MiB) while a preview reads a picture: room for the
 // largest reduced picture (kPreviewDecodePixels in 32-bit colour).
 constexpr int kPreviewAllocationLimitMiB = 62;
+// Holds that bound while it lives, and puts the usual one back after. Qt keeps one bound for
+// the whole program, so a read on a worker thread finds it set by the thread that started
+// the worker, and its own holder then changes nothing (a change there would race with the
+// window's thread).
+class PictureDecodingBound {
+public:
+    PictureDecodingBound();
+    ~PictureDecodingBound();
+    PictureDecodingBound(const PictureDecodingBound &) = delete;
+    PictureDecodingBound &operator=(const PictureDecodingBound &) = delete;
+    // Leaves the bound in place at the end (a worker that was let go may still read).
+    void keep() { m_previous = kPreviewAllocationLimitMiB; }
+
+private:
+    int m_previous;
+};
 // The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
 // of 8-bit colour decoded whole). With the program's own use, a reduced copy and the
 // viewer's copy it keeps a preview's peak well under 150 MB.
