@@ -87,6 +87,7 @@ protected:
     // A fresh application, window and list for each batch (the batch empties the list).
     void prepare()
     {
+        recorder = {}; // each command answers for its own batch
         ProcessBatchTest::SetUp();
         w = Window1::instance();
         w->show(); // laid out, so that clicks land on what they aim at
