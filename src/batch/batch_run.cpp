@@ -54,6 +54,7 @@ void prepareJob(BatchJob &job, BatchState &s)
     if (job.removeData < 1) {
         addCameraKeywordArgs(job, s);
         addGpsArgs(job, s);
+        checkCoordinateFields(job, s);
         checkRenamePattern(job, s);
         checkOwnTags(job, s);
         checkJpegValueSizes(job, s);

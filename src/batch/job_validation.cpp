@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/tag_names.h"
+#include "batch/coordinate_text.h"
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
 #include "batch/value_limits.h"
@@ -116,6 +117,23 @@ void checkRenamePattern(const BatchJob &job, BatchState &s)
 {
     if (job.rename && job.docname.trimmed().length() < 3)
         addProblem(s, App::ltCheckRename());
+}
+
+void checkCoordinateFields(const BatchJob &job, BatchState &s)
+{
+    const struct {
+        Axis axis;
+        const QString &field;
+        QString (*label)(const QString &);
+    } fields[] = {{Axis::Latitude, job.latitude, &App::ltCheckLatitude},
+                  {Axis::Longitude, job.longitude, &App::ltCheckLongitude},
+                  {Axis::Altitude, job.elevation, &App::ltCheckElevation}};
+    // The field as the GPS arguments read it (NULs left out).
+    for (const auto &f : fields) {
+        const CoordinateReading::Verdict verdict = readCoordinate(f.axis, fieldValue(f.field)).verdict;
+        if (verdict == CoordinateReading::NotANumber || verdict == CoordinateReading::OutOfRange)
+            addProblem(s, f.label(QString()));
+    }
 }
 
 bool ownTagRowUsed(const OwnTagRow &row)

@@ -15,6 +15,9 @@ void checkSetToFields(BatchJob &job, BatchState &s);      // date source 0
 void checkNameDateFields(BatchJob &job, BatchState &s);   // date sources 3 and 4
 void checkExifDateField(const BatchJob &job, BatchState &s);  // date source 5
 void checkRenamePattern(const BatchJob &job, BatchState &s);
+// A line for each filled coordinate field that is not a plain decimal number in its range
+// (coordinate_text.h), so that no typed text is written as some other place.
+void checkCoordinateFields(const BatchJob &job, BatchState &s);
 // Free-tag rows that would be written must name a tag ExifTool can write (among `writable`,
 // with group prefixes among `groups`) that is no refused free tag (isRefusedFreeTag: it would
 // move, rename or link the file or read another one) and have one of its operators, whatever

@@ -97,6 +97,43 @@ TEST_F(ProcessBatchTest, ProblemsStopTheBatchAndClearTheFlag)
     EXPECT_EQ(tag(files.first(), "ImageDescription"), QString());
 }
 
+TEST_F(ProcessBatchTest, GeotagPresetsAreWrittenAsTheyMeanOrRefusedBeforeAnyFile)
+{
+    Window1 *w = Window1::instance();
+    const QChar sep(1);
+    app().setCoords = {"52.139614", "6.2078", QStringList{"Rio", "-22.9068", "-43,1729", "", "-2.5"}.join(sep),
+                       QStringList{"Typed", "22.9068 S", "43.1729 W", "", ""}.join(sep),
+                       QStringList{"Too far", "95", "-200", "", "2 m"}.join(sep)};
+    const QString path = jpegs({"g.jpg"}).first();
+    auto position = [&] {
+        return testsupport::exiftool({"-n", "-s3", "-EXIF:GPSLatitude", "-EXIF:GPSLatitudeRef", "-EXIF:GPSLongitude",
+                                      "-EXIF:GPSLongitudeRef", "-EXIF:GPSAltitude", "-EXIF:GPSAltitudeRef",
+                                      "-XMP:GPSLatitude", "-XMP:GPSLongitude", "--", path})
+            .split('\n');
+    };
+
+    w->buildPopSetGeotags(QStringLiteral("Rio"));
+    ASSERT_EQ(w->GeoLongitude()->text(), QStringLiteral("-43,1729"));
+    app().useDate = 1;
+    app().processBatch();
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    EXPECT_EQ(position(), (QStringList{"22.9068", "S", "43.1729", "W", "2.5", "1", "-22.9068", "-43.1729"}));
+
+    // Refused with a line per field, before the file is touched.
+    const QByteArray before = testsupport::contentOf(path);
+    const std::pair<const char *, QString> refused[] = {
+        {"Typed", App::ltCheckLatitude() + '\r' + App::ltCheckLongitude() + '\r'},
+        {"Too far", App::ltCheckLatitude() + '\r' + App::ltCheckLongitude() + '\r' + App::ltCheckElevation() + '\r'}};
+    for (const auto &[preset, lines] : refused) {
+        recorder.problems.clear();
+        app().theFiles = {path};
+        w->buildPopSetGeotags(QString::fromLatin1(preset));
+        app().processBatch();
+        EXPECT_EQ(recorder.problems, QStringList{lines}) << preset;
+        EXPECT_EQ(testsupport::contentOf(path), before) << preset;
+    }
+}
+
 TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
 {
     setBatchServicesForTesting({});  // the real message dialog, notifications and list reset
