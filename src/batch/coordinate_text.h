@@ -11,7 +11,7 @@
 struct CoordinateReading {
     enum Verdict {
         Empty,        // nothing typed: the axis is not written
-        Number,       // `number` is what the batch writes
+        Number,       // `number` is what the GPS arguments are made from
         NotANumber,   // not a plain decimal number
         OutOfRange,   // a latitude beyond ±90 or a longitude beyond ±180
     } verdict = Empty;
