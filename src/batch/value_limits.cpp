@@ -175,7 +175,7 @@ qint64 xmlBytes(const QString &value)
 JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
 {
     JpegBlockBytes bytes;
-    QHash<QString, qint64> exifEntries;  // by tag: a later value replaces an earlier one
+    QHash<QString, qint64> exifEntries;  // by directory and tag: a later value replaces an earlier one
     QSet<ExifDirectory> directories;
     QHash<QString, qint64> xmpProperties;  // by namespace and tag: every value of a list counts
     QSet<QString> namespaces;
@@ -191,7 +191,8 @@ JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
         case TagStore::ExifUtf16:
         case TagStore::ExifComment:
         case TagStore::ExifNumbers:
-            exifEntries.insert(tag, exifEntryBytes(place.store, value));
+            exifEntries.insert(QString::number(int(place.directory)) + QLatin1Char(':') + tag,
+                               exifEntryBytes(place.store, value));
             directories.insert(place.directory);
             break;
         case TagStore::Xmp: {
