@@ -54,8 +54,7 @@ QString assignment(const FormTag &tag, const QString &value, QLatin1StringView o
     return QLatin1Char('-') + tag.name + op + value;
 }
 
-template <std::size_t N>
-void addField(QStringList &args, const QString &value, const FormTag (&tags)[N])
+void addField(QStringList &args, const QString &value, std::span<const FormTag> tags)
 {
     for (const FormTag &tag : tags)
         args << assignment(tag, value);
