@@ -2,6 +2,7 @@
 
 #include "app/tag_names.h"
 #include "batch/tag_argument.h"
+#include "batch/tag_groups.h"
 
 #include <QSet>
 
@@ -47,13 +48,8 @@ const QSet<QString> &iptcTags()
 // (family 2), which say what a tag is about, not where it is kept.
 bool groupAllowsIptc(const QString &group)
 {
-    static const QSet<QString> groups = {
-        QStringLiteral("iptc"),     QStringLiteral("audio"),   QStringLiteral("author"),
-        QStringLiteral("camera"),   QStringLiteral("device"),  QStringLiteral("document"),
-        QStringLiteral("exiftool"), QStringLiteral("image"),   QStringLiteral("location"),
-        QStringLiteral("other"),    QStringLiteral("preview"), QStringLiteral("printing"),
-        QStringLiteral("time"),     QStringLiteral("unknown"), QStringLiteral("video")};
-    return groups.contains(group.toLower());
+    const GroupKind kind = classifyTagGroup(group).kind;
+    return kind == GroupKind::Iptc || kind == GroupKind::Category;
 }
 
 } // namespace

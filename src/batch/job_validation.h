@@ -29,7 +29,9 @@ void checkOwnTags(const BatchJob &job, BatchState &s);
 // Values too long for the metadata blocks of a JPEG file (value_limits.h), when the batch
 // holds one (`holdsJpeg` is asked only when some value is that long): a line for each field
 // or free tag that cannot fit even alone, with its length in characters and the most that
-// fits; when only several together are too long, one line naming them all.
+// fits (in a JPEG file without metadata, each block in one segment); when only several
+// together are too long, one line naming them all. A file's own metadata may leave less room:
+// that file is then measured, and refused, on its own.
 void checkJpegValueSizes(const BatchJob &job, BatchState &s, const std::function<bool()> &holdsJpeg);
 // The same for the listed files.
 void checkJpegValueSizes(const BatchJob &job, BatchState &s);

@@ -4,15 +4,80 @@
 #include "batch/job_validation.h"
 #include "batch/number_text.h"
 
+#include <span>
+
 namespace {
 
-void addField(QStringList &args, const QString &value, std::initializer_list<const char *> options)
+// A tag the form writes: the name it is written with, and where ExifTool puts it in a JPEG
+// file that does not hold it yet. The arguments below are made from these alone, so the size
+// checks read the same places the arguments write.
+struct FormTag {
+    QLatin1StringView name;
+    TagPlace place;
+};
+
+constexpr TagPlace exifText(ExifDirectory directory) { return {TagStore::ExifText, directory, {}}; }
+constexpr TagPlace kIfd0Text = exifText(ExifDirectory::Ifd0);
+constexpr TagPlace kExifIfdText = exifText(ExifDirectory::ExifIfd);
+constexpr TagPlace kIfd0Utf16{TagStore::ExifUtf16, ExifDirectory::Ifd0, {}};
+constexpr TagPlace kIptc{TagStore::Iptc, {}, {}};
+constexpr TagPlace xmp(const char *xmpNamespace) { return {TagStore::Xmp, {}, QLatin1StringView(xmpNamespace)}; }
+
+constexpr FormTag kCaptionTags[] = {
+    {QLatin1StringView("caption-abstract"), kIptc},     {QLatin1StringView("description"), xmp("dc")},
+    {QLatin1StringView("imagedescription"), kIfd0Text}, {QLatin1StringView("title"), xmp("dc")},
+    {QLatin1StringView("about"), {TagStore::XmpAbout, {}, {}}},
+    {QLatin1StringView("xptitle"), kIfd0Utf16},         {QLatin1StringView("xpsubject"), kIfd0Utf16}};
+constexpr FormTag kArtistTags[] = {
+    {QLatin1StringView("artist"), kIfd0Text},  {QLatin1StringView("author"), xmp("pdf")},
+    {QLatin1StringView("creator"), xmp("dc")}, {QLatin1StringView("by-line"), kIptc},
+    {QLatin1StringView("ownername"), kExifIfdText}};
+constexpr FormTag kCopyrightTags[] = {{QLatin1StringView("copyright"), kIfd0Text},
+                                      {QLatin1StringView("copyrightnotice"), kIptc},
+                                      {QLatin1StringView("rights"), xmp("dc")}};
+constexpr FormTag kMakeTag{QLatin1StringView("make"), kIfd0Text};
+constexpr FormTag kModelTag{QLatin1StringView("model"), kIfd0Text};
+constexpr FormTag kCameraLabelTag{QLatin1StringView("CameraLabel"), kIfd0Text};
+constexpr FormTag kCameraInfoTag{QLatin1StringView("exifcamerainfo"), kIptc};
+constexpr FormTag kLensMakeTag{QLatin1StringView("LensMake"), kExifIfdText};
+constexpr FormTag kLensModelTag{QLatin1StringView("LensModel"), kExifIfdText};
+constexpr FormTag kLensTag{QLatin1StringView("Lens"), xmp("aux")};
+constexpr FormTag kLensInfoTag{QLatin1StringView("LensInfo"), {TagStore::ExifNumbers, ExifDirectory::ExifIfd, {}}};
+constexpr FormTag kKeywordTags[] = {{QLatin1StringView("keywords"), kIptc}, {QLatin1StringView("subject"), xmp("dc")}};
+constexpr FormTag kDocumentNameTag{QLatin1StringView("documentname"), kIfd0Text};
+constexpr FormTag kCommentTags[] = {
+    {QLatin1StringView("usercomment"), {TagStore::ExifComment, ExifDirectory::ExifIfd, {}}},
+    {QLatin1StringView("xpcomment"), kIfd0Utf16}};
+
+QString assignment(const FormTag &tag, const QString &value, QLatin1StringView op = QLatin1StringView("="))
 {
-    for (const char *option : options)
-        args << QLatin1String(option) + value;
+    return QLatin1Char('-') + tag.name + op + value;
+}
+
+void addField(QStringList &args, const QString &value, std::span<const FormTag> tags)
+{
+    for (const FormTag &tag : tags)
+        args << assignment(tag, value);
 }
 
 } // namespace
+
+TagPlace formTagPlace(const QString &name)
+{
+    const FormTag *const single[] = {&kMakeTag,     &kModelTag,     &kCameraLabelTag, &kCameraInfoTag,
+                                     &kLensMakeTag, &kLensModelTag, &kLensTag,        &kLensInfoTag,
+                                     &kDocumentNameTag};
+    const std::span<const FormTag> sets[] = {kCaptionTags, kArtistTags, kCopyrightTags, kKeywordTags, kCommentTags};
+    const auto named = [&name](const FormTag &tag) { return name.compare(tag.name, Qt::CaseInsensitive) == 0; };
+    for (const FormTag *tag : single)
+        if (named(*tag))
+            return tag->place;
+    for (const std::span<const FormTag> set : sets)
+        for (const FormTag &tag : set)
+            if (named(tag))
+                return tag.place;
+    return {};
+}
 
 QString withoutNul(QString text)
 {
@@ -31,12 +96,11 @@ void addCaptionArgs(const BatchJob &job, BatchState &s)
     const QString artist = fieldValue(job.artist);
     const QString copyright = fieldValue(job.copyright);
     if (!caption.isEmpty())
-        addField(s.args, caption, {"-caption-abstract=", "-description=", "-imagedescription=", "-title=",
-                                   "-about=", "-xptitle=", "-xpsubject="});
+        addField(s.args, caption, kCaptionTags);
     if (!artist.isEmpty())
-        addField(s.args, artist, {"-artist=", "-author=", "-creator=", "-by-line=", "-ownername="});
+        addField(s.args, artist, kArtistTags);
     if (!copyright.isEmpty()) {
-        addField(s.args, copyright, {"-copyright=", "-copyrightnotice=", "-rights="});
+        addField(s.args, copyright, kCopyrightTags);
         for (QString &arg : s.args) {
             arg.replace(QChar(0x00A9), QLatin1String("Copyright (c)"));
             arg.replace(QChar(0x00AE), QLatin1String("Registered Trademark (r)"));
@@ -53,19 +117,19 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
     const QString lensMake = fieldValue(job.lensMake);
     const QString lensModel = fieldValue(job.lensModel);
     if (!make.isEmpty())
-        s.args << QStringLiteral("-make=") + make;
+        s.args << assignment(kMakeTag, make);
     if (!model.isEmpty())
-        s.args << QStringLiteral("-model=") + model;
+        s.args << assignment(kModelTag, model);
     if (!make.isEmpty() || !model.isEmpty())
-        s.args << QStringLiteral("-CameraLabel=") + make + QStringLiteral(", ") + model;
+        s.args << assignment(kCameraLabelTag, make + QStringLiteral(", ") + model);
     if (!extra.isEmpty())
-        s.args << QStringLiteral("-exifcamerainfo=") + extra;
+        s.args << assignment(kCameraInfoTag, extra);
     if (!lensMake.isEmpty())
-        s.args << QStringLiteral("-LensMake=") + lensMake;
+        s.args << assignment(kLensMakeTag, lensMake);
     if (!lensModel.isEmpty())
-        s.args << QStringLiteral("-LensModel=") + lensModel;
+        s.args << assignment(kLensModelTag, lensModel);
     if (!lensMake.isEmpty() || !lensModel.isEmpty())
-        s.args << QStringLiteral("-Lens=") + lensMake + QStringLiteral(", ") + lensModel;
+        s.args << assignment(kLensTag, lensMake + QStringLiteral(", ") + lensModel);
 
     // LensInfo from the four lens numbers, used as text exactly as trimmed.
     const QString focalMin = fieldValue(job.focalMin);
@@ -75,8 +139,8 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
         const QString apertureMin = fieldValue(job.apertureMin);
         const QString apertureMax = fieldValue(job.apertureMax);
         const QString secondAperture = apertureMax.isEmpty() ? apertureMin : apertureMax;
-        s.args << QStringLiteral("-LensInfo=") + focalMin + QLatin1Char('-') + secondFocal + QStringLiteral("mm f/")
-                + apertureMin + QLatin1Char('-') + secondAperture;
+        s.args << assignment(kLensInfoTag, focalMin + QLatin1Char('-') + secondFocal + QStringLiteral("mm f/")
+                                               + apertureMin + QLatin1Char('-') + secondAperture);
     }
 
     // Keywords. A field of separators only holds no keyword: it writes nothing (and in
@@ -87,21 +151,20 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
         for (const QString &item : App::convertKeywords(keywords).split(QLatin1Char(',')))
             if (!item.trimmed().isEmpty())
                 items << item.trimmed();
-        const QString op = job.keywordsAppend ? QStringLiteral("+=") : QStringLiteral("=");
-        for (const QString &item : items)
-            s.args << QStringLiteral("-keywords") + op + item;
-        for (const QString &item : items)
-            s.args << QStringLiteral("-subject") + op + item;
+        const QLatin1StringView op(job.keywordsAppend ? "+=" : "=");
+        for (const FormTag &tag : kKeywordTags)
+            for (const QString &item : items)
+                s.args << assignment(tag, item, op);
     } else if (job.removeKeywords) {
-        s.args << QStringLiteral("-keywords=") << QStringLiteral("-subject=");
+        addField(s.args, QString(), kKeywordTags);
     }
 
     const QString docname = fieldValue(job.docname);
     if (!docname.isEmpty() && !job.rename && !job.autoFillDocname)
-        s.args << QStringLiteral("-documentname=") + docname;
+        s.args << assignment(kDocumentNameTag, docname);
     const QString comment = fieldValue(job.comment);
     if (!comment.isEmpty())
-        s.args << QStringLiteral("-usercomment=") + comment << QStringLiteral("-xpcomment=") + comment;
+        addField(s.args, comment, kCommentTags);
 
     s.xmpGps.clear();
     s.exifGps.clear();

@@ -5,6 +5,7 @@
 
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
+#include "batch/tag_groups.h"
 
 // A value on its way to ExifTool with its NUL characters left out: an argument ends at its
 // first NUL, which would cut the value or turn it into an empty assignment (a deletion).
@@ -12,6 +13,10 @@ QString withoutNul(QString text);
 // A field's value: NULs left out, then white space removed at both ends. Empty means the
 // field writes nothing.
 QString fieldValue(const QString &text);
+
+// Where ExifTool puts a tag the form writes, by the name the form writes it with (letter case
+// ignored), in a JPEG file that does not hold it yet; no place for any other name.
+TagPlace formTagPlace(const QString &name);
 
 // Caption, artist and copyright; with a copyright given, the three signs become words.
 void addCaptionArgs(const BatchJob &job, BatchState &s);

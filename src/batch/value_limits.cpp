@@ -1,7 +1,10 @@
 #include "batch/value_limits.h"
 
+#include "app/tag_names.h"
 #include "batch/iptc_charset.h"
+#include "batch/tag_args.h"
 #include "batch/tag_argument.h"
+#include "batch/tag_groups.h"
 #include "platform/private_temp.h"
 #include "platform/regular_file.h"
 
@@ -9,64 +12,52 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
-enum class Kind { None, ExifText, ExifUtf16, ExifComment, ExifNumbers, Xmp, XmpAbout, Iptc };
-
+// Where a tag argument's name puts its value: a place, with the XMP namespace as text.
 struct Placement {
-    Kind kind = Kind::None;
-    QString xmpNamespace;  // for Xmp
+    TagStore store = TagStore::None;
+    ExifDirectory directory = ExifDirectory::Unknown;
+    QString xmpNamespace;  // empty when ExifTool chooses it
 };
 
-// Where ExifTool puts the tags of the form when a JPEG file does not hold them yet.
-const QHash<QString, Placement> &formTagPlacements()
-{
-    static const QHash<QString, Placement> table{
-        {"imagedescription", {Kind::ExifText, {}}}, {"artist", {Kind::ExifText, {}}},
-        {"copyright", {Kind::ExifText, {}}},        {"make", {Kind::ExifText, {}}},
-        {"model", {Kind::ExifText, {}}},            {"cameralabel", {Kind::ExifText, {}}},
-        {"lensmake", {Kind::ExifText, {}}},         {"lensmodel", {Kind::ExifText, {}}},
-        {"documentname", {Kind::ExifText, {}}},     {"ownername", {Kind::ExifText, {}}},
-        {"xptitle", {Kind::ExifUtf16, {}}},         {"xpsubject", {Kind::ExifUtf16, {}}},
-        {"xpcomment", {Kind::ExifUtf16, {}}},       {"usercomment", {Kind::ExifComment, {}}},
-        {"lensinfo", {Kind::ExifNumbers, {}}},      {"description", {Kind::Xmp, "dc"}},
-        {"title", {Kind::Xmp, "dc"}},               {"creator", {Kind::Xmp, "dc"}},
-        {"rights", {Kind::Xmp, "dc"}},              {"subject", {Kind::Xmp, "dc"}},
-        {"author", {Kind::Xmp, "pdf"}},             {"lens", {Kind::Xmp, "aux"}},
-        {"about", {Kind::XmpAbout, {}}},            {"caption-abstract", {Kind::Iptc, {}}},
-        {"by-line", {Kind::Iptc, {}}},              {"copyrightnotice", {Kind::Iptc, {}}},
-        {"exifcamerainfo", {Kind::Iptc, {}}},       {"keywords", {Kind::Iptc, {}}},
-        {"objectname", {Kind::Iptc, {}}},
-    };
-    return table;
-}
+bool isExifStore(TagStore store) { return store >= TagStore::ExifText && store <= TagStore::ExifNumbers; }
 
-const QSet<QString> &exifGroups()
-{
-    static const QSet<QString> groups{"exif", "ifd0", "ifd1", "exififd", "gps", "interopifd", "subifd"};
-    return groups;
-}
-
-// A name with group prefixes ("XMP-dc:Source", "EXIF:Artist") is placed by its groups; a
-// bare name by the form's table. Anything else is not known to land in a JPEG block.
+// A name with group prefixes ("XMP-dc:Source", "EXIF:Artist") is placed by its groups, a bare
+// name by the form's own tags; anything else is not known to land in a JPEG block.
 Placement placementOf(const QString &name)
 {
-    const QStringList parts = name.toLower().split(QLatin1Char(':'));
+    const QStringList parts = name.split(QLatin1Char(':'));
     const QString tag = parts.last();
+    const TagPlace formPlace = formTagPlace(tag);
     if (parts.size() == 1)
-        return formTagPlacements().value(tag);
+        return {formPlace.store, formPlace.directory, formPlace.xmpNamespace.toString()};
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QString &group = parts[i];
-        if (group.startsWith(QLatin1String("xmp"))) {
-            if (tag == QLatin1String("about"))
-                return {Kind::XmpAbout, {}};
-            return {Kind::Xmp, group.startsWith(QLatin1String("xmp-")) ? group.mid(4) : QString()};
+        const TagGroup group = classifyTagGroup(parts[i]);
+        switch (group.kind) {
+        case GroupKind::Xmp:
+            if (tag.compare(QLatin1String("about"), Qt::CaseInsensitive) == 0)
+                return {TagStore::XmpAbout, {}, {}};
+            return {TagStore::Xmp, {}, group.xmpNamespace};
+        case GroupKind::Exif: {
+            // The form's EXIF tags keep their form ("EXIF:UserComment"); another tag's value
+            // may be text or carry a character code, so it takes the larger of the two.
+            Placement place{formPlace.store, formPlace.directory, {}};
+            if (!isExifStore(place.store))
+                place.store = tag.startsWith(QLatin1String("xp"), Qt::CaseInsensitive) ? TagStore::ExifUtf16
+                                                                                         : TagStore::ExifComment;
+            if (group.directory != ExifDirectory::Unknown)
+                place.directory = group.directory;
+            return place;
         }
-        if (exifGroups().contains(group))
-            return {tag.startsWith(QLatin1String("xp")) ? Kind::ExifUtf16 : Kind::ExifText, {}};
-        if (group == QLatin1String("iptc"))
-            return {Kind::Iptc, {}};
+        case GroupKind::Iptc:
+            return {TagStore::Iptc, {}, {}};
+        case GroupKind::Category:
+        case GroupKind::Other:
+            break;
+        }
     }
     return {};
 }
@@ -79,20 +70,67 @@ bool isAscii(const QString &text)
     return true;
 }
 
-// XMP values are written as UTF-8 with the XML signs escaped.
-qint64 xmlBytes(const QString &value)
+qint64 even(qint64 bytes) { return (bytes + 1) & ~qint64(1); }
+
+// EXIF: "Exif\0\0", the TIFF header, the first directory's count and link, and the entries
+// ExifTool adds to a first directory it makes (two resolutions, their unit, the chroma
+// positioning) with the resolutions' numbers.
+constexpr qint64 kExifBase = 6 + 8 + 2 + 4 + 4 * 12 + 16;
+constexpr qint64 kIfdEntry = 12;
+// A directory ExifTool makes: its entry in the directory above, its count and link, and the
+// entries it adds (the EXIF versions, components and colour space; the GPS version).
+constexpr qint64 kExifIfdBytes = 12 + 6 + 4 * 12;
+constexpr qint64 kGpsIfdBytes = 12 + 6 + 12;
+constexpr qint64 kInteropIfdBytes = 12 + 6;
+constexpr qint64 kIfd1Bytes = 6 + 4 * 12 + 16;  // a second directory, made like the first
+constexpr qint64 kAnyNewDirectories = kExifIfdBytes + kGpsIfdBytes + kInteropIfdBytes + kIfd1Bytes;
+// Room for what rewriting a file's own EXIF may add: values padded anew, numbers stored wider.
+constexpr qint64 kExifRewriteSlack = 512;
+
+// The most an EXIF entry takes in the given form: its entry, and its value padded to an even
+// length (shorter values stand in the entry itself, counted here all the same).
+qint64 exifEntryBytes(TagStore store, const QString &value)
 {
-    qint64 bytes = value.toUtf8().size();
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&': bytes += 4; break;
-        case '<': case '>': bytes += 3; break;
-        case '\'': case '"': bytes += 5; break;
-        default: break;
-        }
+    switch (store) {
+    case TagStore::ExifUtf16:
+        return kIfdEntry + 2 * value.size() + 2;
+    case TagStore::ExifComment:
+        return kIfdEntry + even(8 + (isAscii(value) ? value.size() : 2 * value.size()));
+    case TagStore::ExifNumbers:
+        return kIfdEntry + 32;
+    default:
+        return kIfdEntry + even(value.toUtf8().size() + 1);
     }
-    return bytes;
 }
+
+qint64 exifDirectoryBytes(ExifDirectory directory)
+{
+    switch (directory) {
+    case ExifDirectory::Ifd0: return 0;
+    case ExifDirectory::ExifIfd: return kExifIfdBytes;
+    case ExifDirectory::Gps: return kGpsIfdBytes;
+    case ExifDirectory::Interop: return kExifIfdBytes + kInteropIfdBytes;
+    case ExifDirectory::Unknown: break;
+    }
+    return kAnyNewDirectories;
+}
+
+// XMP as ExifTool writes it, padding left out (ExifTool drops it when the packet would not fit):
+// the packet's head and tail, one description per namespace with the subject and the
+// namespace's declaration, and per property its element around the values. Bounds, not the
+// exact text: a namespace URI, the property's own name, its nesting (a language alternative,
+// a list, a structure) may be longer than the tag's name suggests.
+constexpr qint64 kXmpFrame = 260;
+constexpr qint64 kXmpDescription = 60;
+constexpr qint64 kXmpNamespace = 100;
+constexpr qint64 kXmpListItem = 30;
+
+qint64 xmpPropertyBytes(const QString &bareName) { return 2 * (bareName.size() + 16) + 130; }
+
+// IPTC: "Photoshop 3.0\0", the header of the resource that holds it, and the datasets
+// ExifTool adds (the record version; the character set when the text needs UTF-8).
+constexpr qint64 kIptcBase = 14 + 12 + 7 + 8;
+constexpr qint64 kIptcDatasetHeader = 5;
 
 // IPTC takes Latin-1 where that holds the text, and UTF-8 otherwise.
 qint64 iptcBytes(const QString &value)
@@ -100,21 +138,16 @@ qint64 iptcBytes(const QString &value)
     return fitsLatin1(value) ? value.size() : value.toUtf8().size();
 }
 
-constexpr qint64 kIfdEntry = 12;
-constexpr qint64 kIptcDatasetHeader = 5;
-// "Exif\0\0", the TIFF header, and the first directory's count and link.
-constexpr qint64 kExifRoom = kJpegSegmentBytes - 6 - 8 - 2 - 4;
-// "Photoshop 3.0\0" and the header of the resource that holds the IPTC.
-constexpr qint64 kIptcRoom = kJpegSegmentBytes - 14 - 12;
-
 // The tag arguments of a run, each as its name (operator signs and "#" left off) and value;
 // arguments that remove a value add nothing and are left out.
 QList<std::pair<QString, QString>> tagAssignments(const QStringList &arguments)
 {
     QList<std::pair<QString, QString>> out;
     for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
         std::optional<TagArgument> tag = parseTagArgument(argument);
-        if (!tag || tag->op == QLatin1String("-="))
+        if (!tag || tag->op == QLatin1String("-=") || tag->value.isEmpty())
             continue;
         if (tag->name.endsWith(QLatin1Char('#')))
             tag->name.chop(1);
@@ -125,39 +158,59 @@ QList<std::pair<QString, QString>> tagAssignments(const QStringList &arguments)
 
 } // namespace
 
+qint64 xmlBytes(const QString &value)
+{
+    qint64 bytes = value.toUtf8().size();
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '"': bytes += 5; break;  // &quot;
+        case '&': case '\'': bytes += 4; break;  // &amp; &#39;
+        case '<': case '>': bytes += 3; break;  // &lt; &gt;
+        default: break;
+        }
+    }
+    return bytes;
+}
+
 JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
 {
     JpegBlockBytes bytes;
-    qint64 aboutBytes = 0;
+    QHash<QString, qint64> exifEntries;  // by directory and tag: a later value replaces an earlier one
+    QSet<ExifDirectory> directories;
+    QHash<QString, qint64> xmpProperties;  // by namespace and tag: every value of a list counts
     QSet<QString> namespaces;
-    bool anyXmp = false;
+    int openNamespaces = 0;  // properties whose namespace ExifTool chooses
+    qint64 about = 0;
     for (const auto &[name, value] : tagAssignments(arguments)) {
-        const Placement placement = placementOf(name);
-        switch (placement.kind) {
-        case Kind::None:
+        const Placement place = placementOf(name);
+        const QString tag = bareTag(name).toLower();
+        switch (place.store) {
+        case TagStore::None:
             break;
-        case Kind::ExifText:
-            bytes.exif += kIfdEntry + value.toUtf8().size() + 1;
+        case TagStore::ExifText:
+        case TagStore::ExifUtf16:
+        case TagStore::ExifComment:
+        case TagStore::ExifNumbers:
+            exifEntries.insert(QString::number(int(place.directory)) + QLatin1Char(':') + tag,
+                               exifEntryBytes(place.store, value));
+            directories.insert(place.directory);
             break;
-        case Kind::ExifUtf16:
-            bytes.exif += kIfdEntry + 2 * value.size() + 2;
+        case TagStore::Xmp: {
+            const QString key = place.xmpNamespace + QLatin1Char(':') + tag;
+            if (!xmpProperties.contains(key)) {
+                xmpProperties.insert(key, xmpPropertyBytes(tag));
+                if (place.xmpNamespace.isEmpty())
+                    ++openNamespaces;
+                else
+                    namespaces.insert(place.xmpNamespace);
+            }
+            xmpProperties[key] += xmlBytes(value) + kXmpListItem;
             break;
-        case Kind::ExifComment:  // an 8-byte character code, then ASCII or UTF-16
-            bytes.exif += kIfdEntry + 8 + (isAscii(value) ? value.size() : 2 * value.size());
+        }
+        case TagStore::XmpAbout:
+            about = xmlBytes(value);
             break;
-        case Kind::ExifNumbers:
-            bytes.exif += kIfdEntry + 32;
-            break;
-        case Kind::Xmp:
-            anyXmp = true;
-            bytes.xmp += xmlBytes(value);
-            if (!placement.xmpNamespace.isEmpty())
-                namespaces.insert(placement.xmpNamespace);
-            break;
-        case Kind::XmpAbout:
-            aboutBytes = xmlBytes(value);
-            break;
-        case Kind::Iptc: {
+        case TagStore::Iptc: {
             const qint64 valueBytes = iptcBytes(value);
             bytes.iptc += kIptcDatasetHeader + valueBytes;
             bytes.largestIptcValue = qMax(bytes.largestIptcValue, valueBytes);
@@ -165,15 +218,50 @@ JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
         }
         }
     }
-    // The subject of the XMP stands in every description, one per namespace used.
-    if (anyXmp)
-        bytes.xmp += aboutBytes * qMax<qint64>(1, namespaces.size());
+    if (!exifEntries.isEmpty()) {
+        bytes.exif = kExifBase;
+        for (const qint64 entry : std::as_const(exifEntries))
+            bytes.exif += entry;
+        for (const ExifDirectory directory : std::as_const(directories))
+            bytes.exif += exifDirectoryBytes(directory);
+    }
+    if (!xmpProperties.isEmpty()) {
+        bytes.xmp = kXmpFrame + (namespaces.size() + openNamespaces) * (kXmpDescription + kXmpNamespace + about);
+        for (const qint64 property : std::as_const(xmpProperties))
+            bytes.xmp += property;
+    }
+    if (bytes.iptc > 0)
+        bytes.iptc = even(kIptcBase + bytes.iptc);
     return bytes;
+}
+
+bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments)
+{
+    // A value may land in every block (a tag the file holds in another block is updated there
+    // too), in the largest form it can take there; each block may get the headers, directories
+    // and descriptions a new block of its kind has.
+    qint64 exif = now.exifBytes + kExifBase + kAnyNewDirectories + kExifRewriteSlack;
+    qint64 xmp = now.xmpBytes + kXmpFrame, iptc = now.iptcBytes + kIptcBase, about = 0, longest = 0;
+    int descriptions = now.xmpDescriptions;
+    for (const auto &[name, value] : tagAssignments(runArguments)) {
+        const qint64 utf8 = value.toUtf8().size();
+        exif += kIfdEntry + even(std::max({utf8 + 1, qint64(2 * value.size() + 8), qint64(32)}));
+        xmp += xmpPropertyBytes(bareTag(name)) + xmlBytes(value) + kXmpListItem + kXmpDescription + kXmpNamespace;
+        iptc += kIptcDatasetHeader + utf8;
+        longest = qMax(longest, utf8);
+        if (placementOf(name).store == TagStore::XmpAbout)
+            about = xmlBytes(value);
+        else
+            ++descriptions;
+    }
+    xmp += about * descriptions;
+    return exif <= kJpegSegmentBytes && xmp <= kJpegXmpPacketBytes && iptc <= kJpegSegmentBytes
+        && longest <= kIptcValueBytes;
 }
 
 bool fitsInJpeg(const JpegBlockBytes &bytes)
 {
-    return bytes.exif <= kExifRoom && bytes.xmp <= kJpegXmpPacketBytes && bytes.iptc <= kIptcRoom
+    return bytes.exif <= kJpegSegmentBytes && bytes.xmp <= kJpegXmpPacketBytes && bytes.iptc <= kJpegSegmentBytes
         && bytes.largestIptcValue <= kIptcValueBytes;
 }
 
@@ -227,31 +315,6 @@ bool holdsExtendedIptcValue(const QByteArray &segment)
     return false;
 }
 
-// The most a run's tag values can add to the file's XMP and IPTC: every value counts in
-// both (a tag the file holds in another block is updated there too), with room for its
-// XML, and the subject once more in every description there may be.
-bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments)
-{
-    qint64 xmp = now.xmpBytes + 400, iptc = now.iptcBytes, about = 0, longest = 0;
-    QSet<QString> namespaces;
-    int unplaced = 0;
-    for (const auto &[name, value] : tagAssignments(runArguments)) {
-        const qint64 utf8 = value.toUtf8().size();
-        xmp += xmlBytes(value) + 150;
-        iptc += kIptcDatasetHeader + utf8;
-        longest = qMax(longest, utf8);
-        const Placement placement = placementOf(name);
-        if (placement.kind == Kind::XmpAbout)
-            about = xmlBytes(value);
-        else if (placement.kind == Kind::Xmp)
-            namespaces.insert(placement.xmpNamespace);
-        else if (placement.kind == Kind::None)
-            ++unplaced;
-    }
-    xmp += about * (now.xmpDescriptions + namespaces.size() + unplaced);
-    return xmp <= kJpegXmpPacketBytes && iptc <= kIptcRoom && longest <= kIptcValueBytes;
-}
-
 } // namespace
 
 std::optional<JpegSegments> readJpegSegments(const QString &path)
@@ -283,6 +346,7 @@ std::optional<JpegSegments> readJpegSegments(const QString &path)
         const QByteArray head = file.read(qMin<qint64>(length, 64));
         if (marker == 0xe1 && head.startsWith(QByteArray("Exif\0", 5))) {
             ++found.exif;
+            found.exifBytes += length;
         } else if (marker == 0xe1 && head.startsWith(kXmpHeader)) {
             ++found.xmp;
             found.xmpBytes += length - kXmpHeader.size();

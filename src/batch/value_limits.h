@@ -18,9 +18,11 @@ inline constexpr qint64 kJpegXmpPacketBytes = 65502;
 // An IPTC value longer than this needs the extended dataset form, which most readers reject.
 inline constexpr qint64 kIptcValueBytes = 32767;
 
-// The bytes that tag arguments ("-Name=value", "-Name+=value") put into the blocks of a
-// JPEG file at the least: only tags whose block is known count, and only their values and
-// entries, not the headers around them. A total beyond a block's room can never fit.
+// The bytes that tag arguments ("-Name=value", "-Name+=value") make each block take in a JPEG
+// file that holds no metadata yet: the EXIF segment and the IPTC segment after their length,
+// the XMP packet. Only tags whose block is known count; each is sized with its entry, element
+// or dataset and the headers and directories its block needs, so that the block as ExifTool
+// writes it is never larger. A block no tag reaches counts 0.
 struct JpegBlockBytes {
     qint64 exif = 0;
     qint64 xmp = 0;
@@ -29,8 +31,12 @@ struct JpegBlockBytes {
 };
 
 JpegBlockBytes jpegBlockBytes(const QStringList &arguments);
-// Whether bytes of that size can fit in one segment each.
+// Whether blocks of that size each fit in one segment.
 bool fitsInJpeg(const JpegBlockBytes &bytes);
+
+// The bytes a value takes in XMP: UTF-8, with the XML signs written as ExifTool writes them
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&#39;").
+qint64 xmlBytes(const QString &value);
 
 // Whether the file holds a JPEG stream: its first bytes decide, as they do for ExifTool,
 // not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
@@ -43,12 +49,19 @@ struct JpegSegments {
     int xmp = 0;
     int extendedXmp = 0;
     int iptc = 0;
+    qint64 exifBytes = 0;
     qint64 xmpBytes = 0;
     qint64 iptcBytes = 0;
     int xmpDescriptions = 0;
     bool extendedIptcValue = false;  // an IPTC value in the extended dataset form
 };
 std::optional<JpegSegments> readJpegSegments(const QString &path);
+
+// Whether a run's tag values (`runArguments`) surely leave the file's EXIF, XMP and IPTC, as
+// they are now (`now`), each in one segment: every value counts in each block in the largest
+// form it can take there, with the headers, directories and descriptions it may bring. False
+// says only that the run must be measured.
+bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments);
 
 // Whether the file after a run (`after`) still holds each block in one segment, as
 // `before` did or as a new block needs, and kept the XMP it had or was given.

@@ -3,8 +3,12 @@
 // never written half. Whole batches with real ExifTool, and the form check on its own.
 #include "batch_fixture.h"
 
+#include "batch/iptc_charset.h"
 #include "batch/job_validation.h"
+#include "batch/tag_args.h"
+#include "batch/tag_run.h"
 #include "batch/value_limits.h"
+#include "platform/process_runner.h"
 
 #include <QFile>
 #include <QImage>
@@ -223,6 +227,7 @@ TEST(JpegValueSizes, FormLinesNameEachFieldOrTheFieldsTogether)
 {
     OwnTagRow source{"XMP-dc:Source", "=", repeated("s", 70000)};
     OwnTagRow unplaced{"Source", "=", repeated("s", 70000)};
+    OwnTagRow apostrophes{"XMP-dc:Source", "=", repeated("'", 11000)};  // 55,000 bytes as "&#39;"
     struct Case {
         const char *name;
         BatchJob job;
@@ -235,6 +240,7 @@ TEST(JpegValueSizes, FormLinesNameEachFieldOrTheFieldsTogether)
          [] { BatchJob j; j.caption = repeated("c", 8000); j.comment = repeated("k", 9000); j.artist = "me"; return j; }(),
          App::ltTab0CapDesc() + " + " + App::ltTab0Artist() + " + " + App::ltTab0Comment() + " : "
              + App::ltErrorTooLongJpeg() + "|"},
+        {"XML signs counted as written", [&] { BatchJob j; j.ownTags = {apostrophes}; return j; }(), ""},
         {"free tag with its group", [&] { BatchJob j; j.ownTags = {source}; return j; }(),
          "XMP-dc:Source = : " + App::ltErrorTooLongJpeg() + " : 70000 (max. #)|"},
         // A bare name may land in any block: ExifTool decides, and the file run measures.
@@ -255,4 +261,134 @@ TEST(JpegValueSizes, FormLinesNameEachFieldOrTheFieldsTogether)
         checkJpegValueSizes(c.job, without, [] { return false; });
         EXPECT_TRUE(without.problemText.isEmpty());
     }
+}
+
+namespace {
+
+// The limit the form line of a field with a too long value names, or -1.
+qint64 namedLimit(const BatchJob &job, const QString &label, qint64 length)
+{
+    BatchState s;
+    checkJpegValueSizes(job, s, [] { return true; });
+    return limitOnLine(s.problemText, label, length);
+}
+
+// The tag arguments the job's fields and free tags make.
+QStringList formArguments(const BatchJob &job)
+{
+    BatchState s;
+    addCaptionArgs(job, s);
+    addCameraKeywordArgs(job, s);
+    for (const OwnTagRow &row : job.ownTags)
+        s.args << ownTagArgument(row, row.value);
+    return s.args;
+}
+
+} // namespace
+
+// The "max." a line names fits a JPEG without metadata, each block in one segment and the
+// value whole, through a batch; a hundredth more does not fit there at all.
+TEST_F(JpegLimitTest, TheNamedLimitFitsAJpegWithoutMetadataAndLittleMoreDoesNot)
+{
+    struct Case {
+        const char *name;
+        QString BatchJob::*field;  // or, when null, a free tag
+        QString freeTag;
+        QString unit;
+        int tooMany;
+        QString readBack;
+        QString label;  // of a field
+    } cases[] = {
+        {"caption", &BatchJob::caption, {}, "a", 20000, "EXIF:XPSubject", App::ltTab0CapDesc()},
+        {"caption of three UTF-8 bytes", &BatchJob::caption, {}, QString::fromUtf8("字"), 8000, "XMP:Description", App::ltTab0CapDesc()},
+        {"caption outside the BMP", &BatchJob::caption, {}, QString::fromUtf8("😀"), 7000, "XMP:Title", App::ltTab0CapDesc()},
+        {"artist", &BatchJob::artist, {}, "a", 40000, "XMP:Author", App::ltTab0Artist()},
+        {"copyright", &BatchJob::copyright, {}, "c", 40000, "IPTC:CopyrightNotice", App::ltTab0Copyright()},
+        {"comment", &BatchJob::comment, {}, "k", 30000, "EXIF:UserComment", App::ltTab0Comment()},
+        {"keyword", &BatchJob::keywords, {}, "w", 40000, "XMP:Subject", App::ltTab2Keywords()},
+        {"lens make", &BatchJob::lensMake, {}, "m", 70000, "EXIF:LensMake", App::ltTab3LensMake()},
+        {"XMP text", nullptr, "XMP-dc:Source", "s", 70000, "XMP-dc:Source", {}},
+        {"XMP apostrophes", nullptr, "XMP-dc:Source", "'", 14000, "XMP-dc:Source", {}},
+        {"XMP language alternative", nullptr, "XMP-dc:Description", "d", 70000, "XMP-dc:Description", {}},
+        {"XMP structure", nullptr, "XMP-iptcCore:CreatorWorkEmail", "e", 70000, "XMP-iptcCore:CreatorWorkEmail", {}},
+        {"EXIF text", nullptr, "EXIF:Artist", "a", 70000, "EXIF:Artist", {}},
+        {"EXIF comment in UTF-16", nullptr, "EXIF:UserComment", QString::fromUtf8("ü"), 40000, "EXIF:UserComment", {}},
+        {"IPTC in UTF-8", nullptr, "IPTC:Caption-Abstract", QString::fromUtf8("ж"), 20000, "IPTC:Caption-Abstract", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto jobWith = [&c](int count) {
+            BatchJob job;
+            job.overwrite = true;
+            if (c.field)
+                job.*c.field = c.unit.repeated(count);
+            else
+                job.ownTags = {{c.freeTag, "=", c.unit.repeated(count)}};
+            return job;
+        };
+        const qint64 most = namedLimit(jobWith(c.tooMany), c.field ? c.label : c.freeTag + " =", c.tooMany);
+        ASSERT_GT(most, 0);
+
+        recorder = {};
+        const QString file = jpegs({"fresh.jpg"}).value(0);
+        BatchJob atLimit = jobWith(int(most));
+        run(atLimit);
+        ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+        ASSERT_FALSE(recorder.notes.isEmpty());
+        EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed()) << most;
+        EXPECT_TRUE(tag(file, c.readBack) == c.unit.repeated(int(most))) << c.readBack.toStdString();
+        const std::optional<JpegSegments> segments = readJpegSegments(file);
+        ASSERT_TRUE(segments);
+        EXPECT_TRUE(keepsJpegBlocksWhole(JpegSegments{}, *segments, jpegBlockBytes(formArguments(atLimit)).xmp > 0));
+
+        // A hundredth more, written by ExifTool as a run writes it, leaves some block beyond its segment.
+        const QString more = jpegs({"more.jpg"}).value(0);
+        QStringList arguments = formArguments(jobWith(int(most + most / 100 + 8)));
+        if (needsUtf8Iptc(arguments))
+            arguments << declareUtf8IptcArguments();
+        const ProcessResult written = runProgram(app().pathToExiftool,
+            QStringList{"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original", "-api", "NoMultiExif=1"} + arguments
+                + QStringList{"--", more});
+        const std::optional<JpegSegments> after = readJpegSegments(more);
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(written.exitCode == 0
+                     && keepsJpegBlocksWhole(JpegSegments{}, *after, jpegBlockBytes(arguments).xmp > 0))
+            << most;
+    }
+}
+
+TEST_F(JpegLimitTest, ExifThatWouldTakeTwoSegmentsIsRefusedByTheRunAndTheFileKeptAsItWas)
+{
+    // 60 KB of EXIF text already there and 8 KB more from a free tag: together beyond one segment.
+    const QString file = jpegs({"exif.jpg"}).value(0);
+    testsupport::exiftool({"-overwrite_original", "-EXIF:ImageDescription=" + repeated("x", 60000), "--", file});
+    ASSERT_EQ(readJpegSegments(file).value_or(JpegSegments{}).exif, 1);
+    const QByteArray before = testsupport::contentOf(file);
+    BatchJob job;
+    job.overwrite = true;
+    job.ownTags = {{"EXIF:Artist", "=", repeated("y", 8000)}};
+
+    // The batch's own run of the file: ExifTool refuses it and leaves the file as it was ...
+    BatchState s;
+    addOwnTagArgs(job, s);
+    const QStringList arguments = tagRunArguments(job, s, file);
+    EXPECT_NE(runProgram(app().pathToExiftool, arguments).exitCode, 0);
+    EXPECT_EQ(testsupport::contentOf(file), before);
+    // ... where without the refusal of multi-segment EXIF it would spread the EXIF over two.
+    const QString copy = dir.file("copy.jpg");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    QStringList spreading = arguments;
+    const qsizetype option = spreading.indexOf("NoMultiExif=1");
+    if (option > 0)
+        spreading.remove(option - 1, 2);
+    spreading.last() = copy;
+    EXPECT_EQ(runProgram(app().pathToExiftool, spreading).exitCode, 0);
+    EXPECT_EQ(readJpegSegments(copy).value_or(JpegSegments{}).exif, 2);
+
+    // The whole batch refuses the file too, and says so.
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    EXPECT_EQ(testsupport::contentOf(file), before);
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_NE(recorder.notes[0].value(0), App::ltProcessed());
 }
