@@ -4,6 +4,7 @@
 #include "batch_fixture.h"
 
 #include "batch/job_validation.h"
+#include "batch/jpeg_metadata_segments.h"
 #include "batch/value_limits.h"
 
 #include <QFile>
