@@ -131,8 +131,16 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     if (!arguments)
         return;
     const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool);
-    const auto writeCopy = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments).exitCode == 0; };
-    if (!jpegRunsKeepBlocksWhole(path, runs, writeCopy)) {
+    QString copyFailure;
+    const auto writeCopy = [&](const QStringList &copyArguments) {
+        const ProcessResult result = exiftool.run(copyArguments);
+        if (result.exitCode != 0)
+            copyFailure = result.output;
+        return result.exitCode == 0;
+    };
+    // EXIF that needs a second segment fails the copy as it would fail the file: that is the
+    // same refusal, said in the same words.
+    if (!jpegRunsKeepBlocksWhole(path, runs, writeCopy) || saysExifTooLarge(copyFailure)) {
         log.writeHead(job.settings.exiftool, runs.last());
         log.writeTail({1, App::ltErrorTooLongJpeg()});
         refuseTooLong(s, services);
