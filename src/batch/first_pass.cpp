@@ -120,6 +120,37 @@ void refuseTooLong(BatchState &s, const BatchServices &services)
     leaveUntouched(s);
 }
 
+// Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
+// an earlier one has changed the file, `original` puts it back. Should that fail too, the
+// user is told where the copy of the file's old content stays.
+void writeRuns(const BatchJob &job, BatchState &s, const QList<QStringList> &runs, FileSnapshot *original,
+               BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+{
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        // The log shows the same command as a one-off run that can be pasted into a terminal.
+        log.writeHead(job.settings.exiftool, runs[i]);
+        const ProcessResult result = exiftool.run(runs[i]);
+        const TagRunOutcome outcome{result.exitCode, result.output};
+        if (outcome.exitCode != 0) {
+            // A run that fails leaves the file as it was; one after another did not.
+            if (i > 0 && original && !original->restore())
+                services.notify({App::ltError() + QStringLiteral(": ") + original->copyPath(), s.progressText});
+            if (saysExifTooLarge(outcome.output))
+                refuseTooLong(s, services);
+            else
+                services.notify(tagRunNotification(outcome, s.progressText));
+        } else if (i == runs.size() - 1) {
+            s.changed = 1;
+            if (s.fileIndex < s.shiftedInPass1.size())
+                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+            services.notify(tagRunNotification(outcome, s.progressText));
+        }
+        log.writeTail(outcome);
+        if (outcome.exitCode != 0)
+            return;
+    }
+}
+
 // A file is written whole or not at all: a JPEG file whose metadata would outgrow its
 // segments is measured first, on private copies of what its runs make, and left as it is,
 // saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
@@ -156,29 +187,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
             return;
         }
     }
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        // The log shows the same command as a one-off run that can be pasted into a terminal.
-        log.writeHead(job.settings.exiftool, runs[i]);
-        const ProcessResult result = exiftool.run(runs[i]);
-        const TagRunOutcome outcome{result.exitCode, result.output};
-        if (outcome.exitCode != 0) {
-            // A run that fails leaves the file as it was; one after another did not.
-            if (i > 0 && !original->restore())
-                services.notify({App::ltError() + QStringLiteral(": ") + original->copyPath(), s.progressText});
-            if (saysExifTooLarge(outcome.output))
-                refuseTooLong(s, services);
-            else
-                services.notify(tagRunNotification(outcome, s.progressText));
-        } else if (i == runs.size() - 1) {
-            s.changed = 1;
-            if (s.fileIndex < s.shiftedInPass1.size())
-                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
-            services.notify(tagRunNotification(outcome, s.progressText));
-        }
-        log.writeTail(outcome);
-        if (outcome.exitCode != 0)
-            return;
-    }
+    writeRuns(job, s, runs, original.get(), log, exiftool, services);
 }
 
 } // namespace

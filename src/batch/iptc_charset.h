@@ -2,8 +2,9 @@
 // The encoding of the text a file's run sends to IPTC. ExifTool stores IPTC text in Latin-1
 // unless the file's IPTC declares UTF-8, and turns every character Latin-1 lacks into "?"
 // (silently, under "-q -q"). A run whose IPTC text needs more than Latin-1 therefore writes
-// to a file whose IPTC is UTF-8; a file whose IPTC is not, is switched to UTF-8 first, its
-// existing IPTC text converted, never merely relabelled.
+// to a file whose IPTC is UTF-8. A file whose IPTC text is UTF-8 without saying so is
+// declared UTF-8 in that run; one whose text is in another encoding is switched to UTF-8
+// first, its existing IPTC text converted, never merely relabelled nor converted twice.
 
 #include "platform/process_runner.h"
 

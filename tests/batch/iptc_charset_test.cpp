@@ -1,9 +1,11 @@
 // Text beyond Latin-1 on its way to IPTC: which runs need UTF-8, what the file's IPTC asks for,
-// and whole batches on files without IPTC, with Latin-1 IPTC and with UTF-8 IPTC, read back
+// and whole batches on files without IPTC, with Latin-1 IPTC, with UTF-8 IPTC that says so and
+// with UTF-8 IPTC that does not, read back
 // byte by byte.
 #include "batch_fixture.h"
 
 #include "batch/iptc_charset.h"
+#include "batch/jpeg_metadata_segments.h"
 
 #include <QFile>
 #include <QImage>
@@ -316,6 +318,23 @@ TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
     expectUtf8(files[1], {"alt", kRussian, "東京"}, "Łódź");
     expectUtf8(files[3], {"alt", kRussian, "東京"}, "Łódź");
     EXPECT_EQ(logText().count("-tagsFromFile"), 0);
+}
+
+TEST_F(IptcBatchTest, AJpegsOwnIptcBytesAreWhatExifToolReads)
+{
+    makeFiles();
+    if (!testsupport::samplesDir().isEmpty())
+        files << testsupport::samplesDir() + "/IPTC.jpg";
+    for (const QString &path : files) {
+        QProcess p;
+        p.start(app().pathToExiftool, {"-b", "-IPTC:IPTC", "--", path});
+        ASSERT_TRUE(p.waitForFinished(-1));
+        EXPECT_EQ(readJpegIptc(path), std::optional<QByteArray>(p.readAllStandardOutput())) << path;
+    }
+    // Not a JPEG file: its IPTC is for ExifTool to read.
+    const QString text = dir.file("text.jpg");
+    ASSERT_TRUE(testsupport::writeFile(text, "not a picture"));
+    EXPECT_FALSE(readJpegIptc(text));
 }
 
 TEST_F(IptcBatchTest, UndeclaredUtf8IsDeclaredNeverConvertedInJpegAndTiff)

@@ -38,32 +38,26 @@ exec($real, @ARGV) unless grep { $_ eq '-stay_open' } @ARGV;
 my @command;
 while (my $line = <STDIN>) {
     chomp $line;
-    if ($line =~ /^-execute(\d*)$/) {
-        my ($id, $status, @lines) = ($1, '');
-        for (my $i = 0; $i < @command; ++$i) {
-            if ($command[$i] eq '-echo3') { $status = $command[++$i]; } else { push @lines, $command[$i]; }
-        }
-        my ($output, $code) = ('', 0);
-        if ($lines[-1] eq $failing && !grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @lines) {
-            ($output, $code) = ("Error: Error writing output file - $failing\n", 1);
-        } else {
-            open(my $args, '>', "$0.args") or die;
-            print $args map { "$_\n" } @lines;
-            close $args;
-            open(my $run, '-|', $real, '-@', "$0.args") or die;
-            local $/;
-            $output = <$run> // '';
-            close $run;
-            $code = $? >> 8;
-        }
-        $status =~ s/\$\{status\}/$code/;
-        print $output, "$status\n{ready$id}\n";
-        @command = ();
-    } elsif ($line eq 'False' && @command && $command[-1] eq '-stay_open') {
-        exit 0;
-    } else {
-        push @command, $line;
+    exit 0 if $line eq 'False' && @command && $command[-1] eq '-stay_open';
+    if ($line !~ /^-execute(\d*)$/) { push @command, $line; next; }
+    my ($id, $status, @lines) = ($1, '');
+    while (@command) {
+        my $word = shift @command;
+        if ($word eq '-echo3') { $status = shift @command; } else { push @lines, $word; }
     }
+    my ($output, $code) = ("Error: Error writing output file - $failing\n", 1);
+    unless ($lines[-1] eq $failing && !grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @lines) {
+        open(my $args, '>', "$0.args") or die;
+        print $args map { "$_\n" } @lines;
+        close $args;
+        open(my $run, '-|', $real, '-@', "$0.args") or die;
+        local $/;
+        $output = <$run> // '';
+        close $run;
+        $code = $? >> 8;
+    }
+    $status =~ s/\$\{status\}/$code/;
+    print $output, "$status\n{ready$id}\n";
 }
 )";
     script.replace("@REAL@", app().pathToExiftool.toUtf8()).replace("@FAILING@", failing.toUtf8());
