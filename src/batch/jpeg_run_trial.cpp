@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QUuid>
 
+namespace {
+
+// The arguments of a run (options, tags, "--", a path) that writes its result for the file at
+// `source` to the new file `copy` instead of in place; empty when they hold no "--".
 QStringList runOnCopy(QStringList runArguments, const QString &source, const QString &copy)
 {
     runArguments.removeAll(QStringLiteral("-overwrite_original_in_place"));
@@ -17,6 +21,8 @@ QStringList runOnCopy(QStringList runArguments, const QString &source, const QSt
     runArguments << QStringLiteral("-o") << copy << QStringLiteral("--") << source;
     return runArguments;
 }
+
+} // namespace
 
 bool jpegRunsKeepBlocksWhole(const QString &path, const QList<QStringList> &runs,
                              const std::function<bool(const QStringList &)> &writeCopy)

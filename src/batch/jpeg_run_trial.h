@@ -7,10 +7,6 @@
 #include <QStringList>
 #include <functional>
 
-// The arguments of a run (options, tags, "--", a path) that writes its result for the file at
-// `source` to the new file `copy` instead of in place; empty when they hold no "--".
-QStringList runOnCopy(QStringList runArguments, const QString &source, const QString &copy);
-
 // Whether a file's tag runs (`runs`, each options, tags, "--", the path; run in this order)
 // leave the JPEG file at `path` with each block in one segment and nothing dropped. A single
 // run whose values surely fit the file's present segments is settled at once; otherwise each
