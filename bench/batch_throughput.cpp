@@ -7,6 +7,10 @@
 // - the Process button's batch;
 // - the batch with renaming and the file-date pass on as well.
 // The batch should take at most 1.5 times the floor, the one with both passes at most 4 times.
+// Then the same batch writing Polish, Russian and Japanese instead of English (artist, caption
+// and a keyword, so IPTC takes text beyond Latin-1), on camera JPEGs without IPTC and on ones
+// whose IPTC declares UTF-8, the two languages taking turns: at most 1.25 times the English
+// batch on each. Files with Latin-1 IPTC, which are converted first, are shown for comparison.
 //
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
@@ -26,6 +30,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,6 +53,25 @@ QStringList makeJpegs(const QString &folder, int count)
     return paths;
 }
 
+// Copies of the camera samples in turn, or pictures of our own where the samples are missing;
+// `iptc` is given to ExifTool for each, to give it the IPTC of the case.
+QStringList makeCameraJpegs(const QString &folder, int count, const QStringList &iptc)
+{
+    const QString samples = QStringLiteral(TARVELIN_SOURCE_DIR "/../shared/fixtures/samples/");
+    const QStringList cameras{QStringLiteral("Canon.jpg"), QStringLiteral("Nikon.jpg"), QStringLiteral("ExifTool.jpg")};
+    QStringList paths = makeJpegs(folder, count);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString camera = samples + cameras.at(i % cameras.size());
+        if (QFileInfo::exists(camera) && QFile::remove(paths[i]))
+            QFile::copy(camera, paths[i]);
+        QFile::setPermissions(paths[i], QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (!iptc.isEmpty())
+        runProgram(QStandardPaths::findExecutable(QStringLiteral("exiftool")),
+                   QStringList{"-q", "-q", "-overwrite_original"} + iptc + QStringList{"--"} + paths);
+    return paths;
+}
+
 QStringList copies(const QStringList &originals, const QString &folder)
 {
     QDir().mkpath(folder);
@@ -62,6 +86,10 @@ QStringList copies(const QStringList &originals, const QString &folder)
 
 const QString kCaption = QStringLiteral("Harbour at dawn");
 const QString kArtist = QStringLiteral("Jane Doe");
+const QString kKeyword = QStringLiteral("harbour");
+const QString kCaptionJapanese = QStringLiteral("夜明けの港");
+const QString kArtistPolish = QStringLiteral("Łukasz Żak");
+const QString kKeywordRussian = QStringLiteral("Москва");
 
 // The arguments pass 1 of the batch sends each file for the form as it stands, composed by
 // the batch's own functions (this form's date source has no per-file step). Empty when
@@ -243,6 +271,56 @@ int main(int argc, char **argv)
     std::printf("batch with renaming and file dates / floor: %.2f (target <= 4)\n", ratioWithPasses);
     std::printf("plain loop / batch: %.1f\n", plain.seconds / batch.seconds);
 
+    // English against other scripts, on the three kinds of IPTC.
+    setPasses(false);
+    const auto setLanguage = [&](bool english) {
+        window->EditCaption()->setText(english ? kCaption : kCaptionJapanese);
+        window->EditArtist()->setEditText(english ? kArtist : kArtistPolish);
+        window->EditKeyword()->setPlainText(english ? kKeyword : kKeywordRussian);
+    };
+    struct Kind {
+        const char *name;
+        QStringList iptc;
+        double target;  // 0: shown only
+        double english = 0, other = 0;
+        QStringList lastFiles;
+    } kinds[] = {
+        {"camera JPEGs without IPTC", {}, 1.25, 0, 0, {}},
+        {"camera JPEGs with UTF-8 IPTC", {"-CodedCharacterSet=UTF8", "-City=Kraków", "-Keywords=Москва"}, 1.25, 0, 0, {}},
+        {"camera JPEGs with Latin-1 IPTC", {"-City=Köln", "-Keywords=Straße"}, 0, 0, 0, {}},
+    };
+    bool scriptsWithinTarget = true;
+    for (Kind &kind : kinds) {
+        const QString base = work.path() + QStringLiteral("/%1-").arg(&kind - kinds);
+        const QStringList cameraOriginals = makeCameraJpegs(base + "originals", count, kind.iptc);
+        for (int round = 0; round < rounds; ++round) {
+            const int first = round * count / rounds, last = (round + 1) * count / rounds;
+            const QStringList share = cameraOriginals.mid(first, last - first);
+            // Each round the other language goes first.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool english = (round + turn) % 2 == 0;
+                setLanguage(english);
+                const QStringList files = copies(share, base + QStringLiteral("round%1-%2").arg(round).arg(english));
+                (english ? kind.english : kind.other) += runBatch(files, false);
+                if (!english)
+                    kind.lastFiles = files;
+            }
+        }
+        const double ratio = kind.other / kind.english;
+        std::printf("%s: English %.2f s, Polish/Russian/Japanese %.2f s: %.2f", kind.name, kind.english, kind.other,
+                    ratio);
+        if (kind.target > 0)
+            std::printf(" (target <= %.2f)", kind.target);
+        std::printf("\n");
+        scriptsWithinTarget = scriptsWithinTarget && (kind.target == 0 || ratio <= kind.target);
+        const QString keyword = runProgram(exiftool, {"-s3", "-IPTC:Keywords", "--", kind.lastFiles.last()}).output.trimmed();
+        if (keyword != kKeywordRussian) {
+            std::fprintf(stderr, "the batch did not write the keyword (%s)\n", qPrintable(keyword));
+            return 1;
+        }
+    }
+    setLanguage(true);
+
     // The batches did their work: the date is written, and the second one renamed the files.
     const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batch.lastFiles.last()}).output.trimmed();
     const QString renamed = QFileInfo(batchWithPasses.lastFiles.last()).path() + QStringLiteral("/20210704_")
@@ -251,5 +329,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the batches did not do their work (%s)\n", qPrintable(written));
         return 1;
     }
-    return ratio <= 1.5 && ratioWithPasses <= 4 ? 0 : 2;
+    return ratio <= 1.5 && ratioWithPasses <= 4 && scriptsWithinTarget ? 0 : 2;
 }

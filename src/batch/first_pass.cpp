@@ -6,12 +6,14 @@
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
 #include "batch/iptc_charset.h"
+#include "batch/jpeg_metadata_segments.h"
+#include "batch/jpeg_run_trial.h"
 #include "batch/name_dates.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
-#include "batch/value_limits.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
+#include "platform/file_snapshot.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -70,66 +72,122 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-// How the file's IPTC must be prepared for the run's text; Declare also adjusts `arguments`.
-IptcUtf8Step iptcStepFor(const BatchJob &job, const BatchState &s, const QString &path, QStringList &arguments,
-                         ExifToolSession &exiftool)
+// The file's IPTC as stored: a JPEG file's from its own bytes, any other file's from ExifTool;
+// none when it cannot be read.
+std::optional<QByteArray> iptcBlockOf(const BatchState &s, const QString &path, ExifToolSession &exiftool)
+{
+    if (const std::optional<QByteArray> block = readJpegIptc(path))
+        return block;
+    return iptcBlockFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+}
+
+// The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
+// text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
+// text. That conversion cannot share the tag run: there the file's old values of a tag the
+// batch adds to or takes from would be read as UTF-8 already, and the batch's values would
+// join the copies. IPTC that cannot be read is converted: that never relabels text.
+QList<QStringList> fileRuns(const BatchJob &job, const BatchState &s, const QString &path, QStringList arguments,
+                            ExifToolSession &exiftool)
 {
     if (!needsUtf8Iptc(arguments))
-        return IptcUtf8Step::None;
-    const IptcUtf8Step step = iptcUtf8Step(exiftool.run(iptcListingArguments(largeFileOptions(s), path)));
-    if (step == IptcUtf8Step::Declare)
-        arguments = tagRunArguments(job, s, path, declareUtf8IptcArguments());
-    return step;
+        return {arguments};
+    const std::optional<QByteArray> block = iptcBlockOf(s, path, exiftool);
+    switch (block ? iptcUtf8Step(iptcTextOf(*block)) : IptcUtf8Step::Convert) {
+    case IptcUtf8Step::None:
+        return {arguments};
+    case IptcUtf8Step::Declare:
+        return {tagRunArguments(job, s, path, declareUtf8IptcArguments())};
+    case IptcUtf8Step::Convert:
+        break;
+    }
+    QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments();
+    conversion << QStringLiteral("-api") << QStringLiteral("NoMultiExif=1");
+    return {withPath(conversion, path), arguments};
 }
 
-// Converts the file's IPTC text to UTF-8 in a run of its own: in the same run the file's old
-// values of a tag the batch adds to or takes from would be read as UTF-8 already, and the
-// batch's values would join the copies. False when that failed: that is the file's outcome,
-// reported as a failed run, and its own run does not follow (it would store "?").
-bool convertIptcToUtf8(const BatchJob &job, const BatchState &s, const QString &path, BatchLog &log,
-                       ExifToolSession &exiftool, const BatchServices &services)
+// ExifTool's own words for EXIF that would need a second JPEG segment.
+bool saysExifTooLarge(const QString &output) { return output.contains(QLatin1String("EXIF is too large for JPEG")); }
+
+void leaveUntouched(BatchState &s)
 {
-    const QStringList conversion = withPath(tagRunOptions(job, s) + convertToUtf8IptcArguments(), path);
-    log.writeHead(job.settings.exiftool, conversion);
-    const ProcessResult result = exiftool.run(conversion);
-    const TagRunOutcome outcome{result.exitCode, result.output};
-    if (outcome.exitCode != 0)
-        services.notify(tagRunNotification(outcome, s.progressText));
-    log.writeTail(outcome);
-    return outcome.exitCode == 0;
+    if (s.fileIndex < s.leftUntouched.size())
+        s.leftUntouched[s.fileIndex] = true;
 }
 
+void refuseTooLong(BatchState &s, const BatchServices &services)
+{
+    services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
+    leaveUntouched(s);
+}
+
+// Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
+// an earlier one has changed the file, `original` puts it back. Should that fail too, the
+// user is told where the copy of the file's old content stays.
+void writeRuns(const BatchJob &job, BatchState &s, const QList<QStringList> &runs, FileSnapshot *original,
+               BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+{
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        // The log shows the same command as a one-off run that can be pasted into a terminal.
+        log.writeHead(job.settings.exiftool, runs[i]);
+        const ProcessResult result = exiftool.run(runs[i]);
+        const TagRunOutcome outcome{result.exitCode, result.output};
+        if (outcome.exitCode != 0) {
+            // A run that fails leaves the file as it was; one after another did not.
+            if (i > 0 && original && !original->restore())
+                services.notify({App::ltError() + QStringLiteral(": ") + original->copyPath(), s.progressText});
+            if (saysExifTooLarge(outcome.output))
+                refuseTooLong(s, services);
+            else
+                services.notify(tagRunNotification(outcome, s.progressText));
+        } else if (i == runs.size() - 1) {
+            s.changed = 1;
+            if (s.fileIndex < s.shiftedInPass1.size())
+                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+            services.notify(tagRunNotification(outcome, s.progressText));
+        }
+        log.writeTail(outcome);
+        if (outcome.exitCode != 0)
+            return;
+    }
+}
+
+// A file is written whole or not at all: a JPEG file whose metadata would outgrow its
+// segments is measured first, on private copies of what its runs make, and left as it is,
+// saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
+// conversion stays only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {
-    std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
+    const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
-    const IptcUtf8Step iptcStep = iptcStepFor(job, s, path, *arguments, exiftool);
-    // A JPEG file whose metadata would outgrow its segments is left as it is, and says why;
-    // it is judged before its IPTC is converted, so a refused file is not written at all.
-    const auto writeCopy = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments).exitCode == 0; };
-    if (!jpegRunKeepsBlocksWhole(path, *arguments, writeCopy)) {
-        log.writeHead(job.settings.exiftool, *arguments);
+    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool);
+    QString copyFailure;
+    const auto writeCopy = [&](const QStringList &copyArguments) {
+        const ProcessResult result = exiftool.run(copyArguments);
+        if (result.exitCode != 0)
+            copyFailure = result.output;
+        return result.exitCode == 0;
+    };
+    // EXIF that needs a second segment fails the copy as it would fail the file: that is the
+    // same refusal, said in the same words.
+    if (!jpegRunsKeepBlocksWhole(path, runs, writeCopy) || saysExifTooLarge(copyFailure)) {
+        log.writeHead(job.settings.exiftool, runs.last());
         log.writeTail({1, App::ltErrorTooLongJpeg()});
-        services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
-        if (s.fileIndex < s.leftUntouched.size())
-            s.leftUntouched[s.fileIndex] = true;
+        refuseTooLong(s, services);
         return;
     }
-    if (iptcStep == IptcUtf8Step::Convert && !convertIptcToUtf8(job, s, path, log, exiftool, services))
-        return;
-    // The log shows the same command as a one-off run that can be pasted into a terminal.
-    log.writeHead(job.settings.exiftool, *arguments);
-    const ProcessResult result = exiftool.run(*arguments);
-    const TagRunOutcome outcome{result.exitCode, result.output};
-    if (outcome.exitCode == 0) {
-        s.changed = 1;
-        if (s.fileIndex < s.shiftedInPass1.size())
-            s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+    std::unique_ptr<FileSnapshot> original;
+    if (runs.size() > 1) {
+        QString whyNot;
+        original = FileSnapshot::take(path, &whyNot);
+        if (!original) {
+            services.notify({App::ltError() + QStringLiteral(": ") + whyNot, s.progressText});
+            leaveUntouched(s);
+            return;
+        }
     }
-    services.notify(tagRunNotification(outcome, s.progressText));
-    log.writeTail(outcome);
+    writeRuns(job, s, runs, original.get(), log, exiftool, services);
 }
 
 } // namespace

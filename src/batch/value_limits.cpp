@@ -2,16 +2,15 @@
 
 #include "app/tag_names.h"
 #include "batch/iptc_charset.h"
+#include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
-#include "platform/private_temp.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -273,129 +272,3 @@ bool isJpegFile(const QString &path)
     return file.read(3) == QByteArray("\xff\xd8\xff", 3);
 }
 
-namespace {
-
-const QByteArray kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
-const QByteArray kExtendedXmpHeader("http://ns.adobe.com/xmp/extension/\0", 35);
-const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
-constexpr int kMostSegments = 1000;
-
-quint32 bigEndian(const QByteArray &bytes, qsizetype at, int size)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | uchar(bytes.at(at + i));
-    return value;
-}
-
-// Whether the IPTC in a Photoshop segment holds a value in the extended dataset form.
-bool holdsExtendedIptcValue(const QByteArray &segment)
-{
-    qsizetype at = kPhotoshopHeader.size();
-    while (at + 12 <= segment.size() && segment.mid(at, 4) == "8BIM") {
-        const quint32 id = bigEndian(segment, at + 4, 2);
-        const int nameLength = uchar(segment.at(at + 6));
-        const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
-        if (sizeAt + 4 > segment.size())
-            break;
-        const qint64 size = bigEndian(segment, sizeAt, 4);
-        const qsizetype data = sizeAt + 4;
-        if (id == 0x0404) {
-            for (qsizetype d = data; d + 5 <= qMin<qint64>(segment.size(), data + size);) {
-                if (uchar(segment.at(d)) != 0x1c)
-                    break;
-                const quint32 length = bigEndian(segment, d + 3, 2);
-                if (length & 0x8000)
-                    return true;
-                d += 5 + length;
-            }
-        }
-        at = data + ((size + 1) & ~qint64(1));
-    }
-    return false;
-}
-
-} // namespace
-
-std::optional<JpegSegments> readJpegSegments(const QString &path)
-{
-    QFile file(path);
-    if (!openRegularFile(file, path) || file.read(2) != QByteArray("\xff\xd8", 2))
-        return std::nullopt;
-    JpegSegments found;
-    char c = 0;
-    for (int count = 0; count < kMostSegments; ++count) {
-        if (!file.getChar(&c) || uchar(c) != 0xff)
-            break;
-        do {
-            if (!file.getChar(&c))
-                return found;
-        } while (uchar(c) == 0xff);
-        const uchar marker = uchar(c);
-        if (marker == 0xda || marker == 0xd9)  // the picture data, or the end
-            break;
-        if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01)
-            continue;
-        const QByteArray lengthBytes = file.read(2);
-        if (lengthBytes.size() != 2)
-            break;
-        const qint64 length = qint64(bigEndian(lengthBytes, 0, 2)) - 2;
-        if (length < 0)
-            break;
-        const qint64 next = file.pos() + length;
-        const QByteArray head = file.read(qMin<qint64>(length, 64));
-        if (marker == 0xe1 && head.startsWith(QByteArray("Exif\0", 5))) {
-            ++found.exif;
-            found.exifBytes += length;
-        } else if (marker == 0xe1 && head.startsWith(kXmpHeader)) {
-            ++found.xmp;
-            found.xmpBytes += length - kXmpHeader.size();
-            const QByteArray packet = head + file.read(length - head.size());
-            found.xmpDescriptions += int(packet.count("<rdf:Description"));
-        } else if (marker == 0xe1 && head.startsWith(kExtendedXmpHeader)) {
-            ++found.extendedXmp;
-        } else if (marker == 0xed && head.startsWith(kPhotoshopHeader)) {
-            ++found.iptc;
-            found.iptcBytes += length;
-            found.extendedIptcValue = found.extendedIptcValue
-                || holdsExtendedIptcValue(head + file.read(length - head.size()));
-        }
-        if (!file.seek(next))
-            break;
-    }
-    return found;
-}
-
-bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp)
-{
-    const bool xmpKept = after.xmp > 0 || (before.xmp == 0 && !writesXmp);
-    return xmpKept && after.exif <= qMax(1, before.exif) && after.xmp <= qMax(1, before.xmp)
-        && after.extendedXmp <= before.extendedXmp && after.iptc <= qMax(1, before.iptc)
-        && (!after.extendedIptcValue || before.extendedIptcValue);
-}
-
-bool jpegRunKeepsBlocksWhole(const QString &path, const QStringList &runArguments,
-                             const std::function<bool(const QStringList &)> &writeCopy)
-{
-    const std::optional<JpegSegments> before = readJpegSegments(path);
-    if (!before || surelyKeepsBlocksWhole(*before, runArguments))
-        return true;
-    const QString folder = privateTempFolderNow();
-    if (folder.isEmpty())
-        return false;  // cannot be measured: not written
-    const QString copy = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        + QStringLiteral(".jpg");
-    QStringList arguments = runArguments;
-    arguments.removeAll(QStringLiteral("-overwrite_original_in_place"));
-    const qsizetype end = arguments.lastIndexOf(QStringLiteral("--"));
-    if (end < 0)
-        return true;
-    arguments.insert(end, copy);
-    arguments.insert(end, QStringLiteral("-o"));
-    const bool written = writeCopy(arguments);
-    const std::optional<JpegSegments> after = readJpegSegments(copy);
-    QFile::remove(copy);
-    if (!written || !after)
-        return true;  // the run itself fails the same way, and says why
-    return keepsJpegBlocksWhole(*before, *after, jpegBlockBytes(runArguments).xmp > 0);
-}

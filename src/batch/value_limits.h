@@ -8,8 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 
 // A JPEG segment holds at most this many bytes after its two-byte length.
 inline constexpr qint64 kJpegSegmentBytes = 65533;
@@ -42,35 +40,9 @@ qint64 xmlBytes(const QString &value);
 // not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
 bool isJpegFile(const QString &path);
 
-// The metadata segments of a JPEG file, read from the segment headers before its picture
-// data (and the standard XMP, to count its descriptions); none when it is no JPEG file.
-struct JpegSegments {
-    int exif = 0;
-    int xmp = 0;
-    int extendedXmp = 0;
-    int iptc = 0;
-    qint64 exifBytes = 0;
-    qint64 xmpBytes = 0;
-    qint64 iptcBytes = 0;
-    int xmpDescriptions = 0;
-    bool extendedIptcValue = false;  // an IPTC value in the extended dataset form
-};
-std::optional<JpegSegments> readJpegSegments(const QString &path);
-
+struct JpegSegments;
 // Whether a run's tag values (`runArguments`) surely leave the file's EXIF, XMP and IPTC, as
 // they are now (`now`), each in one segment: every value counts in each block in the largest
 // form it can take there, with the headers, directories and descriptions it may bring. False
 // says only that the run must be measured.
 bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments);
-
-// Whether the file after a run (`after`) still holds each block in one segment, as
-// `before` did or as a new block needs, and kept the XMP it had or was given.
-bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
-
-// Whether a tag run (`runArguments`: options, tags, "--", the path) leaves the JPEG file at
-// `path` with each block in one segment and nothing dropped. A bound from the file's
-// present segments and the values settles the usual case at once; otherwise `writeCopy`
-// has ExifTool write the result to the path it is given (a run's arguments) and that copy
-// is measured, then removed. A copy that cannot be written leaves the answer to the run.
-bool jpegRunKeepsBlocksWhole(const QString &path, const QStringList &runArguments,
-                             const std::function<bool(const QStringList &)> &writeCopy);

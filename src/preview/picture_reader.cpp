@@ -1,5 +1,6 @@
 #include "preview/picture_reader.h"
 
+#include "platform/jpeg_segments.h"
 #include "platform/regular_file.h"
 #include "preview/png_row_reducer.h"
 
@@ -34,51 +35,25 @@ bool pngDecodesReduced(const QByteArray &head)
 JpegFrame jpegFrameOf(QIODevice &device)
 {
     JpegFrame frame;
-    if (!device.seek(0) || device.read(2) != QByteArray("\xFF\xD8", 2))
-        return frame;
     int sofMarker = 0;
-    // Segments are skipped by their lengths up to the first scan; a broken file ends the
-    // walk at its end, and the number of steps is bounded as well.
-    for (int step = 0; step < 100000; ++step) {
-        char byte = 0;
-        if (!device.getChar(&byte))
-            return frame;
-        if (quint8(byte) != 0xFF)
-            continue;
-        do {
-            if (!device.getChar(&byte))
-                return frame;
-        } while (quint8(byte) == 0xFF);
-        const int marker = quint8(byte);
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x00)
-            continue; // no segment follows
-        if (marker == 0xD9)
-            return frame;
-        const QByteArray lengthBytes = device.read(2);
-        if (lengthBytes.size() != 2)
-            return frame;
-        const int length = (quint8(lengthBytes.at(0)) << 8) | quint8(lengthBytes.at(1));
-        if (length < 2)
-            return frame;
-        const qint64 next = device.pos() + length - 2;
+    walkJpegSegments(device, [&](const JpegSegment &segment) {
+        const int marker = segment.marker;
         const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame && sofMarker == 0) {
             const QByteArray header = device.read(6); // precision, height, width, components
             if (header.size() != 6)
-                return frame;
+                return false;
             sofMarker = marker;
             frame.components = quint8(header.at(5));
         } else if (marker == 0xDA) {
             const QByteArray scan = device.read(1);
             if (scan.size() != 1 || sofMarker == 0)
-                return frame;
+                return false;
             frame.found = true;
             frame.buffered = (sofMarker != 0xC0 && sofMarker != 0xC1) || quint8(scan.at(0)) < frame.components;
-            return frame;
         }
-        if (!device.seek(next))
-            return frame;
-    }
+        return true;
+    });
     return frame;
 }
 

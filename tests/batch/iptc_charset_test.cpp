@@ -1,12 +1,16 @@
 // Text beyond Latin-1 on its way to IPTC: which runs need UTF-8, what the file's IPTC asks for,
-// and whole batches on files without IPTC, with Latin-1 IPTC and with UTF-8 IPTC, read back
+// and whole batches on files without IPTC, with Latin-1 IPTC, with UTF-8 IPTC that says so and
+// with UTF-8 IPTC that does not, read back
 // byte by byte.
 #include "batch_fixture.h"
 
 #include "batch/iptc_charset.h"
+#include "batch/jpeg_metadata_segments.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <optional>
 #include <algorithm>
 
 TEST(IptcCharset, RunsThatTakeTextBeyondLatin1ToIptc)
@@ -44,28 +48,84 @@ TEST(IptcCharset, RunsThatTakeTextBeyondLatin1ToIptc)
         EXPECT_EQ(needsUtf8Iptc(c.arguments), c.needsUtf8) << c.arguments.join(' ');
 }
 
-TEST(IptcCharset, StepFromTheFilesIptc)
+namespace {
+
+// One stored dataset: 0x1C, record, number, a two-byte length, the value.
+QByteArray dataset(int record, int number, const QByteArray &value)
 {
+    QByteArray d;
+    d += char(0x1c);
+    d += char(record);
+    d += char(number);
+    d += char(value.size() >> 8);
+    d += char(value.size() & 0xff);
+    return d + value;
+}
+
+QByteArray city(const QByteArray &value) { return dataset(2, 90, value); }
+
+} // namespace
+
+TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
+{
+    const QByteArray utf8Mark = dataset(1, 90, "\x1b%G"), version = dataset(2, 0, QByteArray("\0\4", 2));
     struct Case {
-        int exitCode;
-        const char *listing;
+        const char *name;
+        QByteArray block;
+        IptcText text;
         IptcUtf8Step step;
     };
     const Case cases[] = {
-        {0, "", IptcUtf8Step::Declare},
-        {0, "ObjectName: Harbour\nKeywords: sea, sky\nApplicationRecordVersion: 4\n", IptcUtf8Step::Declare},
-        {0, "Keywords: Straße, alt\nCity: Köln\n", IptcUtf8Step::Convert},
-        {0, "CodedCharacterSet: UTF8\nEnvelopeRecordVersion: 4\nCity: Köln\n", IptcUtf8Step::None},
-        // Another designation is no UTF-8; a value that merely reads like the line is no line.
-        {0, "CodedCharacterSet: ESC % A\nCity: K\xc3\xb6ln\n", IptcUtf8Step::Convert},
-        {0, "Caption-Abstract: x.CodedCharacterSet: UTF8\n", IptcUtf8Step::Declare},
-        {1, "Error: File format error", IptcUtf8Step::Convert},
+        {"no IPTC", {}, IptcText::AsciiOrNone, IptcUtf8Step::Declare},
+        {"ASCII", version + city("Harbour") + dataset(2, 25, "sea"), IptcText::AsciiOrNone, IptcUtf8Step::Declare},
+        {"declared UTF-8", utf8Mark + version + city("K\xc3\xb6ln"), IptcText::MarkedUtf8, IptcUtf8Step::None},
+        {"Latin-1", version + city("K\xf6ln"), IptcText::Other, IptcUtf8Step::Convert},
+        {"undeclared UTF-8", city("Krak\xc3\xb3w") + dataset(2, 25, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"),
+         IptcText::UnmarkedUtf8, IptcUtf8Step::Declare},
+        {"undeclared UTF-8 beyond the BMP", city("\xf0\x9f\x98\x80"), IptcText::UnmarkedUtf8, IptcUtf8Step::Declare},
+        // One value that is no UTF-8 makes the whole block Latin-1.
+        {"UTF-8 and Latin-1", city("Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e"), IptcText::Other,
+         IptcUtf8Step::Convert},
+        {"another declaration", dataset(1, 90, "\x1b-A") + city("K\xc3\xb6ln"), IptcText::Other, IptcUtf8Step::Convert},
+        {"another declaration, ASCII", dataset(1, 90, "\x1b-A") + city("Koln"), IptcText::AsciiOrNone,
+         IptcUtf8Step::Declare},
+        // Byte runs that only look like UTF-8.
+        {"overlong", city("\xc0\xaf"), IptcText::Other, IptcUtf8Step::Convert},
+        {"surrogate", city("\xed\xa0\x80"), IptcText::Other, IptcUtf8Step::Convert},
+        {"cut short", city("ab\xe6\x9d"), IptcText::Other, IptcUtf8Step::Convert},
+        {"beyond U+10FFFF", city("\xf4\x90\x80\x80"), IptcText::Other, IptcUtf8Step::Convert},
+        {"stray continuation", city("a\x80z"), IptcText::Other, IptcUtf8Step::Convert},
+        // Binary data is no text: a preview's bytes say nothing about the encoding.
+        {"binary preview", city("Koln") + dataset(2, 202, "\xff\xd8\xff\xe0\x80"), IptcText::AsciiOrNone,
+         IptcUtf8Step::Declare},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(iptcTextOf(c.block), c.text);
+        EXPECT_EQ(iptcUtf8Step(iptcTextOf(c.block)), c.step);
+    }
+}
+
+TEST(IptcCharset, BlockFromExifToolsRead)
+{
+    struct Case {
+        int exitCode;
+        const char *output;
+        std::optional<QByteArray> block;
+    };
+    const Case cases[] = {
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "base64:HAJaAARL9mxu"}])", QByteArray("\x1c\x02\x5a\x00\x04K\xf6ln", 9)},
+        {0, R"([{"SourceFile": "/p/a.tif"}])", QByteArray()},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "K\u00f6ln"}])", std::nullopt},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "base64:%%"}])", std::nullopt},
+        {0, "not JSON", std::nullopt},
+        {1, "Error: File not found", std::nullopt},
     };
     for (const Case &c : cases) {
         ProcessResult r;
         r.exitCode = c.exitCode;
-        r.output = QString::fromUtf8(c.listing);
-        EXPECT_EQ(iptcUtf8Step(r), c.step) << c.listing;
+        r.output = QString::fromUtf8(c.output);
+        EXPECT_EQ(iptcBlockFromRead(r), c.block) << c.output;
     }
 }
 
@@ -139,17 +199,22 @@ const QString kCaptionText = QStringLiteral("東京の夜");
 
 class IptcBatchTest : public BatchTest {
 protected:
-    // Three JPEGs: no IPTC, IPTC in Latin-1 (as ExifTool stores it by default), IPTC that
-    // declares UTF-8; the last two hold a city, two keywords and a by-line.
+    // Four JPEGs: no IPTC, IPTC in Latin-1 (as ExifTool stores it by default), IPTC that
+    // declares UTF-8, and IPTC in UTF-8 that does not say so (as many programs store it); the
+    // last three hold a city, two keywords and a by-line.
     void makeFiles()
     {
-        files = jpegs({"none.jpg", "latin.jpg", "utf8.jpg"});
+        files = jpegs({"none.jpg", "latin.jpg", "utf8.jpg", "unmarked.jpg"});
         const QStringList old{"-City=Köln", "-Keywords=Straße", "-Keywords=alt", "-By-line=Müller"};
         testsupport::exiftool(QStringList{"-q", "-overwrite_original"} + old + QStringList{"--", files[1]});
         testsupport::exiftool(QStringList{"-q", "-overwrite_original", "-CodedCharacterSet=UTF8"} + old
                               + QStringList{"--", files[2]});
+        testsupport::exiftool(QStringList{"-q", "-overwrite_original", "-charset", "iptc=utf8"} + old
+                              + QStringList{"--", files[3]});
         ASSERT_EQ(stored(iptcDatasets(files[1]), kCity), QList<QByteArray>{"K\xf6ln"});
         ASSERT_EQ(stored(iptcDatasets(files[2]), kCity), QList<QByteArray>{"K\xc3\xb6ln"});
+        ASSERT_EQ(stored(iptcDatasets(files[3]), kCity), QList<QByteArray>{"K\xc3\xb6ln"});
+        ASSERT_TRUE(codedCharacterSet(iptcDatasets(files[3])).isEmpty());
     }
 
     // Every file now declares UTF-8, holds the batch's values as UTF-8 and its old city
@@ -204,27 +269,32 @@ TEST_F(IptcBatchTest, TextBeyondLatin1ReplacesKeywordsAndConvertsOldText)
     makeFiles();
     BatchJob job = jobBeyondLatin1();
     run(job);
-    ASSERT_EQ(recorder.notes.size(), 4);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(recorder.notes.size(), 5);
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(recorder.notes.at(i).first(), "EXIF Data processed") << i;
 
-    // The batch's keywords and by-line replace the old ones; the old city stays, converted.
+    // The batch's keywords and by-line replace the old ones; the old city stays, converted
+    // where it was Latin-1 and as it was where it was UTF-8 already.
     expectUtf8(files[0], {kRussian}, {});
     expectUtf8(files[1], {kRussian}, "Köln");
     expectUtf8(files[2], {kRussian}, "Köln");
+    expectUtf8(files[3], {kRussian}, "Köln");
     EXPECT_EQ(tag(files[1], "XMP:Creator"), kArtist);
 
     // Only the Latin-1 file needs a run to convert its IPTC, logged before its own run; the
-    // file without IPTC declares UTF-8 in its run; the UTF-8 file's run is the plain one.
+    // file without IPTC and the one with undeclared UTF-8 declare UTF-8 in their runs; the
+    // declared UTF-8 file's run is the plain one.
     const QStringList commands = logText().split('\n').filter("shellCmd : ");
-    ASSERT_EQ(commands.size(), 4);
-    EXPECT_TRUE(commands[0].contains(" -overwrite_original_in_place -IPTC:CodedCharacterSet=UTF8 '-caption-abstract="));
+    ASSERT_EQ(commands.size(), 5);
+    const QString declaring = " -overwrite_original_in_place -IPTC:CodedCharacterSet=UTF8 '-caption-abstract=";
+    EXPECT_TRUE(commands[0].contains(declaring));
     EXPECT_TRUE(commands[1].endsWith(" -overwrite_original_in_place -tagsFromFile @ -IPTC:all "
-                                     "-IPTC:CodedCharacterSet=UTF8 -- " + files[1]));
+                                     "-IPTC:CodedCharacterSet=UTF8 -api NoMultiExif=1 -- " + files[1]));
     EXPECT_TRUE(commands[2].endsWith(" -- " + files[1]));
     EXPECT_TRUE(commands[2].contains(" -overwrite_original_in_place '-caption-abstract="));
     EXPECT_TRUE(commands[3].contains(" -overwrite_original_in_place '-caption-abstract="));
-    EXPECT_EQ(logText().count("\nShell error : 0\n"), 4);
+    EXPECT_TRUE(commands[4].contains(declaring));
+    EXPECT_EQ(logText().count("\nShell error : 0\n"), 5);
 }
 
 TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
@@ -238,6 +308,7 @@ TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
     expectUtf8(files[0], {kRussian}, {});
     expectUtf8(files[1], {"alt", kRussian}, "Köln");
     expectUtf8(files[2], {"alt", kRussian}, "Köln");
+    expectUtf8(files[3], {"alt", kRussian}, "Köln");
 
     // A second batch on converted files needs no conversion and adds once more.
     app().theFiles = files;
@@ -245,7 +316,68 @@ TEST_F(IptcBatchTest, KeywordsAddedAndTakenKeepTheOldOnesConverted)
     job.keywords = QStringLiteral("東京");
     run(job);
     expectUtf8(files[1], {"alt", kRussian, "東京"}, "Łódź");
+    expectUtf8(files[3], {"alt", kRussian, "東京"}, "Łódź");
     EXPECT_EQ(logText().count("-tagsFromFile"), 0);
+}
+
+TEST_F(IptcBatchTest, AJpegsOwnIptcBytesAreWhatExifToolReads)
+{
+    makeFiles();
+    if (!testsupport::samplesDir().isEmpty())
+        files << testsupport::samplesDir() + "/IPTC.jpg";
+    for (const QString &path : files) {
+        QProcess p;
+        p.start(app().pathToExiftool, {"-b", "-IPTC:IPTC", "--", path});
+        ASSERT_TRUE(p.waitForFinished(-1));
+        EXPECT_EQ(readJpegIptc(path), std::optional<QByteArray>(p.readAllStandardOutput())) << path;
+    }
+    // Not a JPEG file: its IPTC is for ExifTool to read.
+    const QString text = dir.file("text.jpg");
+    ASSERT_TRUE(testsupport::writeFile(text, "not a picture"));
+    EXPECT_FALSE(readJpegIptc(text));
+}
+
+TEST_F(IptcBatchTest, UndeclaredUtf8IsDeclaredNeverConvertedInJpegAndTiff)
+{
+    // A JPEG's IPTC is read from its own bytes, a TIFF's from ExifTool: both are judged by
+    // their bytes. Text stored as UTF-8 without saying so keeps its bytes; Latin-1 is converted.
+    const QString kCityText = QStringLiteral("Kraków"), kPolish = QStringLiteral("Łukasz Żak");
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    struct Case {
+        const char *name;
+        QStringList charset;
+    } cases[] = {{"unmarked.jpg", {"-charset", "iptc=utf8"}},
+                 {"unmarked.tif", {"-charset", "iptc=utf8"}},
+                 {"latin.jpg", {}},
+                 {"latin.tif", {}}};
+    QStringList paths;
+    for (const Case &c : cases) {
+        const QString path = dir.file(c.name);
+        ASSERT_TRUE(image.save(path));
+        testsupport::exiftool(QStringList{"-q", "-overwrite_original"} + c.charset
+                              + QStringList{"-City=" + kCityText, "-Keywords=Köln", "--", path});
+        paths << path;
+    }
+    // Cyrillic does not fit Latin-1: only the UTF-8 files can hold it before the batch.
+    testsupport::exiftool({"-q", "-overwrite_original", "-charset", "iptc=utf8", "-Keywords+=" + kRussian, "--",
+                           paths[0], paths[1]});
+    app().theFiles = paths;
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = kPolish;
+    run(job);
+
+    for (int i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QList<Dataset> d = iptcDatasets(paths[i]);
+        EXPECT_EQ(codedCharacterSet(d), kUtf8Designation);
+        EXPECT_EQ(stored(d, kCity), utf8({kCityText}));
+        EXPECT_EQ(stored(d, kByLine), utf8({kPolish}));
+        EXPECT_EQ(stored(d, kKeywords), utf8(i < 2 ? QStringList{"Köln", kRussian} : QStringList{"Köln"}));
+        EXPECT_EQ(recorder.notes.value(i).value(0), App::ltProcessed());
+    }
+    EXPECT_EQ(logText().count("-tagsFromFile"), 2);
 }
 
 TEST_F(IptcBatchTest, Latin1TextLeavesTheRunAsItWas)

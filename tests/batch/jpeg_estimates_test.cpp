@@ -1,6 +1,7 @@
 // The size estimates of the JPEG checks against what the real ExifTool writes: the XML signs,
 // the place of each tag the form writes, and the quick per-file bound.
 #include "app/tag_names.h"
+#include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"

@@ -5,6 +5,7 @@
 
 #include "batch/iptc_charset.h"
 #include "batch/job_validation.h"
+#include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"

@@ -1,0 +1,142 @@
+// A file whose IPTC is converted to UTF-8 is measured as it will be written, and is written
+// whole or not at all: refused files and failed runs leave it byte for byte as it was.
+#include "batch_fixture.h"
+
+#include "../platform/exiftool_stand_in.h"
+#include "batch/jpeg_metadata_segments.h"
+#include "platform/file_dates.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kTooLong = App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg();
+
+// A JPEG whose IPTC ExifTool stores in Latin-1, its default, with the given values (beyond
+// the lengths the IPTC standard sets, as other programs write them).
+QString latin1Jpeg(const testsupport::TempDir &dir, const QString &name, const QStringList &values)
+{
+    const QString path = dir.file(name);
+    EXPECT_TRUE(testsupport::makeJpeg(path));
+    if (!values.isEmpty())
+        testsupport::exiftool(QStringList{"-m", "-q", "-overwrite_original"} + values + QStringList{"--", path});
+    // An old date, so that a write that is undone would show in it.
+    EXPECT_TRUE(setModificationTime(path, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789))));
+    return path;
+}
+
+// Stands in for ExifTool in a kept-open session: every command goes to the real ExifTool,
+// but for a run that writes the file at `failing` in place (no copy, no conversion), which
+// fails as a full disk would make it fail.
+QString writeFailingProxy(const QString &folder, const QString &failing)
+{
+    const QString path = folder + QStringLiteral("/exiftool-proxy");
+    QByteArray script = R"(#!/usr/bin/perl
+$| = 1;
+my ($real, $failing) = ('@REAL@', '@FAILING@');
+exec($real, @ARGV) unless grep { $_ eq '-stay_open' } @ARGV;
+my @command;
+while (my $line = <STDIN>) {
+    chomp $line;
+    exit 0 if $line eq 'False' && @command && $command[-1] eq '-stay_open';
+    if ($line !~ /^-execute(\d*)$/) { push @command, $line; next; }
+    my ($id, $status, @lines) = ($1, '');
+    while (@command) {
+        my $word = shift @command;
+        if ($word eq '-echo3') { $status = shift @command; } else { push @lines, $word; }
+    }
+    my ($output, $code) = ("Error: Error writing output file - $failing\n", 1);
+    unless ($lines[-1] eq $failing && !grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @lines) {
+        open(my $args, '>', "$0.args") or die;
+        print $args map { "$_\n" } @lines;
+        close $args;
+        open(my $run, '-|', $real, '-@', "$0.args") or die;
+        local $/;
+        $output = <$run> // '';
+        close $run;
+        $code = $? >> 8;
+    }
+    $status =~ s/\$\{status\}/$code/;
+    print $output, "$status\n{ready$id}\n";
+}
+)";
+    script.replace("@REAL@", app().pathToExiftool.toUtf8()).replace("@FAILING@", failing.toUtf8());
+    if (!testsupport::writeFile(path, script))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+TEST_F(BatchTest, IptcThatOutgrowsItsSegmentOnceConvertedIsRefusedAndTheFileStaysAsItWas)
+{
+    const QString cyrillic = QStringLiteral("ж").repeated(16370);
+    // EXIF of the file's own, so that a caption the form lets through fills the EXIF segment.
+    const QString software = "-EXIF:Software=" + QString(2000, 's');
+    const QString longCaption = QStringLiteral("ł") + QString(12700, 'x');
+    struct Case {
+        const char *name;
+        QStringList metadata;  // the file's own, its IPTC in Latin-1
+        BatchJob job;
+    } cases[] = {
+        // 20,000 bytes in Latin-1 become a 40,000-byte dataset, beyond the plain dataset form.
+        {"caption of 20,000 é, a keyword added", {"-Caption-Abstract=" + QStringLiteral("é").repeated(20000)},
+         [] { BatchJob j; j.keywords = QStringLiteral("Москва"); return j; }()},
+        // Each value fits a dataset; together with the file's IPTC, no longer one segment.
+        {"two values of 16,370 ж", {"-City=Köln"},
+         [&] { BatchJob j; j.ownTags = {{"IPTC:Caption-Abstract", "=", cyrillic}, {"IPTC:Headline", "=", cyrillic}};
+               return j; }()},
+        // The caption fits IPTC, but its EXIF copies need a second segment.
+        {"caption ł and 12,700 x", {"-City=Köln", software}, [&] { BatchJob j; j.caption = longCaption; return j; }()},
+        // The same without IPTC to convert: ExifTool refuses the file, and says so in our words.
+        {"caption ł and 12,700 x, no IPTC", {software}, [&] { BatchJob j; j.caption = longCaption; return j; }()},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = {};
+        const QString path = latin1Jpeg(dir, QStringLiteral("refused.jpg"), c.metadata);
+        const QByteArray before = testsupport::contentOf(path);
+        const QDateTime modified = modificationTime(path);
+        app().theFiles = {path};
+        c.job.overwrite = true;
+        c.job.preserve = true;
+        c.job.artist = QStringLiteral("Łukasz Żak");
+        run(c.job);
+
+        EXPECT_EQ(testsupport::contentOf(path), before);
+        EXPECT_EQ(modificationTime(path), modified);
+        ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("").toStdString();
+        ASSERT_EQ(recorder.notes.size(), 2);
+        EXPECT_EQ(recorder.notes[0], QStringList({kTooLong, "1 of 1: refused.jpg"}));
+        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+        QFile::remove(path);
+    }
+}
+
+TEST_F(BatchTest, ARunThatFailsAfterTheConversionPutsTheFileBack)
+{
+    const QString path = latin1Jpeg(dir, QStringLiteral("latin.jpg"), {"-City=Köln", "-Keywords=Straße"});
+    const QByteArray before = testsupport::contentOf(path);
+    const QDateTime modified = modificationTime(path);
+    app().pathToExiftool = writeFailingProxy(dir.file({}), path);
+    ASSERT_FALSE(app().pathToExiftool.isEmpty());
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Łukasz Żak");
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(path), before);
+    EXPECT_EQ(modificationTime(path), modified);
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_EQ(recorder.notes[0], QStringList({"Error: Error writing output file - " + path + "\n", "1 of 1: latin.jpg"}));
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    // The conversion ran and was undone.
+    QFile log(batchLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count("-tagsFromFile @ -IPTC:all"), 1);
+    EXPECT_EQ(text.count("Shell error : 0"), 1);
+    EXPECT_EQ(text.count("Shell error : 1"), 1);
+}
