@@ -71,7 +71,10 @@ while (my $line = <STDIN>) {
 
 TEST_F(BatchTest, IptcThatOutgrowsItsSegmentOnceConvertedIsRefusedAndTheFileStaysAsItWas)
 {
-    const QString cyrillic = QStringLiteral("ж").repeated(16370);
+    // Two such values pass the form's check together, but not once the file's own Latin-1
+    // text (400 bytes in UTF-8) joins them.
+    const QString cyrillic = QStringLiteral("ж").repeated(16300);
+    const QString city = "-City=" + QStringLiteral("ö").repeated(200);
     // EXIF of the file's own, so that a caption the form lets through fills the EXIF segment.
     const QString software = "-EXIF:Software=" + QString(2000, 's');
     const QString longCaption = QStringLiteral("ł") + QString(12700, 'x');
@@ -84,7 +87,7 @@ TEST_F(BatchTest, IptcThatOutgrowsItsSegmentOnceConvertedIsRefusedAndTheFileStay
         {"caption of 20,000 é, a keyword added", {"-Caption-Abstract=" + QStringLiteral("é").repeated(20000)},
          [] { BatchJob j; j.keywords = QStringLiteral("Москва"); return j; }()},
         // Each value fits a dataset; together with the file's IPTC, no longer one segment.
-        {"two values of 16,370 ж", {"-City=Köln"},
+        {"two values of 16,300 ж", {city},
          [&] { BatchJob j; j.ownTags = {{"IPTC:Caption-Abstract", "=", cyrillic}, {"IPTC:Headline", "=", cyrillic}};
                return j; }()},
         // The caption fits IPTC, but its EXIF copies need a second segment.
