@@ -6,7 +6,7 @@
 #include <climits>
 
 struct PictureFit {
-    QSize copy;           // the reduced copy shown in the viewer (may come out empty)
+    QSize copy;           // the reduced copy shown in the viewer: never empty
     int viewerHeight = 0; // the viewer's new height
     int fieldsTop = 0;    // both search fields
     int listTop = 0;
@@ -16,7 +16,9 @@ struct PictureFit {
 // `picture` is the picture's size, `viewerWidth` the viewer's width and `listHeight` the
 // tag list's height before the fit. `maxWindowHeight` is the most the screen has room for:
 // a picture that would make the window higher is reduced further, to the height that
-// leaves the list its room.
+// leaves the list its room. A side too short for the copy's margin of 20 (a thin panorama,
+// a tiny thumbnail) keeps what it has, up to 16 pixels and at least one, and the viewer is
+// as high as the copy at least.
 PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight, int maxWindowHeight = INT_MAX);
 
 // Without a picture the fields and the list move up under the hidden viewer.

@@ -291,10 +291,10 @@ TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
     if (testsupport::samplesDir().isEmpty())
         GTEST_SKIP() << "no camera samples beside the project";
     // The embedded thumbnails: 160 x 120 (shown as a copy 20 smaller) and 8 x 8 (too small
-    // for a copy: the viewer keeps its height and shows nothing).
+    // for the margin: shown as it is).
     const struct { const char *tool, *sample; int viewerHeight; QSize copy; } cases[] = {
         {"dcraw", "FujiFilm.raf", 120, {140, 100}}, {"simple_dcraw", "FujiFilm.raf", 120, {140, 100}},
-        {"dcraw", "Panasonic.rw2", 8, {0, 0}}, {"simple_dcraw", "Panasonic.rw2", 8, {0, 0}},
+        {"dcraw", "Panasonic.rw2", 8, {8, 8}}, {"simple_dcraw", "Panasonic.rw2", 8, {8, 8}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.sample);
