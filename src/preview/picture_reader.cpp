@@ -152,9 +152,10 @@ PreviewPicture readFrom(QIODevice &device)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    const QByteArray format = reader.format(); // asked first: a reader that failed knows none
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
     auto tooLarge = [&] {
-        picture.tooLargeFormat = reader.format();
+        picture.tooLargeFormat = format;
         picture.storedSize = stored;
         picture.transformation = reader.transformation();
         return picture;
@@ -165,8 +166,10 @@ PreviewPicture readFrom(QIODevice &device)
         const QSize decode = previewDecodeSize(stored);
         if (pngDecodesReduced(head)
             && (decode != stored || wholeDecodeBytes(stored, reader.imageFormat()) > kWholeDecodeBytes)) {
+            // The reader knew the header, so rows that cannot be decoded are damaged or cut.
             picture.image = turnedUpright(readPngReduced(device, decode), reader.transformation());
-            return picture.image.isNull() ? tooLarge() : picture;
+            picture.unreadable = picture.image.isNull();
+            return picture;
         }
         if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes)
             return tooLarge();
@@ -176,8 +179,12 @@ PreviewPicture readFrom(QIODevice &device)
     picture.image = reader.read();
     if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)
         return tooLarge(); // the decoder wanted the whole picture after all
-    if (picture.image.isNull())
+    if (picture.image.isNull()) {
+        // Small enough to decode whole, or of a size the file no longer tells: a picture of a
+        // known format whose data fails.
+        picture.unreadable = !format.isEmpty();
         picture.size = QSize();
+    }
     else if (!picture.size.isValid())
         picture.size = picture.image.size();
     return picture;
@@ -212,6 +219,7 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     if (stop.load()) {
         picture.image = QImage();
         picture.tooLargeFormat.clear();
+        picture.unreadable = false;
         picture.stopped = true;
     }
     return picture;

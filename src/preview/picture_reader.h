@@ -24,6 +24,9 @@ struct PreviewPicture {
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
+    // A picture of a format the reader knows whose data could not be decoded: a file cut
+    // short or damaged (never one that is only too large to decode here).
+    bool unreadable = false;
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.

@@ -212,6 +212,9 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         result.noticeText = App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height());
     } else if (tools.rawTool.isEmpty()) {
         result.notice = ToolNotice::NoRawTool;
+    } else if (picture.unreadable) {
+        result.notice = ToolNotice::Picture;
+        result.noticeText = App::ltPictureUnreadable();
     }
 }
 

@@ -36,7 +36,8 @@ struct Thumbnail {
 
 // The notice of a still image for which no source gave a picture, `picture` being what the
 // reader made of it: a read that ran out of time, a picture too large to read here that
-// ffmpeg is missing for or could not reduce, or no raw tool.
+// ffmpeg is missing for or could not reduce, no raw tool, or a picture whose data could
+// not be decoded.
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools);
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.

@@ -416,6 +416,62 @@ TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
     }
 }
 
+// Long thin pictures, wide and tall, show as thin strips in their colour.
+TEST_F(Preview, ThinPicturesShowAsThinStrips)
+{
+    for (const QSize size : {QSize(8000, 300), QSize(300, 8000)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        const QString path = files.file("strip.png");
+        QImage strip(size, QImage::Format_RGB32);
+        strip.fill(QColor(30, 60, 200));
+        ASSERT_TRUE(strip.save(path));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        const PictureFit fit = fitPicture(size, 420, 310, d->largestContentHeight());
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        const QImage shown = d->ImageWell1()->pixmap().toImage();
+        ASSERT_EQ(shown.size(), fit.copy);
+        EXPECT_GE(std::min(shown.width(), shown.height()), 10) << "a strip one can see";
+        EXPECT_NEAR(shown.pixelColor(shown.width() / 2, shown.height() / 2).blue(), 200, 8);
+        EXPECT_GE(d->ImageWell1()->height(), shown.height());
+        EXPECT_FALSE(d->lblpicture()->isVisible());
+        d->close();
+        QFile::remove(path);
+    }
+}
+
+// Files cut short: a picture of a known format whose data fails is said to be unreadable,
+// never too large; a JPEG cut in its data shows what it holds, as the decoder fills it out.
+TEST_F(Preview, CutPicturesAreSaidToBeUnreadable)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
+    QImage pattern(3000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(pattern.scanLine(y));
+        for (int x = 0; x < pattern.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 255, (x * y) & 255, (x ^ y) & 255);
+    }
+    const struct { const char *name, *format; qint64 keep; bool shown; } cases[] = {
+        {"cut.png", "png", 20000, false},
+        {"cut in its header.jpg", "jpeg", 100, false},
+        {"cut in its data.jpg", "jpeg", 20000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.file(c.name);
+        ASSERT_TRUE(QImageWriter(path, c.format).write(pattern));
+        ASSERT_TRUE(QFile::resize(path, c.keep));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ImageWell1()->isVisible(), c.shown);
+        EXPECT_EQ(d->lblpicture()->isVisible(), !c.shown);
+        EXPECT_EQ(d->lblpicture()->text(), c.shown ? QString() : App::ltPictureUnreadable());
+        EXPECT_TRUE(tempFiles().isEmpty());
+        d->close();
+    }
+}
+
 // Too large to decode here, and no ffmpeg to reduce it: the notice names the missing tool.
 TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
 {
