@@ -144,10 +144,6 @@ PreviewPicture readFrom(QIODevice &device)
         if (!device.seek(0))
             return picture;
     }
-    // The decoders' allocation bound holds while the picture is read, so a decoder that
-    // would take the whole picture after all fails instead.
-    const PictureDecodingBound bound;
-
     // The file is opened from its descriptor and carries no name: the content decides.
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
@@ -192,18 +188,6 @@ PreviewPicture readFrom(QIODevice &device)
 
 } // namespace
 
-PictureDecodingBound::PictureDecodingBound() : m_previous(QImageReader::allocationLimit())
-{
-    if (m_previous != kPreviewAllocationLimitMiB)
-        QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
-}
-
-PictureDecodingBound::~PictureDecodingBound()
-{
-    if (m_previous != kPreviewAllocationLimitMiB)
-        QImageReader::setAllocationLimit(m_previous);
-}
-
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop)
 {
     QFile file;
@@ -223,10 +207,4 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
         picture.stopped = true;
     }
     return picture;
-}
-
-PreviewPicture readPreviewPicture(const QString &path)
-{
-    const std::atomic<bool> never{false};
-    return readPreviewPicture(path, never);
 }
