@@ -35,3 +35,11 @@ PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight, int maxWin
     fit.windowHeight = fit.viewerHeight + listHeight;
     return fit;
 }
+
+TopsWithoutPicture topsWithoutPicture(int noticeHeight)
+{
+    TopsWithoutPicture tops;
+    tops.fieldsTop = noticeHeight > 0 ? std::max(42, kNoticeTop + noticeHeight + 12) : 42;
+    tops.listTop = tops.fieldsTop + 38;
+    return tops;
+}

@@ -21,9 +21,17 @@ struct PictureFit {
 // as high as the copy at least.
 PictureFit fitPicture(QSize picture, int viewerWidth, int listHeight, int maxWindowHeight = INT_MAX);
 
-// Without a picture the fields and the list move up under the hidden viewer.
-constexpr int kFieldsTopWithoutPicture = 42;
-constexpr int kListTopWithoutPicture = 80;
+// A notice shown in place of the picture stands here, at least as high as laid out.
+constexpr int kNoticeLeft = 96, kNoticeTop = 20, kNoticeLeastHeight = 58;
+
+// Without a picture the fields and the list move up under the hidden viewer: the fields to
+// 42 and the list to 80, or, under a notice `noticeHeight` high (0: none), so much lower
+// that the notice's every line shows, 12 above the fields as the viewer would be.
+struct TopsWithoutPicture {
+    int fieldsTop = 0;
+    int listTop = 0;
+};
+TopsWithoutPicture topsWithoutPicture(int noticeHeight);
 
 // The list ends 20 above the window's bottom edge, whatever height the window took.
 inline int listHeightFor(int windowHeight, int listTop) { return windowHeight - listTop - 20; }
