@@ -4,6 +4,12 @@
 #include "platform/exiftool_session.h"
 #include "platform/interactive_run.h"
 
+namespace {
+// How long a one-off listing of one file's tags may take: a tool stuck on a hung disk holds
+// its caller (a preview) no longer.
+constexpr int kTagListingRunMs = 60'000;
+} // namespace
+
 QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const InteractiveRuns *oneOff)
 {
     return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits}, oneOff);

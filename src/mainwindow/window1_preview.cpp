@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The media type: the accepted file type's name, or what `file` answers for other files.
@@ -57,44 +59,65 @@ void listTags(winDrawer *drawer, const QStringList &lines)
     }
 }
 
-// The picture into the viewer, and the search fields and the list under it.
-// `size` is the picture's own size: the fit goes by it, also when the picture came reduced.
-// `listHeight` is the list's height as laid out, before the window was first placed.
-void fitPictureInto(winDrawer *drawer, const QImage &picture, QSize size, int listHeight)
+// The search fields at `fieldsTop` and the list at `listTop`, down to 20 above the bottom.
+void placeFieldsAndList(winDrawer *drawer, int fieldsTop, int listTop)
+{
+    for (QLineEdit *field : {drawer->sfTag(), drawer->sfContent()})
+        drawer->placeControl(field, QRect(field->x(), fieldsTop, field->width(), field->height()));
+    QTableWidget *list = drawer->ListBox1();
+    drawer->placeControl(list, QRect(list->x(), listTop, list->width(),
+                                     listHeightFor(drawer->contentSize().height(), listTop)));
+}
+
+// The notice that says why there is no picture, if any, placed where the picture would be
+// and as high as its text needs; returns it, or nullptr.
+QLabel *showNotice(winDrawer *drawer, const Thumbnail &thumbnail)
+{
+    if (thumbnail.notice == ToolNotice::None)
+        return nullptr;
+    QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg()
+                     : thumbnail.notice == ToolNotice::Picture ? drawer->lblpicture()
+                                                               : drawer->lblraw();
+    if (thumbnail.notice == ToolNotice::Picture)
+        notice->setText(thumbnail.noticeText);
+    const int height = std::max(kNoticeLeastHeight, notice->heightForWidth(notice->width()));
+    drawer->placeControl(notice, QRect(kNoticeLeft, kNoticeTop, notice->width(), height));
+    notice->setVisible(true);
+    return notice;
+}
+
+// The picture into the viewer, and the search fields and the list under it; without a
+// picture, under the notice if one is shown. The fit goes by the picture's own size, also
+// when the picture came reduced. `listHeight` is the list's height as laid out, before the
+// window was first placed.
+void fitPictureInto(winDrawer *drawer, const Thumbnail &thumbnail, const QLabel *notice, int listHeight)
 {
     QLabel *viewer = drawer->ImageWell1();
-    QTableWidget *list = drawer->ListBox1();
     viewer->setVisible(false);
     viewer->clear();
+    const QImage &picture = thumbnail.picture;
     if (picture.isNull()) {
-        for (QLineEdit *field : {drawer->sfTag(), drawer->sfContent()})
-            drawer->placeControl(field, QRect(field->x(), kFieldsTopWithoutPicture, field->width(), field->height()));
-        const QRect l = list->geometry();
-        drawer->placeControl(list, QRect(l.x(), kListTopWithoutPicture, l.width(),
-                                         listHeightFor(drawer->contentSize().height(), kListTopWithoutPicture)));
+        const TopsWithoutPicture tops = topsWithoutPicture(notice ? notice->height() : 0);
+        placeFieldsAndList(drawer, tops.fieldsTop, tops.listTop);
         return;
     }
-    const PictureFit fit = fitPicture(size.isValid() ? size : picture.size(), viewer->width(), listHeight,
-                                      drawer->largestContentHeight());
-    if (!fit.copy.isEmpty()) {
-        QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
-        copy.fill(Qt::transparent);
-        QPainter painter(&copy);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), fit.copy), picture, picture.rect());
-        painter.end();
-        viewer->setPixmap(QPixmap::fromImage(copy));
-    }
+    const PictureFit fit = fitPicture(thumbnail.size.isValid() ? thumbnail.size : picture.size(), viewer->width(),
+                                      listHeight, drawer->largestContentHeight());
+    QImage copy(fit.copy, QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::transparent);
+    QPainter painter(&copy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), fit.copy), picture, picture.rect());
+    painter.end();
+    viewer->setPixmap(QPixmap::fromImage(copy));
     const QRect v = viewer->geometry();
     drawer->placeControl(viewer, QRect(v.x(), v.y(), v.width(), fit.viewerHeight));
     viewer->setVisible(true);
-    for (QLineEdit *field : {drawer->sfTag(), drawer->sfContent()})
-        drawer->placeControl(field, QRect(field->x(), fit.fieldsTop, field->width(), field->height()));
-    const QRect l = list->geometry();
-    drawer->placeControl(list, QRect(l.x(), fit.listTop, l.width(), l.height()));
+    // The list keeps its height while the window takes its new one, then fills the window.
+    QTableWidget *list = drawer->ListBox1();
+    drawer->placeControl(list, QRect(list->x(), fit.listTop, list->width(), list->height()));
     drawer->setContentHeight(fit.windowHeight);
-    drawer->placeControl(list, QRect(l.x(), fit.listTop, l.width(),
-                                     listHeightFor(drawer->contentSize().height(), fit.listTop)));
+    placeFieldsAndList(drawer, fit.fieldsTop, fit.listTop);
 }
 
 // A window the user has closed (the main window is forgotten the moment it closes).
@@ -142,58 +165,48 @@ PreviewRequests &previewRequests()
     return requests;
 }
 
-// One file's preview. Its tools run for the main window and, once it exists, for the new
-// preview window: closing either (Quit closes both) ends the run in progress, and the
-// preview then shows what it has.
-void previewFile(Window1 *main, const QString &path)
+// A new preview window for `path`, titled and empty.
+winDrawer *newPreview(const QString &path)
 {
-    if (closedWindow(main))
-        return;
-
-    // One preview per file, found by its full path (file names are case-sensitive here).
-    if (winDrawer *open = openPreviewOf(path)) {
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-
     auto *drawer = new winDrawer(path);
-    const QPointer<winDrawer> alive(drawer);
     drawer->setWindowTitle(QFileInfo(path).fileName());
     drawer->clearRows();
     drawer->lblffmpeg()->setVisible(false);
     drawer->lblraw()->setVisible(false);
     drawer->lblpicture()->setVisible(false);
-    // Shown at once, so that a preview whose tools take long can be closed; that ends them.
-    // Placing it may shorten it to the screen, and the list with it.
-    const int laidOutListHeight = drawer->ListBox1()->height();
-    drawer->show();
-    const QSize openedSize = drawer->size();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const InteractiveRuns runs({main, drawer});
-    const QString mediaType = mediaTypeOf(path, runs);
+    return drawer;
+}
 
-    // A named pipe, a device or a folder in the list has no tags or picture to show: no
-    // tool is run on it, since reading a pipe waits for a writer that may never come.
-    // The row is looked up again, as the list may have changed while `file` ran.
+// A named pipe, a device or a folder in the list has no tags or picture to show: no tool is
+// run on it, since reading a pipe waits for a writer that may never come.
+bool isSpecialFile(const QString &path)
+{
     const QFileInfo info(path);
-    const bool special = info.exists() && !info.isFile();
+    return info.exists() && !info.isFile();
+}
+
+// The file's metadata lines. The row is looked up again, as the list may have changed
+// while `file` ran.
+QStringList readTags(const QString &path, bool special, const InteractiveRuns &runs)
+{
     const int row = app().theFiles.indexOf(path);
     if (special || row < 0)
         app().metaLines.clear();
     else
         app().readEXIF(row, QString(), nullptr, &runs);
-    const QStringList lines = app().metaLines;
-    if (!alive || !runs.wanted())
-        return;
-    // A reading that gave nothing (ExifTool stopped, timed out or missing) is never shown
-    // as a file without tags.
+    return app().metaLines;
+}
+
+// The tag list from the lines read. A reading that gave nothing (ExifTool stopped, timed
+// out or missing) is never shown as a file without tags.
+void showTags(winDrawer *drawer, const QStringList &lines, bool special)
+{
     const bool nothingRead = lines.join(QString()).trimmed().isEmpty();
     listTags(drawer, nothingRead && !special ? QStringList{App::ltPreviewNoTags()} : lines);
-    const bool video = isVideoMedia(mediaType, mimeTypeOfListing(lines));
+}
 
+ThumbnailTools previewTools(const InteractiveRuns &runs)
+{
     ThumbnailTools tools;
     tools.rawTool = app().pathTodcraw;
     tools.dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
@@ -206,7 +219,13 @@ void previewFile(Window1 *main, const QString &path)
     app().pathToTemp = privateTempFolderNow(app().pathToTemp);
     tools.tempFolder = app().pathToTemp;
     tools.runs = runs;
+    return tools;
+}
 
+// The picture, or why there is none. The file a tool wrote for it is removed, also when
+// the window closed meanwhile.
+Thumbnail makeThumbnail(const QString &path, bool special, bool video, const ThumbnailTools &tools)
+{
     Thumbnail thumbnail;
     if (special || tools.tempFolder.isEmpty()) {
         // Laid out without a picture, as a file no source could read (with no private
@@ -214,26 +233,51 @@ void previewFile(Window1 *main, const QString &path)
     } else if (video) {
         thumbnail = videoThumbnail(path, tools);
     } else {
-        thumbnail = stillThumbnail(path, tools, [](const QString &text) {
-            app().showMessage(text, QString());
-        });
+        thumbnail = stillThumbnail(path, tools, [](const QString &text) { app().showMessage(text, QString()); });
     }
-    // The thumbnail file goes also when the window closed meanwhile.
     if (!thumbnail.madeFile.isEmpty() && QFileInfo::exists(thumbnail.madeFile))
         QFile::remove(thumbnail.madeFile);
-    if (!alive || !runs.wanted())
+    return thumbnail;
+}
+
+// One file's preview. Its tools run for the main window and, once it exists, for the new
+// preview window: closing either (Quit closes both) ends the run in progress, and the
+// preview then shows what it has.
+void previewFile(Window1 *main, const QString &path)
+{
+    if (closedWindow(main))
         return;
-    if (thumbnail.notice != ToolNotice::None) {
-        QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg()
-                         : thumbnail.notice == ToolNotice::Picture ? drawer->lblpicture()
-                                                                   : drawer->lblraw();
-        if (thumbnail.notice == ToolNotice::Picture)
-            notice->setText(thumbnail.noticeText);
-        drawer->placeControl(notice, QRect(96, 20, notice->width(), notice->height()));
-        notice->setVisible(true);
+    // One preview per file, found by its full path (file names are case-sensitive here).
+    if (winDrawer *open = openPreviewOf(path)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
     }
 
-    fitPictureInto(drawer, thumbnail.picture, thumbnail.size, laidOutListHeight);
+    winDrawer *drawer = newPreview(path);
+    const QPointer<winDrawer> alive(drawer);
+    // Shown at once, so that a preview whose tools take long can be closed; that ends them.
+    // Placing it may shorten it to the screen, and the list with it.
+    const int laidOutListHeight = drawer->ListBox1()->height();
+    drawer->show();
+    const QSize openedSize = drawer->size();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const InteractiveRuns runs({main, drawer});
+
+    const QString mediaType = mediaTypeOf(path, runs);
+    const bool special = isSpecialFile(path);
+    const QStringList lines = readTags(path, special, runs);
+    if (!alive || !runs.wanted())
+        return;
+    showTags(drawer, lines, special);
+    const bool video = isVideoMedia(mediaType, mimeTypeOfListing(lines));
+    const Thumbnail thumbnail = makeThumbnail(path, special, video, previewTools(runs));
+    if (!alive || !runs.wanted())
+        return;
+    const QLabel *notice = showNotice(drawer, thumbnail);
+    fitPictureInto(drawer, thumbnail, notice, laidOutListHeight);
     // The window opened before its picture was known: placed again for the size it took.
     if (drawer->size() != openedSize)
         drawer->Event_Opening();

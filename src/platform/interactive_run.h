@@ -13,11 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
-// Time limits fit for each job: how long a tool stuck on a hung disk may hold a preview.
-constexpr int kFileTypeRunMs = 5'000;        // `file --mime-type`
-constexpr int kTagListingRunMs = 60'000;     // ExifTool listing the tags of one file
-constexpr int kPictureToolRunMs = 60'000;    // a raw tool, heif-convert, an embedded preview, a video frame
-constexpr int kPictureReduceRunMs = 120'000; // ffmpeg reducing a huge picture
+// How long `file --mime-type` may take: a tool stuck on a hung disk holds its caller no longer.
+constexpr int kFileTypeRunMs = 5'000;
 
 struct ToolRun {
     ProcessResult result;

@@ -46,15 +46,26 @@ QRect keptOnScreen(const QRect &frame, const QRect &available)
 
 QRect cascadedOnScreen(const QRect &first, int steps, int leastHeight, const QRect &available)
 {
-    const int offset = kCascadeStep * std::max(steps, 0);
-    QRect frame = first.translated(offset, offset);
-    if (offset == 0 || available.isEmpty())
-        return frame;
+    steps = std::max(steps, 0);
+    if (steps == 0 || available.isEmpty())
+        return first.translated(kCascadeStep * steps, kCascadeStep * steps);
     const int areaRight = available.x() + available.width(), areaBottom = available.y() + available.height();
-    if (frame.x() + frame.width() > areaRight)
-        frame.moveLeft(first.x() - offset);
+    // The places a step can take: to the right while a step fits there, else to the left;
+    // down as long as the window keeps its least height above the screen's bottom. Past the
+    // lowest place the cascade starts again at the top, one step further to the side each
+    // time, and past the last place at the side it starts again there: every place is taken
+    // once before any is taken twice.
+    const int rightRoom = areaRight - (first.x() + first.width());
+    const bool toTheRight = rightRoom >= kCascadeStep;
+    const int sideRoom = toTheRight ? rightRoom : first.x() - available.x();
+    const int across = std::max(sideRoom, 0) / kCascadeStep + 1;
+    const int leastFrameHeight = std::min(leastHeight, first.height());
+    const int down = std::max(areaBottom - first.y() - leastFrameHeight, 0) / kCascadeStep + 1;
+    const int row = steps % down, wraps = steps / down;
+    const int dx = kCascadeStep * ((row + wraps) % across), dy = kCascadeStep * row;
+    QRect frame = first.translated(toTheRight ? dx : -dx, dy);
     if (frame.y() + frame.height() > areaBottom)
-        frame.setHeight(std::max(std::min(leastHeight, first.height()), areaBottom - frame.y()));
+        frame.setHeight(std::max(leastFrameHeight, areaBottom - frame.y()));
     return keptOnScreen(frame, available);
 }
 

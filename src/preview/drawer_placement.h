@@ -2,7 +2,8 @@
 // Where a new preview window opens: at the stored point when one is set, else cascaded
 // beside the main window, 20 further down and right for every preview already open. A
 // window that would not fit on its screen there is moved, and shortened, into the screen,
-// and the cascade goes on from that place so that no two previews cover each other.
+// and the cascade goes on from that place, wrapping back to the top where the screen ends,
+// so that no two previews cover each other.
 
 #include <QList>
 #include <QMargins>
@@ -25,9 +26,11 @@ QRect keptOnScreen(const QRect &frame, const QRect &available);
 
 // The frame of a preview `steps` cascade steps on from the first one, whose frame is
 // `first` (already kept on the screen). Each step is 20 down and 20 right, as beside a
-// roomy screen; where the step would leave the screen at the right it goes left instead,
-// and where it would leave it at the bottom the window is shortened, down to
-// `leastHeight` (the frame's least height), and only then moved up.
+// roomy screen; where no step fits at the right the steps go left instead, and a window
+// that reaches the bottom is shortened, down to `leastHeight` (the frame's least height).
+// A cascade that runs out of room below wraps back to the top, one step further to the
+// side each time (and back to the first side place past the last): no two previews share
+// a place until every place on the screen has been taken.
 QRect cascadedOnScreen(const QRect &first, int steps, int leastHeight, const QRect &available);
 
 // The window's own area inside a frame the window manager draws with `margins` (title bar

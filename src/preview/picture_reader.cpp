@@ -119,17 +119,14 @@ PreviewPicture readFrom(QIODevice &device)
         if (!device.seek(0))
             return picture;
     }
-    // The decoders' allocation bound holds while the picture is read, so a decoder that
-    // would take the whole picture after all fails instead.
-    const PictureDecodingBound bound;
-
     // The file is opened from its descriptor and carries no name: the content decides.
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    const QByteArray format = reader.format(); // asked first: a reader that failed knows none
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
     auto tooLarge = [&] {
-        picture.tooLargeFormat = reader.format();
+        picture.tooLargeFormat = format;
         picture.storedSize = stored;
         picture.transformation = reader.transformation();
         return picture;
@@ -140,8 +137,10 @@ PreviewPicture readFrom(QIODevice &device)
         const QSize decode = previewDecodeSize(stored);
         if (pngDecodesReduced(head)
             && (decode != stored || wholeDecodeBytes(stored, reader.imageFormat()) > kWholeDecodeBytes)) {
+            // The reader knew the header, so rows that cannot be decoded are damaged or cut.
             picture.image = turnedUpright(readPngReduced(device, decode), reader.transformation());
-            return picture.image.isNull() ? tooLarge() : picture;
+            picture.unreadable = picture.image.isNull();
+            return picture;
         }
         if (readerDecodeBytes(stored, head, jpeg, reader.imageFormat()) > kWholeDecodeBytes)
             return tooLarge();
@@ -151,26 +150,18 @@ PreviewPicture readFrom(QIODevice &device)
     picture.image = reader.read();
     if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)
         return tooLarge(); // the decoder wanted the whole picture after all
-    if (picture.image.isNull())
+    if (picture.image.isNull()) {
+        // Small enough to decode whole, or of a size the file no longer tells: a picture of a
+        // known format whose data fails.
+        picture.unreadable = !format.isEmpty();
         picture.size = QSize();
+    }
     else if (!picture.size.isValid())
         picture.size = picture.image.size();
     return picture;
 }
 
 } // namespace
-
-PictureDecodingBound::PictureDecodingBound() : m_previous(QImageReader::allocationLimit())
-{
-    if (m_previous != kPreviewAllocationLimitMiB)
-        QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
-}
-
-PictureDecodingBound::~PictureDecodingBound()
-{
-    if (m_previous != kPreviewAllocationLimitMiB)
-        QImageReader::setAllocationLimit(m_previous);
-}
 
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop)
 {
@@ -187,13 +178,8 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     if (stop.load()) {
         picture.image = QImage();
         picture.tooLargeFormat.clear();
+        picture.unreadable = false;
         picture.stopped = true;
     }
     return picture;
-}
-
-PreviewPicture readPreviewPicture(const QString &path)
-{
-    const std::atomic<bool> never{false};
-    return readPreviewPicture(path, never);
 }

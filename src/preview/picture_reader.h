@@ -24,30 +24,18 @@ struct PreviewPicture {
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
+    // A picture of a format the reader knows whose data could not be decoded: a file cut
+    // short or damaged (never one that is only too large to decode here).
+    bool unreadable = false;
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.
 constexpr int kPreviewDecodeWidth = 1680;
 constexpr qint64 kPreviewDecodePixels = 16'000'000;
 // The decoders' allocation bound (MiB) while a preview reads a picture: room for the
-// largest reduced picture (kPreviewDecodePixels in 32-bit colour).
+// largest reduced picture (kPreviewDecodePixels in 32-bit colour). Its holder is
+// PictureDecodingBound (decoding_bound.h).
 constexpr int kPreviewAllocationLimitMiB = 62;
-// Holds that bound while it lives, and puts the usual one back after. Qt keeps one bound for
-// the whole program, so a read on a worker thread finds it set by the thread that started
-// the worker, and its own holder then changes nothing (a change there would race with the
-// window's thread).
-class PictureDecodingBound {
-public:
-    PictureDecodingBound();
-    ~PictureDecodingBound();
-    PictureDecodingBound(const PictureDecodingBound &) = delete;
-    PictureDecodingBound &operator=(const PictureDecodingBound &) = delete;
-    // Leaves the bound in place at the end (a worker that was let go may still read).
-    void keep() { m_previous = kPreviewAllocationLimitMiB; }
-
-private:
-    int m_previous;
-};
 // The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
 // of 8-bit colour decoded whole). With the program's own use, a reduced copy and the
 // viewer's copy it keeps a preview's peak well under 150 MB.
@@ -87,6 +75,6 @@ QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations trans
 // The picture in `path`, turned upright. Its format is judged from its content alone, whatever
 // the file's extension says (a raw tool's thumbnail, a camera's embedded preview). Once
 // `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
-// and is marked `stopped`. `stop` may be set from another thread.
+// and is marked `stopped`. `stop` may be set from another thread. The decoders' bound is
+// the caller's to hold (PictureDecodingBound) while the picture is read.
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop);
-PreviewPicture readPreviewPicture(const QString &path);

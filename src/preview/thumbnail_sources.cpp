@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/private_temp.h"
+#include "platform/process_stop.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_read_aside.h"
 #include "preview/picture_reader.h"
@@ -40,14 +41,10 @@ void removeWrittenFiles(const QString &out)
 }
 
 // A picture is decoded beside the event loop, which turns as it does for the preview's tool
-// runs: closing the preview or quitting stops the read. A read is stopped after a minute: a
-// PNG of four gigapixels takes about half that, and a read that takes longer is stuck on its
-// disk or beyond what a preview should wait for.
-constexpr int kPictureReadLimitMs = 60000;
-
+// runs: closing the preview or quitting stops the read, as does its time limit.
 PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools)
 {
-    return readPreviewPictureAside(path, kPictureReadLimitMs, 20, [&tools] { return tools.runs.turn(); });
+    return readPreviewPictureAside(path, tools.pictureReadMs, kToolTurnMs, [&tools] { return tools.runs.turn(); });
 }
 
 // A picture too large to decode here, reduced by ffmpeg and turned upright; null when
@@ -212,6 +209,9 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         result.noticeText = App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height());
     } else if (tools.rawTool.isEmpty()) {
         result.notice = ToolNotice::NoRawTool;
+    } else if (picture.unreadable) {
+        result.notice = ToolNotice::Picture;
+        result.noticeText = App::ltPictureUnreadable();
     }
 }
 

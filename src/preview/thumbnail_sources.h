@@ -12,6 +12,12 @@
 #include <QString>
 #include <functional>
 
+// How long each job may hold a preview: a tool stuck on a hung disk, or a picture beyond
+// what a preview should wait for, ends there.
+constexpr int kPictureToolRunMs = 60'000;    // a raw tool, heif-convert, an embedded preview, a video frame
+constexpr int kPictureReduceRunMs = 120'000; // ffmpeg reducing a huge picture
+constexpr int kPictureReadMs = 60'000;       // decoding a picture: a PNG of four gigapixels takes about half that
+
 struct ThumbnailTools {
     QString rawTool;       // dcraw or simple_dcraw; empty when none is known
     QString dcraw;         // dcraw, for raw files that LibRaw's tool leaves without a thumbnail
@@ -20,6 +26,7 @@ struct ThumbnailTools {
     QString exiftool;      // reads a raw file's embedded preview when the decoders cannot
     QString tempFolder;    // ends with a slash
     InteractiveRuns runs;  // every tool runs for the preview window: ended when it closes
+    int pictureReadMs = kPictureReadMs; // the time limit of each picture read
 };
 
 // The notice a preview window shows in place of a picture that a missing tool would make,
@@ -36,7 +43,8 @@ struct Thumbnail {
 
 // The notice of a still image for which no source gave a picture, `picture` being what the
 // reader made of it: a read that ran out of time, a picture too large to read here that
-// ffmpeg is missing for or could not reduce, or no raw tool.
+// ffmpeg is missing for or could not reduce, no raw tool, or a picture whose data could
+// not be decoded.
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools);
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.

@@ -90,6 +90,7 @@ void winDrawer::createControls()
     notice(m_lblffmpeg, "lblffmpeg", App::ltErrNoFFMPEG(), 0);
     notice(m_lblraw, "lblraw", App::ltErrNoDCRAW(), 70);
     notice(m_lblpicture, "lblpicture", QString(), 140); // its text comes with the picture
+    paintNoticesInTextColour();
 
     auto searchField = [&](QLineEdit *&field, const char *name, int left, int locks) {
         field = new QLineEdit(m_content);
@@ -110,6 +111,25 @@ void winDrawer::createControls()
     setTabOrder(m_ListBox1, m_ImageWell1);
     setTabOrder(m_ImageWell1, m_sfTag);
     setTabOrder(m_sfTag, m_sfContent);
+}
+
+void winDrawer::paintNoticesInTextColour()
+{
+    // The notices stay disabled, as laid out, but their text takes the window's text colour
+    // rather than the pale one of disabled text, in light and dark palettes alike.
+    const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
+    for (QLabel *label : {m_lblffmpeg, m_lblraw, m_lblpicture}) {
+        QPalette notice = label->palette();
+        notice.setColor(QPalette::Disabled, QPalette::WindowText, text);
+        label->setPalette(notice);
+    }
+}
+
+void winDrawer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintNoticesInTextColour();
 }
 
 QAction *winDrawer::menuItem(const QString &name) const

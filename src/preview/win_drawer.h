@@ -62,11 +62,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void paintNoticesInTextColour();
     int menuBarHeight() const;
     // The number of preview windows open besides this one.
     int openPreviewsBefore() const;

@@ -166,6 +166,8 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
     PreviewPicture stopped;
     stopped.stopped = true;
     const PreviewPicture unread;
+    PreviewPicture damaged;
+    damaged.unreadable = true;
     const QString large = App::ltPictureTooLarge().arg(20000).arg(30000);
     const struct { const char *name; PreviewPicture picture; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
         {"too large, ffmpeg could not reduce it", tooLarge, true, true, ToolNotice::Picture, large},
@@ -173,6 +175,8 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
         {"stopped", stopped, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
         {"unreadable, no raw tool", unread, true, false, ToolNotice::NoRawTool, {}},
         {"unreadable with a raw tool", unread, true, true, ToolNotice::None, {}},
+        {"damaged", damaged, true, true, ToolNotice::Picture, App::ltPictureUnreadable()},
+        {"damaged, no raw tool", damaged, true, false, ToolNotice::NoRawTool, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

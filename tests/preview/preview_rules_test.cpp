@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -89,9 +90,15 @@ TEST(PictureFit, ScalesDownToTheViewerAndNeverUp)
         {{434, 300}, {399, 270}, 290},
         {{420, 300}, {400, 280}, 300},
         {{100, 50}, {80, 30}, 50},
+        // Sides too short for the margin keep what they have, up to 16 and at least 1.
+        {{8000, 300}, {400, 15}, 15},
+        {{100000, 10}, {400, 1}, 1},
+        {{8, 8}, {8, 8}, 8},
+        {{30, 36}, {16, 16}, 36},
+        {{30, 37}, {16, 17}, 37},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.picture.width());
+        SCOPED_TRACE(std::to_string(c.picture.width()) + " x " + std::to_string(c.picture.height()));
         const PictureFit fit = fitPicture(c.picture, 420, 310);
         EXPECT_EQ(fit.copy, c.copy);
         EXPECT_EQ(fit.viewerHeight, c.viewer);
@@ -105,8 +112,11 @@ TEST(PictureFit, ScalesDownToTheViewerAndNeverUp)
     EXPECT_EQ(low.copy, QSize(223, 344));
     EXPECT_EQ(low.windowHeight, 674);
     EXPECT_EQ(fitPicture({800, 450}, 420, 310, 675).copy, QSize(400, 216)) << "room enough";
-    EXPECT_EQ(fitPicture({100, 50}, 420, 310, 340).copy, QSize(40, 10)) << "a small picture too";
-        EXPECT_EQ(listHeightFor(620, 306), 294);
+    EXPECT_EQ(fitPicture({100, 50}, 420, 310, 340).copy, QSize(40, 16)) << "a small picture too, its height 30 keeping 16";
+    const PictureFit thin = fitPicture({300, 8000}, 420, 310, 660);
+    EXPECT_EQ(thin.copy, QSize(13, 330)) << "a tall thin picture on a low screen: a thin strip";
+    EXPECT_EQ(thin.viewerHeight, 350);
+    EXPECT_EQ(listHeightFor(620, 306), 294);
     EXPECT_EQ(listHeightFor(940, 700), 220);
 }
 
@@ -148,7 +158,10 @@ TEST(DrawerPlacement, CascadeGoesOnFromTheFirstPlaceOnTheScreen)
         {"the first", {564, 0, 462, 700}, 0, small, {564, 0, 462, 700}},
         {"room enough: 20 down and right a step", {860, 100, 462, 746}, 2, large, {900, 140, 462, 746}},
         {"no room at the right: left instead", {562, 0, 462, 700}, 1, small, {542, 20, 462, 680}},
-        {"shortened no further than its least height, then up", {562, 0, 462, 700}, 2, small, {522, 33, 462, 667}},
+        {"past the lowest place: back to the top, a step further left", {562, 0, 462, 700}, 2, small, {542, 0, 462, 700}},
+        {"the next one down again", {562, 0, 462, 700}, 3, small, {522, 20, 462, 680}},
+        {"past the last place at the side: back to the first side place",
+         {562, 0, 462, 700}, 58, small, {562, 0, 462, 700}},
         {"fits below: only moved", {100, 0, 462, 600}, 3, small, {160, 60, 462, 600}},
         {"a screen lower than the least height", {100, 0, 462, 650}, 1, {0, 0, 1024, 650}, {120, 0, 462, 650}},
         {"no screen known", {900, 0, 462, 700}, 1, {}, {920, 20, 462, 700}},
@@ -157,9 +170,21 @@ TEST(DrawerPlacement, CascadeGoesOnFromTheFirstPlaceOnTheScreen)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cascadedOnScreen(c.first, c.steps, least, c.available), c.frame);
     }
-    // Two and three previews never share a place, on a small screen too.
-    EXPECT_NE(cascadedOnScreen({562, 0, 462, 700}, 1, least, small).topLeft(),
-              cascadedOnScreen({562, 0, 462, 700}, 2, least, small).topLeft());
+    // Many previews on a small screen: each has a place of its own, on the screen and
+    // no lower than its least height, until every place is taken (29 to the left, 2 down).
+    for (const QRect &first : {QRect(562, 0, 462, 700), QRect(100, 0, 462, 600)}) {
+        QSet<std::pair<int, int>> places;
+        int steps = 0;
+        for (;; ++steps) {
+            const QRect frame = cascadedOnScreen(first, steps, least, small);
+            EXPECT_TRUE(small.contains(frame)) << steps;
+            EXPECT_GE(frame.height(), std::min(least, first.height())) << steps;
+            if (places.contains({frame.x(), frame.y()}))
+                break;
+            places.insert({frame.x(), frame.y()});
+        }
+        EXPECT_EQ(steps, first.height() == 700 ? 29 * 2 : 24 * 6);
+    }
     EXPECT_EQ(previewCascadeSteps({0, 0, 0}, 2), 2);
     EXPECT_EQ(previewCascadeSteps({30, 0, 0}, 2), 0) << "a stored point: every preview opens there";
 }

@@ -38,12 +38,17 @@ TEST(PreviewScreenChild, PreviewsOneFile)
     printRect("viewer", d->ImageWell1()->isVisible() ? d->ImageWell1()->geometry() : QRect());
     printRect("fields", d->sfTag()->geometry());
     printRect("list", d->ListBox1()->geometry());
+    for (const QLabel *notice : {d->lblffmpeg(), d->lblraw(), d->lblpicture()})
+        if (notice->isVisible()) {
+            printRect("notice", notice->geometry());
+            std::printf("notice needs: %d\n", notice->heightForWidth(notice->width()));
+        }
     std::fflush(stdout);
 }
 
 struct Places {
-    QRect main, preview, viewer, fields, list;
-    int mainWidth = 0, contentHeight = 0;
+    QRect main, preview, viewer, fields, list, notice;
+    int mainWidth = 0, contentHeight = 0, noticeNeeds = 0;
     QString output;
 };
 
@@ -60,14 +65,31 @@ Places previewOnScreen(const QString &file, QSize screen)
     p.viewer = rect("viewer");
     p.fields = rect("fields");
     p.list = rect("list");
+    p.notice = rect("notice");
+    p.noticeNeeds = reportedValue(p.output, QStringLiteral("notice needs")).toInt();
     p.mainWidth = reportedValue(p.output, QStringLiteral("main width")).toInt();
     p.contentHeight = reportedValue(p.output, QStringLiteral("content height")).toInt();
     return p;
 }
 
+// The notice that stands in place of the picture shows every line, with the fields and the
+// list below it and the list ending 20 above the bottom of the window.
+void expectUnderTheNotice(const Places &p)
+{
+    ASSERT_FALSE(p.notice.isNull());
+    EXPECT_EQ(p.notice.topLeft(), QPoint(96, 20));
+    EXPECT_GE(p.notice.height(), p.noticeNeeds);
+    EXPECT_GT(p.noticeNeeds, 0);
+    EXPECT_EQ(p.fields.top(), p.notice.bottom() + 1 + 12);
+    EXPECT_EQ(p.list.top(), p.fields.top() + 38);
+    EXPECT_EQ(p.list.bottom() + 1, p.contentHeight - 20) << "the list ends above the bottom edge";
+    EXPECT_GT(p.list.height(), 100);
+}
+
 class PreviewScreen : public ::testing::Test {
 protected:
-    // A file no decoder reads (the window has no picture) and an upright photo.
+    // A file no decoder reads (the window has no picture, and a notice says why) and an
+    // upright photo.
     QString noPicture() const
     {
         const QString path = files.file("notes.jpg");
@@ -90,7 +112,7 @@ TEST_F(PreviewScreen, BesideTheMainWindowWhereItFits)
     ASSERT_FALSE(p.main.isNull());
     EXPECT_EQ(p.preview.topLeft(), QPoint(p.main.left() + p.mainWidth + 10, p.main.top()));
     EXPECT_EQ(p.contentHeight, 700);
-    EXPECT_EQ(p.list, QRect(20, 80, 420, 600));
+    expectUnderTheNotice(p);
 
     const Places tall = previewOnScreen(portrait(), QSize(2560, 1600));
     SCOPED_TRACE(tall.output.toStdString());
@@ -109,8 +131,7 @@ TEST_F(PreviewScreen, MovedAndShortenedIntoASmallScreen)
     EXPECT_EQ(p.list.width(), 420) << "as wide as ever";
     EXPECT_EQ(p.preview.top(), p.main.top());
     EXPECT_EQ(p.preview.height(), screen.height()) << "shortened to the screen";
-    EXPECT_EQ(p.list.top(), 80);
-    EXPECT_EQ(p.list.bottom() + 1, p.contentHeight - 20) << "the list ends above the bottom edge";
+    expectUnderTheNotice(p);
 
     // A tall picture is reduced so that the list keeps its laid-out height below it.
     const Places tall = previewOnScreen(portrait(), screen.size());

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +33,25 @@
 #include <unistd.h>
 
 namespace {
+
+// A notice shown in place of the picture: every line of its text shows, and the search
+// fields and the list lie 12 and 50 below it, the list ending 20 above the bottom.
+void expectUnderTheNotice(winDrawer *d, const QLabel *notice)
+{
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    EXPECT_EQ(notice->pos(), QPoint(96, 20));
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_EQ(d->sfTag()->y(), notice->y() + notice->height() + 12);
+    EXPECT_EQ(d->sfContent()->y(), d->sfTag()->y());
+    EXPECT_EQ(d->ListBox1()->y(), d->sfTag()->y() + 38);
+    EXPECT_EQ(d->ListBox1()->y() + d->ListBox1()->height(), d->contentSize().height() - 20);
+    for (const QLabel *other : {d->lblffmpeg(), d->lblraw(), d->lblpicture()}) {
+        if (other != notice) {
+            EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
+        }
+    }
+}
 
 class Preview : public ::testing::Test {
 protected:
@@ -235,12 +256,7 @@ TEST_F(Preview, VideoFrameComesFromHalfASecondWhenTheVideoIsShort)
     app().pathToffmpeg.clear();
     d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->lblffmpeg()->isVisible());
-    EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
-    EXPECT_FALSE(d->lblraw()->isVisible());
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
-    EXPECT_EQ(d->sfTag()->y(), 42);
-    EXPECT_EQ(d->ListBox1()->geometry(), QRect(20, 80, 420, 600));
+    expectUnderTheNotice(d, d->lblffmpeg());
 }
 
 TEST_F(Preview, WhenAnotherUserHoldsEveryTempNameTheFrameIsMadeInTheUsersOwnFolder)
@@ -272,10 +288,7 @@ TEST_F(Preview, UnreadableFileWithoutRawToolShowsTheNotice)
     f.close();
     winDrawer *d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(d->lblraw()->isVisible());
-    EXPECT_EQ(d->lblraw()->pos(), QPoint(96, 20));
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
-    EXPECT_EQ(d->ListBox1()->y(), 80);
+    expectUnderTheNotice(d, d->lblraw());
 
     // With a raw tool configured the notice stays hidden, picture or not.
     d->close();
@@ -291,10 +304,10 @@ TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
     if (testsupport::samplesDir().isEmpty())
         GTEST_SKIP() << "no camera samples beside the project";
     // The embedded thumbnails: 160 x 120 (shown as a copy 20 smaller) and 8 x 8 (too small
-    // for a copy: the viewer keeps its height and shows nothing).
+    // for the margin: shown as it is).
     const struct { const char *tool, *sample; int viewerHeight; QSize copy; } cases[] = {
         {"dcraw", "FujiFilm.raf", 120, {140, 100}}, {"simple_dcraw", "FujiFilm.raf", 120, {140, 100}},
-        {"dcraw", "Panasonic.rw2", 8, {0, 0}}, {"simple_dcraw", "Panasonic.rw2", 8, {0, 0}},
+        {"dcraw", "Panasonic.rw2", 8, {8, 8}}, {"simple_dcraw", "Panasonic.rw2", 8, {8, 8}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " " + c.sample);
@@ -416,6 +429,146 @@ TEST_F(Preview, LargePicturesAreShownReducedToTheViewer)
     }
 }
 
+// Long thin pictures, wide and tall, show as thin strips in their colour.
+TEST_F(Preview, ThinPicturesShowAsThinStrips)
+{
+    for (const QSize size : {QSize(8000, 300), QSize(300, 8000)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        const QString path = files.file("strip.png");
+        QImage strip(size, QImage::Format_RGB32);
+        strip.fill(QColor(30, 60, 200));
+        ASSERT_TRUE(strip.save(path));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        const PictureFit fit = fitPicture(size, 420, 310, d->largestContentHeight());
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        const QImage shown = d->ImageWell1()->pixmap().toImage();
+        ASSERT_EQ(shown.size(), fit.copy);
+        EXPECT_GE(std::min(shown.width(), shown.height()), 10) << "a strip one can see";
+        EXPECT_NEAR(shown.pixelColor(shown.width() / 2, shown.height() / 2).blue(), 200, 8);
+        EXPECT_GE(d->ImageWell1()->height(), shown.height());
+        EXPECT_FALSE(d->lblpicture()->isVisible());
+        d->close();
+        QFile::remove(path);
+    }
+}
+
+// Files cut short: a picture of a known format whose data fails is said to be unreadable,
+// never too large; a JPEG cut in its data shows what it holds, as the decoder fills it out.
+TEST_F(Preview, CutPicturesAreSaidToBeUnreadable)
+{
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
+    QImage pattern(3000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(pattern.scanLine(y));
+        for (int x = 0; x < pattern.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 255, (x * y) & 255, (x ^ y) & 255);
+    }
+    const struct { const char *name, *format; qint64 keep; bool shown; } cases[] = {
+        {"cut.png", "png", 20000, false},
+        {"cut in its header.jpg", "jpeg", 100, false},
+        {"cut in its data.jpg", "jpeg", 20000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.file(c.name);
+        ASSERT_TRUE(QImageWriter(path, c.format).write(pattern));
+        ASSERT_TRUE(QFile::resize(path, c.keep));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->ImageWell1()->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_FALSE(d->lblpicture()->isVisible());
+        } else {
+            expectUnderTheNotice(d, d->lblpicture());
+            EXPECT_EQ(d->lblpicture()->text(), App::ltPictureUnreadable());
+        }
+        EXPECT_TRUE(tempFiles().isEmpty());
+        d->close();
+    }
+}
+
+// Every notice, in English and in German, shows each line of its text above the fields.
+TEST_F(Preview, NoticesShowEveryLineInEachLanguage)
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    app().pathToffmpeg.clear();
+    const QString video = files.file("clip.mp4"), notes = files.file("notes.jpg"), cut = files.file("cut.png");
+    ASSERT_TRUE(testsupport::makeVideo(video));
+    ASSERT_TRUE(testsupport::writeFile(notes, "no picture"));
+    QImage pattern(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb(x * y & 255, x & 255, y * 3 & 255));
+    ASSERT_TRUE(pattern.save(cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    for (const char *language : {"en", "de"}) {
+        QLocale::setDefault(QLocale(QLatin1String(language)));
+        const struct { QString path, rawTool; QLabel *(winDrawer::*notice)() const; QString text; } cases[] = {
+            {video, {}, &winDrawer::lblffmpeg, App::ltErrNoFFMPEG(language)},
+            {notes, {}, &winDrawer::lblraw, App::ltErrNoDCRAW(language)},
+            {cut, QStandardPaths::findExecutable("dcraw"), &winDrawer::lblpicture, App::ltPictureUnreadable(language)},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.path.toStdString());
+            app().pathTodcraw = c.rawTool;
+            winDrawer *d = preview(c.path);
+            ASSERT_NE(d, nullptr);
+            const QLabel *notice = (d->*c.notice)();
+            EXPECT_EQ(notice->text(), c.text);
+            expectUnderTheNotice(d, notice);
+            d->close();
+        }
+    }
+}
+
+// Contrast of two colours as accessibility guidelines reckon it: 1 (none) to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A notice stays disabled as laid out, but its text takes the palette's text colour, not
+// the pale one of disabled text: in light and dark palettes, and when the palette changes
+// while the window is open.
+TEST_F(Preview, NoticesTakeThePalettesTextColour)
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
+    QPalette light = before;
+    light.setColor(QPalette::Disabled, QPalette::WindowText, QColor(190, 190, 190));
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(80, 80, 80));
+    const QString notes = files.file("notes.jpg");
+    ASSERT_TRUE(testsupport::writeFile(notes, "no picture"));
+    for (const QPalette &opening : {light, dark}) {
+        QApplication::setPalette(opening);
+        winDrawer *d = preview(notes);
+        ASSERT_NE(d, nullptr);
+        for (const QPalette &palette : {opening, opening == light ? dark : light}) {
+            QApplication::setPalette(palette);
+            const QLabel *notice = d->lblraw();
+            EXPECT_FALSE(notice->isEnabled());
+            // The window hears of the new palette in a turn of the event loop.
+            const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return notice->palette().color(notice->foregroundRole()) == text; }, 30000));
+            const QColor shown = notice->palette().color(notice->foregroundRole());
+            EXPECT_EQ(shown, text);
+            EXPECT_GE(contrast(shown, d->palette().color(QPalette::Window)), 7.0);
+        }
+        d->close();
+    }
+}
+
 // Too large to decode here, and no ffmpeg to reduce it: the notice names the missing tool.
 TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
 {
@@ -424,11 +577,7 @@ TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
     ASSERT_TRUE(makeHugeTiff(path, QSize(15000, 10000), Qt::red, Qt::blue));
     winDrawer *d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
-    EXPECT_TRUE(d->lblffmpeg()->isVisible());
-    EXPECT_EQ(d->lblffmpeg()->pos(), QPoint(96, 20));
-    EXPECT_FALSE(d->lblraw()->isVisible());
-    EXPECT_EQ(d->ListBox1()->y(), 80);
+    expectUnderTheNotice(d, d->lblffmpeg());
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -441,13 +590,8 @@ TEST_F(Preview, PictureNoToolCanReduceShowsWhyItIsNotShown)
     ASSERT_TRUE(makeHugeTiff(path, QSize(20000, 20000), Qt::red, Qt::blue));
     winDrawer *d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
-    EXPECT_TRUE(d->lblpicture()->isVisible());
-    EXPECT_EQ(d->lblpicture()->pos(), QPoint(96, 20));
+    expectUnderTheNotice(d, d->lblpicture());
     EXPECT_EQ(d->lblpicture()->text(), App::ltPictureTooLarge().arg(20000).arg(20000));
-    EXPECT_FALSE(d->lblraw()->isVisible());
-    EXPECT_FALSE(d->lblffmpeg()->isVisible());
-    EXPECT_EQ(d->ListBox1()->y(), 80);
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
