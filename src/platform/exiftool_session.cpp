@@ -410,8 +410,11 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
         // What it started goes with it.
         stopKeptOpen(kEndGraceMs, m_whileWaiting);
     }
-    result.output =
-        unfinishedText(headline, QString::fromUtf8(withoutSessionLines(partialOutput, m_token)), arguments);
+    // A flood is no output to show.
+    const QString partial = why == Unanswered::OutputOverLimit
+        ? QString()
+        : QString::fromUtf8(withoutSessionLines(partialOutput, m_token));
+    result.output = unfinishedText(headline, partial, arguments);
     dropProcess();
     return result;
 }
