@@ -47,7 +47,7 @@ constexpr int kPictureReadLimitMs = 60000;
 
 PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools)
 {
-    return readPreviewPictureAside(path, kPictureReadLimitMs, 20, [&tools] { return tools.runs.turn(); });
+    return readPreviewPictureAside(path, kPictureReadLimitMs, kToolTurnMs, [&tools] { return tools.runs.turn(); });
 }
 
 // A picture too large to decode here, reduced by ffmpeg and turned upright; null when

@@ -29,6 +29,7 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
         bool overLimit;
     };
     const QList<Case> cases{
+        // A shell's background child ignores SIGINT: it ends at SIGKILL.
         {"stopped, its child sleeping", "sleep 1000 & " + note("$!") + "wait", false, true, 128 + SIGKILL, false},
         {"stopped, its child and itself deaf to SIGINT", "trap '' INT; sleep 1000 & " + note("$!") + "wait", false,
          true, 128 + SIGKILL, false},
