@@ -54,10 +54,11 @@ sub note {
     my ($file, $text) = @_;
     open(my $f, '>', "$file.part") or die; print $f $text; close $f; rename("$file.part", $file) or die;
 }
+# The child notes itself before it runs, and the stand-in goes on once it has: so no stop
+# comes before the note.
 sub start_child {
-    my $pid = fork();
-    exec @_ if $pid == 0;
-    note("$0.child", $pid);
+    if (fork() == 0) { note("$0.child", $$); exec @_; }
+    select(undef, undef, undef, 0.01) until -e "$0.child";
 }
 # The marks every command acts on before it answers.
 sub act_on {

@@ -12,8 +12,14 @@ namespace {
 
 qint64 notedPid(const QString &file) { return QString::fromLatin1(testsupport::contentOf(file)).trimmed().toLongLong(); }
 
-// Notes the process id `$!` (the child just started) or `$$` in the file "$0" names.
-QString note(const char *pid) { return QStringLiteral("echo %1 > \"$0.part\"; mv \"$0.part\" \"$0\"; ").arg(pid); }
+// Starts `command` as the tool's child, which notes its process id in the file "$0" names
+// before it runs, and waits until it has: so no stop comes before the note.
+QString startChild(const char *command)
+{
+    return QStringLiteral("sh -c 'echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec %1' \"$0\" & "
+                          "until [ -e \"$0\" ]; do sleep 0.01; done; ")
+        .arg(QLatin1String(command));
+}
 
 } // namespace
 
@@ -30,13 +36,13 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
     };
     const QList<Case> cases{
         // A shell's background child ignores SIGINT: it ends at SIGKILL.
-        {"stopped, its child sleeping", "sleep 1000 & " + note("$!") + "wait", false, true, 128 + SIGKILL, false},
-        {"stopped, its child and itself deaf to SIGINT", "trap '' INT; sleep 1000 & " + note("$!") + "wait", false,
+        {"stopped, its child sleeping", startChild("sleep 1000") + "wait", false, true, 128 + SIGKILL, false},
+        {"stopped, its child and itself deaf to SIGINT", "trap '' INT; " + startChild("sleep 1000") + "wait", false,
          true, 128 + SIGKILL, false},
-        {"ended by itself, its child sleeping on", "sleep 1000 & " + note("$!") + "exit 0", false, false, 0, false},
-        {"its child floods the output while it waits", "yes & " + note("$!") + "wait", false, false, 124, true},
-        {"its child floods the output after it ended", "yes & " + note("$!") + "exit 0", false, false, -1, false},
-        {"it floods its output file", note("$$") + "exec yes", true, false, 124, true},
+        {"ended by itself, its child sleeping on", startChild("sleep 1000") + "exit 0", false, false, 0, false},
+        {"its child floods the output while it waits", startChild("yes") + "wait", false, false, 124, true},
+        {"its child floods the output after it ended", startChild("yes") + "exit 0", false, false, -1, false},
+        {"it floods its output file", "echo $$ > \"$0\"; exec yes", true, false, 124, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

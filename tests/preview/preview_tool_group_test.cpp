@@ -58,11 +58,12 @@ protected:
         QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file;
     }
-    // Starts `command` as the tool's child, notes its process id, and waits for it.
+    // Starts `command` as the tool's child, which notes its process id before it runs, and
+    // waits for it.
     QString startChild(const QString &command) const
     {
-        return command + " & echo $! > '" + childFile + ".part'; mv '" + childFile + ".part' '" + childFile
-               + "'; wait";
+        return "sh -c 'echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec " + command + "' '" + childFile
+               + "' & wait";
     }
     qint64 childPid() const { return QString::fromLatin1(testsupport::contentOf(childFile)).trimmed().toLongLong(); }
     bool childGone() const { return childPid() > 0 && !processRunning(childPid()); }
