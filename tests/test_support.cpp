@@ -47,6 +47,12 @@ bool writeFile(const QString &path, const QByteArray &content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
+bool writeShellScript(const QString &path, const QString &script)
+{
+    return writeFile(path, ("#!/bin/sh\n" + script).toUtf8())
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile f(path);

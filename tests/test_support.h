@@ -33,6 +33,8 @@ bool makeVideo(const QString &path);
 
 // Writes `content` to `path` (replacing it); returns whether it worked.
 bool writeFile(const QString &path, const QByteArray &content);
+// Writes a shell script that its owner may run (a stand-in for a tool); returns whether it worked.
+bool writeShellScript(const QString &path, const QString &script);
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 

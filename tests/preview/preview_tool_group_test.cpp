@@ -39,12 +39,10 @@ protected:
                                                    "esac\n"
                                                    "exec '" + real + "' \"$@\"\n");
         app().pathToTemp = temp.path() + "/";
-        path = qgetenv("PATH");
         main = Window1::instance();
     }
     void TearDown() override
     {
-        qputenv("PATH", path);
         setStopStepsForTesting({});
         if (const qint64 child = childPid(); child > 0)
             ::kill(pid_t(child), SIGKILL);  // leave nothing behind, even when the test fails
@@ -53,10 +51,8 @@ protected:
 
     QString standIn(const QString &name, const QString &script) const
     {
-        const QString file = tools.file(name);
-        EXPECT_TRUE(testsupport::writeFile(file, ("#!/bin/sh\n" + script).toUtf8()));
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return file;
+        EXPECT_TRUE(testsupport::writeShellScript(tools.file(name), script)) << name.toStdString();
+        return tools.file(name);
     }
     // Starts `command` as the tool's child, which notes its process id before it runs, and
     // waits for it.
@@ -72,20 +68,19 @@ protected:
     // turn of the event loop after the tool's child has started.
     void previewWhileChildRuns(const QString &file, std::function<void(winDrawer *)> act)
     {
-        auto *timer = new QTimer(main);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, file, act] {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, &timer, file, act] {
             if (childPid() == 0)
                 return;
-            timer->stop();
+            timer.stop();
             acted = true;
             act(previewOf(file));
         });
-        timer->start(10);
+        timer.start(10);
         app().theFiles = {file};
         main->showFileList();
         main->FileList()->item(0)->setSelected(true);
         QTest::keyClick(main->FileList(), Qt::Key_Return);
-        delete timer;
     }
 
     static winDrawer *previewOf(const QString &file)
@@ -98,7 +93,6 @@ protected:
 
     testsupport::TempDir tools, temp, files;
     QString real, childFile;
-    QByteArray path;
     QPointer<Window1> main;
     bool acted = false;
 };
@@ -140,7 +134,7 @@ TEST_F(PreviewToolGroup, QuitEndsTheVideoFramesChild)
 TEST_F(PreviewToolGroup, ClosingThePreviewEndsTheHeifConvertersChild)
 {
     standIn("heif-convert", startChild("sleep 1000") + "\n");
-    qputenv("PATH", tools.path().toUtf8() + ':' + path);
+    const testsupport::EnvironmentScope path("PATH", tools.path().toUtf8() + ':' + qgetenv("PATH"));
     const QString photo = files.file("photo.heic");
     ASSERT_TRUE(testsupport::writeFile(photo, QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)));
     previewWhileChildRuns(photo, closePreview);
