@@ -13,7 +13,6 @@
 #include <csignal>
 #include <optional>
 #include <utility>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -311,12 +310,9 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     auto process = std::make_unique<QProcess>();
     // Error text joins the output in the order it was written, as in a one-off run.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    // ExifTool waits for ever at the end of its input: should this program die without
-    // ending it, the kernel interrupts it (ExifTool then removes its temporary file).
-    process->setChildProcessModifier([] {
-        prepareToolChild();
-        ::prctl(PR_SET_PDEATHSIG, SIGINT);
-    });
+    // Should this program die without ending it, the kernel interrupts it (ExifTool then
+    // removes its temporary file).
+    process->setChildProcessModifier(prepareToolChild);
     process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                QStringLiteral("-")});
     if (!process->waitForStarted(kToolStartWaitMs)) {

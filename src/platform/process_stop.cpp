@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -210,4 +211,7 @@ void prepareToolChild()
 {
     ::setpgid(0, 0);
     ::signal(SIGINT, SIG_DFL);
+    // Out of this program's group, a tool no longer hears the terminal's interrupt with it:
+    // should this program die, the kernel interrupts the tool instead.
+    ::prctl(PR_SET_PDEATHSIG, SIGINT);
 }

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 
 // How often a wait on a tool hands the window a turn, and how long one turn may take.
 constexpr int kToolTurnMs = 30;
@@ -35,6 +34,7 @@ constexpr int kKilledWaitMs = 1000;
 class ToolOutput {
 public:
     // `channel`: the channel kept; none when the tool's output goes to a file or nowhere.
+    // The other channels are closed, so that nothing reads them into memory either.
     ToolOutput(QProcess &process, std::optional<QProcess::ProcessChannel> channel, qint64 limit);
 
     // Waits up to `ms` for the tool to end, keeping what it writes meanwhile; returns
@@ -42,15 +42,15 @@ public:
     bool waitEnded(int ms);
     // The same, but returns also as soon as the tool has written anything.
     bool waitForMore(int ms);
+
+    const QByteArray &bytes() const { return m_bytes; }
+    bool overLimit() const { return m_overLimit; }
+
+private:
     // Keeps what the tool has written so far, up to the limit; answers whether the output
     // passed the limit just now.
     bool take();
 
-    const QByteArray &bytes() const { return m_bytes; }
-    QByteArray takeBytes() { return std::exchange(m_bytes, {}); }
-    bool overLimit() const { return m_overLimit; }
-
-private:
     QProcess &m_process;
     std::optional<QProcess::ProcessChannel> m_channel;
     qint64 m_limit;
@@ -80,9 +80,10 @@ bool processGroupAlive(qint64 group);
 void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onEnded = {});
 
 // Run in every tool's child process before it starts: it makes the tool the leader of a
-// process group of its own, and lets the interrupt above reach it even when this program
-// was started with SIGINT ignored (a background job of a shell), which a child would
-// otherwise inherit.
+// process group of its own; lets the interrupt above reach it even when this program was
+// started with SIGINT ignored (a background job of a shell), which a child would otherwise
+// inherit; and has the kernel interrupt it should this program die without stopping it
+// (ExifTool, kept open, would otherwise wait for ever at the end of its input).
 void prepareToolChild();
 
 // Tests make a process outlast the whole stop: `lastSignal` replaces SIGKILL (one the test's

@@ -5,8 +5,13 @@
 #include "platform/process_runner.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,4 +74,42 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
         EXPECT_FALSE(result.leftRunning);
         EXPECT_LE(result.output.size(), kLimit);
     }
+}
+
+// Out of this program's process group, a tool no longer gets the terminal's interrupt with
+// it. This test runs itself as a second program, which starts a tool that notes its process
+// id and waits, and is killed; the tool must not stay behind.
+TEST(ToolGroup, AToolEndsWhenTheProgramThatStartedItIsKilled)
+{
+    static const char *const kFolder = "TARVELIN_TEST_TOOL_FOLDER";
+    if (qEnvironmentVariableIsSet(kFolder)) {
+        const QString noted = qEnvironmentVariable(kFolder) + QStringLiteral("/tool");
+        ProcessOptions options;
+        options.whileWaiting = [&] {
+            if (notedPid(noted) > 0)
+                ::kill(::getpid(), SIGKILL);
+            return true;
+        };
+        runProgram("/bin/sh", {"-c", "echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec sleep 1000", noted}, options);
+    }
+
+    testsupport::TempDir dir;
+    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFolder), dir.path());
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    const qint64 tool = notedPid(dir.file("tool"));
+    ASSERT_GT(tool, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (processRunning(tool) && !waited.hasExpired(10000))
+        QThread::msleep(10);
+    EXPECT_FALSE(processRunning(tool)) << "left running";
+    if (processRunning(tool))
+        ::kill(pid_t(tool), SIGKILL);
 }
