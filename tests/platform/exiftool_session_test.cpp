@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -664,15 +663,7 @@ TEST(ExifToolSession, EndsWhenTheProgramThatStartedItIsKilled)
 
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
-    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kFolder), dir.path());
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
 
     QFile file(dir.file("pid"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

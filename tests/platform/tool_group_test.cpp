@@ -5,9 +5,7 @@
 #include "platform/process_runner.h"
 #include "test_support.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -94,15 +92,7 @@ TEST(ToolGroup, AToolEndsWhenTheProgramThatStartedItIsKilled)
     }
 
     testsupport::TempDir dir;
-    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kFolder), dir.path());
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
     const qint64 tool = notedPid(dir.file("tool"));
     ASSERT_GT(tool, 0);
     QElapsedTimer waited;
