@@ -38,13 +38,14 @@ public:
     // Each command's time limit (kCommandTimeLimitMs unless set).
     void setTimeLimit(int ms);
 
-    // Ends the running ExifTool ("-stay_open False"); the next command starts a new one.
+    // Ends the running ExifTool ("-stay_open False"), and what it started; the next command
+    // starts a new one.
     void end();
 
     // Gives the session up: stops the running ExifTool, or the process of a command running
-    // on its own, also one that is stopped or stuck (SIGCONT, SIGINT so that ExifTool
-    // finishes a file it is copying, and SIGKILL after a grace period with the turns going
-    // on; one that outlasts even that is let go). May be called at any time, also from the
+    // on its own, with everything it started, also one that is stopped or stuck (SIGCONT,
+    // SIGINT so that ExifTool finishes a file it is copying, and SIGKILL after a grace period
+    // with the turns going on; one that outlasts even that is let go). May be called at any time, also from the
     // while-waiting turn: the command in flight then fails and says its file was not
     // finished, and so does every later command, at once and without starting anything.
     void abandon();
