@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -45,6 +46,24 @@ bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+bool writeShellScript(const QString &path, const QString &script)
+{
+    return writeFile(path, ("#!/bin/sh\n" + script).toUtf8())
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool rerunTestWasKilled(const char *variable, const QString &value)
+{
+    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    return program.waitForFinished(60000) && program.exitStatus() == QProcess::CrashExit;
 }
 
 QByteArray contentOf(const QString &path)

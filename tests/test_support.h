@@ -33,6 +33,13 @@ bool makeVideo(const QString &path);
 
 // Writes `content` to `path` (replacing it); returns whether it worked.
 bool writeFile(const QString &path, const QByteArray &content);
+// Writes a shell script that its owner may run (a stand-in for a tool); returns whether it worked.
+bool writeShellScript(const QString &path, const QString &script);
+
+// Runs the running test again as a second program of its own, with the environment variable
+// `variable` set to `value` (the test does its child's part when that is set); answers
+// whether that program ended by a signal (the test killed itself there).
+bool rerunTestWasKilled(const char *variable, const QString &value);
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 

@@ -42,11 +42,10 @@ bool App::Event_Opening()
     // Standard output only: a warning on the error channel must not spoil the list.
     ProcessOptions options;
     options.timeoutMs = kToolTimeoutMs;
-    options.mergeOutput = false;
     options.keepErrorOutput = false;
     const ProcessResult listing = runProgram(pathToExiftool, exifToolListArguments(), options);
     const std::optional<QStringList> tags =
-        listing.started && !listing.timedOut ? parseWritableTags(listing.output) : std::nullopt;
+        listing.started && !listing.endedAtLimit() ? parseWritableTags(listing.output) : std::nullopt;
     if (!tags) {
         showMessage(ltMsgExiftool2(), QString());
         return false;

@@ -13,6 +13,7 @@
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
+#include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
 
 #include <QCoreApplication>
@@ -201,7 +202,7 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
     return tagRunArguments(job, s, path);
 }
 
-void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, 30); }
+void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, kToolTurnMs); }
 
 void startFirstPass(BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
 {

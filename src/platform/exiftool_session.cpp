@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <csignal>
 #include <optional>
 #include <utility>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -166,6 +166,13 @@ QString timedOutHeadline(int limitMs)
         .arg((limitMs + 999) / 1000);
 }
 
+QString overLimitHeadline(qint64 limitBytes)
+{
+    return QStringLiteral("ExifTool wrote more than %1 MB for this file and was stopped: the file was not finished, "
+                          "or its new version was copied in whole just before the end")
+        .arg(limitBytes >> 20);
+}
+
 ProcessResult abandonedResult()
 {
     ProcessResult result;
@@ -209,32 +216,28 @@ quint64 ExifToolSession::startedCount() { return startCount(); }
 ProcessResult ExifToolSession::run(const QStringList &arguments)
 {
     // A session given up starts nothing any more.
-    if (m_abandoned)
+    if (m_state == State::Abandoned)
         return abandonedResult();
     ProcessOptions limited;
     limited.timeoutMs = m_timeLimitMs;
     // A command from a turn of the event loop while another one runs goes on its own, and
     // without turns of its own.
-    if (m_busy)
+    if (m_state != State::Idle)
         return runProgram(m_program, arguments, limited);
     const std::optional<QStringList> lines = sessionArguments(arguments);
 
-    struct Busy {
-        ExifToolSession &session;
-        explicit Busy(ExifToolSession &s) : session(s) { session.m_busy = true; }
-        ~Busy()
-        {
-            session.m_busy = false;
-            session.m_inSession = false;
-            if (session.m_endAfterCommand)
-                session.end();
-        }
-    } busy(*this);
+    m_state = State::OnItsOwn;
+    const auto answered = qScopeGuard([this] {
+        if (m_state != State::Abandoned)
+            m_state = State::Idle;
+        if (std::exchange(m_endAfterCommand, false))
+            end();
+    });
     if (!lines || !programGivesStatus())
         return runOnItsOwn(arguments, limited);
     ProcessResult result;
     if (ensureStarted(result)) {
-        m_inSession = true;
+        m_state = State::InSession;
         result = runInSession(*lines, arguments);
     }
     return result;
@@ -264,46 +267,58 @@ bool ExifToolSession::programGivesStatus()
 
 ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, ProcessOptions options)
 {
-    if (m_abandoned)
+    if (m_state == State::Abandoned)
         return abandonedResult();
     // The turns go on while the process is being stopped, too.
     options.whileWaiting = [this] {
         if (m_whileWaiting)
             m_whileWaiting();
-        return !m_abandoned;
+        return m_state != State::Abandoned;
     };
     ProcessResult result = runProgram(m_program, arguments, options);
-    if (m_abandoned)
+    if (m_state == State::Abandoned)
         result.output = unfinishedText(stoppedHeadline(), result.output, arguments);
     else if (result.timedOut)
         result.output = unfinishedText(timedOutHeadline(options.timeoutMs), QString(), arguments);
+    else if (result.outputOverLimit)
+        result.output = unfinishedText(overLimitHeadline(options.outputLimit), QString(), arguments);
     else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
         result.output += leftCopiesNote(arguments);
     return result;
 }
 
+// Whether the kept-open ExifTool still waits for commands. What it wrote between two
+// commands belongs to neither.
+bool ExifToolSession::keptOpenWaits()
+{
+    if (!m_process)
+        return false;
+    ToolOutput idle(*m_process, QProcess::StandardOutput, kDefaultOutputLimit);
+    return !idle.waitForMore(0) && !idle.overLimit();
+}
+
 bool ExifToolSession::ensureStarted(ProcessResult &failure)
 {
-    // One that died between two commands is replaced without failing anything.
-    if (m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0))
+    // One that died between two commands is replaced without failing anything; whatever it
+    // left running goes with it.
+    if (keptOpenWaits())
         return true;
+    if (m_process)
+        stopKeptOpen(kEndGraceMs, {});
     dropProcess();
 
     auto process = std::make_unique<QProcess>();
     // Error text joins the output in the order it was written, as in a one-off run.
     process->setProcessChannelMode(QProcess::MergedChannels);
-    // ExifTool waits for ever at the end of its input: should this program die without
-    // ending it, the kernel interrupts it (ExifTool then removes its temporary file).
-    process->setChildProcessModifier([] {
-        restoreInterruptInChild();
-        ::prctl(PR_SET_PDEATHSIG, SIGINT);
-    });
+    // Should this program die without ending it, the kernel interrupts it (ExifTool then
+    // removes its temporary file).
+    process->setChildProcessModifier(prepareToolChild);
     process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                QStringLiteral("-")});
     if (!process->waitForStarted(kToolStartWaitMs)) {
         failure.exitCode = 127;
         failure.output = process->errorString();
-        stopProcess(*process, 0);
+        stopProcess(*process, process->processId(), 0);
         releaseProcess(std::move(process));
         return false;
     }
@@ -324,54 +339,63 @@ ProcessResult ExifToolSession::runInSession(const QStringList &lines, const QStr
     for (const QString &line : lines)
         command += line.toUtf8() + '\n';
     command += "-execute" + id + '\n';
+    ToolOutput reading(*m_process, QProcess::StandardOutput, kDefaultOutputLimit);
+    m_reading = &reading;
+    const auto readingDone = qScopeGuard([this] { m_reading = nullptr; });
     m_process->write(command);
     // Hand the command over now, not in the next wait: the first turn may take a while.
     m_process->waitForBytesWritten(0);
 
     const QByteArray readyLine = "{ready" + id + "}\n";
     const QDeadlineTimer deadline(m_timeLimitMs);
-    QByteArray answer;
+    QDeadlineTimer nextTurn(kToolTurnMs);
     for (;;) {
-        answer += m_process->readAll();
-        if (std::optional<ProcessResult> result = completeAnswer(answer, statusPrefix, readyLine))
+        const bool ended = reading.waitForMore(int(qMin<qint64>(kToolTurnMs, nextTurn.remainingTime())));
+        if (std::optional<ProcessResult> result = completeAnswer(reading.bytes(), statusPrefix, readyLine))
             return *result;
-        if (m_process->state() == QProcess::NotRunning)
-            return failedCommand(answer, arguments, false);
-        if (m_whileWaiting)
-            m_whileWaiting();
-        const bool timedOut = !m_abandoned && deadline.hasExpired();
-        if (timedOut) {
-            m_stopping = true;
-            stopProcess(*m_process, kStopGraceMs, m_whileWaiting);
-            m_stopping = false;
+        if (ended)
+            return failedCommand(reading.bytes(), arguments, Unanswered::Ended);
+        std::optional<Unanswered> stopFor;
+        if (reading.overLimit()) {
+            stopFor = Unanswered::OutputOverLimit;
+        } else if (nextTurn.hasExpired()) {
+            if (m_whileWaiting)
+                m_whileWaiting();
+            nextTurn.setRemainingTime(kToolTurnMs);
+            if (m_state != State::Abandoned && deadline.hasExpired())
+                stopFor = Unanswered::TimedOut;
         }
-        if (m_abandoned || timedOut) {
-            // An answer that came just before the stop still counts.
-            answer += std::exchange(m_unread, {}) + m_process->readAll();
-            if (std::optional<ProcessResult> result = completeAnswer(answer, statusPrefix, readyLine)) {
-                dropProcess();
-                return *result;
-            }
-            return failedCommand(answer, arguments, timedOut);
+        // abandon() from the turn has stopped ExifTool already.
+        if (!stopFor && m_state != State::Abandoned)
+            continue;
+        if (stopFor)
+            stopKeptOpen(kStopGraceMs, m_whileWaiting, &reading);
+        // An answer that came just before the stop still counts.
+        if (std::optional<ProcessResult> result = completeAnswer(reading.bytes(), statusPrefix, readyLine)) {
+            dropProcess();
+            return *result;
         }
-        if (m_process->bytesAvailable() == 0)
-            m_process->waitForReadyRead(kToolTurnMs);
+        return failedCommand(reading.bytes(), arguments, stopFor.value_or(Unanswered::Ended));
     }
 }
 
 ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, const QStringList &arguments,
-                                             bool timedOut)
+                                             Unanswered why)
 {
     ProcessResult result;
     result.started = true;
     QString headline;
-    if (m_abandoned) {
+    if (m_state == State::Abandoned) {
         result.exitCode = 128 + SIGKILL;
         headline = stoppedHeadline();
-    } else if (timedOut) {
+    } else if (why == Unanswered::TimedOut) {
         result.exitCode = 124;
         result.timedOut = true;
         headline = timedOutHeadline(m_timeLimitMs);
+    } else if (why == Unanswered::OutputOverLimit) {
+        result.exitCode = 124;
+        result.outputOverLimit = true;
+        headline = overLimitHeadline(kDefaultOutputLimit);
     } else {
         const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
         const int code = m_process->exitCode();
@@ -379,16 +403,31 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
         headline = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
                             : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
                        .arg(code);
+        // What it started goes with it.
+        stopKeptOpen(kEndGraceMs, m_whileWaiting);
     }
-    result.output =
-        unfinishedText(headline, QString::fromUtf8(withoutSessionLines(partialOutput, m_token)), arguments);
+    // A flood is no output to show.
+    const QString partial = why == Unanswered::OutputOverLimit
+        ? QString()
+        : QString::fromUtf8(withoutSessionLines(partialOutput, m_token));
+    result.output = unfinishedText(headline, partial, arguments);
     dropProcess();
     return result;
 }
 
+// Stops the kept-open ExifTool and its group; a turn meanwhile that gives the session up
+// leaves the stop to finish.
+bool ExifToolSession::stopKeptOpen(int graceMs, const std::function<void()> &turn, ToolOutput *output)
+{
+    const State before = std::exchange(m_state, m_state == State::Abandoned ? State::Abandoned : State::Stopping);
+    const bool ended = stopProcess(*m_process, m_processId, graceMs, turn, output);
+    if (m_state == State::Stopping)
+        m_state = before;
+    return ended;
+}
+
 void ExifToolSession::dropProcess()
 {
-    m_unread.clear();
     if (!m_process)
         return;
     // Its id leaves the list once it has ended, which for one stuck in the kernel is later.
@@ -399,44 +438,45 @@ void ExifToolSession::dropProcess()
 void ExifToolSession::abandon()
 {
     m_endAfterCommand = false;
-    const bool stopNow = !m_abandoned && !m_stopping;
-    m_abandoned = true;
-    // Called again from a turn of a stop under way: that stop ends the process.
-    if (!stopNow)
+    const State before = std::exchange(m_state, State::Abandoned);
+    // Given up already, or called from a turn of a stop under way: that stop ends the process.
+    if (before == State::Abandoned || before == State::Stopping)
         return;
     // The one-off process of a command in flight is stopped by that run when the turn it
-    // was called from returns; the kept-open ExifTool is stopped here.
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_stopping = true;
-        stopProcess(*m_process, kStopGraceMs, m_whileWaiting);
-        m_stopping = false;
-        m_unread += m_process->readAll();
-    }
-    if (!m_inSession)
+    // was called from returns; the kept-open ExifTool is stopped here, and what it writes
+    // meanwhile still reaches the command in flight.
+    if (m_process)
+        stopProcess(*m_process, m_processId, kStopGraceMs, m_whileWaiting,
+                    before == State::InSession ? m_reading : nullptr);
+    if (before != State::InSession)
         dropProcess();
 }
 
 void ExifToolSession::end()
 {
-    if (m_stopping)
-        return;  // a stop under way ends the process
-    if (m_busy) {
+    switch (m_state) {
+    case State::Abandoned:  // abandon() has stopped everything
+    case State::Stopping:   // the stop under way ends the process
+        return;
+    case State::OnItsOwn:
+    case State::InSession:
         // Called from a turn of the event loop inside a command: end once it is answered.
         m_endAfterCommand = true;
         return;
+    case State::Idle:
+        break;
     }
-    m_endAfterCommand = false;
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
-        ::kill(pid_t(m_process->processId()), SIGCONT);  // a stopped one could not read the request
+        ::kill(-pid_t(m_processId), SIGCONT);  // a stopped one could not read the request
+        // Read no more of it: a wait that reads could be held by what it writes.
+        ToolOutput dropped(*m_process, std::nullopt, 0);
         m_process->write("-stay_open\nFalse\n");
         m_process->waitForBytesWritten(kEndAnswerMs);
-        if (!m_process->waitForFinished(kEndAnswerMs)) {
-            m_stopping = true;
-            stopProcess(*m_process, kEndGraceMs);
-            m_stopping = false;
-        }
+        dropped.waitEnded(kEndAnswerMs);
     }
+    // Stopped when it did not end in time; what it started goes either way.
+    stopKeptOpen(kEndGraceMs, {});
     dropProcess();
 }

@@ -29,21 +29,23 @@ public:
     // paths), and answers as runProgram() would: the exit code and the output with the
     // error text merged in. ExifTool starts on first use and again after it has died; a
     // death in the middle of a command fails that command. A command that outlasts the time
-    // limit is stopped so that ExifTool can finish its file, and fails.
+    // limit, or writes more than the output limit, is stopped so that ExifTool can finish its
+    // file, and fails.
     ProcessResult run(const QStringList &arguments);
 
-    // Called about every 30 ms while a command runs, so the window stays alive.
+    // Called about every kToolTurnMs while a command runs, so the window stays alive.
     void setWhileWaiting(std::function<void()> turn);
     // Each command's time limit (kCommandTimeLimitMs unless set).
     void setTimeLimit(int ms);
 
-    // Ends the running ExifTool ("-stay_open False"); the next command starts a new one.
+    // Ends the running ExifTool ("-stay_open False"), and what it started; the next command
+    // starts a new one.
     void end();
 
     // Gives the session up: stops the running ExifTool, or the process of a command running
-    // on its own, also one that is stopped or stuck (SIGCONT, SIGINT so that ExifTool
-    // finishes a file it is copying, and SIGKILL after a grace period with the turns going
-    // on; one that outlasts even that is let go). May be called at any time, also from the
+    // on its own, with everything it started, also one that is stopped or stuck (SIGCONT,
+    // SIGINT so that ExifTool finishes a file it is copying, and SIGKILL after a grace period
+    // with the turns going on; one that outlasts even that is let go). May be called at any time, also from the
     // while-waiting turn: the command in flight then fails and says its file was not
     // finished, and so does every later command, at once and without starting anything.
     void abandon();
@@ -60,25 +62,40 @@ public:
     static quint64 startedCount();
 
 private:
+    // Where the session stands. Only these moves happen: Idle to OnItsOwn when a command
+    // starts, OnItsOwn to InSession when it goes to the kept-open ExifTool, back to Idle when
+    // it is answered; any of them to Stopping while a process is stopped, and back; any state
+    // to Abandoned, for good.
+    enum class State {
+        Idle,       // no command runs (a kept-open ExifTool may wait for the next)
+        OnItsOwn,   // a command runs in a process of its own, or ExifTool's version is asked
+        InSession,  // a command runs in the kept-open ExifTool
+        Stopping,   // a process is being stopped: its turns neither stop nor end it again
+        Abandoned,  // abandon() was called: no command runs any more, nothing starts
+    };
+    // Why a command in the kept-open ExifTool got no answer.
+    enum class Unanswered { Ended, TimedOut, OutputOverLimit };
+
     bool ensureStarted(ProcessResult &failure);
+    bool keptOpenWaits();
     ProcessResult runInSession(const QStringList &lines, const QStringList &arguments);
     bool programGivesStatus();
     ProcessResult runOnItsOwn(const QStringList &arguments, ProcessOptions options);
-    ProcessResult failedCommand(const QByteArray &partialOutput, const QStringList &arguments, bool timedOut);
+    ProcessResult failedCommand(const QByteArray &partialOutput, const QStringList &arguments, Unanswered why);
+    bool stopKeptOpen(int graceMs, const std::function<void()> &turn, ToolOutput *output = nullptr);
     void dropProcess();
 
     QString m_program;
     std::unique_ptr<QProcess> m_process;
-    qint64 m_processId = 0;
-    QByteArray m_unread;     // what the kept-open ExifTool wrote before abandon() stopped it
+    qint64 m_processId = 0;  // also its process group, which outlives it while anything it started runs
     QByteArray m_token;      // makes the end-of-command marker one no file's text can forge
     quint64 m_commands = 0;
-    bool m_busy = false;
+    State m_state = State::Idle;
+    // end() was asked from a turn while a command ran: ExifTool ends once it is answered.
     bool m_endAfterCommand = false;
-    bool m_inSession = false;   // the command in flight went to the kept-open ExifTool
-    bool m_abandoned = false;   // abandon() was called: no command runs any more
-    bool m_stopping = false;    // a process is being stopped (its turns must not stop it again)
+    // The version question went unanswered in its time: not asked again in this session.
     bool m_versionUnanswered = false;
+    ToolOutput *m_reading = nullptr;  // what the command in the kept-open ExifTool has written
     int m_timeLimitMs = kCommandTimeLimitMs;
     std::function<void()> m_whileWaiting;
 };

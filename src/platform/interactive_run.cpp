@@ -38,7 +38,7 @@ bool InteractiveRuns::wanted() const
 
 bool InteractiveRuns::turn() const
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kToolTurnMs);
     return wanted();
 }
 
@@ -58,6 +58,6 @@ ToolRun InteractiveRuns::run(const QString &program, const QStringList &argument
         return !stopped;
     };
     run.result = runProgram(program, arguments, options);
-    run.endedEarly = stopped || run.result.timedOut;
+    run.endedEarly = stopped || run.result.endedAtLimit();
     return run;
 }

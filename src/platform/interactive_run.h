@@ -18,8 +18,8 @@ constexpr int kFileTypeRunMs = 5'000;
 
 struct ToolRun {
     ProcessResult result;
-    // Stopped, timed out, or not started because no window wanted it any more: whatever
-    // output there is may be cut anywhere.
+    // Stopped, ended at its time or output limit, or not started because no window wanted
+    // it any more: whatever output there is may be cut anywhere.
     bool endedEarly = false;
 };
 
@@ -34,8 +34,8 @@ public:
     // One turn of the event loop, for any wait on the window's thread; answers wanted().
     bool turn() const;
 
-    // Runs `program` for at most `timeoutMs`, turning the event loop about every 30 ms;
-    // `options` gives everything else (output file, channels).
+    // Runs `program` for at most `timeoutMs`, turning the event loop about every kToolTurnMs;
+    // `options` gives everything else (output file, channels, output limits).
     ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs,
                 ProcessOptions options = {}) const;
 

@@ -1,6 +1,7 @@
 #include "platform/process_runner.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
@@ -10,6 +11,28 @@ namespace {
 // A wait without turns looks at the deadline this often.
 constexpr int kLongWaitMs = 1000;
 
+// The channel whose output the run keeps; none when standard output goes to a file and the
+// error output is dropped. Only one pipe is ever read, so no wait can stand on another.
+std::optional<QProcess::ProcessChannel> configureChannels(QProcess &process, const ProcessOptions &options)
+{
+    if (!options.stdoutFile.isEmpty())
+        process.setStandardOutputFile(options.stdoutFile, QIODevice::Truncate);
+    if (!options.keepErrorOutput)
+        process.setStandardErrorFile(QProcess::nullDevice());
+    else if (options.stdoutFile.isEmpty())
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    if (options.stdoutFile.isEmpty())
+        return QProcess::StandardOutput;
+    if (options.keepErrorOutput)
+        return QProcess::StandardError;
+    return std::nullopt;
+}
+
+bool fileOverLimit(const ProcessOptions &options)
+{
+    return !options.stdoutFile.isEmpty() && QFileInfo(options.stdoutFile).size() > options.outputFileLimit;
+}
+
 } // namespace
 
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
@@ -17,25 +40,23 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
 {
     ProcessResult result;
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(options.mergeOutput && options.keepErrorOutput && options.stdoutFile.isEmpty()
-                                       ? QProcess::MergedChannels
-                                       : QProcess::SeparateChannels);
-    if (!options.stdoutFile.isEmpty())
-        process->setStandardOutputFile(options.stdoutFile, QIODevice::Truncate);
+    const std::optional<QProcess::ProcessChannel> channel = configureChannels(*process, options);
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setChildProcessModifier(restoreInterruptInChild);
+    process->setChildProcessModifier(prepareToolChild);
 
     process->start(program, arguments, QIODevice::ReadOnly);
     if (!process->waitForStarted(kToolStartWaitMs)) {
         result.exitCode = 127;
         result.output = process->errorString();
-        stopProcess(*process, 0);
+        stopProcess(*process, process->processId(), 0);
         releaseProcess(std::move(process));
         return result;
     }
     result.started = true;
+    const qint64 group = process->processId();
+    ToolOutput output(*process, channel, options.outputLimit);
 
     const QDeadlineTimer deadline(options.timeoutMs);
     bool stop = false;
@@ -45,28 +66,32 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
         const qint64 left = deadline.remainingTime();  // -1: no deadline
         if (left >= 0 && left < wait)
             wait = int(left);
-        if (process->waitForFinished(wait) || process->state() == QProcess::NotRunning)
+        if (output.waitEnded(wait))
             break;
+        if (output.overLimit() || fileOverLimit(options)) {
+            result.outputOverLimit = stop = true;
+            break;
+        }
+        // The turn comes before the deadline is judged: a wait that overran its turn on a
+        // busy machine still gives the window its turn.
+        const bool wanted = !options.whileWaiting || options.whileWaiting();
         if (deadline.hasExpired())
             result.timedOut = stop = true;
-        else if (options.whileWaiting)
-            stop = !options.whileWaiting();
+        else
+            stop = !wanted;
     }
-    if (stop) {
-        std::function<void()> turn;
-        if (options.whileWaiting)
-            turn = [&options] { options.whileWaiting(); };
-        result.leftRunning = !stopProcess(*process, options.stopGraceMs, turn);
-    }
-    QByteArray bytes = process->readAllStandardOutput();
-    if ((!options.mergeOutput || !options.stdoutFile.isEmpty()) && options.keepErrorOutput)
-        bytes += process->readAllStandardError();
-    result.output = QString::fromUtf8(bytes);
+    // Also what the program left running when it ended by itself goes.
+    std::function<void()> turn;
+    if (options.whileWaiting)
+        turn = [&options] { options.whileWaiting(); };
+    result.leftRunning = !stopProcess(*process, group, options.stopGraceMs, turn, &output) && stop;
+    result.outputOverLimit = result.outputOverLimit || output.overLimit();
+    result.output = QString::fromUtf8(output.bytes());
 
-    if (result.timedOut) {
+    if (result.endedAtLimit()) {
         result.exitCode = 124;
         if (result.output.isEmpty())
-            result.output = QStringLiteral("timed out");
+            result.output = result.timedOut ? QStringLiteral("timed out") : QStringLiteral("too much output");
     } else if (stop || process->exitStatus() == QProcess::CrashExit) {
         // Stopped on request (it may have ended by itself on SIGINT), or ended by a signal.
         result.exitCode = 128 + SIGKILL;

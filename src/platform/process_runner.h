@@ -1,8 +1,8 @@
 #pragma once
 // Runs an external program with an argument vector, never through a shell, and waits
 // for it on the calling thread, never without bound: a program that must stop is stopped so
-// that it can finish its file (see process_stop.h), and one that outlasts even SIGKILL is
-// let go.
+// that it can finish its file, together with everything it started (see process_stop.h),
+// and one that outlasts even SIGKILL is let go. What it writes is kept up to a limit.
 
 #include "platform/process_stop.h"
 
@@ -13,16 +13,29 @@
 // Time limit of a run whose caller names none: ample for the small jobs that do not name
 // one, and still an end for a tool that hangs.
 constexpr int kDefaultToolTimeoutMs = 120000;
+// Output kept of a run whose caller names no limit: ample for ExifTool's tag listing of any
+// real file (tens of KB) and its list of every writable tag (about 130 KB), and an end for
+// a tool that floods.
+constexpr qint64 kDefaultOutputLimit = 8 << 20;
+// Size of the standard output file of a run whose caller names no limit: a picture tool's
+// largest (a raw photo decoded whole, some hundred MB) fits.
+constexpr qint64 kDefaultOutputFileLimit = qint64(1) << 30;
 
 struct ProcessOptions {
     // Stop the program and report failure after this long; -1: no limit (only for a run whose
     // turns can end it).
     int timeoutMs = kDefaultToolTimeoutMs;
-    bool mergeOutput = true;     // error output joins the normal output (callers judge "the output")
+    // Stop the program and report it like one past its time limit once it has written more
+    // than this into `output`, or into `stdoutFile`.
+    qint64 outputLimit = kDefaultOutputLimit;
+    qint64 outputFileLimit = kDefaultOutputFileLimit;
     QString stdoutFile;          // when set, standard output goes to this file instead of `output`
     QString workingDirectory;    // empty: the current one
-    bool keepErrorOutput = true; // false: the error output is dropped (a list read from stdout)
-    // When set, called about every 30 ms while the program runs (so a window stays alive);
+    // True: the error output joins the normal output in `output` (callers judge "the
+    // output"), or is all of `output` when standard output goes to a file. False: it is
+    // dropped (a list read from standard output).
+    bool keepErrorOutput = true;
+    // When set, called about every kToolTurnMs while the program runs (so a window stays alive);
     // answering false stops the program, which is then reported as killed (exit code 137).
     // It is also called while a program is being stopped; its answer is not asked for then.
     std::function<bool()> whileWaiting;
@@ -35,7 +48,11 @@ struct ProcessResult {
     QString output;      // decoded as UTF-8
     bool started = false;
     bool timedOut = false;
+    bool outputOverLimit = false;  // stopped for writing more than its limit; `output` is cut there
     bool leftRunning = false;  // it outlasted every signal (stuck in the kernel) and was let go
+
+    // Stopped at one of its limits, time or output: what output there is may be cut anywhere.
+    bool endedAtLimit() const { return timedOut || outputOverLimit; }
 };
 
 ProcessResult runProgram(const QString &program, const QStringList &arguments,

@@ -2,10 +2,21 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
-#include <QProcess>
+#include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
+
+// How often a wait looks again for the processes of a group whose leader has ended: they
+// are no children of this program, so nothing reports their end.
+constexpr int kGroupLookMs = 10;
 
 StopStepsForTesting &testSteps()
 {
@@ -13,41 +24,163 @@ StopStepsForTesting &testSteps()
     return steps;
 }
 
-// Waits up to `ms` for the process to end, in turns when there are any.
-bool waitEnded(QProcess &process, int ms, const std::function<void()> &turn)
+// The state letter and the process group of the process `pid`, from its line in /proc.
+bool readProcessStat(const char *pid, char &state, long &group)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char line[512];
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    line[n] = '\0';
+    // The command name in parentheses may hold anything: the fields follow its last ')'.
+    const char *end = std::strrchr(line, ')');
+    int parent = 0;
+    return end && std::sscanf(end + 1, " %c %d %ld", &state, &parent, &group) == 3;
+}
+
+// Sends `signal` to the tool's whole group; to the tool alone if it leads no group (its
+// process id stays its own until QProcess has seen it end).
+void signalGroup(const QProcess &process, qint64 group, int signal)
+{
+    if (group <= 0)
+        return;
+    if (::kill(-pid_t(group), signal) == -1 && errno == ESRCH && process.state() != QProcess::NotRunning)
+        ::kill(pid_t(group), signal);
+}
+
+// Waits up to `ms` for the tool and every process of its group to end, in turns when there
+// are any (at least one when the wait does not end at once).
+bool waitGone(qint64 group, int ms, const std::function<void()> &turn, ToolOutput &output)
 {
     const QDeadlineTimer deadline(qMax(0, ms));
+    bool turned = false;
     for (;;) {
-        if (process.state() == QProcess::NotRunning)
-            return true;
         const int left = int(deadline.remainingTime());
-        if (process.waitForFinished(turn ? qMin(kToolTurnMs, left) : left) || process.state() == QProcess::NotRunning)
+        const bool toolEnded = output.waitEnded(turn ? qMin(kToolTurnMs, left) : left);
+        if (toolEnded && !processGroupAlive(group))
             return true;
-        if (deadline.hasExpired())
+        if (toolEnded && !deadline.hasExpired())
+            QThread::msleep(qMin(kGroupLookMs, int(deadline.remainingTime())));
+        if (deadline.hasExpired() && (turned || !turn))
             return false;
-        if (turn)
+        if (turn) {
             turn();
+            turned = true;
+        }
     }
 }
 
 } // namespace
 
-bool stopProcess(QProcess &process, int graceMs, const std::function<void()> &turn)
+ToolOutput::ToolOutput(QProcess &process, std::optional<QProcess::ProcessChannel> channel, qint64 limit)
+    : m_process(process), m_channel(channel), m_limit(qMax<qint64>(0, limit))
 {
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    const pid_t pid = pid_t(process.processId());
-    if (pid > 0) {
-        ::kill(pid, SIGCONT);
-        ::kill(pid, SIGINT);
+    // A channel not kept is not read into memory either.
+    for (const QProcess::ProcessChannel c : {QProcess::StandardOutput, QProcess::StandardError})
+        if (c != m_channel && m_process.state() != QProcess::NotRunning)
+            m_process.closeReadChannel(c);
+    if (m_channel)
+        m_process.setReadChannel(*m_channel);
+}
+
+bool ToolOutput::take()
+{
+    if (!m_channel || m_overLimit)
+        return false;
+    const QByteArray piece = *m_channel == QProcess::StandardOutput ? m_process.readAllStandardOutput()
+                                                                   : m_process.readAllStandardError();
+    const qint64 room = m_limit - m_bytes.size();
+    if (piece.size() <= room) {
+        m_bytes += piece;
+        return false;
     }
+    m_bytes += piece.left(room);
+    m_overLimit = true;
+    // Whatever comes after is read and dropped, or not read at all.
+    m_process.closeReadChannel(*m_channel);
+    return true;
+}
+
+bool ToolOutput::waitForMore(int ms)
+{
+    const qint64 had = m_bytes.size();
+    const bool wasOverLimit = m_overLimit;
+    take();
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    if (m_bytes.size() > had || m_overLimit != wasOverLimit)
+        return false;
+    if (!m_channel || m_overLimit) {
+        // No pipe is read: nothing keeps this wait from its deadline.
+        m_process.waitForFinished(qMax(0, ms));
+    } else {
+        // A wait for the end would read the pipe for as long as it is written, past any
+        // deadline; this one returns with the first piece read.
+        m_process.waitForReadyRead(qMax(0, ms));
+    }
+    take();
+    return m_process.state() == QProcess::NotRunning;
+}
+
+bool ToolOutput::waitEnded(int ms)
+{
+    const QDeadlineTimer deadline(qMax(0, ms));
+    for (;;) {
+        const bool wasOverLimit = m_overLimit;
+        if (waitForMore(int(deadline.remainingTime())))
+            return true;
+        if (m_overLimit != wasOverLimit || deadline.hasExpired())
+            return false;
+    }
+}
+
+bool processGroupAlive(qint64 group)
+{
+    if (group <= 0)
+        return false;
+    if (::kill(-pid_t(group), 0) == -1 && errno == ESRCH)
+        return false;
+    // A process that has ended still counts for kill() until it is reaped, which for one
+    // whose parent has ended is up to the system: look for one that has not ended.
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool alive = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char state = 0;
+        long memberOf = 0;
+        if (readProcessStat(entry->d_name, state, memberOf) && memberOf == group && state != 'Z' && state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return alive;
+}
+
+bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn,
+                 ToolOutput *output)
+{
+    if (process.state() == QProcess::NotRunning && !processGroupAlive(group))
+        return true;
+    std::optional<ToolOutput> dropped;
+    ToolOutput &kept = output ? *output : dropped.emplace(process, std::nullopt, 0);
+    signalGroup(process, group, SIGCONT);
+    signalGroup(process, group, SIGINT);
     if (testSteps().graceMs >= 0)
         graceMs = testSteps().graceMs;
-    if (waitEnded(process, graceMs, turn))
+    if (waitGone(group, graceMs, turn, kept))
         return true;
-    if (pid > 0)
-        ::kill(pid, testSteps().lastSignal > 0 ? testSteps().lastSignal : SIGKILL);
-    return waitEnded(process, kKilledWaitMs, turn);
+    signalGroup(process, group, testSteps().lastSignal > 0 ? testSteps().lastSignal : SIGKILL);
+    return waitGone(group, kKilledWaitMs, turn, kept);
 }
 
 void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onEnded)
@@ -63,6 +196,8 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
     // Never destroyed while its process runs: the destructor would kill it and wait up to
     // 30 s for an end that may never come. At the program's end it is simply left behind.
     QProcess *kept = process.release();
+    kept->closeReadChannel(QProcess::StandardOutput);
+    kept->closeReadChannel(QProcess::StandardError);
     QObject::connect(kept, &QProcess::finished, kept, [kept, onEnded = std::move(onEnded)] {
         if (onEnded)
             onEnded();
@@ -72,7 +207,11 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
 
 void setStopStepsForTesting(StopStepsForTesting steps) { testSteps() = steps; }
 
-void restoreInterruptInChild()
+void prepareToolChild()
 {
+    ::setpgid(0, 0);
     ::signal(SIGINT, SIG_DFL);
+    // Out of this program's group, a tool no longer hears the terminal's interrupt with it:
+    // should this program die, the kernel interrupts the tool instead.
+    ::prctl(PR_SET_PDEATHSIG, SIGINT);
 }

@@ -52,7 +52,8 @@ protected:
     void expectAllEnded()
     {
         const QList<qint64> running = ExifToolSession::startedProcessIds();
-        EXPECT_EQ(running, QList<qint64>());
+        // Compared by isEmpty(): comparing two empty lists of numbers hands memcmp a null pointer.
+        EXPECT_TRUE(running.isEmpty()) << running.size() << " not seen ending";
         for (qint64 pid : running)
             EXPECT_FALSE(sessionProcessAlive(pid)) << pid;
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <unistd.h>
 
@@ -178,7 +179,10 @@ TEST(FileListRules, PathsAddedToAnOrderedListEndAsARebuildWouldLeaveThem)
         const std::optional<QList<qsizetype>> rows = order.add(files, c.added, counted);
         ASSERT_TRUE(rows.has_value());
         EXPECT_EQ(files, rebuilt);
-        EXPECT_EQ(*rows, c.rows);
+        // Compared as vectors: Qt compares two empty lists of numbers, one with storage and
+        // one without, by handing memcmp a null pointer.
+        EXPECT_EQ(std::vector<qsizetype>(rows->begin(), rows->end()),
+                  std::vector<qsizetype>(c.rows.begin(), c.rows.end()));
         EXPECT_EQ(resolved.size(), c.added.size() - c.added.count(QString()));
 
         // Again, on what the add left.

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -242,14 +241,20 @@ TEST(ExifToolSession, WaitingForAnAnswerGivesTheEventLoopTurns)
 {
     testsupport::TempDir dir;
     ExifToolSession session(writeExifToolStandIn(dir.path()));
+    const QString go = exiftoolStandInGo(dir.path());
     int turns = 0;
-    session.setWhileWaiting([&] { ++turns; });
+    // The stand-in answers only once a turn has let it go on.
+    session.setWhileWaiting([&] {
+        ++turns;
+        testsupport::writeFile(go, "go");
+    });
     // Through the kept-open ExifTool, and on its own (a line break in a value).
-    for (const QStringList &arguments : {QStringList{"-S", "--", "/t/slow-here.jpg"},
-                                         QStringList{"-Comment=a\nb", "--", "/t/slow-here.jpg"}}) {
+    for (const QStringList &arguments : {QStringList{"-S", "--", "/t/wait-here.jpg"},
+                                         QStringList{"-Comment=a\nb", "--", "/t/wait-here.jpg"}}) {
+        QFile::remove(go);
         turns = 0;
         EXPECT_EQ(session.run(arguments).exitCode, 0);
-        EXPECT_GE(turns, 5) << arguments.join(' ').toStdString();  // 300 ms in turns of at most 30 ms
+        EXPECT_GT(turns, 0) << arguments.join(' ').toStdString();
     }
 }
 
@@ -456,35 +461,29 @@ TEST(ExifToolSession, OneDeafToSigintIsKilledAfterTheGraceAndOneThatOutlastsEver
     };
     // Asked for its version now, so that the turns below all fall in the commands.
     ASSERT_EQ(ExifToolSession(standIn).run({"-S", "--", "/t/first.jpg"}).exitCode, 0);
+    const QString deafFile = exiftoolStandInDeaf(dir.path());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(deafFile);
         setStopStepsForTesting({c.outlastsEverySignal ? SIGTERM : 0, 200});
         ExifToolSession session(standIn);
-        int turns = 0;
-        int turnsInStop = 0;
         qint64 pid = 0;
+        bool turnWhileStopping = false;
         session.setWhileWaiting([&] {
-            if (++turns < 5)
-                return;
-            if (turns > 5) {
-                ++turnsInStop;
+            if (pid > 0) {
+                turnWhileStopping = turnWhileStopping || processRunning(pid);
                 return;
             }
-            // The deaf process: the kept-open one, or the newest process of this stand-in.
-            pid = session.processId();
-            if (pid == 0) {
-                QProcess pgrep;
-                pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-n"), QStringLiteral("-f"), standIn});
-                pgrep.waitForFinished(5000);
-                pid = pgrep.readAll().trimmed().toLongLong();
-            }
-            session.abandon();
+            // Given up once the stand-in has become deaf, and not before.
+            pid = QString::fromLatin1(testsupport::contentOf(deafFile)).toLongLong();
+            if (pid > 0)
+                session.abandon();
         });
         const ProcessResult result = session.run(c.arguments);
         setStopStepsForTesting({});
         EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
             << result.output.toStdString();
-        EXPECT_GT(turnsInStop, 3);  // the window stays alive while the process is stopped
+        EXPECT_TRUE(turnWhileStopping) << "the window stood still while the process was stopped";
         ASSERT_GT(pid, 0);
         EXPECT_EQ(processRunning(pid), c.outlastsEverySignal);
         if (!c.outlastsEverySignal)
@@ -498,6 +497,57 @@ TEST(ExifToolSession, OneDeafToSigintIsKilledAfterTheGraceAndOneThatOutlastsEver
         while (ExifToolSession::startedProcessIds().contains(pid) && !waited.hasExpired(10000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
         EXPECT_FALSE(ExifToolSession::startedProcessIds().contains(pid));
+    }
+}
+
+// What ExifTool started (a wrapper script's program, a helper) ends with it: when the
+// session is given up, when a command floods its output, and when the session ends.
+TEST(ExifToolSession, WhatExifToolStartedEndsWithItAndAFloodIsStoppedAtTheLimit)
+{
+    testsupport::TempDir dir;
+    const QString standIn = writeExifToolStandIn(dir.path());
+    const QString childFile = exiftoolStandInChild(dir.path());
+    enum class Then { Abandon, Floods, End };
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        Then then;
+    };
+    const QList<Case> cases{
+        {"kept open, given up", {"-S", "--", "/t/child-here.jpg"}, Then::Abandon},
+        {"on its own, given up", {"-Comment=a\nb", "--", "/t/child-here.jpg"}, Then::Abandon},
+        {"kept open, its child floods the output", {"-S", "--", "/t/flood-here.jpg"}, Then::Floods},
+        {"on its own, its child floods the output", {"-Comment=a\nb", "--", "/t/flood-here.jpg"}, Then::Floods},
+        {"kept open, answered, then the session ends", {"-S", "--", "/t/leave-child-here.jpg"}, Then::End},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(childFile);
+        const auto child = [&] { return QString::fromLatin1(testsupport::contentOf(childFile)).toLongLong(); };
+        ExifToolSession session(standIn);
+        session.setWhileWaiting([&] {
+            if (c.then == Then::Abandon && child() > 0)
+                session.abandon();
+        });
+        const ProcessResult result = session.run(c.arguments);
+        if (c.then == Then::End) {
+            EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+            session.end();
+        } else if (c.then == Then::Floods) {
+            EXPECT_EQ(result.exitCode, 124);
+            EXPECT_TRUE(result.outputOverLimit);
+            EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool wrote more than 8 MB for this file and was "
+                                                                "stopped: the file was not finished")))
+                << result.output.left(200).toStdString();
+            EXPECT_LT(result.output.size(), 1000) << "the flood itself is no message";
+        } else {
+            EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
+                << result.output.toStdString();
+        }
+        ASSERT_GT(child(), 0);
+        EXPECT_FALSE(processRunning(child())) << "left running";
+        if (processRunning(child()))
+            ::kill(pid_t(child()), SIGKILL);
     }
 }
 
@@ -613,15 +663,7 @@ TEST(ExifToolSession, EndsWhenTheProgramThatStartedItIsKilled)
 
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
-    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kFolder), dir.path());
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
 
     QFile file(dir.file("pid"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

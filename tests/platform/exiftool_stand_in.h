@@ -3,9 +3,15 @@
 // show on demand. Kept open ("-stay_open True -@ -"), it answers each command with the status
 // line the command asked for and its ready line. A command that names a file holding
 // "die-here" kills the stand-in before it answers, one holding "slow-here" answers after
-// 300 ms, one holding "hang-here" never answers, one holding "deaf-here" never answers and
-// ignores SIGINT and SIGTERM, one holding "fail-here" fails with an error line, one holding
-// "cut-here" writes a warning and its answer but dies before the ready line's line break.
+// 300 ms, one holding "wait-here" answers once the file `exiftoolStandInGo(folder)` exists,
+// one holding "hang-here" never answers, one holding "deaf-here" never answers and ignores
+// SIGINT and SIGTERM (it notes its process id in `exiftoolStandInDeaf(folder)` once it does),
+// one holding "fail-here" fails with an error line, one holding "cut-here" writes a warning
+// and its answer but dies before the ready line's line break. One holding "child-here"
+// starts `sleep 1000` and never answers, one holding "flood-here" starts `yes` (writing into
+// the stand-in's output) and never answers, one holding "leave-child-here" starts
+// `sleep 1000` and answers; each notes its child's process id in
+// `exiftoolStandInChild(folder)`.
 // Started without "-stay_open" it is a one-off run that acts on the same marks, and answers
 // "-ver" with its version. Every start is logged, one line of arguments each, in
 // `exiftoolStandInLog(folder)`.
@@ -23,6 +29,12 @@ enum class StandInAnswers {
 };
 
 inline QString exiftoolStandInLog(const QString &folder) { return folder + QStringLiteral("/exiftool-stand-in.log"); }
+inline QString exiftoolStandInGo(const QString &folder) { return folder + QStringLiteral("/exiftool-stand-in.go"); }
+inline QString exiftoolStandInDeaf(const QString &folder) { return folder + QStringLiteral("/exiftool-stand-in.deaf"); }
+inline QString exiftoolStandInChild(const QString &folder)
+{
+    return folder + QStringLiteral("/exiftool-stand-in.child");
+}
 
 inline QString writeExifToolStandIn(const QString &folder, StandInAnswers answers = StandInAnswers::Current)
 {
@@ -38,11 +50,29 @@ inline QString writeExifToolStandIn(const QString &folder, StandInAnswers answer
 $| = 1;
 my ($version, $form) = ('@VERSION@', '@FORM@');
 if (open(my $log, '>>', "$0.log")) { print $log join(' ', @ARGV), "\n"; close $log; }
+sub note {
+    my ($file, $text) = @_;
+    open(my $f, '>', "$file.part") or die; print $f $text; close $f; rename("$file.part", $file) or die;
+}
+# The child notes itself before it runs, and the stand-in goes on once it has: so no stop
+# comes before the note.
+sub start_child {
+    if (fork() == 0) { note("$0.child", $$); exec @_; }
+    select(undef, undef, undef, 0.01) until -e "$0.child";
+}
+# The marks every command acts on before it answers.
+sub act_on {
+    select(undef, undef, undef, 0.3) if grep { /slow-here/ } @_;
+    select(undef, undef, undef, 0.01) until !grep({ /wait-here/ } @_) || -e "$0.go";
+    sleep 3600 if grep { /hang-here/ } @_;
+    if (grep { /deaf-here/ } @_) { $SIG{INT} = $SIG{TERM} = 'IGNORE'; note("$0.deaf", $$); sleep 3600; }
+    if (grep { /leave-child-here/ } @_) { start_child('sleep', '1000'); }
+    elsif (grep { /child-here/ } @_) { start_child('sleep', '1000'); sleep 3600; }
+    if (grep { /flood-here/ } @_) { start_child('yes'); sleep 3600; }
+}
 unless (grep { $_ eq '-stay_open' } @ARGV) {
     if ("@ARGV" eq '-ver') { sleep 3600 if $form eq 'mute'; print "$version\n"; exit 0; }
-    select(undef, undef, undef, 0.3) if grep { /slow-here/ } @ARGV;
-    sleep 3600 if grep { /hang-here/ } @ARGV;
-    if (grep { /deaf-here/ } @ARGV) { $SIG{INT} = $SIG{TERM} = 'IGNORE'; sleep 3600; }
+    act_on(@ARGV);
     if (grep { /fail-here/ } @ARGV) { print "Error: cannot write fail-here\n"; exit 1; }
     exit 0;
 }
@@ -52,9 +82,7 @@ while (my $line = <STDIN>) {
     if ($line =~ /^-execute(\d*)$/) {
         my $id = $1;
         kill 'KILL', $$ if grep { /die-here/ } @command;
-        select(undef, undef, undef, 0.3) if grep { /slow-here/ } @command;
-        sleep 3600 if grep { /hang-here/ } @command;
-        if (grep { /deaf-here/ } @command) { $SIG{INT} = $SIG{TERM} = 'IGNORE'; sleep 3600; }
+        act_on(@command);
         my $code = 0;
         if (grep { /fail-here/ } @command) { print "Error: cannot write fail-here\n"; $code = 1; }
         my $status = '';

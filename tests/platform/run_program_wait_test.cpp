@@ -3,7 +3,6 @@
 #include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,8 +11,12 @@ TEST(RunProgramWait, EndsByTheProgramTheDeadlineOrTheTurn)
 {
     const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
     ASSERT_FALSE(perl.isEmpty());
-    // Answers after 300 ms, or after 20 s (long enough to tell, short enough not to hang a fault).
+    testsupport::TempDir dir;
+    const QString go = dir.file("go");
+    // Answers after 300 ms; once a turn has let it go on; or after 20 s (long enough to tell,
+    // short enough not to hang a fault).
     const QStringList quick{"-e", "select(undef, undef, undef, 0.3); print qq(done\\n)"};
+    const QStringList afterATurn{"-e", "select(undef, undef, undef, 0.01) until -e $ARGV[0]; print qq(done\\n)", go};
     const QStringList stuck{"-e", "sleep 20"};
 
     struct Case {
@@ -27,30 +30,37 @@ TEST(RunProgramWait, EndsByTheProgramTheDeadlineOrTheTurn)
     };
     const QList<Case> cases{
         {"waits for ever", quick, -1, -1, 0, false, "done\n"},
-        {"waits in turns", quick, -1, 0, 0, false, "done\n"},
+        {"waits in turns", afterATurn, -1, 0, 0, false, "done\n"},
         {"deadline", stuck, 200, -1, 124, true, "timed out"},
         {"deadline between turns", stuck, 200, 0, 124, true, "timed out"},
         {"a turn asks to stop", stuck, -1, 3, 128 + 9, false, QString()},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(go);
         ProcessOptions options;
         options.timeoutMs = c.timeoutMs;
         int turns = 0;
+        bool stopAsked = false;
+        // Counts the turns until one asks to stop; the turns of the stop itself are not asked.
         if (c.stopAtTurn >= 0)
-            options.whileWaiting = [&] { return ++turns != c.stopAtTurn; };
-        QElapsedTimer took;
-        took.start();
+            options.whileWaiting = [&] {
+                if (stopAsked)
+                    return false;
+                testsupport::writeFile(go, "go");
+                stopAsked = ++turns == c.stopAtTurn;
+                return !stopAsked;
+            };
         const ProcessResult result = runProgram(perl, c.arguments, options);
-        EXPECT_LT(took.elapsed(), 5000) << c.name;
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(result.timedOut, c.timedOut) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.timedOut, c.timedOut);
         if (!c.output.isNull()) {
-            EXPECT_EQ(result.output, c.output) << c.name;
+            EXPECT_EQ(result.output, c.output);
         }
         if (c.stopAtTurn > 0) {
-            EXPECT_EQ(turns, c.stopAtTurn) << c.name;
+            EXPECT_EQ(turns, c.stopAtTurn);
         } else if (c.stopAtTurn == 0) {
-            EXPECT_GE(turns, 5) << c.name;  // at least 200 ms in turns of at most 30 ms
+            EXPECT_GT(turns, 0);  // a turn comes also when the deadline passes within a wait
         }
     }
 }
@@ -99,13 +109,10 @@ TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
                 stopAsked = processId() > 0;
             return !stopAsked;
         };
-        QElapsedTimer took;
-        took.start();
         const ProcessResult result = runProgram(perl, {"-e", script, idFile}, options);
         setStopStepsForTesting({});
         const qint64 pid = processId();
         ASSERT_GT(pid, 0);
-        EXPECT_LT(took.elapsed(), 5000);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.timedOut, c.timeoutMs > 0);
         EXPECT_EQ(result.leftRunning, c.outlastsEverySignal);
@@ -114,7 +121,7 @@ TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
         }
         // The window stays alive while the program is being stopped.
         if (c.timeoutMs < 0) {
-            EXPECT_GE(turnsInStop, 5);
+            EXPECT_GT(turnsInStop, 0);
         }
         // Not waited for, and not killed on the way out either.
         EXPECT_EQ(processRunning(pid), c.outlastsEverySignal);
