@@ -1,5 +1,5 @@
 #pragma once
-// The one ExifTool run of a file in pass 1: its argument vector, the four log lines and
+// The tag run of a file in pass 1: its argument vector, the four log lines and
 // the notification texts.
 
 #include "batch/batch_job.h"
