@@ -44,7 +44,8 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
-    const qint64 group = startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output);
+    const qint64 group =
+        startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output);
     if (group == 0) {
         result.exitCode = 127;
         return result;
