@@ -684,11 +684,7 @@ TEST(ExifToolSession, EndsWithWhatItStartedWhenTheProgramThatStartedItIsKilled)
 
         const qint64 pid = testsupport::contentOf(dir.file("pid")).toLongLong();
         ASSERT_GT(pid, 0);
-        QElapsedTimer waited;
-        waited.start();
-        while (processGroupAlive(pid) && !waited.hasExpired(20000))
-            QThread::msleep(10);
-        EXPECT_FALSE(processGroupAlive(pid)) << "left running";
+        EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(pid); })) << "left running";
         if (processGroupAlive(pid))
             ::kill(-pid_t(pid), SIGKILL);  // leave nothing behind, even when the test fails
     }

@@ -6,9 +6,7 @@
 #include "platform/tool_watch.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -128,12 +126,8 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
         ASSERT_GT(group, 0);
         ASSERT_GT(program, 0);
         ASSERT_GT(watcher, 0);
-        QElapsedTimer waited;
-        waited.start();
-        while ((processGroupAlive(group) || processRunning(watcher)) && !waited.hasExpired(20000))
-            QThread::msleep(10);
-        EXPECT_FALSE(processGroupAlive(group)) << "left running";
-        EXPECT_FALSE(processRunning(watcher)) << "the watcher outlived its program";
+        EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(group); })) << "left running";
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher); })) << "the watcher outlived its program";
         EXPECT_EQ(QFile::exists(dir.file("finished")), c.finishes);
         if (processGroupAlive(group))
             ::kill(-pid_t(group), SIGKILL);  // leave nothing behind, even when the test fails

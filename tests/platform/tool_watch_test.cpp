@@ -1,11 +1,10 @@
 // The watcher stops, at the death of its program, only groups it may still take for the
 // program's: never one the program said had ended, nor one whose id now leads another group.
+#include "exiftool_stand_in.h"
 #include "platform/process_stop.h"
 #include "platform/tool_watch.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,13 +14,6 @@ namespace {
 qint64 notedNumber(const QString &file)
 {
     return QString::fromLatin1(testsupport::contentOf(file)).trimmed().toLongLong();
-}
-
-bool running(qint64 pid)
-{
-    const QByteArray stat = testsupport::contentOf(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype at = stat.lastIndexOf(") ");
-    return pid > 0 && at >= 0 && at + 2 < stat.size() && stat.at(at + 2) != 'Z';
 }
 
 } // namespace
@@ -64,11 +56,7 @@ TEST(ToolWatch, AGroupThatEndedOrWhoseIdLeadsAnotherGroupIsLeftAlone)
         EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
         const qint64 watcher = notedNumber(dir.file("watcher"));
         ASSERT_GT(watcher, 0);
-        QElapsedTimer waited;
-        waited.start();
-        while (running(watcher) && !waited.hasExpired(20000))
-            QThread::msleep(10);
-        EXPECT_FALSE(running(watcher)) << "the watcher outlived its program";
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher); })) << "the watcher outlived its program";
         EXPECT_EQ(!processGroupAlive(group), c.stopped);
         EXPECT_TRUE(stopProcess(*sleeper, group, 0));
     }
