@@ -4,6 +4,8 @@
 // one (its in-place copy ran out of room) is reported with the state of its other names.
 #include "batch_fixture.h"
 
+#include "exiftool_proxy.h"
+
 #include "batch/batch_log.h"
 #include "batch/in_place_run.h"
 #include "platform/file_dates.h"
@@ -24,31 +26,15 @@ enum class Instead {
     TearThenRename,  // the same after its copy over the file stopped at the file's old length
 };
 
-// Text for a single-quoted Perl string.
-QByteArray perlQuoted(const QString &text) { return text.toUtf8().replace("\\", "\\\\").replace("'", "\\'"); }
-
-// Stands in for ExifTool in a kept-open session: every command goes to the real ExifTool but
-// the in-place write of `target` that is not a conversion (no -tagsFromFile), which does what
-// `instead` says.
+// Stands in for ExifTool: the in-place write of `target` that is not a conversion (no
+// -tagsFromFile) does what `instead` says.
 QString writeInPlaceProxy(const QString &folder, const QString &target, Instead instead)
 {
-    const QString real = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
-    const QString path = folder + QStringLiteral("/exiftool-in-place");
-    QByteArray script = R"(#!/usr/bin/perl
-$| = 1;
-my ($real, $target, $mode) = ('@REAL@', '@TARGET@', '@MODE@');
-exec($real, @ARGV) unless grep { $_ eq '-stay_open' } @ARGV;
-sub run_real {
-    open(my $args, '>', "$0.args") or die;
-    print $args map { "$_\n" } @_;
-    close $args;
-    open(my $run, '-|', $real, '-@', "$0.args") or die;
-    local $/;
-    my $output = <$run> // '';
-    close $run;
-    return ($output, $? >> 8);
-}
-sub instead {
+    QByteArray answer = R"(
+my ($target, $mode) = ('@TARGET@', '@MODE@');
+sub answer {
+    return () unless $_[-1] eq $target && grep({ $_ eq '-overwrite_original_in_place' } @_)
+        && !grep({ $_ eq '-tagsFromFile' } @_);
     my @failed = ("Error: Error writing output file - $target\n", 1);
     if ($mode eq 'replace') { rename("$target.newcomer", $target) or die; return @failed; }
     if ($mode eq 'remove') { unlink($target) or die; return @failed; }
@@ -67,32 +53,13 @@ sub instead {
     rename($new, $target) or die;
     return ($output, 0);
 }
-my @command;
-while (my $line = <STDIN>) {
-    chomp $line;
-    exit 0 if $line eq 'False' && @command && $command[-1] eq '-stay_open';
-    if ($line !~ /^-execute(\d*)$/) { push @command, $line; next; }
-    my ($id, $status, @lines) = ($1, '');
-    while (@command) {
-        my $word = shift @command;
-        if ($word eq '-echo3') { $status = shift @command; } else { push @lines, $word; }
-    }
-    my $ours = $lines[-1] eq $target && grep({ $_ eq '-overwrite_original_in_place' } @lines)
-        && !grep({ $_ eq '-tagsFromFile' } @lines);
-    my ($output, $code) = $ours ? instead(@lines) : run_real(@lines);
-    $status =~ s/\$\{status\}/$code/;
-    print $output, "$status\n{ready$id}\n";
-}
 )";
     const char *mode = instead == Instead::ReplaceThenFail ? "replace"
         : instead == Instead::RemoveThenFail             ? "remove"
         : instead == Instead::RenameNewFile              ? "rename"
                                                          : "tear";
-    script.replace("@REAL@", real.toUtf8()).replace("@TARGET@", perlQuoted(target)).replace("@MODE@", mode);
-    if (!testsupport::writeFile(path, script))
-        return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    answer.replace("@TARGET@", perlQuoted(target)).replace("@MODE@", mode);
+    return writeExifToolProxy(folder + QStringLiteral("/exiftool-in-place"), answer);
 }
 
 QString errorNote(const QString &text) { return App::ltError() + QStringLiteral(": ") + text; }

@@ -40,6 +40,19 @@ void writeInPlace(const QString &path, const QByteArray &content)
     ASSERT_TRUE(file.resize(content.size()));
 }
 
+// Takes the file's copy, then writes `content` into the file as a batch's step does.
+std::unique_ptr<FileSnapshot> takeThenWrite(const QString &path, const QByteArray &content)
+{
+    QString whyNot;
+    std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
+    EXPECT_TRUE(snapshot) << whyNot.toStdString();
+    if (snapshot) {
+        writeInPlace(path, content);
+        snapshot->noteFileAsWritten();
+    }
+    return snapshot;
+}
+
 } // namespace
 
 TEST(FileSnapshot, PutsTheOldBytesAndTimesBackIntoTheFileTheLastStepLeft)
@@ -50,11 +63,8 @@ TEST(FileSnapshot, PutsTheOldBytesAndTimesBackIntoTheFileTheLastStepLeft)
     ASSERT_TRUE(writeFile(path, kOld));
     const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
     ASSERT_TRUE(setModificationTime(path, modified));
-    QString whyNot;
-    std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
-    ASSERT_TRUE(snapshot) << whyNot.toStdString();
-    writeInPlace(path, QByteArray(70000, 'n'));
-    snapshot->noteFileAsWritten();
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(70000, 'n'));
+    ASSERT_TRUE(snapshot);
 
     EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
@@ -88,11 +98,8 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
         SCOPED_TRACE(c.name);
         QFile::remove(path);
         ASSERT_TRUE(writeFile(path, kOld));
-        QString whyNot;
-        std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
-        ASSERT_TRUE(snapshot) << whyNot.toStdString();
-        writeInPlace(path, QByteArray(300, 'c'));
-        snapshot->noteFileAsWritten();
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(300, 'c'));
+        ASSERT_TRUE(snapshot);
         c.meanwhile();
 
         EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::FileReplaced);
@@ -142,16 +149,12 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].startsWith("trv-")) << left[0].toStdString();
 
-    QString whyNot;
-    std::unique_ptr<FileSnapshot> running = FileSnapshot::take(path, &whyNot);
-    ASSERT_TRUE(running) << whyNot.toStdString();
-    const QString inUse = running->copyPath();
+    std::unique_ptr<FileSnapshot> running = takeThenWrite(path, "changed");
+    ASSERT_TRUE(running);
     ASSERT_TRUE(writeFile(temp.folder() + QStringLiteral("trv-thumbnail.jpg"), "x"));
 
     EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 2);
-    EXPECT_EQ(temp.entries(), QStringList({QFileInfo(inUse).fileName()}));
-    writeInPlace(path, "changed");
-    running->noteFileAsWritten();
+    EXPECT_EQ(temp.entries(), QStringList({QFileInfo(running->copyPath()).fileName()}));
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();
