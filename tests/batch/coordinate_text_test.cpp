@@ -97,8 +97,8 @@ TEST(CoordinateText, PlainDecimalsInRangeAreWrittenAsBeforeAndEverythingElseIsAP
         const bool refused = c.verdict == V::NotANumber || c.verdict == V::OutOfRange;
         EXPECT_EQ(bars(s.problemText), refused ? problemLineOf(c.axis) : QString());
 
-        // What is accepted is the number the GPS arguments write, unchanged; the arguments
-        // come from the same reading for every field (a refused one is never written).
+        // What is accepted is the number the GPS arguments write, unchanged; for every filled
+        // field they are made from the one reading the check judged.
         addGpsArgs(job, s);
         if (c.written) {
             const QString written = QString::fromLatin1(c.written);
