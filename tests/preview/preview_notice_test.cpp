@@ -39,13 +39,36 @@ bool makePicture(const QString &out, const char *size, const QStringList &option
                        out);
 }
 
-// A Photoshop file of one colour (RGB, 8 bits, uncompressed), written as its format lays it out.
-QByteArray photoshopFile(int width, int height, QColor colour)
+QByteArray be16(int v)
 {
-    auto be16 = [](int v) { QByteArray b(2, 0); qToBigEndian<quint16>(quint16(v), b.data()); return b; };
-    auto be32 = [](int v) { QByteArray b(4, 0); qToBigEndian<quint32>(quint32(v), b.data()); return b; };
+    QByteArray b(2, 0);
+    qToBigEndian<quint16>(quint16(v), b.data());
+    return b;
+}
+QByteArray be32(int v)
+{
+    QByteArray b(4, 0);
+    qToBigEndian<quint32>(quint32(v), b.data());
+    return b;
+}
+
+// A Photoshop file of one colour (RGB, 8 bits, uncompressed), written as its format lays it
+// out; with a JPEG `thumbnail` (`thumbnailSize` large), that in its thumbnail resource.
+QByteArray photoshopFile(int width, int height, QColor colour, const QByteArray &thumbnail = {},
+                         QSize thumbnailSize = {})
+{
+    QByteArray resources;
+    if (!thumbnail.isEmpty()) {
+        const int rowBytes = (thumbnailSize.width() * 24 + 31) / 32 * 4;
+        QByteArray data = be32(1) + be32(thumbnailSize.width()) + be32(thumbnailSize.height()) + be32(rowBytes)
+                          + be32(rowBytes * thumbnailSize.height()) + be32(int(thumbnail.size())) + be16(24) + be16(1)
+                          + thumbnail;
+        if (data.size() % 2)
+            data += '\0';
+        resources = "8BIM" + be16(0x040C) + QByteArray(2, 0) + be32(int(data.size())) + data;
+    }
     QByteArray psd = "8BPS" + be16(1) + QByteArray(6, 0) + be16(3) + be32(height) + be32(width) + be16(8) + be16(3);
-    psd += be32(0) + be32(0) + be32(0); // colour mode data, image resources, layers: none
+    psd += be32(0) + be32(int(resources.size())) + resources + be32(0); // no colour mode data, no layers
     psd += be16(0);                      // raw image data, one plane per channel
     for (int channel : {colour.red(), colour.green(), colour.blue()})
         psd += QByteArray(width * height, char(channel));
@@ -146,6 +169,26 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
     const QColor middle = d->ImageWell1()->pixmap().toImage().pixelColor(200, 133);
     EXPECT_NEAR(middle.green(), 180, 6);
     EXPECT_NEAR(middle.red(), 20, 6);
+}
+
+// A Photoshop file's composite picture comes through ffmpeg; without ffmpeg, the thumbnail
+// it carries comes through ExifTool.
+TEST_F(PreviewNotice, PhotoshopFileWithoutFfmpegShowsItsThumbnail)
+{
+    const QString jpeg = temp.file("thumb.jpg"), psd = files.file("with thumbnail.psd");
+    ASSERT_TRUE(makePicture(jpeg, "160x120"));
+    ASSERT_TRUE(testsupport::writeFile(psd, photoshopFile(60, 40, Qt::blue, testsupport::contentOf(jpeg), {160, 120})));
+    QFile::remove(jpeg);
+    for (const bool withFfmpeg : {true, false}) {
+        SCOPED_TRACE(withFfmpeg ? "with ffmpeg" : "without");
+        app().pathToffmpeg = withFfmpeg ? QStandardPaths::findExecutable("ffmpeg") : QString();
+        winDrawer *d = preview(psd);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(noticeOf(d), QString());
+        EXPECT_EQ(d->ImageWell1()->pixmap().size(), withFfmpeg ? QSize(40, 20) : QSize(140, 100));
+        EXPECT_TRUE(tempFiles().isEmpty());
+        d->close();
+    }
 }
 
 // A video and a HEIF photo cut in half: the tools fail on their data, and the notice says
