@@ -283,6 +283,7 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                     picture = found;
                     break;
                 }
+                picture.stopped = picture.stopped || found.stopped;
                 picture.unreadable = picture.unreadable || found.unreadable;
                 picture.needsFfmpeg = picture.needsFfmpeg || found.needsFfmpeg;
             }
