@@ -116,14 +116,15 @@ constexpr DeclaredSet kDeclaredSets[] = {
 // an empty text when the system does not know the set.
 QString upperHalf(const char *set)
 {
-    QStringDecoder decoder(set);
-    if (!decoder.isValid())
-        return {};
-    QByteArray bytes;
-    for (int b = 0x80; b <= 0xff; ++b)
-        bytes += char(b);
-    const QString characters = decoder.decode(bytes);
-    return characters.size() == 0x80 && !decoder.hasError() ? characters : QString();
+    QString characters;
+    for (int b = 0x80; b <= 0xff; ++b) {
+        QStringDecoder decoder(set);
+        if (!decoder.isValid())
+            return {};
+        const QString character = decoder.decode(QByteArray(1, char(b)));
+        characters += character.size() == 1 && !decoder.hasError() ? character.at(0) : QChar(QChar::ReplacementCharacter);
+    }
+    return characters;
 }
 
 // ExifTool's name of a set that reads each of `bytes` (all 0x80 and up) as the declared ISO set
