@@ -3,6 +3,7 @@
 // with UTF-8 IPTC that does not, read back
 // byte by byte.
 #include "batch_fixture.h"
+#include "iptc_bytes.h"
 
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <optional>
 #include <algorithm>
+
+using namespace iptcbytes;
 
 TEST(IptcCharset, TextThatRunsTakeToIptc)
 {
@@ -51,24 +54,6 @@ TEST(IptcCharset, TextThatRunsTakeToIptc)
         EXPECT_EQ(needsUtf8Iptc(c.arguments), c.need == BeyondLatin1) << c.arguments.join(' ');
     }
 }
-
-namespace {
-
-// One stored dataset: 0x1C, record, number, a two-byte length, the value.
-QByteArray dataset(int record, int number, const QByteArray &value)
-{
-    QByteArray d;
-    d += char(0x1c);
-    d += char(record);
-    d += char(number);
-    d += char(value.size() >> 8);
-    d += char(value.size() & 0xff);
-    return d + value;
-}
-
-QByteArray city(const QByteArray &value) { return dataset(2, 90, value); }
-
-} // namespace
 
 TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
 {
@@ -501,4 +486,40 @@ TEST_F(IptcBatchTest, SideFileDescriptionAndFileNameReachIptcWhole)
     EXPECT_EQ(stored(d, 5), utf8({"Łódź"}));  // object name
     EXPECT_EQ(stored(d, kCaption), utf8({"Łódź"}));
     EXPECT_EQ(stored(d, kByLine), utf8({"Müller"}));
+}
+
+TEST_F(IptcBatchTest, UndeclaredUtf8TakesEveryTextInUtf8BatchAfterBatch)
+{
+    // City "Kraków" in UTF-8 that does not say so; in the second file beside a rasterized
+    // caption, whose binary bytes are no UTF-8 and say nothing about the text.
+    files = jpegs({"unmarked.jpg", "rasterized caption.jpg"});
+    testsupport::exiftool({"-q", "-overwrite_original", "-charset", "iptc=utf8", "-City=Kraków", "--", files[0]});
+    const QByteArray raster("\xff\x00\x81\xfe\xc3\x28\x80\x7f", 8);
+    ASSERT_TRUE(makeJpegWith(files[1], {photoshopSegment(iptcResource(city("Krak\xc3\xb3w") + dataset(2, 125, raster)))}));
+
+    // Text within Latin-1 first, then text beyond it: each goes in UTF-8, and the block says so.
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Jörg Müller");
+    run(job);
+    app().theFiles = files;
+    job = {};
+    job.overwrite = true;
+    job.keywordsAppend = true;
+    job.keywords = kRussian;
+    run(job);
+
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QList<Dataset> d = iptcDatasets(path);
+        EXPECT_EQ(codedCharacterSet(d), kUtf8Designation);
+        EXPECT_EQ(stored(d, kCity), utf8({"Kraków"}));
+        EXPECT_EQ(stored(d, kByLine), utf8({"Jörg Müller"}));
+        EXPECT_EQ(stored(d, kKeywords), utf8({kRussian}));
+        EXPECT_EQ(tags(path, {"IPTC:City", "IPTC:By-line", "IPTC:Keywords"}),
+                  (QMap<QString, QString>{{"SourceFile", path}, {"City", "Kraków"}, {"By-line", "Jörg Müller"},
+                                          {"Keywords", kRussian}}));
+    }
+    EXPECT_EQ(stored(iptcDatasets(files[1]), 125), QList<QByteArray>{raster});
+    EXPECT_FALSE(logText().contains("-tagsFromFile"));
 }
