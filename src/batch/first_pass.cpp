@@ -74,35 +74,48 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-// The file's IPTC as stored: a JPEG file's from its own bytes, any other file's from ExifTool;
-// none when it cannot be read.
-std::optional<QByteArray> iptcBlockOf(const BatchState &s, const QString &path, ExifToolSession &exiftool)
+// Each IPTC block the file stores, as ExifTool reads it: a JPEG file's from its own bytes where
+// they take the one shape read here whole, any other file's from ExifTool; none when they
+// cannot be read.
+std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString &path, ExifToolSession &exiftool)
 {
     if (const std::optional<QByteArray> block = readJpegIptc(path))
-        return block;
-    return iptcBlockFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+        return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
+    return iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
 }
+
+void leaveUntouched(BatchState &s);
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
 // text. That conversion cannot share the tag run: there the file's old values of a tag the
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
-// join the copies. IPTC that cannot be read is converted: that never relabels text.
-QList<QStringList> fileRuns(const BatchJob &job, const BatchState &s, const QString &path, QStringList arguments,
-                            ExifToolSession &exiftool)
+// join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
+// relabels text. No runs when the text cannot go into each IPTC block in one encoding: the
+// file is left as it is, saying why.
+QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
+                            ExifToolSession &exiftool, const BatchServices &services)
 {
-    if (!needsUtf8Iptc(arguments))
+    const IptcTextNeed need = iptcTextNeed(arguments);
+    if (need == IptcTextNeed::Ascii)
         return {arguments};
-    const std::optional<QByteArray> block = iptcBlockOf(s, path, exiftool);
-    switch (block ? iptcUtf8Step(iptcTextOf(*block)) : IptcUtf8Step::Convert) {
-    case IptcUtf8Step::None:
+    const std::optional<QList<QByteArray>> blocks = iptcBlocksOf(s, path, exiftool);
+    // Unread IPTC takes Latin-1 text as it always did, and is converted for text beyond it.
+    const IptcStep unread = need == IptcTextNeed::Latin1 ? IptcStep::AsItIs : IptcStep::Convert;
+    const IptcPlan plan = blocks ? iptcPlan(*blocks, need) : IptcPlan{unread, {}, IptcRefusal::None};
+    switch (plan.step) {
+    case IptcStep::AsItIs:
         return {arguments};
-    case IptcUtf8Step::Declare:
+    case IptcStep::Declare:
         return {tagRunArguments(job, s, path, declareUtf8IptcArguments())};
-    case IptcUtf8Step::Convert:
+    case IptcStep::LeaveUntouched:
+        services.notify({App::ltError() + QStringLiteral(": ") + iptcRefusalText(plan.refusal), s.progressText});
+        leaveUntouched(s);
+        return {};
+    case IptcStep::Convert:
         break;
     }
-    QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments();
+    QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments(plan.charset);
     conversion << QStringLiteral("-api") << QStringLiteral("NoMultiExif=1");
     return {withPath(conversion, path), arguments};
 }
@@ -191,7 +204,9 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
-    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool);
+    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services);
+    if (runs.isEmpty())
+        return;
     QString copyFailure;
     const auto writeCopy = [&](const QStringList &copyArguments) {
         const ProcessResult result = exiftool.run(copyArguments);

@@ -1,5 +1,8 @@
 #include "batch/iptc_block.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace {
 
 quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
@@ -11,10 +14,16 @@ quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
 }
 
 constexpr quint32 kIptcResource = 0x0404;
+const QByteArray kPhotoshopSignature("8BIM");
 
-} // namespace
+bool isResourceSignature(const QByteArray &signature)
+{
+    static const QSet<QByteArray> known{kPhotoshopSignature, "PHUT", "DCSR", "AgHg", "MeSa"};
+    return known.contains(signature);
+}
 
-QList<IptcDataset> iptcDatasets(const QByteArray &block)
+// The datasets that begin the block, and where the last whole one ends.
+QList<IptcDataset> datasetsOf(const QByteArray &block, qsizetype *wholeEnd)
 {
     QList<IptcDataset> out;
     qsizetype at = 0;
@@ -40,26 +49,51 @@ QList<IptcDataset> iptcDatasets(const QByteArray &block)
             break;
         at = valueAt + qsizetype(length);
     }
+    if (wholeEnd)
+        *wholeEnd = at;
     return out;
 }
 
-QByteArray iptcOfPhotoshopResources(const QByteArray &resources)
+} // namespace
+
+QList<IptcDataset> iptcDatasets(const QByteArray &block) { return datasetsOf(block, nullptr); }
+
+bool isWholeIptcBlock(const QByteArray &block)
 {
-    // Each resource: "8BIM", its id, a name padded to an even length, its size and its data,
-    // padded to an even length as well.
-    QByteArray iptc;
+    qsizetype end = 0;
+    datasetsOf(block, &end);
+    return std::all_of(block.begin() + end, block.end(), [](char c) { return c == 0; });
+}
+
+PhotoshopResources photoshopResources(const QByteArray &directory)
+{
+    PhotoshopResources found;
     qsizetype at = 0;
-    while (at + 12 <= resources.size() && resources.mid(at, 4) == "8BIM") {
-        const quint32 id = quint32(bigEndian(resources, at + 4, 2));
-        const int nameLength = uchar(resources.at(at + 6));
+    while (at + 12 <= directory.size() && isResourceSignature(directory.mid(at, 4))) {
+        const quint32 id = quint32(bigEndian(directory, at + 4, 2));
+        const int nameLength = uchar(directory.at(at + 6));
         const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
-        if (sizeAt + 4 > resources.size())
-            break;
-        const qint64 size = qint64(bigEndian(resources, sizeAt, 4));
+        if (sizeAt + 4 > directory.size())
+            return found;
+        const qint64 size = qint64(bigEndian(directory, sizeAt, 4));
         const qsizetype data = sizeAt + 4;
-        if (id == kIptcResource)
-            iptc += resources.mid(data, qMin<qint64>(size, resources.size() - data));
-        at = data + ((size + 1) & ~qint64(1));
+        if (size > directory.size() - data) {
+            // Cut short: what there is of an IPTC resource still counts where a block is only
+            // measured.
+            if (id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature)
+                found.iptc << directory.mid(data);
+            return found;
+        }
+        if (id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature)
+            found.iptc << directory.mid(data, size);
+        at = data + size;
+        // The pad byte after odd data may be missing at the very end.
+        if (at == directory.size()) {
+            found.whole = true;
+            return found;
+        }
+        at += size & 1;
     }
-    return iptc;
+    found.whole = at == directory.size();
+    return found;
 }

@@ -19,6 +19,17 @@ struct IptcDataset {
 // cut).
 QList<IptcDataset> iptcDatasets(const QByteArray &block);
 
-// The IPTC block among Photoshop image resources (a segment's data after its
-// "Photoshop 3.0" header); several IPTC resources are joined in order.
-QByteArray iptcOfPhotoshopResources(const QByteArray &resources);
+// Whether an IPTC block is whole datasets from its first byte to its end, where only zero
+// bytes may follow them (some programs pad the block so): the one shape of a block read here.
+// A block in another shape (byte-swapped, cut, broken) is for ExifTool to read.
+bool isWholeIptcBlock(const QByteArray &block);
+
+// The image resources of one Photoshop directory: the data after a "Photoshop 3.0" header,
+// where ExifTool joins segments that follow each other. Each resource is a signature ("8BIM",
+// or one of the rare "PHUT", "DCSR", "AgHg" and "MeSa", which ExifTool walks past), its id, a
+// name padded to an even length, its size and its data, padded to an even length as well.
+struct PhotoshopResources {
+    QList<QByteArray> iptc;  // the data of each IPTC resource ("8BIM" 0x0404), in order
+    bool whole = false;      // every byte belongs to such a resource, the last ending with the data
+};
+PhotoshopResources photoshopResources(const QByteArray &directory);

@@ -1,6 +1,8 @@
 #include "batch/iptc_charset.h"
 
+#include "app/app.h"
 #include "app/tag_names.h"
+#include "batch/ascii_text.h"
 #include "batch/iptc_block.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
@@ -9,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -57,24 +60,92 @@ bool groupAllowsIptc(const QString &group)
     return kind == GroupKind::Iptc || kind == GroupKind::Category;
 }
 
-constexpr int kEnvelopeRecord = 1, kApplicationRecord = 2, kCodedCharacterSet = 90;
+
+constexpr int kEnvelopeRecord = 1, kApplicationRecord = 2, kNewsPhotoRecord = 3, kCodedCharacterSet = 90;
 const QByteArray kUtf8Designation("\x1b%G");
 
-// Whether a dataset holds text: the envelope and application records do, but for their
-// numbers and binary data (record versions, file formats, the preview and its format).
+// Whether ExifTool reads a dataset as text in the block's encoding: the datasets its IPTC table
+// gives as strings in the application and news photo records. Numbers, digits and binary data
+// (record versions, the rasterized caption, the preview) are no text, nor is a dataset it does
+// not know; the envelope record's strings it passes on as their bytes, whatever the encoding.
 bool holdsText(const IptcDataset &dataset)
 {
-    static const QSet<int> envelopeNumbers{0, 20, 22, 120, 122}, applicationNumbers{0, 200, 201, 202};
-    if (dataset.record == kEnvelopeRecord)
-        return !envelopeNumbers.contains(dataset.number);
+    static const QSet<int> applicationText{
+        3,   4,   5,   7,   12,  15,  20,  22,  25,  26,  27,  35,  38,  40,  45,  60,  63,  65,
+        70,  75,  80,  85,  90,  92,  95,  100, 101, 103, 105, 110, 115, 116, 118, 120, 121, 122,
+        130, 131, 135, 150, 154, 184, 185, 186, 187, 188, 221, 225, 228, 230, 231, 232, 255};
     if (dataset.record == kApplicationRecord)
-        return !applicationNumbers.contains(dataset.number);
-    return false;
+        return applicationText.contains(dataset.number);
+    return dataset.record == kNewsPhotoRecord && dataset.number == 10;
 }
 
-bool isAscii(const QByteArray &bytes)
+// A string value as ExifTool reads it: without the NUL bytes some programs end it with.
+QByteArray withoutTrailingNuls(QByteArray value)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    while (value.endsWith('\0'))
+        value.chop(1);
+    return value;
+}
+
+// The designations of UTF-8 (ISO 2022's other coding system, with and without a standard
+// return, at its three levels): ExifTool knows only the first, and passes text under the
+// others on as its bytes.
+bool designatesUtf8(const QByteArray &designation)
+{
+    return designation == kUtf8Designation || designation == "\x1b%/G" || designation == "\x1b%/H"
+        || designation == "\x1b%/I";
+}
+
+// The ISO 8859 sets an IPTC block can declare for the upper half (ESC, "-", a final byte), each
+// with the set ExifTool reads in the same script: a Windows code page, which agrees with the
+// ISO set in most bytes but not in all.
+struct DeclaredSet {
+    char finalByte;
+    const char *iso;
+    const char *codePage;
+    const char *exiftoolName;
+};
+constexpr DeclaredSet kDeclaredSets[] = {
+    {'A', "ISO-8859-1", "windows-1252", "Latin"},   {'B', "ISO-8859-2", "windows-1250", "Latin2"},
+    {'F', "ISO-8859-7", "windows-1253", "Greek"},   {'G', "ISO-8859-6", "windows-1256", "Arabic"},
+    {'H', "ISO-8859-8", "windows-1255", "Hebrew"},  {'L', "ISO-8859-5", "windows-1251", "Cyrillic"},
+    {'M', "ISO-8859-9", "windows-1254", "Turkish"}, {'Y', "ISO-8859-13", "windows-1257", "Baltic"},
+};
+
+// The characters a single-byte set gives the bytes 0x80 to 0xFF (U+FFFD where it has none), or
+// an empty text when the system does not know the set.
+QString upperHalf(const char *set)
+{
+    QString characters;
+    for (int b = 0x80; b <= 0xff; ++b) {
+        QStringDecoder decoder(set);
+        if (!decoder.isValid())
+            return {};
+        const QString character = decoder.decode(QByteArray(1, char(b)));
+        characters += character.size() == 1 && !decoder.hasError() ? character.at(0) : QChar(QChar::ReplacementCharacter);
+    }
+    return characters;
+}
+
+// ExifTool's name of a set that reads each of `bytes` (all 0x80 and up) as the declared ISO set
+// means it; empty when there is none.
+QString exactCharset(const QByteArray &designation, const QSet<uchar> &bytes)
+{
+    for (const DeclaredSet &set : kDeclaredSets) {
+        if (designation != QByteArray("\x1b-") + set.finalByte)
+            continue;
+        const QString iso = upperHalf(set.iso), codePage = upperHalf(set.codePage);
+        if (iso.isEmpty() || codePage.isEmpty())
+            return {};
+        for (const uchar b : bytes) {
+            const QChar meant = iso.at(b - 0x80);
+            // 0x80..0x9F are control codes in every ISO set, no text.
+            if (b < 0xa0 || meant == QChar::ReplacementCharacter || meant != codePage.at(b - 0x80))
+                return {};
+        }
+        return QLatin1String(set.exiftoolName);
+    }
+    return {};
 }
 
 // Valid UTF-8 as the standard defines it: no stray continuation byte, no sequence cut short
@@ -117,6 +188,36 @@ bool isValidUtf8(const QByteArray &bytes)
     return true;
 }
 
+// The steps of a run under which a block takes the run's text in its own encoding.
+struct BlockSteps {
+    bool asItIs = false;
+    bool declare = false;
+    std::optional<QString> convertFrom;  // converted first, read in this set (empty: ExifTool's default)
+    bool none = false;                   // no step does: its text cannot be converted exactly
+};
+
+BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
+{
+    switch (block.text) {
+    case IptcText::AsciiOrNone:
+        // ASCII under another declaration takes new text only once UTF-8 is declared over it.
+        return {need == IptcTextNeed::Latin1 && block.designation.isEmpty(), true, {}, false};
+    case IptcText::MarkedUtf8:
+        return {true, true, {}, false};
+    case IptcText::UnmarkedUtf8:
+        return {false, true, {}, false};
+    case IptcText::Latin1:
+        if (need == IptcTextNeed::Latin1)
+            return {true, false, {}, false};
+        return {false, false, QString(), false};
+    case IptcText::OtherSet:
+        break;
+    }
+    if (block.charset.isEmpty())
+        return {false, false, {}, true};
+    return {false, false, block.charset, false};
+}
+
 } // namespace
 
 bool fitsLatin1(const QString &text)
@@ -139,86 +240,143 @@ bool writesIptc(const QString &argument)
     return true;
 }
 
-bool needsUtf8Iptc(const QStringList &runArguments)
+IptcTextNeed iptcTextNeed(const QStringList &runArguments)
 {
+    IptcTextNeed need = IptcTextNeed::Ascii;
     for (const QString &argument : runArguments) {
         if (argument == QLatin1String("--"))
             break;
-        if (writesIptc(argument) && !fitsLatin1(parseTagArgument(argument)->value))
-            return true;
+        if (!writesIptc(argument))
+            continue;
+        const QString value = parseTagArgument(argument)->value;
+        if (!fitsLatin1(value))
+            return IptcTextNeed::BeyondLatin1;
+        if (!isAscii(value))
+            need = IptcTextNeed::Latin1;
     }
-    return false;
+    return need;
 }
 
-IptcText iptcTextOf(const QByteArray &iptcBlock)
+bool needsUtf8Iptc(const QStringList &runArguments) { return iptcTextNeed(runArguments) == IptcTextNeed::BeyondLatin1; }
+
+IptcBlockText iptcTextOf(const QByteArray &iptcBlock)
 {
-    bool beyondAscii = false, validUtf8 = true, otherDesignation = false;
+    // ExifTool reads the datasets in order, each text in the set declared before it.
+    IptcBlockText found;
+    std::optional<QByteArray> textSet;  // the declaration all text beyond ASCII was read under
+    bool twoSets = false, validUtf8 = true;
+    QSet<uchar> textBytes;
     for (const IptcDataset &dataset : iptcDatasets(iptcBlock)) {
         if (dataset.record == kEnvelopeRecord && dataset.number == kCodedCharacterSet) {
-            // ExifTool writes UTF-8 for exactly this designation; with another it keeps to
-            // its default.
-            if (dataset.value == kUtf8Designation)
-                return IptcText::MarkedUtf8;
-            otherDesignation = true;
+            found.designation = withoutTrailingNuls(dataset.value);
             continue;
         }
         if (!holdsText(dataset) || isAscii(dataset.value))
             continue;
-        beyondAscii = true;
-        validUtf8 = validUtf8 && isValidUtf8(dataset.value);
+        twoSets = twoSets || (textSet && *textSet != found.designation);
+        textSet = found.designation;
+        validUtf8 = validUtf8 && isValidUtf8(withoutTrailingNuls(dataset.value));
+        for (const char c : dataset.value)
+            if (uchar(c) >= 0x80)
+                textBytes.insert(uchar(c));
     }
-    if (!beyondAscii)
-        return IptcText::AsciiOrNone;
-    return validUtf8 && !otherDesignation ? IptcText::UnmarkedUtf8 : IptcText::Other;
+    if (twoSets) {
+        found.text = IptcText::OtherSet;
+    } else if (!textSet) {
+        found.text = found.designation == kUtf8Designation ? IptcText::MarkedUtf8 : IptcText::AsciiOrNone;
+    } else if (*textSet == kUtf8Designation) {
+        found.text = IptcText::MarkedUtf8;
+    } else if ((textSet->isEmpty() || designatesUtf8(*textSet)) && validUtf8) {
+        found.text = IptcText::UnmarkedUtf8;
+    } else if (textSet->isEmpty()) {
+        found.text = IptcText::Latin1;
+    } else {
+        found.text = IptcText::OtherSet;
+        found.charset = exactCharset(*textSet, textBytes);
+    }
+    return found;
 }
 
-IptcUtf8Step iptcUtf8Step(IptcText text)
+IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
 {
-    switch (text) {
-    case IptcText::MarkedUtf8:
-        return IptcUtf8Step::None;
-    case IptcText::AsciiOrNone:
-    case IptcText::UnmarkedUtf8:
-        return IptcUtf8Step::Declare;
-    case IptcText::Other:
+    if (need == IptcTextNeed::Ascii)
+        return {};
+    bool asItIs = true, declare = true;
+    std::optional<QString> convertFrom;
+    // A file without IPTC takes the text as an empty block would.
+    for (const QByteArray &block : iptcBlocks.isEmpty() ? QList<QByteArray>{QByteArray()} : iptcBlocks) {
+        const BlockSteps steps = stepsFor(iptcTextOf(block), need);
+        if (steps.none)
+            return {IptcStep::LeaveUntouched, {}, IptcRefusal::Charset};
+        asItIs = asItIs && steps.asItIs;
+        declare = declare && steps.declare;
+        if (steps.convertFrom)
+            convertFrom = steps.convertFrom;
+    }
+    // A conversion copies the IPTC onto itself: with more than one copy, ExifTool would write
+    // the values of each into all of them.
+    if (convertFrom && iptcBlocks.size() == 1)
+        return {IptcStep::Convert, *convertFrom, IptcRefusal::None};
+    if (convertFrom || (!asItIs && !declare))
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::Copies};
+    return {asItIs ? IptcStep::AsItIs : IptcStep::Declare, {}, IptcRefusal::None};
+}
+
+QString iptcRefusalText(IptcRefusal refusal)
+{
+    switch (refusal) {
+    case IptcRefusal::Charset:
+        return App::ltErrorIptcCharset();
+    case IptcRefusal::Copies:
+        return App::ltErrorIptcCopies();
+    case IptcRefusal::None:
         break;
     }
-    return IptcUtf8Step::Convert;
+    return {};
 }
 
 QStringList iptcBlockReadArguments(const QStringList &leadingOptions, const QString &path)
 {
+    // Every copy, each under its own group ("IPTC", "IPTC2", ...).
     QStringList a{QStringLiteral("-m"), QStringLiteral("-q"), QStringLiteral("-q")};
-    a << leadingOptions << QStringLiteral("-j") << QStringLiteral("-b") << QStringLiteral("-IPTC:IPTC")
-      << QStringLiteral("--") << path;
+    a << leadingOptions << QStringLiteral("-j") << QStringLiteral("-b") << QStringLiteral("-a") << QStringLiteral("-G1")
+      << QStringLiteral("-IPTC:IPTC") << QStringLiteral("--") << path;
     return a;
 }
 
-std::optional<QByteArray> iptcBlockFromRead(const ProcessResult &read)
+std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read)
 {
     if (read.exitCode != 0)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(read.output.toUtf8());
     if (!document.isArray() || document.array().size() != 1)
         return std::nullopt;
-    const QJsonValue block = document.array().first().toObject().value(QStringLiteral("IPTC"));
-    if (block.isUndefined())
-        return QByteArray();
-    const QString text = block.toString();
+    const QJsonObject found = document.array().first().toObject();
+    QList<QByteArray> blocks;
     const QLatin1String prefix("base64:");
-    if (!text.startsWith(prefix))
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(prefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    for (auto it = found.begin(); it != found.end(); ++it) {
+        if (it.key() == QLatin1String("SourceFile"))
+            continue;
+        const QString text = it.value().toString();
+        if (!it.key().endsWith(QLatin1String(":IPTC")) || !text.startsWith(prefix))
+            return std::nullopt;
+        const auto decoded = QByteArray::fromBase64Encoding(text.mid(prefix.size()).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        blocks << *decoded;
+    }
+    return blocks;
 }
 
 QStringList declareUtf8IptcArguments() { return {QStringLiteral("-IPTC:CodedCharacterSet=UTF8")}; }
 
-QStringList convertToUtf8IptcArguments()
+QStringList convertToUtf8IptcArguments(const QString &charset)
 {
-    return {QStringLiteral("-tagsFromFile"), QStringLiteral("@"), QStringLiteral("-IPTC:all"),
-            QStringLiteral("-IPTC:CodedCharacterSet=UTF8")};
+    QStringList a;
+    if (!charset.isEmpty())
+        a << QStringLiteral("-charset") << QStringLiteral("iptc=") + charset;
+    a << QStringLiteral("-tagsFromFile") << QStringLiteral("@") << QStringLiteral("-IPTC:all")
+      << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
+    return a;
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The encoding of the text a file's run sends to IPTC. ExifTool stores IPTC text in Latin-1
-// unless the file's IPTC declares UTF-8, and turns every character Latin-1 lacks into "?"
-// (silently, under "-q -q"). A run whose IPTC text needs more than Latin-1 therefore writes
-// to a file whose IPTC is UTF-8. A file whose IPTC text is UTF-8 without saying so is
-// declared UTF-8 in that run; one whose text is in another encoding is switched to UTF-8
-// first, its existing IPTC text converted, never merely relabelled nor converted twice.
+// unless the block declares UTF-8, and turns every character Latin-1 lacks into "?"
+// (silently, under "-q -q"). Text a run writes goes into each IPTC block in that block's own
+// encoding, so that no block ever holds two: into Latin-1 IPTC as Latin-1 where it fits, and
+// otherwise into a block that is UTF-8 and says so. A block whose text is UTF-8 without saying
+// so is declared UTF-8 in that run; one whose text is in another encoding is switched to
+// UTF-8 first, its text converted by the set it is in, never merely relabelled nor converted
+// twice. Where that cannot be done exactly, the file is left as it is.
 
 #include "platform/process_runner.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,39 +25,71 @@ bool fitsLatin1(const QString &text);
 // names a place other than IPTC. Without a group ExifTool writes such a tag to IPTC.
 bool writesIptc(const QString &argument);
 
-// Whether some tag argument of a run, before its "--", takes text to IPTC that Latin-1
-// cannot hold. Only then does the file's IPTC encoding matter.
-bool needsUtf8Iptc(const QStringList &runArguments);
+// The text the tag arguments of a run, before its "--", take to IPTC: only text beyond ASCII
+// makes the encoding of the file's IPTC matter.
+enum class IptcTextNeed {
+    Ascii,         // none beyond ASCII, or no IPTC text at all
+    Latin1,        // some beyond ASCII, all of it within Latin-1
+    BeyondLatin1,  // some that Latin-1 cannot hold
+};
+IptcTextNeed iptcTextNeed(const QStringList &runArguments);
+bool needsUtf8Iptc(const QStringList &runArguments);  // BeyondLatin1
 
-// The text of a file's IPTC, judged by its bytes: many programs store UTF-8 without
-// declaring it, and such text must be declared, never converted (converting would read its
-// bytes as Latin-1 and encode them once more).
+// The text of one IPTC block, judged by its bytes as ExifTool reads them: only datasets that
+// ExifTool's IPTC table gives as text count (binary data, numbers and digits never decide),
+// each in the character set declared before it. Many programs store UTF-8 without declaring
+// it; such text must be declared, never converted (converting would read its bytes as Latin-1
+// and encode them once more).
 enum class IptcText {
-    AsciiOrNone,   // no IPTC, or no byte of its text beyond ASCII
-    MarkedUtf8,    // it declares UTF-8
-    UnmarkedUtf8,  // no declaration, and its text is valid UTF-8 throughout
-    Other,         // text that is not valid UTF-8 (ExifTool's default, Latin-1), or another declaration
+    AsciiOrNone,   // no text beyond ASCII
+    MarkedUtf8,    // it declares UTF-8 as ExifTool knows it
+    UnmarkedUtf8,  // its text is valid UTF-8 throughout, undeclared or declared by a UTF-8 designation ExifTool does not know
+    Latin1,        // undeclared, and not valid UTF-8: ExifTool's default, Latin-1
+    OtherSet,      // declared in another set, or read in two sets
 };
-IptcText iptcTextOf(const QByteArray &iptcBlock);
-
-// What the file's IPTC asks for before such a run.
-enum class IptcUtf8Step {
-    None,     // its IPTC declares UTF-8 already: the run goes as it is
-    Declare,  // its text reads the same as UTF-8 (or it has none): the run declares UTF-8 as well
-    Convert,  // IPTC text in another encoding: converted to UTF-8 by a run of its own first
+struct IptcBlockText {
+    IptcText text = IptcText::AsciiOrNone;
+    QByteArray designation;  // the CodedCharacterSet in force at its end, empty when none
+    // For OtherSet: the name ExifTool gives the set that reads each text byte of the block as
+    // its declaration says; empty when no set of ExifTool's does, or the block is read in two.
+    QString charset;
 };
-IptcUtf8Step iptcUtf8Step(IptcText text);
+IptcBlockText iptcTextOf(const QByteArray &iptcBlock);
 
-// Where the file's own bytes cannot be read here (files other than JPEG), ExifTool gives its
-// IPTC block as stored, base64-encoded, so that it reaches us unchanged through a session
-// that reads its output as UTF-8; `leadingOptions` are the run's own ("-api
-// largefilesupport=1" for big videos).
+// What the run needs before it writes a file that holds these IPTC blocks (each copy ExifTool
+// rewrites: a TIFF may keep one in its IPTC tag and one among its Photoshop resources; a JPEG
+// one in each IPTC resource).
+enum class IptcStep {
+    AsItIs,          // every block takes the text in its own encoding
+    Declare,         // the run declares UTF-8 as well: every block's text reads the same as UTF-8
+    Convert,         // the one block is converted to UTF-8 by a run of its own first
+    LeaveUntouched,  // no run writes the text into each block in one encoding: the file stays as it is
+};
+enum class IptcRefusal {
+    None,
+    Charset,  // text in a set that cannot be converted exactly
+    Copies,   // several copies that no one step brings to one encoding together
+};
+struct IptcPlan {
+    IptcStep step = IptcStep::AsItIs;
+    QString charset;  // Convert: ExifTool's name of the set the old text is read in; empty for its default
+    IptcRefusal refusal = IptcRefusal::None;
+};
+IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
+// The words the file's notification gives for a plan that leaves it untouched.
+QString iptcRefusalText(IptcRefusal refusal);
+
+// Where the file's own bytes are not read here (files other than JPEG, and JPEG shapes not
+// followed here), ExifTool gives each IPTC block it reads as stored, base64-encoded, so that
+// it reaches us unchanged through a session that reads its output as UTF-8; `leadingOptions`
+// are the run's own ("-api largefilesupport=1" for big videos).
 QStringList iptcBlockReadArguments(const QStringList &leadingOptions, const QString &path);
-// The block from that read: empty when the file has none; none when the read failed.
-std::optional<QByteArray> iptcBlockFromRead(const ProcessResult &read);
+// The blocks from that read: none found when the file has none; none when the read failed.
+std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read);
 
 // Declares UTF-8 in the run itself.
 QStringList declareUtf8IptcArguments();
-// Rewrites the file's IPTC values in UTF-8 and declares it (ExifTool reads each value in the
-// file's old encoding while it copies the IPTC onto itself).
-QStringList convertToUtf8IptcArguments();
+// Rewrites the file's IPTC values in UTF-8 and declares it (ExifTool reads each value in
+// `charset`, or in the file's old encoding when it is empty, while it copies the IPTC onto
+// itself).
+QStringList convertToUtf8IptcArguments(const QString &charset = QString());

@@ -13,15 +13,41 @@ const QByteArray kExifHeader("Exif\0", 5);
 const QByteArray kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray kExtendedXmpHeader("http://ns.adobe.com/xmp/extension/\0", 35);
 const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
+const QByteArray kOldPhotoshopHeader("Adobe_Photoshop2.5:");
 constexpr int kApp1 = 0xe1, kApp13 = 0xed;
 // More Photoshop data than this is more than IPTC that ExifTool writes ever takes.
 constexpr qint64 kMostPhotoshopBytes = 16 * 65536;
 
 // The rest of a segment whose first bytes (`head`) were read already.
-QByteArray restOf(QIODevice &device, const JpegSegment &segment, const QByteArray &head)
+QByteArray restOf(QIODevice &device, const JpegMarkerSegment &segment, const QByteArray &head)
 {
     return head + device.read(segment.length - head.size());
 }
+
+// The Photoshop directories of a JPEG file as ExifTool reads them: "Photoshop 3.0" segments
+// that follow each other are joined into one; any other segment ends it.
+class PhotoshopDirectories {
+public:
+    // False when the data would pass the bound: the rest is not kept.
+    bool add(const QByteArray &data)
+    {
+        if (bytes + data.size() > kMostPhotoshopBytes)
+            return false;
+        bytes += data.size();
+        if (!open)
+            directories << QByteArray();
+        directories.last() += data;
+        open = true;
+        return true;
+    }
+    void end() { open = false; }
+
+    QList<QByteArray> directories;
+
+private:
+    qint64 bytes = 0;
+    bool open = false;
+};
 
 } // namespace
 
@@ -31,11 +57,20 @@ std::optional<JpegSegments> readJpegSegments(const QString &path)
     if (!openRegularFile(file, path))
         return std::nullopt;
     JpegSegments found;
-    QByteArray photoshop;
-    const bool jpeg = walkJpegSegments(file, [&](const JpegSegment &segment) {
-        if (segment.marker != kApp1 && segment.marker != kApp13)
+    PhotoshopDirectories photoshop;
+    const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
+        if (segment.marker != kApp1 && segment.marker != kApp13) {
+            photoshop.end();
             return true;
+        }
         const QByteArray head = file.read(qMin<qint64>(segment.length, 64));
+        if (segment.marker == kApp13 && head.startsWith(kPhotoshopHeader)) {
+            ++found.iptc;
+            found.iptcBytes += segment.length;
+            photoshop.add(restOf(file, segment, head).mid(kPhotoshopHeader.size()));
+            return true;
+        }
+        photoshop.end();
         if (segment.marker == kApp1 && head.startsWith(kExifHeader)) {
             ++found.exif;
             found.exifBytes += segment.length;
@@ -45,19 +80,15 @@ std::optional<JpegSegments> readJpegSegments(const QString &path)
             found.xmpDescriptions += int(restOf(file, segment, head).count("<rdf:Description"));
         } else if (segment.marker == kApp1 && head.startsWith(kExtendedXmpHeader)) {
             ++found.extendedXmp;
-        } else if (segment.marker == kApp13 && head.startsWith(kPhotoshopHeader)) {
-            ++found.iptc;
-            found.iptcBytes += segment.length;
-            if (photoshop.size() < kMostPhotoshopBytes)
-                photoshop += restOf(file, segment, head).mid(kPhotoshopHeader.size());
         }
         return true;
     });
-    if (!jpeg)
+    if (end != JpegWalkEnd::PictureData)
         return std::nullopt;
-    const QList<IptcDataset> datasets = iptcDatasets(iptcOfPhotoshopResources(photoshop));
-    found.extendedIptcValue
-        = std::any_of(datasets.begin(), datasets.end(), [](const IptcDataset &d) { return d.extended; });
+    for (const QByteArray &directory : photoshop.directories)
+        for (const QByteArray &block : photoshopResources(directory).iptc)
+            for (const IptcDataset &dataset : iptcDatasets(block))
+                found.extendedIptcValue = found.extendedIptcValue || dataset.extended;
     return found;
 }
 
@@ -74,19 +105,27 @@ std::optional<QByteArray> readJpegIptc(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         return std::nullopt;
-    QByteArray photoshop;
-    bool tooMuch = false;
-    const bool jpeg = walkJpegSegments(file, [&](const JpegSegment &segment) {
-        if (segment.marker != kApp13)
-            return true;
-        if (file.read(kPhotoshopHeader.size()) != kPhotoshopHeader)
-            return true;
-        tooMuch = photoshop.size() + segment.length > kMostPhotoshopBytes;
-        if (!tooMuch)
-            photoshop += file.read(segment.length - kPhotoshopHeader.size());
-        return !tooMuch;
+    PhotoshopDirectories photoshop;
+    bool followed = true;
+    const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
+        const QByteArray head = segment.marker == kApp13 ? file.read(qMin<qint64>(segment.length, 64)) : QByteArray();
+        if (!head.startsWith(kPhotoshopHeader)) {
+            photoshop.end();
+            followed = !head.startsWith(kOldPhotoshopHeader);
+            return followed;
+        }
+        followed = photoshop.add(restOf(file, segment, head).mid(kPhotoshopHeader.size()));
+        return followed;
     });
-    if (!jpeg || tooMuch)
+    if (end != JpegWalkEnd::PictureData || !followed || photoshop.directories.size() > 1)
         return std::nullopt;
-    return iptcOfPhotoshopResources(photoshop);
+    if (photoshop.directories.isEmpty())
+        return QByteArray();
+    const PhotoshopResources resources = photoshopResources(photoshop.directories.first());
+    if (!resources.whole || resources.iptc.size() > 1)
+        return std::nullopt;
+    const QByteArray block = resources.iptc.value(0);
+    if (!isWholeIptcBlock(block))
+        return std::nullopt;
+    return block;
 }

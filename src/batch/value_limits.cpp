@@ -1,6 +1,7 @@
 #include "batch/value_limits.h"
 
 #include "app/tag_names.h"
+#include "batch/ascii_text.h"
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
@@ -59,14 +60,6 @@ Placement placementOf(const QString &name)
         }
     }
     return {};
-}
-
-bool isAscii(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > 0x7f)
-            return false;
-    return true;
 }
 
 qint64 even(qint64 bytes) { return (bytes + 1) & ~qint64(1); }

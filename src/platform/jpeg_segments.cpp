@@ -2,42 +2,43 @@
 
 namespace {
 
-// Every stray byte and every segment is a step.
-constexpr int kMostSteps = 100000;
-
 // Markers that stand alone, without a length or data.
 bool standsAlone(int marker) { return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
 } // namespace
 
-bool walkJpegSegments(QIODevice &device, const std::function<bool(const JpegSegment &)> &visit)
+JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(const JpegMarkerSegment &)> &visit)
 {
     if (!device.seek(0) || device.read(2) != QByteArray("\xFF\xD8", 2))
-        return false;
-    for (int step = 0; step < kMostSteps; ++step) {
+        return JpegWalkEnd::NotJpeg;
+    for (int step = 0; step < kMostJpegWalkSteps; ++step) {
         char byte = 0;
         if (!device.getChar(&byte))
-            return true;
+            return JpegWalkEnd::Cut;
         if (quint8(byte) != 0xFF)
             continue;
         do {
             if (!device.getChar(&byte))
-                return true;
+                return JpegWalkEnd::Cut;
         } while (quint8(byte) == 0xFF);
         const int marker = quint8(byte);
         if (standsAlone(marker))
             continue;
         if (marker == 0xD9)
-            return true;
+            return JpegWalkEnd::PictureData;
         const QByteArray lengthBytes = device.read(2);
         if (lengthBytes.size() != 2)
-            return true;
+            return JpegWalkEnd::Cut;
         const int length = (quint8(lengthBytes.at(0)) << 8) | quint8(lengthBytes.at(1));
         if (length < 2)
-            return true;
-        const JpegSegment segment{marker, device.pos(), length - 2};
-        if (!visit(segment) || marker == 0xDA || !device.seek(segment.dataAt + segment.length))
-            return true;
+            return JpegWalkEnd::Cut;
+        const JpegMarkerSegment segment{marker, device.pos(), length - 2};
+        if (!visit(segment))
+            return JpegWalkEnd::Stopped;
+        if (marker == 0xDA)
+            return JpegWalkEnd::PictureData;
+        if (!device.seek(segment.dataAt + segment.length))
+            return JpegWalkEnd::Cut;
     }
-    return true;
+    return JpegWalkEnd::StepBound;
 }

@@ -37,7 +37,7 @@ JpegFrame jpegFrameOf(QIODevice &device)
 {
     JpegFrame frame;
     int sofMarker = 0;
-    walkJpegSegments(device, [&](const JpegSegment &segment) {
+    walkJpegMarkerSegments(device, [&](const JpegMarkerSegment &segment) {
         const int marker = segment.marker;
         const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame && sofMarker == 0) {

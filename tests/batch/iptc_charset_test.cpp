@@ -3,6 +3,7 @@
 // with UTF-8 IPTC that does not, read back
 // byte by byte.
 #include "batch_fixture.h"
+#include "iptc_bytes.h"
 
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
@@ -13,111 +14,144 @@
 #include <optional>
 #include <algorithm>
 
-TEST(IptcCharset, RunsThatTakeTextBeyondLatin1ToIptc)
+using namespace iptcbytes;
+
+TEST(IptcCharset, TextThatRunsTakeToIptc)
 {
+    using enum IptcTextNeed;
     struct Case {
         QStringList arguments;
-        bool needsUtf8;
+        IptcTextNeed need;
     };
     const Case cases[] = {
         // Form tags ExifTool keeps in IPTC, with every operator.
-        {{"-by-line=Jörg Müller-Łęcki"}, true},
-        {{"-keywords+=Москва"}, true},
-        {{"-keywords-=東京"}, true},
-        {{"-caption-abstract=東京の夜"}, true},
-        {{"-exifcamerainfo=Ω"}, true},
-        // Latin-1 alone, and text beyond it that goes elsewhere only.
-        {{"-by-line=Jörg Müller", "-creator=Łęcki", "-usercomment=東京", "-XMP-dc:Title=Москва"}, false},
+        {{"-by-line=Jörg Müller-Łęcki"}, BeyondLatin1},
+        {{"-keywords+=Москва"}, BeyondLatin1},
+        {{"-keywords-=東京"}, BeyondLatin1},
+        {{"-caption-abstract=東京の夜"}, BeyondLatin1},
+        {{"-exifcamerainfo=Ω"}, BeyondLatin1},
+        // Latin-1 in IPTC, and text beyond it that goes elsewhere only.
+        {{"-by-line=Jörg Müller", "-creator=Łęcki", "-usercomment=東京", "-XMP-dc:Title=Москва"}, Latin1},
+        {{"-by-line=Joerg", "-creator=Łęcki"}, Ascii},
         // Characters ExifTool's Latin table gives other meanings to, and ones it lacks.
-        {{"-caption-abstract=5 €"}, true},
-        {{"-caption-abstract=a\u0085b"}, true},
-        {{"-caption-abstract=\u00a0\u00ff"}, false},
+        {{"-caption-abstract=5 €"}, BeyondLatin1},
+        {{"-caption-abstract=a\u0085b"}, BeyondLatin1},
+        {{"-caption-abstract=\u00a0\u00ff"}, Latin1},
         // Free tags: a group that is IPTC or a category keeps IPTC possible; a name with a
         // trailing "#" is the same tag.
-        {{"-City=Łódź"}, true},
-        {{"-IPTC:City=Łódź"}, true},
-        {{"-iptc:sub-location#=Łódź"}, true},
-        {{"-Location:City=Łódź"}, true},
-        {{"-XMP-photoshop:City=Łódź"}, false},
-        {{"-XMP:City=Łódź"}, false},
+        {{"-City=Łódź"}, BeyondLatin1},
+        {{"-IPTC:City=Łódź"}, BeyondLatin1},
+        {{"-iptc:sub-location#=Łódź"}, BeyondLatin1},
+        {{"-Location:City=Łódź"}, BeyondLatin1},
+        {{"-XMP-photoshop:City=Łódź"}, Ascii},
+        {{"-XMP:City=Łódź"}, Ascii},
         // Options, removal, the path after "--".
-        {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, false},
-        {{}, false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(needsUtf8Iptc(c.arguments), c.needsUtf8) << c.arguments.join(' ');
-}
-
-namespace {
-
-// One stored dataset: 0x1C, record, number, a two-byte length, the value.
-QByteArray dataset(int record, int number, const QByteArray &value)
-{
-    QByteArray d;
-    d += char(0x1c);
-    d += char(record);
-    d += char(number);
-    d += char(value.size() >> 8);
-    d += char(value.size() & 0xff);
-    return d + value;
-}
-
-QByteArray city(const QByteArray &value) { return dataset(2, 90, value); }
-
-} // namespace
-
-TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
-{
-    const QByteArray utf8Mark = dataset(1, 90, "\x1b%G"), version = dataset(2, 0, QByteArray("\0\4", 2));
-    struct Case {
-        const char *name;
-        QByteArray block;
-        IptcText text;
-        IptcUtf8Step step;
-    };
-    const Case cases[] = {
-        {"no IPTC", {}, IptcText::AsciiOrNone, IptcUtf8Step::Declare},
-        {"ASCII", version + city("Harbour") + dataset(2, 25, "sea"), IptcText::AsciiOrNone, IptcUtf8Step::Declare},
-        {"declared UTF-8", utf8Mark + version + city("K\xc3\xb6ln"), IptcText::MarkedUtf8, IptcUtf8Step::None},
-        {"Latin-1", version + city("K\xf6ln"), IptcText::Other, IptcUtf8Step::Convert},
-        {"undeclared UTF-8", city("Krak\xc3\xb3w") + dataset(2, 25, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"),
-         IptcText::UnmarkedUtf8, IptcUtf8Step::Declare},
-        {"undeclared UTF-8 beyond the BMP", city("\xf0\x9f\x98\x80"), IptcText::UnmarkedUtf8, IptcUtf8Step::Declare},
-        // One value that is no UTF-8 makes the whole block Latin-1.
-        {"UTF-8 and Latin-1", city("Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e"), IptcText::Other,
-         IptcUtf8Step::Convert},
-        {"another declaration", dataset(1, 90, "\x1b-A") + city("K\xc3\xb6ln"), IptcText::Other, IptcUtf8Step::Convert},
-        {"another declaration, ASCII", dataset(1, 90, "\x1b-A") + city("Koln"), IptcText::AsciiOrNone,
-         IptcUtf8Step::Declare},
-        // Byte runs that only look like UTF-8.
-        {"overlong", city("\xc0\xaf"), IptcText::Other, IptcUtf8Step::Convert},
-        {"surrogate", city("\xed\xa0\x80"), IptcText::Other, IptcUtf8Step::Convert},
-        {"cut short", city("ab\xe6\x9d"), IptcText::Other, IptcUtf8Step::Convert},
-        {"beyond U+10FFFF", city("\xf4\x90\x80\x80"), IptcText::Other, IptcUtf8Step::Convert},
-        {"stray continuation", city("a\x80z"), IptcText::Other, IptcUtf8Step::Convert},
-        // Binary data is no text: a preview's bytes say nothing about the encoding.
-        {"binary preview", city("Koln") + dataset(2, 202, "\xff\xd8\xff\xe0\x80"), IptcText::AsciiOrNone,
-         IptcUtf8Step::Declare},
+        {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, Ascii},
+        {{}, Ascii},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(iptcTextOf(c.block), c.text);
-        EXPECT_EQ(iptcUtf8Step(iptcTextOf(c.block)), c.step);
+        EXPECT_EQ(iptcTextNeed(c.arguments), c.need) << c.arguments.join(' ');
+        EXPECT_EQ(needsUtf8Iptc(c.arguments), c.need == BeyondLatin1) << c.arguments.join(' ');
     }
 }
 
-TEST(IptcCharset, BlockFromExifToolsRead)
+TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
+{
+    using enum IptcStep;
+    const QByteArray utf8Mark = dataset(1, 90, "\x1b%G"), version = dataset(2, 0, QByteArray("\0\4", 2));
+    const QByteArray latin2 = dataset(1, 90, "\x1b-B");
+    const QByteArray kraków = city("Krak\xc3\xb3w"), köln = city("K\xf6ln");
+    struct Case {
+        const char *name;
+        QList<QByteArray> blocks;
+        IptcStep latin1Text;  // the step for text within Latin-1
+        IptcStep beyond;      // and for text beyond it
+        QString charset = {};
+        IptcRefusal refusal = IptcRefusal::None;
+    };
+    const Case cases[] = {
+        {"no IPTC", {}, AsItIs, Declare},
+        {"ASCII", {version + city("Harbour") + dataset(2, 25, "sea")}, AsItIs, Declare},
+        {"declared UTF-8", {utf8Mark + version + city("K\xc3\xb6ln")}, AsItIs, AsItIs},
+        {"declared UTF-8, ASCII", {utf8Mark + city("Koln")}, AsItIs, AsItIs},
+        {"Latin-1", {version + köln}, AsItIs, Convert},
+        // Undeclared UTF-8 takes any text beyond ASCII only in UTF-8, and declared.
+        {"undeclared UTF-8", {kraków + dataset(2, 25, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0")}, Declare,
+         Declare},
+        {"undeclared UTF-8 beyond the BMP", {city("\xf0\x9f\x98\x80")}, Declare, Declare},
+        // One value that is no UTF-8 makes the whole block Latin-1.
+        {"UTF-8 and Latin-1", {kraków + dataset(2, 25, "Stra\xdf" "e")}, AsItIs, Convert},
+        // Byte runs that only look like UTF-8.
+        {"overlong", {city("\xc0\xaf")}, AsItIs, Convert},
+        {"surrogate", {city("\xed\xa0\x80")}, AsItIs, Convert},
+        {"cut short", {city("ab\xe6\x9d")}, AsItIs, Convert},
+        {"beyond U+10FFFF", {city("\xf4\x90\x80\x80")}, AsItIs, Convert},
+        {"stray continuation", {city("a\x80z")}, AsItIs, Convert},
+        // Only text decides: binary data and numbers say nothing about the encoding, nor do
+        // the envelope's strings, which ExifTool passes on as their bytes.
+        {"binary preview", {city("Koln") + dataset(2, 202, "\xff\xd8\xff\xe0\x80")}, AsItIs, Declare},
+        {"rasterized caption", {kraków + dataset(2, 125, "\xff\x00\x81\xfe")}, Declare, Declare},
+        {"digits", {kraków + dataset(2, 55, "2024\xe9")}, Declare, Declare},
+        {"unknown dataset", {kraków + dataset(2, 99, "\xe9")}, Declare, Declare},
+        {"envelope string", {dataset(1, 30, "Z\xfcrich") + kraków}, Declare, Declare},
+        {"NUL-padded text", {city(QByteArray("Krak\xc3\xb3w\0\0", 9))}, Declare, Declare},
+        // A declared ISO set is converted by the one of ExifTool's sets that reads each of the
+        // file's bytes alike, and the file is left as it is where none does.
+        {"ISO 8859-2, bytes ExifTool's Latin2 reads alike", {latin2 + city("\xa3\xf3" "d")}, Convert, Convert,
+         "Latin2"},
+        {"ISO 8859-2, ź", {latin2 + city("\xa3\xf3" "d\xbc")}, LeaveUntouched, LeaveUntouched, {},
+         IptcRefusal::Charset},
+        {"ISO 8859-1", {dataset(1, 90, "\x1b-A") + city("K\xc3\xb6ln")}, Convert, Convert, "Latin"},
+        {"ISO 8859-1, a control code", {dataset(1, 90, "\x1b-A") + city("K\x85ln")}, LeaveUntouched, LeaveUntouched,
+         {}, IptcRefusal::Charset},
+        {"unknown set", {dataset(1, 90, "\x1b(B") + köln}, LeaveUntouched, LeaveUntouched, {}, IptcRefusal::Charset},
+        // ASCII under another declaration takes new text once UTF-8 is declared over it.
+        {"another declaration, ASCII", {latin2 + city("Koln")}, Declare, Declare},
+        // UTF-8 declared at another level: its bytes decide.
+        {"UTF-8 level 3, UTF-8 bytes", {dataset(1, 90, "\x1b%/I") + city("K\xc3\xb6ln")}, Declare, Declare},
+        {"UTF-8 level 3, Latin-1 bytes", {dataset(1, 90, "\x1b%/I") + köln}, LeaveUntouched, LeaveUntouched, {},
+         IptcRefusal::Charset},
+        {"UCS-2", {dataset(1, 90, "\x1b%/@") + city("K\xc3\xb6ln")}, LeaveUntouched, LeaveUntouched, {},
+         IptcRefusal::Charset},
+        // Text on both sides of a declaration is read in two sets.
+        {"declared after Latin-1 text", {köln + utf8Mark + dataset(2, 25, "\xc3\xa9")}, LeaveUntouched,
+         LeaveUntouched, {}, IptcRefusal::Charset},
+        // Copies: each takes the text in its own encoding, or none is written.
+        {"two copies, UTF-8 declared and undeclared", {utf8Mark + köln, kraków}, Declare, Declare},
+        {"two copies, Latin-1 and declared UTF-8", {köln, utf8Mark + kraków}, AsItIs, LeaveUntouched, {},
+         IptcRefusal::Copies},
+        {"two copies, Latin-1 and undeclared UTF-8", {köln, kraków}, LeaveUntouched, LeaveUntouched, {},
+         IptcRefusal::Copies},
+        {"two copies, ASCII and Latin-1", {city("Koln"), köln}, AsItIs, LeaveUntouched, {}, IptcRefusal::Copies},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(iptcPlan(c.blocks, IptcTextNeed::Ascii).step, AsItIs);
+        for (const auto &[need, step] : {std::pair{IptcTextNeed::Latin1, c.latin1Text}, {IptcTextNeed::BeyondLatin1, c.beyond}}) {
+            const IptcPlan plan = iptcPlan(c.blocks, need);
+            EXPECT_EQ(plan.step, step);
+            EXPECT_EQ(plan.charset, step == Convert ? c.charset : QString());
+            EXPECT_EQ(plan.refusal, step == LeaveUntouched ? c.refusal : IptcRefusal::None);
+        }
+    }
+}
+
+TEST(IptcCharset, BlocksFromExifToolsRead)
 {
     struct Case {
         int exitCode;
         const char *output;
-        std::optional<QByteArray> block;
+        std::optional<QList<QByteArray>> blocks;
     };
+    const QByteArray köln("\x1c\x02\x5a\x00\x04K\xf6ln", 9);
     const Case cases[] = {
-        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "base64:HAJaAARL9mxu"}])", QByteArray("\x1c\x02\x5a\x00\x04K\xf6ln", 9)},
-        {0, R"([{"SourceFile": "/p/a.tif"}])", QByteArray()},
-        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "K\u00f6ln"}])", std::nullopt},
-        {0, R"([{"SourceFile": "/p/a.tif", "IPTC": "base64:%%"}])", std::nullopt},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC:IPTC": "base64:HAJaAARL9mxu"}])", QList<QByteArray>{köln}},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC:IPTC": "base64:HAJaAARL9mxu", "IPTC2:IPTC": "base64:"}])",
+         QList<QByteArray>{{}, köln}},
+        {0, R"([{"SourceFile": "/p/a.tif"}])", QList<QByteArray>{}},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC:IPTC": "K\u00f6ln"}])", std::nullopt},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC:IPTC": "base64:%%"}])", std::nullopt},
+        {0, R"([{"SourceFile": "/p/a.tif", "IPTC:Other": "base64:HAJaAARL9mxu"}])", std::nullopt},
         {0, "not JSON", std::nullopt},
         {1, "Error: File not found", std::nullopt},
     };
@@ -125,7 +159,11 @@ TEST(IptcCharset, BlockFromExifToolsRead)
         ProcessResult r;
         r.exitCode = c.exitCode;
         r.output = QString::fromUtf8(c.output);
-        EXPECT_EQ(iptcBlockFromRead(r), c.block) << c.output;
+        // In any order: each block is judged on its own.
+        std::optional<QList<QByteArray>> blocks = iptcBlocksFromRead(r);
+        if (blocks)
+            std::sort(blocks->begin(), blocks->end());
+        EXPECT_EQ(blocks, c.blocks) << c.output;
     }
 }
 
@@ -448,4 +486,40 @@ TEST_F(IptcBatchTest, SideFileDescriptionAndFileNameReachIptcWhole)
     EXPECT_EQ(stored(d, 5), utf8({"Łódź"}));  // object name
     EXPECT_EQ(stored(d, kCaption), utf8({"Łódź"}));
     EXPECT_EQ(stored(d, kByLine), utf8({"Müller"}));
+}
+
+TEST_F(IptcBatchTest, UndeclaredUtf8TakesEveryTextInUtf8BatchAfterBatch)
+{
+    // City "Kraków" in UTF-8 that does not say so; in the second file beside a rasterized
+    // caption, whose binary bytes are no UTF-8 and say nothing about the text.
+    files = jpegs({"unmarked.jpg", "rasterized caption.jpg"});
+    testsupport::exiftool({"-q", "-overwrite_original", "-charset", "iptc=utf8", "-City=Kraków", "--", files[0]});
+    const QByteArray raster("\xff\x00\x81\xfe\xc3\x28\x80\x7f", 8);
+    ASSERT_TRUE(makeJpegWith(files[1], {photoshopSegment(iptcResource(city("Krak\xc3\xb3w") + dataset(2, 125, raster)))}));
+
+    // Text within Latin-1 first, then text beyond it: each goes in UTF-8, and the block says so.
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Jörg Müller");
+    run(job);
+    app().theFiles = files;
+    job = {};
+    job.overwrite = true;
+    job.keywordsAppend = true;
+    job.keywords = kRussian;
+    run(job);
+
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QList<Dataset> d = iptcDatasets(path);
+        EXPECT_EQ(codedCharacterSet(d), kUtf8Designation);
+        EXPECT_EQ(stored(d, kCity), utf8({"Kraków"}));
+        EXPECT_EQ(stored(d, kByLine), utf8({"Jörg Müller"}));
+        EXPECT_EQ(stored(d, kKeywords), utf8({kRussian}));
+        EXPECT_EQ(tags(path, {"IPTC:City", "IPTC:By-line", "IPTC:Keywords"}),
+                  (QMap<QString, QString>{{"SourceFile", path}, {"City", "Kraków"}, {"By-line", "Jörg Müller"},
+                                          {"Keywords", kRussian}}));
+    }
+    EXPECT_EQ(stored(iptcDatasets(files[1]), 125), QList<QByteArray>{raster});
+    EXPECT_FALSE(logText().contains("-tagsFromFile"));
 }
