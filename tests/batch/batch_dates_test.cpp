@@ -32,6 +32,26 @@ bool copyLargeDescriptionJpeg(const QString &path)
     return !original.isEmpty() && QFile::copy(original, path);
 }
 
+// The three passes that read a file's dates: renaming by date and file dates, or pass 1 with
+// the date of `tag` (written to the creation-date tags as well).
+BatchJob renameByDateWithFileDates()
+{
+    BatchJob job;
+    job.rename = true;
+    job.docname = QStringLiteral("%d_%n");
+    job.modifyDateFile = true;
+    return job;
+}
+BatchJob dateFromTag(const QString &tag)
+{
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 5;
+    job.exifDateField = tag;
+    job.createDateTags = true;
+    return job;
+}
+
 
 } // namespace
 
@@ -189,10 +209,7 @@ TEST_F(BatchTest, DateReadsPassOverALargeDescription)
     const QString path = dir.file(QStringLiteral("IMG 1.jpg"));
     ASSERT_TRUE(copyLargeDescriptionJpeg(path));
     app().theFiles = {path};
-    BatchJob job;
-    job.rename = true;
-    job.docname = QStringLiteral("%d_%n");
-    job.modifyDateFile = true;
+    BatchJob job = renameByDateWithFileDates();
     run(job);
     const QString renamed = dir.file(QStringLiteral("20210615_IMG 1.jpg"));
     ASSERT_TRUE(QFileInfo::exists(renamed)) << recorder.notes.value(0).join('|').toStdString();
@@ -204,11 +221,7 @@ TEST_F(BatchTest, DateReadsPassOverALargeDescription)
     // The date source "another tag" reads that one tag.
     recorder.notes.clear();
     app().theFiles = {renamed};
-    job = BatchJob();
-    job.overwrite = true;
-    job.useDate = 5;
-    job.exifDateField = QStringLiteral("DateTimeOriginal");
-    job.createDateTags = true;
+    job = dateFromTag(QStringLiteral("DateTimeOriginal"));
     run(job);
     EXPECT_EQ(tag(renamed, "CreateDate"), "2021:06:15 14:03:27") << recorder.notes.value(0).join('|').toStdString();
 }
@@ -224,10 +237,7 @@ TEST_F(BatchTest, AReadingCutAtTheOutputLimitIsToldForItsFile)
     app().setDates = {QStringLiteral("0-Description"), QStringLiteral("1-DateTimeOriginal")};
     const QString why = QStringLiteral("The tags of 'big $(x).jpg' could not be read: ExifTool listed more than 8 MB "
                                        "for this file.");
-    BatchJob job;
-    job.rename = true;
-    job.docname = QStringLiteral("%d_%n");
-    job.modifyDateFile = true;
+    BatchJob job = renameByDateWithFileDates();
     run(job);
     EXPECT_EQ(recorder.notes, (QList<QStringList>{{"File not renamed", "1 of 1: " + why},
                                                   {"File dates not modified", "1 of 1: " + why},
@@ -235,11 +245,7 @@ TEST_F(BatchTest, AReadingCutAtTheOutputLimitIsToldForItsFile)
 
     recorder.notes.clear();
     app().theFiles = {path};
-    job = BatchJob();
-    job.overwrite = true;
-    job.useDate = 5;
-    job.exifDateField = QStringLiteral("Description");
-    job.caption = QStringLiteral("not written");
+    job = dateFromTag(QStringLiteral("Description"));
     run(job);
     EXPECT_EQ(recorder.notes.value(0), (QStringList{"Error", "1 of 1: big $(x).jpg\n" + why}));
     EXPECT_TRUE(QFileInfo::exists(path));
