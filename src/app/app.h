@@ -3,6 +3,8 @@
 // Windows and the batch engine read and write these members directly; the methods
 // below are thin entry points whose logic lives in plain functions beside them.
 
+#include "app/tag_reading.h"
+
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -33,6 +35,9 @@ public:
     bool alwAdrbook = false;
     qint64 appVersion = 0;
     QStringList metaLines;
+    // Whether the last reading stopped at its time or output limit, set with metaLines: the
+    // listing is then empty, and the file's tags are unknown rather than absent.
+    ListingCut metaCut = ListingCut::None;
     QStringList exifTags;
     // The group names a tag name may be prefixed with ("XMP-dc", "EXIF"), lower-cased and
     // sorted; learned at start-up together with exifTags.
@@ -70,7 +75,8 @@ public:
 
     // --- Operations ---
     // Start-up: the opening event. Returns false when the application must quit
-    // (no usable ExifTool, or its writable-tag list could not be read).
+    // (no usable ExifTool, its writable-tag list could not be read, or the user quit while
+    // start-up waited for that list).
     bool Event_Opening();
     // Files delivered from outside (command line, a second instance). Refused while
     // a batch runs; returns whether they were taken.
@@ -104,8 +110,10 @@ public:
     bool Preferences(const QString &mode);
     void processBatch();
     // Runs on the batch's ExifTool session when one is given, otherwise on its own, as a
-    // run for the windows of `oneOff` (none: for the program as a whole). A run of its own
-    // that ends early lists nothing: its output may be cut anywhere.
+    // run for the windows of `oneOff` (none: for the program as a whole). A run that ends
+    // early lists nothing: its output may be cut anywhere. On the batch's session ExifTool is
+    // asked only for the tags the reading looks at (see tag_reading.h); a reading of its own
+    // lists every tag, for the preview.
     QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr,
                          const InteractiveRuns *oneOff = nullptr);
     // The same with the given search orders (a batch's, taken when it started).

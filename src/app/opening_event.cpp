@@ -1,19 +1,18 @@
 // Start-up's opening event: settings, main window, system version, tools, ExifTool's
 // writable tags and group names, the temporary folder, the update check and the two job modes.
 #include "app/app.h"
+#include "app/startup_wait.h"
 #include "app/update_check.h"
 #include "app/writable_tags.h"
 #include "mainwindow/free_tag_grid.h"
 #include "mainwindow/window1.h"
 #include "platform/private_temp.h"
-#include "platform/process_runner.h"
+#include "platform/interactive_run.h"
 
 #include <QApplication>
 #include <QSysInfo>
 
 namespace {
-constexpr int kToolTimeoutMs = 10000;
-
 // Major * 100 + minor of the distribution's version ("12" -> 1200, "22.04" -> 2204).
 qint64 versionNumber(const QString &version)
 {
@@ -41,17 +40,25 @@ bool App::Event_Opening()
 
     // Standard output only: a warning on the error channel must not spoil the list.
     ProcessOptions options;
-    options.timeoutMs = kToolTimeoutMs;
     options.keepErrorOutput = false;
-    const ProcessResult listing = runProgram(pathToExiftool, exifToolListArguments(), options);
+    ToolRun listing;
+    {
+        const StartupWait waiting(Window1::exists() ? Window1::instance() : nullptr);
+        const InteractiveRuns forTheWindow(Window1::exists() ? QList<QWidget *>{Window1::instance()}
+                                                             : QList<QWidget *>{});
+        listing = forTheWindow.run(pathToExiftool, exifToolListArguments(), writableTagsTimeLimitMs(), options);
+        // Closed or quit while waiting: the user's own end, nothing to tell.
+        if (!forTheWindow.wanted())
+            return false;
+    }
     const std::optional<QStringList> tags =
-        listing.started && !listing.endedAtLimit() ? parseWritableTags(listing.output) : std::nullopt;
+        listing.result.started && !listing.endedEarly ? parseWritableTags(listing.result.output) : std::nullopt;
     if (!tags) {
-        showMessage(ltMsgExiftool2(), QString());
+        showMessage(writableTagsFailureText(listing.result, writableTagsTimeLimitMs()), QString());
         return false;
     }
     exifTags = *tags;
-    exifGroups = parseTagGroups(listing.output);
+    exifGroups = parseTagGroups(listing.result.output);
     // The main window took the favourite tags before the names were known.
     if (Window1::exists())
         markUnwritableFreeTagNames(Window1::instance()->EditOwnTags(), exifTags, exifGroups);

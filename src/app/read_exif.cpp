@@ -1,4 +1,4 @@
-// The metadata reader: one ExifTool run that lists every tag of a listed file.
+// The metadata reader: one ExifTool run that lists the tags of a listed file.
 #include "app/app.h"
 #include "app/metadata_listing.h"
 #include "platform/exiftool_session.h"
@@ -20,21 +20,31 @@ QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *sess
 {
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
+    ListingCut cut = ListingCut::None;
     // A session runs the ExifTool it was started with, whatever the setting says now.
     if (!path.isEmpty() && (session || !pathToExiftool.isEmpty())) {
-        // The path is one argument after "--", so no file name is ever read as an option.
-        const QStringList arguments{QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path};
+        ProcessResult result;
+        bool endedEarly = false;
         if (session) {
-            output = session->run(arguments).output;
+            // The batch reads dates and numbers only: a large tag of another kind cannot stop it.
+            result = session->run(listingArguments(tagsReadFor(tagName, order), exifTags, path));
+            endedEarly = result.endedAtLimit();
         } else {
-            const ToolRun run = (oneOff ? *oneOff : InteractiveRuns()).run(pathToExiftool, arguments, kTagListingRunMs);
-            if (!run.endedEarly)
-                output = run.result.output;
+            const ToolRun run = (oneOff ? *oneOff : InteractiveRuns())
+                                    .run(pathToExiftool, listingArguments({}, exifTags, path), kTagListingRunMs);
+            result = run.result;
+            endedEarly = run.endedEarly;
         }
+        cut = listingCutOf(result);
+        // What a stopped run wrote may be cut anywhere, or be the session's own report of the
+        // stop: nothing of it is read as the listing.
+        if (!endedEarly)
+            output = result.output;
     }
     // Replaced only now, after the run: a batch or another reading that ran during the
     // run's event-loop turns has left its own listing, which this one follows.
     metaLines = splitListingLines(output);
+    metaCut = cut;
 
     if (!tagName.isEmpty())
         return dateOfTag(metaLines, tagName);

@@ -1,9 +1,15 @@
 #include "app/writable_tags.h"
 
+#include "app/app.h"
+#include "platform/process_runner.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace {
+
+constexpr int kWritableTagsRunMs = 120'000;
+int s_timeLimitForTesting = 0;
 
 const QRegularExpression &groupHeading()
 {
@@ -59,4 +65,17 @@ QStringList parseTagGroups(const QString &output)
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     return groups;
+}
+
+int writableTagsTimeLimitMs() { return s_timeLimitForTesting > 0 ? s_timeLimitForTesting : kWritableTagsRunMs; }
+
+void setWritableTagsTimeLimitForTesting(int ms) { s_timeLimitForTesting = ms; }
+
+QString writableTagsFailureText(const ProcessResult &result, int timeLimitMs)
+{
+    if (result.timedOut)
+        return App::ltMsgExiftoolSlow().arg(QString::number(timeLimitMs / 1000.0));
+    if (result.outputOverLimit)
+        return App::ltMsgExiftoolFlood().arg(QString::number(kDefaultOutputLimit >> 20));
+    return App::ltMsgExiftool2();
 }

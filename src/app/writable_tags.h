@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+struct ProcessResult;
+
 // The arguments of that one run; the writable tags come first.
 QStringList exifToolListArguments();
 
@@ -18,3 +20,14 @@ std::optional<QStringList> parseWritableTags(const QString &output);
 // The group names of every "Groups in family N:" list in the output, lower-cased, sorted and
 // without repeats; empty when there is none.
 QStringList parseTagGroups(const QString &output);
+
+// How long start-up waits for that run: about half a second on an idle machine, many seconds
+// on a busy one. The window stays alive meanwhile and the user can quit, so the limit only
+// ends a tool that hangs. Tests shorten it (0: the normal limit again).
+int writableTagsTimeLimitMs();
+void setWritableTagsTimeLimitForTesting(int ms);
+
+// What start-up tells the user when that run gave no list: that it took longer than
+// `timeLimitMs`, that its list ran over the output limit, or (for anything else: no list, an
+// error message) that ExifTool does not give the list.
+QString writableTagsFailureText(const ProcessResult &result, int timeLimitMs);

@@ -89,7 +89,12 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
     const BatchSettings &settings = job.settings;
     if (job.rename && job.docname.trimmed().length() > 2)
         renameFiles(job, s, app().theFiles,
-                    [&](qint64 row) { return services.readExif(exiftool, row, QString(), settings.searchOrder); },
+                    [&](qint64 row) {
+                        MetadataReading reading;
+                        reading.readerResult = services.readExif(exiftool, row, QString(), settings.searchOrder);
+                        reading.failure = lastReadingFailure(app().theFiles.value(row));
+                        return reading;
+                    },
                     services.notify);
     if (job.modifyDateFile || job.createDateFile)
         fileDatePass(job, s, app().theFiles,
@@ -97,6 +102,7 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
                          FileDateReading reading;
                          reading.readerResult = services.readExif(exiftool, row, QString(), settings.searchOrder);
                          reading.dateTimeOriginal = dateOfTag(app().metaLines, QStringLiteral("DateTimeOriginal")).value(0);
+                         reading.failure = lastReadingFailure(app().theFiles.value(row));
                          return reading;
                      },
                      settings.setfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(settings.setfile),

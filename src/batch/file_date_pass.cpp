@@ -72,6 +72,10 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
 {
     forEachPassFile(s, files, App::ltMsgFinderNotUpd(), notify, [&](const QString &path, const QFileInfo &info) {
         const FileDateReading reading = readMetadata(s.fileIndex);
+        if (!reading.failure.isEmpty()) {
+            notify({App::ltMsgFinderNotUpd(), s.progressPrefix + reading.failure});
+            return;
+        }
         const std::optional<QDateTime> when =
             fileDateFromReader(reading.readerResult, fileDateShift(job, s, s.fileIndex, reading));
         if (!when)

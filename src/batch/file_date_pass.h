@@ -18,6 +18,7 @@ std::optional<QDateTime> fileDateFromReader(const QStringList &readerResult, qin
 struct FileDateReading {
     QStringList readerResult;
     QString dateTimeOriginal;  // "yyyy:mm:dd hh:mm:ss", or "0"/empty when absent
+    QString failure;           // as MetadataReading's: the file's dates are unknown
 };
 
 // The seconds pass 3 moves the date it read: the batch's fixed shift when the creation-date

@@ -9,6 +9,7 @@
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
+#include "batch/metadata_reading.h"
 #include "batch/name_dates.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
@@ -39,7 +40,8 @@ void showRow(Window1 *window, qint64 index)
     list->viewport()->update();
 }
 
-// False when the file must be left untouched (its side file is malformed; that was notified).
+// False when the file must be left untouched (its side file is malformed, or its date could
+// not be read; that was notified).
 bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
                    const BatchServices &services)
 {
@@ -56,9 +58,18 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     case 4:
         dateFromFolderNames(job, s, path);
         break;
-    case 5:
-        dateFromExifTag(s, services.readExif(exiftool, s.fileIndex, job.exifDateField, job.settings.searchOrder).value(0));
+    case 5: {
+        const QString date =
+            services.readExif(exiftool, s.fileIndex, job.exifDateField, job.settings.searchOrder).value(0);
+        // A date that could not be read is not a missing one: the file keeps its dates.
+        const QString failure = lastReadingFailure(path);
+        if (!failure.isEmpty()) {
+            services.notify({App::ltError(), s.progressText + QLatin1Char('\n') + failure});
+            return false;
+        }
+        dateFromExifTag(s, date);
         break;
+    }
     case 6: {
         const QString error = readSideFile(s, path);
         if (!error.isEmpty()) {

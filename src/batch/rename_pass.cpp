@@ -167,13 +167,22 @@ QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outc
 }
 
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
-                 const std::function<QStringList(qint64)> &readMetadata,
+                 const std::function<MetadataReading(qint64)> &readMetadata,
                  const std::function<void(const QStringList &)> &notify)
 {
     forEachPassFile(s, files, App::ltErrNotRenamed(), notify, [&](const QString &path, const QFileInfo &info) {
         const qint64 index = s.fileIndex;
-        const RenamePlan plan = expandRenamePattern(job.docname, info.fileName(),
-                                                    [&] { return readMetadata(index); });
+        QString readFailure;
+        const RenamePlan plan = expandRenamePattern(job.docname, info.fileName(), [&] {
+            MetadataReading reading = readMetadata(index);
+            readFailure = reading.failure;
+            return reading.readerResult;
+        });
+        // The file's dates are unknown, not absent: it keeps its name, and the user reads why.
+        if (!readFailure.isEmpty()) {
+            notify({App::ltErrNotRenamed(), s.progressPrefix + readFailure});
+            return;
+        }
         RenameOutcome outcome;
         if (plan.exifState != 2) {
             s.changed = 1;

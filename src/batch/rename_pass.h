@@ -4,6 +4,7 @@
 
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
+#include "batch/metadata_reading.h"
 
 #include <functional>
 
@@ -33,7 +34,8 @@ RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool prese
 QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix);
 
 // The whole pass over the first lastFile + 1 entries of `files`, which it updates.
-// `readMetadata(index)` is the metadata reader; `notify` posts a notification.
+// `readMetadata(index)` is the metadata reader; `notify` posts a notification. A file whose
+// reading ExifTool could not finish keeps its name, and its notification says why.
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
-                 const std::function<QStringList(qint64)> &readMetadata,
+                 const std::function<MetadataReading(qint64)> &readMetadata,
                  const std::function<void(const QStringList &)> &notify);

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/metadata_listing.h"
+#include "app/tag_reading.h"
 #include "platform/interactive_run.h"
 #include "test_support.h"
 
@@ -103,6 +104,53 @@ TEST(MetadataListing, SearchModeNumbersAndDates)
     for (const auto &c : cases) {
         EXPECT_EQ(numberAndDate(listing(c.lines), order(QString::fromUtf8(c.digits))), c.result) << c.lines;
     }
+}
+
+TEST(TagReading, TheTagsAReadingLooksAt)
+{
+    EXPECT_EQ(tagsReadFor(QStringLiteral("CreateDate"), order()), QStringList{"CreateDate"});
+    // The entries the search uses, without those naming no tag or a tag twice.
+    EXPECT_EQ(tagsReadFor(QString(), order()), (QStringList{"SequenceNumber", "ShutterCount", "ImageNumber",
+                                                            "DateTimeOriginal", "CreateDate", "FileModifyDate",
+                                                            "GPSDateTime"}));
+    // DateTimeOriginal joins, for the file-date pass; an eighth date entry is never used.
+    const ListingSearchOrder dates{{"0-ImageNumber", "1-imagenumber"},
+                                   {"0-CreateDate", "1-", "2-", "3-", "4-", "5-", "6-", "7-ModifyDate"},
+                                   "0-3"};
+    EXPECT_EQ(tagsReadFor(QString(), dates), (QStringList{"ImageNumber", "CreateDate", "DateTimeOriginal"}));
+}
+
+TEST(TagReading, OnlyTagsExifToolKnowsAreAskedForByName)
+{
+    const QStringList writable{"createdate", "datetimeoriginal", "description", "geotag", "sequencenumber"};
+    const QString path = QStringLiteral("/photos/-x.jpg");
+    const QStringList every{"-S", "-g0", "--", path};
+    const struct {
+        QStringList tags;
+        QStringList arguments;
+    } cases[] = {
+        {{"DateTimeOriginal", "createdate"}, {"-S", "-g0", "-DateTimeOriginal", "-createdate", "--", path}},
+        // Anything ExifTool could read as an option, or does not report as a tag: every tag
+        // is listed, so the reading finds what it always found.
+        {{"DateTimeOriginal", "Geotag"}, every},
+        {{"DateTimeOriginal", "FileAccessDate"}, every},
+        {{"EXIF:DateTimeOriginal"}, every},
+        {{"DateTimeOriginal#"}, every},
+        {{" DateTimeOriginal"}, every},
+        {{"-DateTimeOriginal"}, every},
+        {{}, every},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(listingArguments(c.tags, writable, path), c.arguments) << c.tags.join(',').toStdString();
+}
+
+TEST(TagReading, ACutReadingIsToldWithItsCause)
+{
+    EXPECT_EQ(listingCutText(QStringLiteral("a b.jpg"), ListingCut::None), QString());
+    EXPECT_EQ(listingCutText(QStringLiteral("a b.jpg"), ListingCut::OutputLimit),
+              QStringLiteral("The tags of 'a b.jpg' could not be read: ExifTool listed more than 8 MB for this file."));
+    EXPECT_EQ(listingCutText(QStringLiteral("%2.jpg"), ListingCut::TimeLimit),
+              QStringLiteral("The tags of '%2.jpg' could not be read: ExifTool took too long to read them."));
 }
 
 class MetadataReader : public ::testing::Test {

@@ -1,22 +1,29 @@
 #include "app/app.h"
+#include "app/menu_bar.h"
+#include "app/message_dialog.h"
 #include "app/product_page.h"
 #include "app/startup_steps.h"
 #include "app/tool_lookup.h"
 #include "app/writable_tags.h"
 #include "mainwindow/window1.h"
+#include "platform/process_runner.h"
 #include "platform/test_seams.h"
 #include "test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +143,116 @@ TEST_F(Startup, UnusableExifToolShowsOneMessageAndFails)
     seams::scriptMessageAnswers({1, 1});
     EXPECT_FALSE(app().Event_Opening());
     EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgExiftool2()});
+}
+
+// A stand-in ExifTool that leaves a mark once it runs, then holds its answer until the test
+// lets it go (the file "go" appears) and answers as the real one does. Its process id is in
+// "pid".
+QString heldExifTool(const testsupport::TempDir &dir)
+{
+    const QString path = dir.file(QStringLiteral("exiftool"));
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    const auto q = [&dir](const char *name) { return shellQuoteWord(dir.file(QLatin1String(name))); };
+    testsupport::writeShellScript(path, QStringLiteral("echo $$ > %1\n: > %2\nwhile [ ! -e %3 ]; do sleep 0.05; done\n"
+                                                       "exec %4 \"$@\"\n")
+                                            .arg(q("pid"), q("started"), q("go"), shellQuoteWord(real)));
+    return path;
+}
+
+// Calls `act` once, from the event loop, as soon as `marker` exists. The timer only looks:
+// what the test waits for is that state.
+std::unique_ptr<QTimer> onceExists(const QString &marker, std::function<void()> act)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), marker, act] {
+        if (!QFileInfo::exists(marker))
+            return;
+        t->stop();
+        act();
+    });
+    timer->start();
+    return timer;
+}
+
+TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
+{
+    testsupport::TempDir dir;
+    app().pathToExiftool = heldExifTool(dir);
+    app().Preferences(QStringLiteral("S"));
+    struct {
+        bool looked = false, windowShownAndOff = false, quitOn = false, openOff = false, waitCursor = false;
+        QString notice;
+    } seen;
+    const auto watcher = onceExists(dir.file(QStringLiteral("started")), [&] {
+        seen.looked = true;
+        seen.windowShownAndOff =
+            Window1::exists() && Window1::instance()->isVisible() && !Window1::instance()->isEnabled();
+        seen.quitOn = MenuBar1::item(QStringLiteral("FileQuit"))->isEnabled();
+        seen.openOff = !MenuBar1::item(QStringLiteral("FileOpenFile"))->isEnabled();
+        seen.waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        if (Message *notice = Message::current(); notice && notice->isNotice() && notice->isVisible())
+            seen.notice = notice->StaticText1()->text();
+        testsupport::writeFile(dir.file(QStringLiteral("go")), {});
+    });
+
+    seams::scriptMessageAnswers({1});  // none is wanted; one would fail the checks below, not hang
+    ASSERT_TRUE(app().Event_Opening());
+    // The event loop turned while ExifTool was held, and the window said what it waited for.
+    EXPECT_TRUE(seen.looked);
+    EXPECT_TRUE(seen.windowShownAndOff);
+    EXPECT_TRUE(seen.quitOn);
+    EXPECT_TRUE(seen.openOff);
+    EXPECT_TRUE(seen.waitCursor);
+    EXPECT_EQ(seen.notice, App::ltMsgExiftoolWait());
+    // The list came whole, and the window is as it was.
+    EXPECT_TRUE(app().exifTags.contains(QStringLiteral("datetimeoriginal")));
+    EXPECT_TRUE(Window1::instance()->isEnabled());
+    EXPECT_TRUE(MenuBar1::item(QStringLiteral("FileOpenFile"))->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(!Message::current() || !Message::current()->isVisible());
+    EXPECT_TRUE(seams::messagesShown().isEmpty());
+}
+
+TEST_F(Startup, QuitWhileWaitingForExifToolEndsStartUpAndExifTool)
+{
+    testsupport::TempDir dir;
+    app().pathToExiftool = heldExifTool(dir);  // never let go
+    app().Preferences(QStringLiteral("S"));
+    const auto watcher = onceExists(dir.file(QStringLiteral("started")),
+                                    [] { MenuBar1::item(QStringLiteral("FileQuit"))->trigger(); });
+    seams::scriptMessageAnswers({1});
+    EXPECT_FALSE(app().Event_Opening());
+    EXPECT_TRUE(seams::messagesShown().isEmpty());  // the user's own end: nothing to tell
+    EXPECT_FALSE(Window1::exists());
+    const pid_t standIn = testsupport::contentOf(dir.file(QStringLiteral("pid"))).trimmed().toInt();
+    ASSERT_GT(standIn, 0);
+    EXPECT_NE(::kill(standIn, 0), 0) << "the stand-in still runs";
+}
+
+TEST_F(Startup, AListEndedAtALimitIsToldAsSuchNotAsABrokenExifTool)
+{
+    const struct {
+        const char *script;
+        int timeLimitMs;
+        QString message;
+    } cases[] = {
+        {"exec sleep 1000\n", 300, App::ltMsgExiftoolSlow().arg(QStringLiteral("0.3"))},
+        {"printf 'Writable tags:\\n'\nexec yes ' SomeTag'\n", 0, App::ltMsgExiftoolFlood().arg(QStringLiteral("8"))},
+    };
+    for (const auto &c : cases) {
+        testsupport::resetApplication();
+        testsupport::TempDir dir;
+        const QString tool = dir.file(QStringLiteral("exiftool"));
+        ASSERT_TRUE(testsupport::writeShellScript(tool, QString::fromLatin1(c.script)));
+        app().pathToExiftool = tool;
+        app().Preferences(QStringLiteral("S"));
+        setWritableTagsTimeLimitForTesting(c.timeLimitMs);
+        seams::scriptMessageAnswers({1});
+        EXPECT_FALSE(app().Event_Opening()) << c.script;
+        setWritableTagsTimeLimitForTesting(0);
+        EXPECT_EQ(seams::messagesShown(), QStringList{c.message}) << c.script;
+    }
 }
 
 TEST(StartupSteps, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)

@@ -14,6 +14,43 @@ void setModified(const QString &path, const QDateTime &when)
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
+// A copy, at `path`, of a JPEG whose DateTimeOriginal is 2021:06:15 14:03:27 and whose XMP
+// description has 9 MB, which ExifTool keeps as extended XMP: its whole tag listing runs over
+// the output limit. ExifTool writes the original once per test program.
+bool copyLargeDescriptionJpeg(const QString &path)
+{
+    static testsupport::TempDir dir;
+    static const QString original = [] {
+        const QString jpeg = dir.file(QStringLiteral("large description.jpg"));
+        const QString text = dir.file(QStringLiteral("description.txt"));
+        if (!testsupport::makeJpeg(jpeg) || !testsupport::writeFile(text, QByteArray(9'000'000, 'x')))
+            return QString();
+        testsupport::exiftool({"-q", "-overwrite_original", "-DateTimeOriginal=2021:06:15 14:03:27",
+                               "-XMP-dc:Description<=" + text, "--", jpeg});
+        return QFileInfo(jpeg).size() > 9'000'000 ? jpeg : QString();
+    }();
+    return !original.isEmpty() && QFile::copy(original, path);
+}
+
+// The three passes that read a file's dates: renaming by date and file dates, or pass 1 with
+// the date of `tag` (written to the creation-date tags as well).
+BatchJob renameByDateWithFileDates()
+{
+    BatchJob job;
+    job.rename = true;
+    job.docname = QStringLiteral("%d_%n");
+    job.modifyDateFile = true;
+    return job;
+}
+BatchJob dateFromTag(const QString &tag)
+{
+    BatchJob job;
+    job.overwrite = true;
+    job.useDate = 5;
+    job.exifDateField = tag;
+    job.createDateTags = true;
+    return job;
+}
 
 
 } // namespace
@@ -163,4 +200,54 @@ TEST_F(BatchTest, FileDatesFollowTheMetadataWithTheShiftAppliedOnce)
     EXPECT_EQ(tag(files[2], "CreateDate"), "2021:01:01 10:00:00");
     EXPECT_EQ(QFileInfo(files[2]).lastModified(), QDateTime(QDate(2021, 1, 1), QTime(11, 0, 0)));
     EXPECT_TRUE(recorder.notes.contains(QStringList{"File dates updated", "1 of 3: d 1.jpg"}));
+}
+
+// Renaming by date and file dates read the date tags alone: a large tag of another kind,
+// which would take the whole listing past its output limit, stops neither.
+TEST_F(BatchTest, DateReadsPassOverALargeDescription)
+{
+    const QString path = dir.file(QStringLiteral("IMG 1.jpg"));
+    ASSERT_TRUE(copyLargeDescriptionJpeg(path));
+    app().theFiles = {path};
+    BatchJob job = renameByDateWithFileDates();
+    run(job);
+    const QString renamed = dir.file(QStringLiteral("20210615_IMG 1.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(renamed)) << recorder.notes.value(0).join('|').toStdString();
+    EXPECT_EQ(QFileInfo(renamed).lastModified(), QDateTime(QDate(2021, 6, 15), QTime(14, 3, 27)));
+    EXPECT_EQ(recorder.notes, (QList<QStringList>{{"File renamed", "1 of 1: IMG 1 -> 20210615_IMG 1.jpg"},
+                                                  {"File dates updated", "1 of 1: 20210615_IMG 1.jpg"},
+                                                  {"Processing finished", "1 file(s) processed."}}));
+
+    // The date source "another tag" reads that one tag.
+    recorder.notes.clear();
+    app().theFiles = {renamed};
+    job = dateFromTag(QStringLiteral("DateTimeOriginal"));
+    run(job);
+    EXPECT_EQ(tag(renamed, "CreateDate"), "2021:06:15 14:03:27") << recorder.notes.value(0).join('|').toStdString();
+}
+
+// A reading that does reach the output limit (the date order names the large tag) is told
+// for its file, in every pass, and the file is left as it was.
+TEST_F(BatchTest, AReadingCutAtTheOutputLimitIsToldForItsFile)
+{
+    const QString path = dir.file(QStringLiteral("big $(x).jpg"));
+    ASSERT_TRUE(copyLargeDescriptionJpeg(path));
+    const QDateTime written = QFileInfo(path).lastModified();
+    app().theFiles = {path};
+    app().setDates = {QStringLiteral("0-Description"), QStringLiteral("1-DateTimeOriginal")};
+    const QString why = QStringLiteral("The tags of 'big $(x).jpg' could not be read: ExifTool listed more than 8 MB "
+                                       "for this file.");
+    BatchJob job = renameByDateWithFileDates();
+    run(job);
+    EXPECT_EQ(recorder.notes, (QList<QStringList>{{"File not renamed", "1 of 1: " + why},
+                                                  {"File dates not modified", "1 of 1: " + why},
+                                                  {"Processing finished", "No files processed."}}));
+
+    recorder.notes.clear();
+    app().theFiles = {path};
+    job = dateFromTag(QStringLiteral("Description"));
+    run(job);
+    EXPECT_EQ(recorder.notes.value(0), (QStringList{"Error", "1 of 1: big $(x).jpg\n" + why}));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
 }

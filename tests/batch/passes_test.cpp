@@ -64,7 +64,7 @@ TEST(RenamePass, CollisionsNumbersAndNotifications)
     BatchState s;
     s.lastFile = files.size() - 1;
     QList<QStringList> posted;
-    renameFiles(job, s, files, [](qint64) { return QStringList(); }, [&](const QStringList &n) { posted << n; });
+    renameFiles(job, s, files, [](qint64) { return MetadataReading(); }, [&](const QStringList &n) { posted << n; });
 
     EXPECT_TRUE(QFileInfo::exists(dir.file("Holiday.jpg")));
     for (int i = 0; i < 6; ++i)
@@ -130,7 +130,7 @@ TEST(FileDatePass, DatesShiftsAndReports)
     s.lastFile = 2;
     QList<QStringList> posted;
     const auto reader = [](qint64 row) {
-        return FileDateReading{row == 0 ? QStringList{"0", "2021", "07", "04", "05", "06", "07", "0"} : QStringList(), {}};
+        return FileDateReading{row == 0 ? QStringList{"0", "2021", "07", "04", "05", "06", "07", "0"} : QStringList(), {}, {}};
     };
     fileDatePass(job, s, files, reader, fileItemDateSetter(), [&](const QStringList &n) { posted << n; });
     EXPECT_EQ(QFileInfo(files[0]).lastModified(), QDateTime(QDate(2021, 7, 4), QTime(5, 6, 7)));
@@ -155,8 +155,8 @@ TEST(FileDatePass, FixedShiftAppliedOnce)
     s.isStatic = 3600;
     s.shHours = 1;
     s.shiftedInPass1 = {true, false};
-    const FileDateReading fromOriginal{{"0", "2021", "07", "04", "06", "06", "07", "0"}, "2021:07:04 06:06:07"};
-    const FileDateReading fromAnotherTag{{"0", "2021", "07", "04", "05", "06", "07", "0"}, "0"};
+    const FileDateReading fromOriginal{{"0", "2021", "07", "04", "06", "06", "07", "0"}, "2021:07:04 06:06:07", {}};
+    const FileDateReading fromAnotherTag{{"0", "2021", "07", "04", "05", "06", "07", "0"}, "0", {}};
     EXPECT_EQ(fileDateShift(job, s, 0, fromOriginal), 0);       // the date read carries the shift
     EXPECT_EQ(fileDateShift(job, s, 0, fromAnotherTag), 3600);  // a tag pass 1 did not move
     EXPECT_EQ(fileDateShift(job, s, 1, fromOriginal), 3600);    // this file's run moved nothing

@@ -1,0 +1,54 @@
+#include "app/startup_wait.h"
+
+#include "app/app.h"
+#include "app/menu_bar.h"
+#include "app/message_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The menu bars share their actions, so those of one bar are every window's.
+QList<QAction *> menuCommands(QWidget *window)
+{
+    QList<QAction *> commands;
+    if (const QMenuBar *bar = window ? window->findChild<QMenuBar *>() : nullptr)
+        for (const QAction *menuAction : bar->actions())
+            if (const QMenu *menu = menuAction->menu())
+                commands += menu->actions();
+    return commands;
+}
+
+} // namespace
+
+StartupWait::StartupWait(QWidget *mainWindow) : m_window(mainWindow)
+{
+    const QAction *quit = MenuBar1::item(QStringLiteral("FileQuit"));
+    for (QAction *command : menuCommands(mainWindow))
+        if (command != quit && !command->isSeparator() && command->isEnabled()) {
+            command->setEnabled(false);
+            m_switchedOff << command;
+        }
+    if (m_window)
+        m_window->setEnabled(false);
+    // A notice of its own: the main window's status line would be greyed with the window. Its
+    // menu bar offers Quit, and the main window's close button works as ever.
+    Message::hideFirstButton();
+    app().showMessage(App::ltMsgExiftoolWait(), QStringLiteral("P"));
+    // After the notice, which puts the arrow back for the messages that wait for an answer.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+StartupWait::~StartupWait()
+{
+    QApplication::restoreOverrideCursor();
+    Message::closeIfOpen();
+    if (m_window)
+        m_window->setEnabled(true);
+    for (const QPointer<QAction> &command : m_switchedOff)
+        if (command)
+            command->setEnabled(true);
+}
