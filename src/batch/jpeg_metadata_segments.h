@@ -21,9 +21,10 @@ struct JpegSegments {
 };
 std::optional<JpegSegments> readJpegSegments(const QString &path);
 
-// Whether the file after a run (`after`) still holds each block in one segment, as
-// `before` did or as a new block needs, and kept the XMP it had or was given.
-bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
+// Two measured segment counts compared: whether the file after a run (`after`) still holds
+// each block in one segment, as `before` did or as a new block needs, and kept the XMP it had
+// or was given.
+bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
 
 // The IPTC block of a JPEG file, from its "Photoshop 3.0" segments (empty when it has none).
 // None when the file is no JPEG file, cannot be read, or holds more such segments than a
