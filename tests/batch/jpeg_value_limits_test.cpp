@@ -446,6 +446,18 @@ TEST_F(JpegLimitTest, KeywordListsAreCountedAsTheyAreWritten)
     const qint64 most = limitOnLine(recorder.problems[0], App::ltTab2Keywords(), job.keywords.size());
     EXPECT_GT(most, 2400 * 5) << bars(recorder.problems[0]).toStdString();
     EXPECT_EQ(testsupport::contentOf(other), before);
+
+    // The count stays on the safe side: as many keywords as the line names are written whole.
+    recorder = {};
+    job.keywords = job.keywords.left(int(most));
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed());
+    const std::optional<JpegSegments> atLimit = readJpegSegments(other);
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->xmp, 1);
+    EXPECT_EQ(atLimit->extendedXmp, 0);
 }
 
 // A free tag's XMP structure: 1,500 cities in one value are 25 kB of text, which ExifTool
