@@ -38,7 +38,15 @@ std::optional<QString> between(const QString &text, const QString &start, const 
     return text.mid(from, e - from);
 }
 
+int &requestLimitOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
 } // namespace
+
+void setUpdateRequestMsForTesting(int ms) { requestLimitOverride() = ms; }
 
 double leadingDecimal(const QString &text)
 {
@@ -78,7 +86,8 @@ QNetworkReply *boundedPost(QNetworkAccessManager &manager, const QUrl &url)
 {
     QNetworkReply *reply = manager.post(QNetworkRequest(url), QByteArray());
     // A total limit: a server that trickles bytes must not keep the check alive.
-    QTimer::singleShot(kUpdateRequestMs, Qt::PreciseTimer, reply, [reply] {
+    const int limit = requestLimitOverride() > 0 ? requestLimitOverride() : kUpdateRequestMs;
+    QTimer::singleShot(limit, Qt::PreciseTimer, reply, [reply] {
         if (reply->isRunning())
             reply->abort();
     });

@@ -26,6 +26,10 @@ class QUrl;
 constexpr int kUpdateRequestMs = 5000;
 constexpr qint64 kUpdateReplyBytes = 64 * 1024;
 
+// Tests set the limit their case needs (0 puts kUpdateRequestMs back): on a busy machine even
+// 127.0.0.1 can take longer to answer, and a test of the limit itself need not wait as long.
+void setUpdateRequestMsForTesting(int ms);
+
 // Posts an empty request that is aborted after kUpdateRequestMs in all, or as soon as its
 // reply grows beyond kUpdateReplyBytes.
 QNetworkReply *boundedPost(QNetworkAccessManager &manager, const QUrl &url);

@@ -1,24 +1,22 @@
 #include "batch/coordinate_text.h"
 
-#include <QRegularExpression>
+#include "batch/number_text.h"
+
 #include <cmath>
 
 CoordinateReading readCoordinate(Axis axis, const QString &field)
 {
-    // [0-9], not \d: digits of other scripts would not convert.
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(?:[0-9]+(?:[.,][0-9]*)?|[.,][0-9]+)$"));
     QString text = field.trimmed();
     if (text.isEmpty())
         return {};
-    if (!plain.match(text).hasMatch())
-        return {CoordinateReading::NotANumber};
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return {CoordinateReading::NotANumber};
-    const double limit = axis == Axis::Latitude ? 90 : axis == Axis::Longitude ? 180 : INFINITY;
-    if (std::fabs(number) > limit)
-        return {CoordinateReading::OutOfRange, number};
-    return {CoordinateReading::Number, number};
+    // A decimal comma; a second separator is left in place and ends the number.
+    if (const qsizetype comma = text.indexOf(QLatin1Char(',')); comma >= 0)
+        text[comma] = QLatin1Char('.');
+    const LeadingNumber leading = leadingNumberOf(text);
+    if (leading.length != text.size() || !leading.converted || !std::isfinite(leading.value))
+        return {CoordinateReading::NotANumber, leading.value};
+    const double limit = axis == Axis::Latitude ? 90 : axis == Axis::Longitude ? 180 : kMaxElevationMetres;
+    if (std::fabs(leading.value) > limit)
+        return {CoordinateReading::OutOfRange, leading.value};
+    return {CoordinateReading::Number, leading.value};
 }

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <limits>
 
-double leadingNumber(const QString &text)
+LeadingNumber leadingNumberOf(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch m = number.match(text.trimmed());
+    // [0-9], not \d: digits of other scripts would not convert.
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)"));
+    const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
-        return 0;
+        return {};
     bool ok = false;
     const double value = m.captured(0).toDouble(&ok);
-    return ok ? value : 0;
+    return {m.capturedLength(0), ok, ok ? value : 0};
+}
+
+double leadingNumber(const QString &text)
+{
+    return leadingNumberOf(text.trimmed()).value;
 }
 
 qint64 leadingInteger(const QString &text)

@@ -4,6 +4,15 @@
 
 #include <QString>
 
+// The number at the start of `text` as it stands (nothing trimmed): an optional sign, ASCII
+// digits and at most one decimal point, with at least one digit.
+struct LeadingNumber {
+    qsizetype length = 0;  // characters taken; 0 when the text begins with no number
+    bool converted = false;  // false also when the digits are beyond the double range
+    double value = 0;      // 0 unless converted
+};
+LeadingNumber leadingNumberOf(const QString &text);
+
 double leadingNumber(const QString &text);
 // The leading number truncated toward zero, clamped to the 64-bit range.
 qint64 leadingInteger(const QString &text);

@@ -1,6 +1,7 @@
 #include "batch/tag_args.h"
 
 #include "app/app.h"
+#include "batch/coordinate_text.h"
 #include "batch/job_validation.h"
 #include "batch/number_text.h"
 
@@ -175,14 +176,11 @@ void addGpsArgs(const BatchJob &job, BatchState &s)
 {
     const std::pair<Axis, QString> fields[] = {
         {Axis::Latitude, job.latitude}, {Axis::Longitude, job.longitude}, {Axis::Altitude, job.elevation}};
+    // The reading the check judges (checkCoordinateFields), so what is written is what passed.
     for (const auto &[axis, field] : fields) {
-        QString text = fieldValue(field);
-        if (text.isEmpty())
-            continue;
-        const qsizetype comma = text.indexOf(QLatin1Char(','));
-        if (comma >= 0)
-            text[comma] = QLatin1Char('.');
-        addCoordinate(s, axis, leadingNumber(text));
+        const CoordinateReading reading = readCoordinate(axis, fieldValue(field));
+        if (reading.verdict != CoordinateReading::Empty)
+            addCoordinate(s, axis, reading.number);
     }
 }
 

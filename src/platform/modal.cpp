@@ -11,13 +11,22 @@
 namespace {
 constexpr int kModalPollMs = 100;
 
+// Modal loops still running. An answered dialog is hidden before its loop returns, and
+// timers due in that last turn still fire inside the loop: a question asked from one would
+// open there, and its answer would be the one the code below the dialog reads.
+int &runningModalLoops()
+{
+    static int loops = 0;
+    return loops;
+}
+
 // Looks after `delayMs`, and again every kModalPollMs while a modal window is open (its own
 // loop keeps the events flowing) or `busy` says so. A timer bound to `context` never fires
 // once it has ended.
 void runWhenNoModal(int delayMs, QObject *context, std::function<void()> action, std::function<bool()> busy)
 {
     QTimer::singleShot(delayMs, context, [context, action = std::move(action), busy = std::move(busy)]() mutable {
-        if (QApplication::activeModalWidget() || (busy && busy()))
+        if (QApplication::activeModalWidget() || runningModalLoops() > 0 || (busy && busy()))
             runWhenNoModal(kModalPollMs, context, std::move(action), std::move(busy));
         else
             action();
@@ -50,6 +59,10 @@ int execModal(QDialog &dialog)
         if (QWindow *own = dialog.windowHandle(); own && outer->window()->windowHandle())
             own->setTransientParent(outer->window()->windowHandle());
     }
+    struct Running {
+        Running() { ++runningModalLoops(); }
+        ~Running() { --runningModalLoops(); }
+    } running;
     return dialog.exec();
 }
 

@@ -11,7 +11,7 @@ class QObject;
 // window manager keeps it in front where it can be answered.
 int execModal(QDialog &dialog);
 
-// Runs `action` from the event loop once no modal window is open and `busy` (when given)
-// says false: at the next turn when that is so, otherwise as soon as it is. Nothing runs
-// when `context` ends first.
+// Runs `action` from the event loop once no modal window is open, nor the loop of one that
+// was just answered, and `busy` (when given) says false: at the next turn when that is so,
+// otherwise as soon as it is. Nothing runs when `context` ends first.
 void whenNoModalWindow(QObject *context, std::function<void()> action, std::function<bool()> busy = {});

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTest>
 #include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -56,7 +56,9 @@ TEST(UpdateNotice, ComparesTheAnnouncedVersion)
 // How the local server answers one path.
 struct Reply {
     QByteArray body;
-    enum Kind { Whole, Streamed, Drip } kind = Whole; // Streamed: no length, closed at the end
+    // Streamed: no length, closed at the end. Held: sent whole on release(), and the closing
+    // is left to the client, which does so once it has read the reply.
+    enum Kind { Whole, Streamed, Drip, Held } kind = Whole;
 };
 
 // A small HTTP server on 127.0.0.1 that answers every request by its path.
@@ -77,16 +79,36 @@ public:
         });
     }
     QUrl page() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/products/tarvelin/").arg(m_server.serverPort())); }
+    // Sends the held replies.
+    void release()
+    {
+        for (const auto &[socket, body] : std::as_const(m_held))
+            if (socket) {
+                QObject::connect(socket, &QTcpSocket::disconnected, [this] { ++m_heldRepliesRead; });
+                socket->write(wholeReply(body));
+            }
+        m_held.clear();
+    }
     QStringList m_requests;
+    int m_heldRepliesRead = 0;  // released replies whose client closed the connection
 
 private:
-    static void answer(QTcpSocket *s, const Reply &reply)
+    static QByteArray wholeReply(const QByteArray &body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    void answer(QTcpSocket *s, const Reply &reply)
     {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nConnection: close\r\n";
         switch (reply.kind) {
         case Reply::Whole:
-            s->write(head + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+            s->write(wholeReply(reply.body));
             s->disconnectFromHost();
+            break;
+        case Reply::Held:
+            m_held.append({s, reply.body});
             break;
         case Reply::Streamed:
             s->write(head + "\r\n");
@@ -106,23 +128,22 @@ private:
 
     QTcpServer m_server;
     QHash<QString, Reply> m_files;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };
 
 const QString kMessagePath = QStringLiteral("/products/tarvelin/files/trv-message.js");
 const QString kVersionPath = QStringLiteral("/products/tarvelin/files/trv-version.js");
 
+// How long a wait for a state may last before the test counts it as never coming: far beyond
+// what a machine under heavy load takes, yet it ends a test that hangs.
+constexpr int kHangMs = 60000;
+
+// Runs a whole check; false when it did not end.
 bool runCheck()
 {
-    QEventLoop loop;
     bool finished = false;
-    startUpdateCheck([&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(9000, &loop, &QEventLoop::quit);
-    if (!finished)
-        loop.exec();
-    return finished;
+    startUpdateCheck([&] { finished = true; });
+    return QTest::qWaitFor([&] { return finished; }, kHangMs);
 }
 
 class UpdateCheck : public ::testing::Test {
@@ -131,9 +152,13 @@ protected:
     {
         testsupport::resetApplication();
         urlsOpened().clear();
+        // The local server answers at once; only a busy machine makes a reply late, and a late
+        // reply must not count as none. The tests of the limit itself set their own.
+        setUpdateRequestMsForTesting(kHangMs);
     }
     void TearDown() override
     {
+        setUpdateRequestMsForTesting(0);
         setProductPageForTesting(QUrl());
         testsupport::resetApplication();
     }
@@ -186,10 +211,13 @@ TEST_F(UpdateCheck, EachRequestEndsInTimeAndLargeRepliesAreDropped)
         LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, c.version}});
         setProductPageForTesting(server.page());
         seams::scriptMessageAnswers({1});
-        EXPECT_TRUE(runCheck()) << c.what; // ended within its 5 s
+        // The trickle would last for hours: only the limit ends it (the size cases end by size).
+        setUpdateRequestMsForTesting(c.version.kind == Reply::Drip ? 1000 : kHangMs);
+        EXPECT_TRUE(runCheck()) << c.what;
         EXPECT_EQ(server.m_requests.size(), 2) << c.what;
         EXPECT_TRUE(seams::messagesShown().isEmpty()) << c.what;
     }
+    setUpdateRequestMsForTesting(kHangMs);
     // Just within the bound the reply counts.
     LocalServer server({{kVersionPath, {newer + QByteArray(kUpdateReplyBytes - newer.size(), ' '), Reply::Streamed}}});
     setProductPageForTesting(server.page());
@@ -200,22 +228,28 @@ TEST_F(UpdateCheck, EachRequestEndsInTimeAndLargeRepliesAreDropped)
 
 TEST_F(UpdateCheck, TheNoticeWaitsUntilAnOpenQuestionIsAnswered)
 {
-    LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, {"document.write('v11.3');"}}});
+    LocalServer server({{kMessagePath, {"document.write(\"x\");"}},
+                        {kVersionPath, {"document.write('v11.3');", Reply::Held}}});
     setProductPageForTesting(server.page());
     bool finished = false;
-    QElapsedTimer sinceReplies;
+    startUpdateCheck([&] { finished = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.m_requests.size() == 2; }, kHangMs));
+
+    // The announcement comes while a question is open; once the check has read it, and a
+    // while later, the question is still alone on screen.
+    QElapsedTimer sinceRead;
     openwindows::onMessage(QStringLiteral("Are you sure"), [&](Message *question) {
-        startUpdateCheck([&] { finished = true; });
-        // Both replies are in, and a while later the question is still alone on screen.
+        server.release();
         openwindows::once([&] {
-            if (server.m_requests.size() == 2 && !sinceReplies.isValid())
-                sinceReplies.start();
-            return sinceReplies.isValid() && sinceReplies.elapsed() > 500;
+            if (server.m_heldRepliesRead == 1 && !sinceRead.isValid())
+                sinceRead.start();
+            return sinceRead.isValid() && sinceRead.elapsed() > 500;
         }, [&, question] {
             EXPECT_EQ(openwindows::message(App::ltNewVersion().left(10)), nullptr);
             EXPECT_EQ(QApplication::activeModalWidget(), question);
+            EXPECT_FALSE(finished);
             question->PushButton2()->click();
-        });
+        }, 1500);
     });
     app().showMessage(App::ltMsg10images(), QStringLiteral("C"));
     EXPECT_EQ(app().msgOK, 0); // the question's own answer
@@ -223,33 +257,31 @@ TEST_F(UpdateCheck, TheNoticeWaitsUntilAnOpenQuestionIsAnswered)
 
     // Then the notice comes, in a window of its own, and its answer counts.
     openwindows::onMessage(App::ltNewVersion().left(10), [](Message *notice) { notice->PushButton1()->click(); });
-    for (int i = 0; i < 300 && !finished; ++i)
-        QTest::qWait(20);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kHangMs));
     EXPECT_EQ(urlsOpened(), QList<QUrl>{server.page()});
 }
 
 TEST_F(UpdateCheck, TheNoticeWaitsUntilNoBatchRuns)
 {
-    LocalServer server({{kMessagePath, {"document.write(\"x\");"}}, {kVersionPath, {"document.write('v11.3');"}}});
+    LocalServer server({{kMessagePath, {"document.write(\"x\");"}},
+                        {kVersionPath, {"document.write('v11.3');", Reply::Held}}});
     setProductPageForTesting(server.page());
     seams::scriptMessageAnswers({1});
     bool finished = false;
     app().isProcessing = true;
     startUpdateCheck([&] { finished = true; });
-    // Both replies are in, and a while later the batch still runs without the question.
-    for (int i = 0; i < 300 && server.m_requests.size() < 2; ++i)
-        QTest::qWait(20);
-    ASSERT_EQ(server.m_requests.size(), 2);
+    // The check has read the announcement, and a while later the batch still runs without
+    // the question.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.m_requests.size() == 2; }, kHangMs));
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.m_heldRepliesRead == 1; }, kHangMs));
     QTest::qWait(500);
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     EXPECT_FALSE(finished);
 
     // Once the batch has ended the question comes, and its answer counts.
     app().isProcessing = false;
-    for (int i = 0; i < 300 && !finished; ++i)
-        QTest::qWait(20);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kHangMs));
     EXPECT_EQ(seams::messagesShown(), QStringList{kNotice113});
     EXPECT_EQ(urlsOpened(), QList<QUrl>{server.page()});
 }
