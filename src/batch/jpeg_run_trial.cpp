@@ -103,6 +103,8 @@ bool saysExifTooLarge(const QString &output) { return output.contains(QLatin1Str
 JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegments &before,
                                             const QList<QStringList> &runs, const CopyWriter &writeCopy)
 {
+    if (runs.isEmpty())
+        return {};
     QString whyNoFolder;
     const QString folder = privateTempFolderNow(QString(), &whyNoFolder);
     if (folder.isEmpty())

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 #include <cerrno>
@@ -38,8 +37,11 @@ int openFolder(const QByteArray &path)
 // The system's reason for the last call that failed, with the path it failed on.
 void noteFailure(QString *whyNot, const QByteArray &path, int error)
 {
-    if (whyNot)
-        *whyNot = path.isEmpty() ? qt_error_string(error) : QFile::decodeName(path) + QStringLiteral(": ") + qt_error_string(error);
+    if (!whyNot)
+        return;
+    *whyNot = qt_error_string(error);
+    if (!path.isEmpty())
+        whyNot->prepend(QFile::decodeName(path) + QStringLiteral(": "));
 }
 
 // Makes the folder when it is missing and takes it when it is this user's own real folder,
@@ -110,8 +112,11 @@ QString makePrivateTempFolder(const QString &base, QString *whyNot)
     const QString first = withSlash(base) + QStringLiteral("tarvelin-") + QString::number(::getuid());
     for (int i = 0; i < kFolderNames; ++i) {
         const QString path = i == 0 ? first : first + QLatin1Char('-') + QString::number(i);
-        if (claimFolder(QFile::encodeName(path), whyNot) && isPrivateFolder(path))
+        if (!claimFolder(QFile::encodeName(path), whyNot))
+            continue;
+        if (isPrivateFolder(path))
             return path + QLatin1Char('/');
+        noteFailure(whyNot, QFile::encodeName(path), EEXIST);  // swapped since it was claimed
     }
     return {};
 }
