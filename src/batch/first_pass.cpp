@@ -5,6 +5,7 @@
 #include "batch/batch_stop.h"
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
+#include "batch/in_place_run.h"
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
@@ -122,29 +123,57 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why)
 void refuseTooLong(BatchState &s, const BatchServices &services) { refuse(s, services, App::ltErrorTooLongJpeg()); }
 
 // Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
-// an earlier one has changed the file, `original` puts it back. Should that fail too, the
-// user is told where the copy of the file's old content stays.
-void writeRuns(const BatchJob &job, BatchState &s, const QList<QStringList> &runs, FileSnapshot *original,
-               BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+// an earlier one has changed the file, `original` puts it back. Should that not be possible
+// (the file was replaced meanwhile, or the write failed), the user is told where the copy of
+// the file's old content stays. A file written in place is refused first when its disk has
+// not the room that takes, and a run that did not stay in place is reported.
+void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
+               FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
 {
+    if (rewritesInPlace(runs.first())) {
+        const qint64 needed = roomToRewriteInPlace(QFileInfo(path).size(), runs);
+        const std::optional<qint64> room = freeRoomFor(path);
+        if (room && *room < needed) {
+            const QString reason = noRoomToRewriteInPlaceText(*room, needed);
+            log.writeHead(job.settings.exiftool, runs.last());
+            log.writeTail({1, reason});
+            services.notify({App::ltError() + QStringLiteral(": ") + reason, s.progressText});
+            leaveUntouched(s);
+            return;
+        }
+    }
     for (qsizetype i = 0; i < runs.size(); ++i) {
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
+        std::optional<InPlaceWriteWatch> watch;
+        if (rewritesInPlace(runs[i]))
+            watch.emplace(path);
         const ProcessResult result = exiftool.run(runs[i]);
         const TagRunOutcome outcome{result.exitCode, result.output};
         if (outcome.exitCode != 0) {
             // A run that fails leaves the file as it was; one after another did not.
-            if (i > 0 && original && !original->restore())
-                services.notify({App::ltError() + QStringLiteral(": ") + original->copyPath(), s.progressText});
+            if (i > 0 && original) {
+                const FileSnapshot::RestoreOutcome restored = original->restore();
+                if (restored.result != FileSnapshot::Restore::Done)
+                    services.notify({App::ltError() + QStringLiteral(": ") + keptCopyText(restored, original->copyPath()),
+                                     s.progressText});
+            }
             if (saysExifTooLarge(outcome.output))
                 refuseTooLong(s, services);
             else
                 services.notify(tagRunNotification(outcome, s.progressText));
-        } else if (i == runs.size() - 1) {
-            s.changed = 1;
-            if (s.fileIndex < s.shiftedInPass1.size())
-                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
-            services.notify(tagRunNotification(outcome, s.progressText));
+        } else {
+            if (const QString moved = watch ? notInPlaceText(watch->outcome()) : QString(); !moved.isEmpty())
+                services.notify({App::ltError() + QStringLiteral(": ") + moved, s.progressText});
+            // The file a later run's failure puts the copy back into is the one this run left.
+            if (original)
+                original->noteFileAsWritten();
+            if (i == runs.size() - 1) {
+                s.changed = 1;
+                if (s.fileIndex < s.shiftedInPass1.size())
+                    s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+                services.notify(tagRunNotification(outcome, s.progressText));
+            }
         }
         log.writeTail(outcome);
         if (outcome.exitCode != 0)
@@ -178,12 +207,11 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         QString whyNot;
         original = FileSnapshot::take(path, &whyNot);
         if (!original) {
-            services.notify({App::ltError() + QStringLiteral(": ") + whyNot, s.progressText});
-            leaveUntouched(s);
+            refuse(s, services, whyNot);
             return;
         }
     }
-    writeRuns(job, s, runs, original.get(), log, exiftool, services);
+    writeRuns(job, s, path, runs, original.get(), log, exiftool, services);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/private_temp.h"
 
-int removeLeftoverThumbnails(const QString &tempFolder)
+int removeLeftoverTempFiles(const QString &tempFolder)
 {
     return removePrivateFiles(tempFolder, QStringLiteral("trv-"));
 }

@@ -42,7 +42,7 @@ Window1::Window1()
     Event_Opening();
     // Quitting through the menu closes no window; the left-over thumbnails go all the same.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [] { removeLeftoverThumbnails(app().pathToTemp); });
+            [] { removeLeftoverTempFiles(app().pathToTemp); });
     show();
 }
 

@@ -120,7 +120,7 @@ void Window1::Event_Opening()
 
 void Window1::Event_Closing()
 {
-    removeLeftoverThumbnails(app().pathToTemp);
+    removeLeftoverTempFiles(app().pathToTemp);
     app().initSidebar();
 }
 

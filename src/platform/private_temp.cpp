@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,22 @@ bool makeFolderPath(const QByteArray &path, QString *whyNot)
         return false;
     }
     return true;
+}
+
+// Removes the regular file `name` in the folder `folderFd` unless another open of it holds a
+// lock: a file in use (the safety copy of a running batch, in this program or another) stays.
+// The lock is held across the removal, so a file its maker locks a moment later is no longer
+// there by that name, which its maker notices.
+bool removeUnlessLocked(int folderFd, const char *name)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
 }
 
 QString withSlash(const QString &path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
@@ -174,9 +191,7 @@ int removePrivateFiles(const QString &folder, const QString &prefix)
         const QByteArray name(entry->d_name);
         if (!name.startsWith(start))
             continue;
-        struct stat file {};
-        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode)
-            && ::unlinkat(fd, entry->d_name, 0) == 0)
+        if (removeUnlessLocked(fd, entry->d_name))
             ++removed;
     }
     ::closedir(dir); // closes fd as well

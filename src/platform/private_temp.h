@@ -33,7 +33,8 @@ QString privateTempFolderNow(const QString &current = QString(), QString *whyNot
 // Removes the regular files directly in `folder` whose names begin with `prefix`, and only
 // when the folder passes the check. It works inside the folder it checked (opened once,
 // no link followed), so a folder swapped meanwhile loses nothing; links, folders and other
-// names stay. Returns the number of files removed.
+// names stay, and so does a file that another open of it holds under a lock (flock). Returns
+// the number of files removed.
 int removePrivateFiles(const QString &folder, const QString &prefix);
 
 // Whether `bytes` more fit in `folder` now: empty when they do, otherwise the system's reason

@@ -3,6 +3,7 @@
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
+#include "exiftool_proxy.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "platform/file_dates.h"
 
@@ -30,41 +31,15 @@ QString latin1Jpeg(const testsupport::TempDir &dir, const QString &name, const Q
 // fails as a full disk would make it fail.
 QString writeFailingProxy(const QString &folder, const QString &failing)
 {
-    const QString path = folder + QStringLiteral("/exiftool-proxy");
-    QByteArray script = R"(#!/usr/bin/perl
-$| = 1;
-my ($real, $failing) = ('@REAL@', '@FAILING@');
-exec($real, @ARGV) unless grep { $_ eq '-stay_open' } @ARGV;
-my @command;
-while (my $line = <STDIN>) {
-    chomp $line;
-    exit 0 if $line eq 'False' && @command && $command[-1] eq '-stay_open';
-    if ($line !~ /^-execute(\d*)$/) { push @command, $line; next; }
-    my ($id, $status, @lines) = ($1, '');
-    while (@command) {
-        my $word = shift @command;
-        if ($word eq '-echo3') { $status = shift @command; } else { push @lines, $word; }
-    }
-    my ($output, $code) = ("Error: Error writing output file - $failing\n", 1);
-    unless ($lines[-1] eq $failing && !grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @lines) {
-        open(my $args, '>', "$0.args") or die;
-        print $args map { "$_\n" } @lines;
-        close $args;
-        open(my $run, '-|', $real, '-@', "$0.args") or die;
-        local $/;
-        $output = <$run> // '';
-        close $run;
-        $code = $? >> 8;
-    }
-    $status =~ s/\$\{status\}/$code/;
-    print $output, "$status\n{ready$id}\n";
+    QByteArray answer = R"(
+my $failing = '@FAILING@';
+sub answer {
+    return () if $_[-1] ne $failing || grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @_;
+    return ("Error: Error writing output file - $failing\n", 1);
 }
 )";
-    script.replace("@REAL@", app().pathToExiftool.toUtf8()).replace("@FAILING@", failing.toUtf8());
-    if (!testsupport::writeFile(path, script))
-        return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    answer.replace("@FAILING@", perlQuoted(failing));
+    return writeExifToolProxy(folder + QStringLiteral("/exiftool-proxy"), answer);
 }
 
 } // namespace

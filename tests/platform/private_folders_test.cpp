@@ -56,11 +56,11 @@ TEST(PrivateTempFolder, CleanUpRemovesOnlyOwnThumbnailFilesInTheCheckedFolder)
     ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("trv-link")));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("trv-folder")));
 
-    EXPECT_EQ(removeLeftoverThumbnails(folder), 2);
+    EXPECT_EQ(removeLeftoverTempFiles(folder), 2);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList({"other.jpg", "trv-folder", "trv-link"}));
     EXPECT_EQ(contentOf(kept), "keep");
-    EXPECT_EQ(removeLeftoverThumbnails(QString()), 0);
+    EXPECT_EQ(removeLeftoverTempFiles(QString()), 0);
 }
 
 TEST(PrivateTempFolder, AFolderSwappedForALinkIsNeitherCleanedNorUsed)
@@ -77,7 +77,7 @@ TEST(PrivateTempFolder, AFolderSwappedForALinkIsNeitherCleanedNorUsed)
     ASSERT_TRUE(QFile::link(victim.path(), folder.chopped(1)));
 
     EXPECT_FALSE(isPrivateFolder(folder));
-    EXPECT_EQ(removeLeftoverThumbnails(folder), 0);
+    EXPECT_EQ(removeLeftoverTempFiles(folder), 0);
     EXPECT_EQ(contentOf(prefs), "[artist]\nAnn\n");
 
     // The next use takes a folder of its own, the same one every time.
@@ -101,7 +101,7 @@ TEST(PrivateTempFolder, MissingFolderIsMadeAgainAndAWrongModeIsNotTrusted)
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-1.jpg"), "x"));
     EXPECT_FALSE(isPrivateFolder(folder));
-    EXPECT_EQ(removeLeftoverThumbnails(folder), 0);
+    EXPECT_EQ(removeLeftoverTempFiles(folder), 0);
     // ...until it is closed again before it is used.
     EXPECT_EQ(privateTempFolderForUse(folder, base.path()), folder);
     EXPECT_EQ(modeOf(folder.chopped(1)), 0700u);

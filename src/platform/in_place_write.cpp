@@ -1,0 +1,49 @@
+#include "platform/in_place_write.h"
+
+#include "platform/regular_file.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+InPlaceWriteWatch::InPlaceWriteWatch(const QString &path) : m_path(path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return;
+    // A descriptor of its own, which outlives `file` and no started program inherits.
+    m_fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (m_fd >= 0)
+        m_before = fileIdentityOf(m_fd);
+}
+
+InPlaceWriteWatch::~InPlaceWriteWatch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+InPlaceWriteWatch::Outcome InPlaceWriteWatch::outcome() const
+{
+    Outcome outcome;
+    if (!m_before)
+        return outcome;
+    const std::optional<FileIdentity> now = fileIdentityOf(m_path);
+    if (now && now->sameFileAs(*m_before))
+        return outcome;
+    outcome.inPlace = false;
+    if (const std::optional<FileIdentity> old = fileIdentityOf(m_fd)) {
+        outcome.otherNames = qint64(old->names);
+        outcome.otherNamesChanged = !old->unchangedSince(*m_before);
+    }
+    return outcome;
+}
+
+std::optional<qint64> freeRoomFor(const QString &path)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return std::nullopt;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}

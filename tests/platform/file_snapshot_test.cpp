@@ -1,0 +1,162 @@
+// The safety copy of a file that a batch writes in two steps: it goes back only into the file
+// it was taken from, it stays (and says where) when that file is gone, and a copy that a
+// program which was killed left behind is removed at the next start, never one in use.
+#include "mainwindow/temp_cleanup.h"
+#include "platform/file_dates.h"
+#include "platform/file_snapshot.h"
+#include "platform/private_temp.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::contentOf;
+using testsupport::writeFile;
+
+// Bytes that a text-mode device would bend on some systems, and a NUL.
+const QByteArray kOld("old\r\ncontent\0\r\x1a end", 20);
+
+// Puts the private temporary folder (made under TMPDIR) in a folder of the test's own.
+struct PrivateTemp {
+    testsupport::TempDir base;
+    testsupport::EnvironmentScope tmpdir{"TMPDIR", base.path().toUtf8()};
+    QString folder() const { return privateTempFolderNow(); }
+    QStringList entries() const { return QDir(folder()).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+};
+
+// Writes into the file as a step of the batch does: in place, so it stays the same file.
+void writeInPlace(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(content), content.size());
+    ASSERT_TRUE(file.resize(content.size()));
+}
+
+// Takes the file's copy, then writes `content` into the file as a batch's step does.
+std::unique_ptr<FileSnapshot> takeThenWrite(const QString &path, const QByteArray &content)
+{
+    QString whyNot;
+    std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
+    EXPECT_TRUE(snapshot) << whyNot.toStdString();
+    if (snapshot) {
+        writeInPlace(path, content);
+        snapshot->noteFileAsWritten();
+    }
+    return snapshot;
+}
+
+} // namespace
+
+TEST(FileSnapshot, PutsTheOldBytesAndTimesBackIntoTheFileTheLastStepLeft)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("a $(b) 'ö'.jpg"));
+    ASSERT_TRUE(writeFile(path, kOld));
+    const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+    ASSERT_TRUE(setModificationTime(path, modified));
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(70000, 'n'));
+    ASSERT_TRUE(snapshot);
+
+    EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
+    EXPECT_EQ(contentOf(path), kOld);
+    EXPECT_EQ(modificationTime(path), modified);
+    snapshot.reset();
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+}
+
+TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAndTheCopyStays)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo ö.jpg"));
+    const QByteArray newcomer("the newcomer's own bytes");
+    struct Case {
+        const char *name;
+        std::function<void()> meanwhile;
+        bool fileStays; // and holds `newcomer`
+    } cases[] = {
+        {"replaced by a rename over it",
+         [&] { ASSERT_TRUE(writeFile(path + ".sync", newcomer)); ASSERT_EQ(::rename(QFile::encodeName(path + ".sync"), QFile::encodeName(path)), 0); },
+         true},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+        {"moved away", [&] { ASSERT_TRUE(QFile::rename(path, path + ".moved")); QFile::remove(path + ".moved"); }, false},
+        // The same file, written by someone else after the step: what they wrote stays.
+        {"written again in place", [&] { writeInPlace(path, newcomer); }, true},
+        {"a named pipe in its place",
+         [&] { ASSERT_TRUE(QFile::remove(path)); ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(writeFile(path, kOld));
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(300, 'c'));
+        ASSERT_TRUE(snapshot);
+        c.meanwhile();
+
+        EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::FileReplaced);
+        if (c.fileStays)
+            EXPECT_EQ(contentOf(path), newcomer);
+        else
+            EXPECT_FALSE(QFileInfo(path).isFile()); // never made again
+        const QString kept = snapshot->copyPath();
+        snapshot.reset();
+        // Kept under a name that says whose copy it is, which no clean-up removes.
+        EXPECT_EQ(QFileInfo(kept).path() + QLatin1Char('/'), temp.folder());
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
+        EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo ö.jpg")) << kept.toStdString();
+        EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 0);
+        EXPECT_EQ(contentOf(kept), kOld);
+        QFile::remove(kept);
+    }
+}
+
+TEST(FileSnapshot, AKeptCopysNameHoldsTheFilesNameWhenItFits)
+{
+    EXPECT_EQ(keptCopyName("ab12", "IMG 1.jpg"), "kept-ab12-IMG 1.jpg");
+    const QString longName = QString(125, QChar(0x00f6)) + QStringLiteral(".tiff"); // 255 bytes
+    EXPECT_EQ(keptCopyName("ab12", longName), "kept-ab12.tiff");
+    EXPECT_EQ(keptCopyName("ab12", QString(250, 'x')), "kept-ab12");
+}
+
+// A program ended at logout (by a signal, with no clean-up of its own) leaves its copy behind;
+// the next start removes it, but not the copy of a batch that runs meanwhile (in this program,
+// or in another one started on another display, which shares the private folder).
+TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
+{
+    static const char *const kChild = "TRV_SNAPSHOT_CHILD_FILE";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        QString whyNot;
+        const std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(qEnvironmentVariable(kChild), &whyNot);
+        if (snapshot)
+            std::raise(SIGTERM);
+        return;
+    }
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("big.mov"));
+    ASSERT_TRUE(writeFile(path, kOld));
+    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    const QStringList left = temp.entries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith("trv-")) << left[0].toStdString();
+
+    std::unique_ptr<FileSnapshot> running = takeThenWrite(path, "changed");
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(writeFile(temp.folder() + QStringLiteral("trv-thumbnail.jpg"), "x"));
+
+    EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 2);
+    EXPECT_EQ(temp.entries(), QStringList({QFileInfo(running->copyPath()).fileName()}));
+    EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
+    EXPECT_EQ(contentOf(path), kOld);
+    running.reset();
+    EXPECT_TRUE(temp.entries().isEmpty());
+}
