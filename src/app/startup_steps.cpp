@@ -3,12 +3,15 @@
 #include "app/app.h"
 #include "mainwindow/map_scheme.h"
 #include "platform/file_size_signal.h"
+#include "platform/tool_watch.h"
 
 #include <QApplication>
 
 void prepareProcess()
 {
     ignoreFileSizeSignal();
+    // Forked while no thread runs yet, and small: it stops the tools should the program die.
+    startToolWatch();
     if (QCoreApplication::instance())
         return;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -3,7 +3,8 @@
 // that the program and the tests start the same way.
 
 // Before the application object exists: the file-size signal is ignored before anything is
-// written (the preference file is made at a first start), and the web engine learns what
+// written (the preference file is made at a first start), the tools' watcher starts (see
+// platform/tool_watch.h), and the web engine learns what
 // must be known before it starts. Called again once the application object exists, only
 // the process-wide part runs, the rest being fixed by then.
 void prepareProcess();

@@ -52,11 +52,14 @@ winDrawer *openPreviewOf(const QString &path)
 
 void listTags(winDrawer *drawer, const QStringList &lines)
 {
+    QList<TagRow> rows;
+    rows.reserve(lines.size());
+    drawer->MetaLines.reserve(drawer->MetaLines.size() + lines.size());
     for (const QString &line : lines) {
-        const TagRow row = tagRowOfLine(line);
-        drawer->addRow(row.tag, row.value, row.valueBold, row.valueItalic);
-        drawer->MetaLines.append(tagEntry(row.tag, row.value));
+        rows.append(tagRowOfLine(line));
+        drawer->MetaLines.append(tagEntry(rows.last().tag, rows.last().value));
     }
+    drawer->addRows(rows);
 }
 
 // The search fields at `fieldsTop` and the list at `listTop`, down to 20 above the bottom.
@@ -185,24 +188,64 @@ bool isSpecialFile(const QString &path)
     return info.exists() && !info.isFile();
 }
 
-// The file's metadata lines. The row is looked up again, as the list may have changed
-// while `file` ran.
-QStringList readTags(const QString &path, bool special, const InteractiveRuns &runs)
+// How long the listing of one file's tags may take: a tool stuck on a hung disk holds the
+// preview no longer.
+constexpr int kTagListingRunMs = 60'000;
+
+// A file's tag listing as the preview shows it.
+struct TagListing {
+    QStringList lines;     // at most kMaxListedRows
+    qsizetype leftOut = 0; // lines beyond those, left out of the list
+    bool tooLarge = false; // the listing went past the output limit: nothing of it is shown
+};
+
+// The file's tags, listed as the metadata reader lists them ("-S -g0", the path after "--").
+// The preview runs the listing itself, to know why one ended: a listing past the output
+// limit is cut anywhere and is said to be too large, never shown as the file's tags. The
+// file is looked up again, as the list may have changed while `file` ran.
+TagListing readTags(const QString &path, bool special, const InteractiveRuns &runs)
 {
-    const int row = app().theFiles.indexOf(path);
-    if (special || row < 0)
-        app().metaLines.clear();
-    else
-        app().readEXIF(row, QString(), nullptr, &runs);
-    return app().metaLines;
+    TagListing listing;
+    if (!special && app().theFiles.contains(path) && !app().pathToExiftool.isEmpty()) {
+        const ToolRun run = runs.run(app().pathToExiftool,
+                                     {QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path},
+                                     kTagListingRunMs);
+        if (run.result.outputOverLimit) {
+            listing.tooLarge = true;
+        } else if (!run.endedEarly) {
+            ListedLines listed = listedLinesOf(run.result.output);
+            listing.lines = std::move(listed.lines);
+            listing.leftOut = listed.leftOut;
+        }
+    }
+    // Replaced only now, after the run, as the metadata reader replaces its listing.
+    app().metaLines = listing.lines;
+    return listing;
+}
+
+// A line of the list that says something about the listing itself, set as a group heading is.
+void listNote(winDrawer *drawer, const QString &text)
+{
+    drawer->addRow(QString(), text, true, true);
+    drawer->MetaLines.append(tagEntry(QString(), text));
 }
 
 // The tag list from the lines read. A reading that gave nothing (ExifTool stopped, timed
-// out or missing) is never shown as a file without tags.
-void showTags(winDrawer *drawer, const QStringList &lines, bool special)
+// out or missing) is never shown as a file without tags; one too large to show says so, and
+// one with more lines than the list takes says how many it leaves out.
+void showTags(winDrawer *drawer, const TagListing &listing, bool special)
 {
-    const bool nothingRead = lines.join(QString()).trimmed().isEmpty();
-    listTags(drawer, nothingRead && !special ? QStringList{App::ltPreviewNoTags()} : lines);
+    if (listing.tooLarge) {
+        listNote(drawer, App::ltPreviewTagsTooLarge().arg(kDefaultOutputLimit >> 20));
+        return;
+    }
+    if (listing.lines.join(QString()).trimmed().isEmpty() && !special) {
+        listNote(drawer, App::ltPreviewNoTags());
+        return;
+    }
+    listTags(drawer, listing.lines);
+    if (listing.leftOut > 0)
+        listNote(drawer, App::ltPreviewRowsLeftOut().arg(listing.leftOut));
 }
 
 ThumbnailTools previewTools(const InteractiveRuns &runs)
@@ -268,11 +311,11 @@ void previewFile(Window1 *main, const QString &path)
 
     const QString mediaType = mediaTypeOf(path, runs);
     const bool special = isSpecialFile(path);
-    const QStringList lines = readTags(path, special, runs);
+    const TagListing listing = readTags(path, special, runs);
     if (!alive || !runs.wanted())
         return;
-    showTags(drawer, lines, special);
-    const bool video = isVideoMedia(mediaType, mimeTypeOfListing(lines));
+    showTags(drawer, listing, special);
+    const bool video = isVideoMedia(mediaType, mimeTypeOfListing(listing.lines));
     const Thumbnail thumbnail = makeThumbnail(path, special, video, previewTools(runs));
     if (!alive || !runs.wanted())
         return;

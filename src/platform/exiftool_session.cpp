@@ -311,19 +311,17 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     // Error text joins the output in the order it was written, as in a one-off run.
     process->setProcessChannelMode(QProcess::MergedChannels);
     // Should this program die without ending it, the kernel interrupts it (ExifTool then
-    // removes its temporary file).
-    process->setChildProcessModifier(prepareToolChild);
-    process->start(m_program, {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
-                               QStringLiteral("-")});
-    if (!process->waitForStarted(kToolStartWaitMs)) {
+    // removes its temporary file), and the watcher stops what it started.
+    const qint64 group = startTool(process, m_program,
+                                   {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
+                                    QStringLiteral("-")},
+                                   QIODevice::ReadWrite, kStopGraceMs, failure.output);
+    if (group == 0) {
         failure.exitCode = 127;
-        failure.output = process->errorString();
-        stopProcess(*process, process->processId(), 0);
-        releaseProcess(std::move(process));
         return false;
     }
     m_token = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    m_processId = process->processId();
+    m_processId = group;
     startedIds() << m_processId;
     ++startCount();
     m_process = std::move(process);

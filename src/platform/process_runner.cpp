@@ -44,18 +44,13 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setChildProcessModifier(prepareToolChild);
-
-    process->start(program, arguments, QIODevice::ReadOnly);
-    if (!process->waitForStarted(kToolStartWaitMs)) {
+    const qint64 group =
+        startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output);
+    if (group == 0) {
         result.exitCode = 127;
-        result.output = process->errorString();
-        stopProcess(*process, process->processId(), 0);
-        releaseProcess(std::move(process));
         return result;
     }
     result.started = true;
-    const qint64 group = process->processId();
     ToolOutput output(*process, channel, options.outputLimit);
 
     const QDeadlineTimer deadline(options.timeoutMs);

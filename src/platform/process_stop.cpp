@@ -1,5 +1,7 @@
 #include "platform/process_stop.h"
 
+#include "platform/tool_watch.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
@@ -166,8 +168,12 @@ bool processGroupAlive(qint64 group)
     return alive;
 }
 
-bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn,
-                 ToolOutput *output)
+namespace {
+
+int graceFor(int graceMs) { return testSteps().graceMs >= 0 ? testSteps().graceMs : graceMs; }
+
+// All that stopProcess() does but telling the watcher.
+bool stopGroup(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn, ToolOutput *output)
 {
     if (process.state() == QProcess::NotRunning && !processGroupAlive(group))
         return true;
@@ -175,12 +181,40 @@ bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::functi
     ToolOutput &kept = output ? *output : dropped.emplace(process, std::nullopt, 0);
     signalGroup(process, group, SIGCONT);
     signalGroup(process, group, SIGINT);
-    if (testSteps().graceMs >= 0)
-        graceMs = testSteps().graceMs;
-    if (waitGone(group, graceMs, turn, kept))
+    if (waitGone(group, graceFor(graceMs), turn, kept))
         return true;
     signalGroup(process, group, testSteps().lastSignal > 0 ? testSteps().lastSignal : SIGKILL);
     return waitGone(group, kKilledWaitMs, turn, kept);
+}
+
+} // namespace
+
+bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn,
+                 ToolOutput *output)
+{
+    if (!stopGroup(process, group, graceMs, turn, output))
+        return false;
+    // Ended whole: its id may soon lead someone else's group.
+    unwatchToolGroup(group);
+    return true;
+}
+
+qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
+                 QIODevice::OpenMode mode, int graceMs, QString &failure)
+{
+    process->setChildProcessModifier(prepareToolChild);
+    process->start(program, arguments, mode);
+    // Watched from the moment it exists: what it starts before it is seen to start is in
+    // its group too.
+    const qint64 group = process->processId();
+    if (group > 0)
+        watchToolGroup(group, graceFor(graceMs));
+    if (process->waitForStarted(kToolStartWaitMs))
+        return group;
+    failure = process->errorString();
+    stopProcess(*process, group, 0);
+    releaseProcess(std::move(process));
+    return 0;
 }
 
 void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onEnded)
@@ -194,11 +228,14 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
         return;
     }
     // Never destroyed while its process runs: the destructor would kill it and wait up to
-    // 30 s for an end that may never come. At the program's end it is simply left behind.
+    // 30 s for an end that may never come. At the program's end it is left to the watcher.
     QProcess *kept = process.release();
     kept->closeReadChannel(QProcess::StandardOutput);
     kept->closeReadChannel(QProcess::StandardError);
-    QObject::connect(kept, &QProcess::finished, kept, [kept, onEnded = std::move(onEnded)] {
+    QObject::connect(kept, &QProcess::finished, kept, [kept, group = kept->processId(), onEnded = std::move(onEnded)] {
+        // What is left of its group has had SIGKILL already. Watched no longer: the watcher
+        // could not tell this group from a later one with its id once its last process ends.
+        unwatchToolGroup(group);
         if (onEnded)
             onEnded();
         kept->deleteLater();

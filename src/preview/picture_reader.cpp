@@ -2,6 +2,7 @@
 
 #include "platform/jpeg_segments.h"
 #include "platform/regular_file.h"
+#include "preview/picture_kinds.h"
 #include "preview/png_row_reducer.h"
 
 #include <QFile>
@@ -109,7 +110,8 @@ private:
     const std::atomic<bool> &m_stop;
 };
 
-PreviewPicture readFrom(QIODevice &device)
+// `tgaByName`: the file is named as a TGA, which only its name tells (see isNamedTga).
+PreviewPicture readFrom(QIODevice &device, bool tgaByName)
 {
     PreviewPicture picture;
     const QByteArray head = device.peek(64);
@@ -119,9 +121,10 @@ PreviewPicture readFrom(QIODevice &device)
         if (!device.seek(0))
             return picture;
     }
-    // The file is opened from its descriptor and carries no name: the content decides.
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // The file is opened from its descriptor and carries no name: the content decides, but
+    // for a TGA, whose content could pass for another format.
+    QImageReader reader(&device, tgaByName ? QByteArray("tga") : QByteArray());
+    reader.setDecideFormatFromContent(!tgaByName);
     reader.setAutoTransform(true);
     const QByteArray format = reader.format(); // asked first: a reader that failed knows none
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
@@ -152,8 +155,9 @@ PreviewPicture readFrom(QIODevice &device)
         return tooLarge(); // the decoder wanted the whole picture after all
     if (picture.image.isNull()) {
         // Small enough to decode whole, or of a size the file no longer tells: a picture of a
-        // known format whose data fails.
-        picture.unreadable = !format.isEmpty();
+        // known format whose data fails. A TGA's reader fails as well on the compressed kind
+        // it does not read, which is not damage: ffmpeg is asked for it.
+        picture.unreadable = !format.isEmpty() && !tgaByName;
         picture.size = QSize();
     }
     else if (!picture.size.isValid())
@@ -171,7 +175,7 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     StoppableFile device(file, stop);
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    PreviewPicture picture = readFrom(device);
+    PreviewPicture picture = readFrom(device, isNamedTga(path));
     // A decoder whose reads failed may still hand back a picture, filled out where its data
     // ended; and a read that was stopped says nothing about the picture, so no tool is
     // asked to reduce it.

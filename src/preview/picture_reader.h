@@ -27,6 +27,8 @@ struct PreviewPicture {
     // A picture of a format the reader knows whose data could not be decoded: a file cut
     // short or damaged (never one that is only too large to decode here).
     bool unreadable = false;
+    // A picture of a kind that only ffmpeg reads here, and ffmpeg is missing.
+    bool needsFfmpeg = false;
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.
@@ -72,8 +74,9 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 // turn clockwise.
 QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation);
 
-// The picture in `path`, turned upright. Its format is judged from its content alone, whatever
-// the file's extension says (a raw tool's thumbnail, a camera's embedded preview). Once
+// The picture in `path`, turned upright. Its format is judged from its content, whatever the
+// file's extension says (a raw tool's thumbnail, a camera's embedded preview); only a TGA,
+// which has no signature, is known by its name. Once
 // `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
 // and is marked `stopped`. `stop` may be set from another thread. The decoders' bound is
 // the caller's to hold (PictureDecodingBound) while the picture is read.

@@ -1,28 +1,57 @@
 #include "preview/picture_reduce_tool.h"
 
-QString ffmpegPictureReader(const QByteArray &format)
+#include "preview/picture_reader.h"
+
+QStringList ffmpegPictureReader(const QByteArray &format)
 {
     const QByteArray name = format.toLower();
+    auto piped = [](const QString &reader) { return QStringList{QStringLiteral("-f"), reader}; };
     if (name == "tif" || name == "tiff")
-        return QStringLiteral("tiff_pipe");
+        return piped(QStringLiteral("tiff_pipe"));
     if (name == "jpg" || name == "jpeg")
-        return QStringLiteral("jpeg_pipe");
+        return piped(QStringLiteral("jpeg_pipe"));
+    // TGA has no piped reader of its own: the piped reader of single pictures, told the codec.
+    if (name == "tga")
+        return {QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("targa")};
     for (const char *known : {"png", "bmp", "webp", "gif", "ppm", "pgm", "pbm"})
         if (name == known)
-            return QLatin1String(known) + QStringLiteral("_pipe");
+            return piped(QLatin1String(known) + QStringLiteral("_pipe"));
     return {};
 }
 
-ToolCommand pictureReduceCommand(const QString &ffmpeg, const QString &reader, const QString &file,
-                                 QSize size, const QString &out)
+namespace {
+
+ToolCommand scaledBy(const QString &ffmpeg, const QStringList &input, const QString &file, const QString &scale,
+                     const QString &out)
 {
     // The picture is written as it is stored: the program turns it upright as it reads the
     // result. In 8-bit colour the program reads it row by row; "-n": an existing file is
     // never replaced.
     return {ffmpeg,
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-noautorotate"),
-             QStringLiteral("-f"), reader, QStringLiteral("-i"), file, QStringLiteral("-vf"),
-             QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()),
-             QStringLiteral("-pix_fmt"), QStringLiteral("rgba"),
-             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-n"), out}};
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-noautorotate")} + input
+                + QStringList{QStringLiteral("-i"), file, QStringLiteral("-vf"), scale, QStringLiteral("-pix_fmt"),
+                              QStringLiteral("rgba"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                              QStringLiteral("-n"), out}};
+}
+
+} // namespace
+
+ToolCommand pictureReduceCommand(const QString &ffmpeg, const QStringList &input, const QString &file,
+                                 QSize size, const QString &out)
+{
+    return scaledBy(ffmpeg, input, file,
+                    QStringLiteral("scale=%1:%2:flags=area").arg(size.width()).arg(size.height()), out);
+}
+
+ToolCommand pictureDecodeCommand(const QString &ffmpeg, const QStringList &input, const QString &file,
+                                 const QString &out)
+{
+    // Within the width bound, and within the pixel bound at that width.
+    const int width = kPreviewDecodeWidth;
+    const int height = int(kPreviewDecodePixels / kPreviewDecodeWidth);
+    return scaledBy(ffmpeg, input, file,
+                    QStringLiteral("scale=w='min(iw,%1)':h='min(ih,%2)':force_original_aspect_ratio=decrease:flags=area")
+                        .arg(width)
+                        .arg(height),
+                    out);
 }

@@ -1,19 +1,26 @@
 #pragma once
-// A picture too large to decode in the program is reduced by ffmpeg, which writes a small
-// PNG into the private temporary folder; ffmpeg's own memory is its own.
+// A picture too large to decode in the program, or of a kind only ffmpeg reads here, is
+// decoded and reduced by ffmpeg, which writes a small PNG into the private temporary folder;
+// ffmpeg's own memory is its own.
 
 #include "preview/raw_tool.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-// ffmpeg's reader for a picture format as Qt's reader names it ("tiff", "png", ...);
-// empty when ffmpeg has none. The piped readers take the file by its name alone, never as
-// a pattern of numbered files.
-QString ffmpegPictureReader(const QByteArray &format);
+// ffmpeg's input arguments for a picture format as Qt's reader names it ("tiff", "png",
+// "tga", ...); empty when ffmpeg has no reader for it. The piped readers take the file by
+// its name alone, never as a pattern of numbered files.
+QStringList ffmpegPictureReader(const QByteArray &format);
 
-// The run that writes the picture `file`, read by ffmpeg's `reader`, reduced to `size` (as
-// stored, not turned) into the new file `out`.
-ToolCommand pictureReduceCommand(const QString &ffmpeg, const QString &reader, const QString &file,
+// The run that writes the picture `file`, read with the input arguments `input`, reduced
+// to `size` (as stored, not turned) into the new file `out`.
+ToolCommand pictureReduceCommand(const QString &ffmpeg, const QStringList &input, const QString &file,
                                  QSize size, const QString &out);
+
+// The same for a picture whose size is not known beforehand: reduced in proportion to at
+// most the width and the pixels a preview decodes, never enlarged.
+ToolCommand pictureDecodeCommand(const QString &ffmpeg, const QStringList &input, const QString &file,
+                                 const QString &out);

@@ -4,6 +4,40 @@ namespace {
 const QString kSeparator = QStringLiteral("!~!");
 }
 
+namespace {
+// Where the line that begins at `from` ends, and where the next one begins (-1: the last line).
+struct LineEnd {
+    qsizetype end;
+    qsizetype next;
+};
+LineEnd lineEndFrom(const QString &text, qsizetype from)
+{
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\n'))
+            return {at, at + 1};
+        if (c == QLatin1Char('\r'))
+            return {at, at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n') ? at + 2 : at + 1};
+    }
+    return {text.size(), -1};
+}
+} // namespace
+
+ListedLines listedLinesOf(const QString &output, qsizetype maxLines)
+{
+    ListedLines listed;
+    qsizetype from = 0;
+    while (from >= 0) {
+        const LineEnd line = lineEndFrom(output, from);
+        if (listed.lines.size() == maxLines)
+            ++listed.leftOut;
+        else
+            listed.lines.append(output.mid(from, line.end - from));
+        from = line.next;
+    }
+    return listed;
+}
+
 TagRow tagRowOfLine(const QString &line)
 {
     TagRow row;

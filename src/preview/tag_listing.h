@@ -8,6 +8,20 @@
 #include <QStringList>
 #include <optional>
 
+// The most rows a listing brings into the tag list. No real file lists nearly so many (a
+// few thousand at most); a listing of millions of short lines would fill the memory and
+// hold the window for seconds, and every search would go through them all again.
+constexpr qsizetype kMaxListedRows = 200'000;
+
+// The first `maxLines` lines of a listing (line ends LF, CR or CR LF, as the metadata
+// reader splits them) and how many more it holds, which the list leaves out. Only the lines
+// kept are made.
+struct ListedLines {
+    QStringList lines;
+    qsizetype leftOut = 0;
+};
+ListedLines listedLinesOf(const QString &output, qsizetype maxLines = kMaxListedRows);
+
 // One row of the tag list.
 struct TagRow {
     QString tag;

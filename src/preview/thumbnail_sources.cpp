@@ -4,6 +4,7 @@
 #include "platform/private_temp.h"
 #include "platform/process_stop.h"
 #include "preview/heif_tool.h"
+#include "preview/picture_kinds.h"
 #include "preview/picture_read_aside.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
@@ -51,7 +52,7 @@ PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools
 // ffmpeg is missing or cannot read it.
 QImage reducedByTool(const QString &file, const PreviewPicture &picture, const ThumbnailTools &tools)
 {
-    const QString reader = ffmpegPictureReader(picture.tooLargeFormat);
+    const QStringList reader = ffmpegPictureReader(picture.tooLargeFormat);
     if (tools.ffmpeg.isEmpty() || reader.isEmpty())
         return {};
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
@@ -74,8 +75,9 @@ PreviewPicture readPicture(const QString &path, const ThumbnailTools &tools)
     return picture;
 }
 
-// The largest preview that a raw or other camera file carries, as ExifTool extracts it.
-// The tags go out one after the other; the JPEG reader stops at the end of the first.
+// The largest preview that a raw or other camera file carries, or the thumbnail that a
+// Photoshop file carries, as ExifTool extracts it. The tags go out one after the other; the
+// JPEG reader stops at the end of the first.
 PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
 {
     if (tools.exiftool.isEmpty())
@@ -87,7 +89,7 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     const ToolRun run = tools.runs.run(tools.exiftool,
                                        {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
                                         QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
-                                        QStringLiteral("--"), file},
+                                        QStringLiteral("-PhotoshopThumbnail"), QStringLiteral("--"), file},
                                        kPictureToolRunMs, options);
     PreviewPicture picture;
     if (!run.endedEarly && QFileInfo(out).size() > 0)
@@ -111,6 +113,31 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
             break;
         }
     removeWrittenFiles(out);
+    if (picture.image.isNull() && !run.endedEarly)
+        picture.unreadable = picture.unreadable || toolSaysInputDamaged(run.result.output);
+    return picture;
+}
+
+// A picture of a kind that only ffmpeg reads here (Photoshop, JPEG 2000, TGA), decoded and
+// reduced by it into the private folder.
+PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
+{
+    PreviewPicture picture;
+    const QStringList input = ffmpegOnlyInput(fileHead(file), file);
+    if (input.isEmpty())
+        return picture;
+    if (tools.ffmpeg.isEmpty()) {
+        picture.needsFfmpeg = true;
+        return picture;
+    }
+    const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
+    const ToolCommand decode = pictureDecodeCommand(tools.ffmpeg, input, file, out);
+    const ToolRun run = tools.runs.run(decode.program, decode.arguments, kPictureReduceRunMs);
+    // A run cut short may have left a picture cut short.
+    if (!run.endedEarly)
+        picture = readPictureAside(out, tools);
+    QFile::remove(out);
+    picture.unreadable = picture.image.isNull() && !run.endedEarly && toolSaysInputDamaged(run.result.output);
     return picture;
 }
 
@@ -197,22 +224,39 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
 
 } // namespace
 
-void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools)
+StillFile stillFileOf(const QString &path)
 {
-    if (picture.stopped) {
+    const QFileInfo info(path);
+    return {info.isFile() && info.size() == 0, namedKindOf(path)};
+}
+
+void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
+                    const StillFile &file)
+{
+    auto say = [&result](const QString &text) {
         result.notice = ToolNotice::Picture;
-        result.noticeText = App::ltPictureReadTooLong();
-    } else if (!picture.tooLargeFormat.isEmpty() && tools.ffmpeg.isEmpty()) {
-        result.notice = ToolNotice::NoFfmpeg;
-    } else if (!picture.tooLargeFormat.isEmpty()) {
-        result.notice = ToolNotice::Picture;
-        result.noticeText = App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height());
-    } else if (tools.rawTool.isEmpty()) {
+        result.noticeText = text;
+    };
+    const bool tooLarge = !picture.tooLargeFormat.isEmpty();
+    if (picture.stopped)
+        say(App::ltPictureReadTooLong());
+    else if (file.empty)
+        say(App::ltPictureEmpty());
+    else if (tooLarge && tools.ffmpeg.isEmpty())
+        say(App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
+    else if (tooLarge)
+        say(App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
+    else if (file.kind == NamedKind::Raw && tools.rawTool.isEmpty())
         result.notice = ToolNotice::NoRawTool;
-    } else if (picture.unreadable) {
-        result.notice = ToolNotice::Picture;
-        result.noticeText = App::ltPictureUnreadable();
-    }
+    else if (picture.unreadable)
+        say(App::ltPictureUnreadable());
+    else if (picture.needsFfmpeg)
+        say(App::ltPictureNeedsFfmpeg());
+    else if (file.kind == NamedKind::Picture)
+        say(App::ltPictureNotOfItsKind());
+    else if (file.kind == NamedKind::Other)
+        say(App::ltPictureKindNotShown());
+    // A raw photo of which the configured raw tool made nothing: no notice, as ever.
 }
 
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
@@ -230,18 +274,25 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     if (picture.image.isNull() && !extracted) {
         picture = readPicture(file, tools);
         if (!usable(picture.image)) {
-            // What the system decoders cannot read: HEIF photos through libheif, then a
-            // camera file's embedded preview through ExifTool.
-            if (PreviewPicture heif = heifPicture(file, tools); !heif.image.isNull())
-                picture = heif;
-            else if (PreviewPicture preview = embeddedPreview(file, tools); !preview.image.isNull())
-                picture = preview;
+            // What the system decoders cannot read: HEIF photos through libheif, the kinds
+            // only ffmpeg reads here, then a camera file's embedded preview (or a Photoshop
+            // file's thumbnail) through ExifTool. What each found wrong is kept for the notice.
+            for (const auto source : {heifPicture, ffmpegPicture, embeddedPreview}) {
+                const PreviewPicture found = source(file, tools);
+                if (!found.image.isNull()) {
+                    picture = found;
+                    break;
+                }
+                picture.stopped = picture.stopped || found.stopped;
+                picture.unreadable = picture.unreadable || found.unreadable;
+                picture.needsFfmpeg = picture.needsFfmpeg || found.needsFfmpeg;
+            }
         }
     }
     result.picture = picture.image;
     result.size = picture.size;
     if (result.picture.isNull())
-        setStillNotice(result, picture, tools);
+        setStillNotice(result, picture, tools, stillFileOf(file));
     return result;
 }
 
@@ -254,20 +305,28 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
     }
     const QString frame = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     result.madeFile = frame;
+    QString said; // ffmpeg's errors, which say whether the video's data is damaged
     for (const char *at : {"00:00:04.000", "00:00:00.500"}) {
+        // Its errors only ("-v error"): a short video writes no frame at 4 seconds and says
+        // nothing, a damaged one says its data is invalid.
         const ToolRun run = tools.runs.run(
             tools.ffmpeg,
             {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at), QStringLiteral("-vf"),
              QStringLiteral("scale=800:-1"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
-             QStringLiteral("-v"), QStringLiteral("0"), frame},
+             QStringLiteral("-v"), QStringLiteral("error"), frame},
             kPictureToolRunMs);
         if (run.endedEarly)
             return result; // a frame cut short is no picture
+        said = run.result.output;
         if (QFileInfo::exists(frame))
             break;
     }
     const PreviewPicture picture = readPicture(frame, tools);
     result.picture = picture.image;
     result.size = picture.size;
+    if (result.picture.isNull() && !QFileInfo::exists(frame) && toolSaysInputDamaged(said)) {
+        result.notice = ToolNotice::Picture;
+        result.noticeText = App::ltVideoUnreadable();
+    }
     return result;
 }

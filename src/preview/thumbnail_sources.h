@@ -5,6 +5,7 @@
 // picture is shown.
 
 #include "platform/interactive_run.h"
+#include "preview/picture_kinds.h"
 #include "preview/picture_reader.h"
 
 #include <QImage>
@@ -41,16 +42,27 @@ struct Thumbnail {
     QString noticeText;     // with ToolNotice::Picture: the reason, in the user's language
 };
 
+// What a still image's file says of itself, for the notice when no source gave a picture:
+// whether it holds no byte, and the kind its name says.
+struct StillFile {
+    bool empty = false;
+    NamedKind kind = NamedKind::Other;
+};
+StillFile stillFileOf(const QString &path);
+
 // The notice of a still image for which no source gave a picture, `picture` being what the
-// reader made of it: a read that ran out of time, a picture too large to read here that
-// ffmpeg is missing for or could not reduce, no raw tool, or a picture whose data could
-// not be decoded.
-void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools);
+// sources made of it. It names what really stopped the picture: a read that ran out of time,
+// an empty file, a picture too large to read here (with ffmpeg missing, or beyond what it
+// reduces), a raw photo with no raw tool, damaged data, a kind only ffmpeg reads here with
+// ffmpeg missing, a file whose content is not the picture its name says, or a kind of file
+// that cannot be pictured here. A missing tool is named only for a file that needs it.
+void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
+                    const StillFile &file);
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                          const std::function<void(const QString &)> &report);
 
 // One frame of the video at `file`: at 4 seconds, or at half a second when the video is
-// shorter.
+// shorter. A video whose data ffmpeg finds damaged gets a notice that says so.
 Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools);

@@ -16,10 +16,16 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 constexpr int kWidth = 460, kHeight = 700;
 constexpr int kMinWidth = 460, kMaxWidth = 600, kMinHeight = 620, kMaxHeight = 32000;
+// A list this long is filtered at each key (a real file's listing, a few thousand rows at
+// most, takes a moment); a longer one once the keys pause for kFilterPauseMs, so that
+// typing a search text does not go through it again at every key.
+constexpr qsizetype kFilterAtEachKeyRows = 20'000;
+constexpr int kFilterPauseMs = 250;
 } // namespace
 
 winDrawer::winDrawer(const QString &filePath, QWidget *parent)
@@ -40,6 +46,10 @@ winDrawer::winDrawer(const QString &filePath, QWidget *parent)
     createControls();
     m_menuBar->setGeometry(0, 0, width(), bar);
     m_content->setGeometry(0, bar, width(), height() - bar);
+    m_filterTimer = new QTimer(this);
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(kFilterPauseMs);
+    connect(m_filterTimer, &QTimer::timeout, this, &winDrawer::filterTags);
 }
 
 int winDrawer::menuBarHeight() const
@@ -171,39 +181,71 @@ void winDrawer::clearRows()
     m_ListBox1->setHorizontalHeaderLabels({App::ltTags(), App::ltValue()});
 }
 
-void winDrawer::addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic)
+QTableWidgetItem *winDrawer::newValueCell(const TagRow &row) const
 {
-    const int row = m_ListBox1->rowCount();
-    m_ListBox1->insertRow(row);
-    auto *tagCell = new QTableWidgetItem(tag);
-    auto *valueCell = new QTableWidgetItem(value);
-    if (valueBold || valueItalic) {
+    auto *valueCell = new QTableWidgetItem(row.value);
+    if (row.valueBold || row.valueItalic) {
         QFont font = valueCell->font();
-        font.setBold(valueBold);
-        font.setItalic(valueItalic);
+        font.setBold(row.valueBold);
+        font.setItalic(row.valueItalic);
         valueCell->setFont(font);
     }
-    // Group headings and the file-name row stand out by colour in every listing.
-    if (const std::optional<QColor> colour = tagRowColour(tag)) {
-        tagCell->setForeground(*colour);
-        valueCell->setForeground(*colour);
+    return valueCell;
+}
+
+void winDrawer::addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic)
+{
+    addRows({TagRow{tag, value, valueBold, valueItalic}});
+}
+
+void winDrawer::addRows(const QList<TagRow> &rows)
+{
+    const int first = m_ListBox1->rowCount();
+    m_ListBox1->setUpdatesEnabled(false);
+    m_ListBox1->setRowCount(first + int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const TagRow &row = rows.at(i);
+        auto *tagCell = new QTableWidgetItem(row.tag);
+        QTableWidgetItem *valueCell = newValueCell(row);
+        // Group headings and the file-name row stand out by colour in every listing.
+        if (const std::optional<QColor> colour = tagRowColour(row.tag)) {
+            tagCell->setForeground(*colour);
+            valueCell->setForeground(*colour);
+        }
+        m_ListBox1->setItem(first + i, 0, tagCell);
+        m_ListBox1->setItem(first + i, 1, valueCell);
     }
-    m_ListBox1->setItem(row, 0, tagCell);
-    m_ListBox1->setItem(row, 1, valueCell);
+    m_ListBox1->setUpdatesEnabled(true);
 }
 
 void winDrawer::filterTags()
 {
+    m_filterTimer->stop();
     clearRows();
-    for (const TagRow &row : filterTagEntries(MetaLines, m_sfTag->text(), m_sfContent->text()))
-        addRow(row.tag, row.value, false, false);
+    addRows(filterTagEntries(MetaLines, m_sfTag->text(), m_sfContent->text()));
+}
+
+bool winDrawer::filterPending() const
+{
+    return m_filterTimer->isActive();
+}
+
+void winDrawer::filterAfterKey()
+{
+    if (MetaLines.size() <= kFilterAtEachKeyRows)
+        filterTags();
+    else
+        m_filterTimer->start();
 }
 
 bool winDrawer::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_sfTag || watched == m_sfContent)
-        && (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyRelease))
-        filterTags();
+    if (watched == m_sfTag || watched == m_sfContent) {
+        if (event->type() == QEvent::FocusOut)
+            filterTags();
+        else if (event->type() == QEvent::KeyRelease)
+            filterAfterKey();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 // bar.
 
 #include "preview/anchored_layout.h"
+#include "preview/tag_listing.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
 
 class winDrawer : public QWidget {
     Q_OBJECT
@@ -51,9 +54,14 @@ public:
     // --- Rows of the tag list ---
     void clearRows(); // also sets the two headings
     void addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic);
+    // Many rows at once: the list grows once, not row by row.
+    void addRows(const QList<TagRow> &rows);
 
     // --- Handlers ---
     void filterTags();
+    // Whether a filter asked for by a key is still to come (a long list is filtered once
+    // the typing pauses).
+    bool filterPending() const;
     bool Event_KeyDown(QKeyEvent *event);
     void Event_Opening();
 
@@ -80,7 +88,12 @@ private:
     // since this window has none before it is shown.
     QMargins expectedFrameMargins() const;
 
+    QTableWidgetItem *newValueCell(const TagRow &row) const;
+    // A key in a search field: a short list is filtered at once, a long one once the keys pause.
+    void filterAfterKey();
+
     QString m_filePath;
+    QTimer *m_filterTimer = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
     AnchoredLayout m_layout;

@@ -578,15 +578,17 @@ TEST(ExifToolSession, AnExifToolThatNeverAnswersItsVersionHoldsNothing)
     testsupport::TempDir dir;
     const QString standIn = writeExifToolStandIn(dir.path(), StandInAnswers::Mute);
     {
-        // The question gets the turns, and giving up ends it.
+        // The question gets the turns, and giving up ends it: given up once the stand-in has
+        // been asked, and not before.
         ExifToolSession session(standIn);
         int turns = 0;
         session.setWhileWaiting([&] {
-            if (++turns == 5)
+            ++turns;
+            if (testsupport::contentOf(exiftoolStandInLog(dir.path())).startsWith("-ver\n"))
                 session.abandon();
         });
         const ProcessResult result = session.run({"-S", "--", "/t/a.jpg"});
-        EXPECT_GE(turns, 5);
+        EXPECT_GT(turns, 0);
         EXPECT_TRUE(result.output.startsWith(QStringLiteral("ExifTool was ended before it finished this file")))
             << result.output.toStdString();
     }
@@ -648,29 +650,42 @@ TEST(ExifToolSession, EndsWithItsOwnerOnRequestAndWhenTheApplicationQuits)
     EXPECT_FALSE(sessionProcessAlive(pid));
 }
 
-TEST(ExifToolSession, EndsWhenTheProgramThatStartedItIsKilled)
+TEST(ExifToolSession, EndsWithWhatItStartedWhenTheProgramThatStartedItIsKilled)
 {
     // This test runs itself as a second program, which starts a session, leaves its
-    // ExifTool's process id in a file and is killed; its ExifTool must not stay behind.
+    // ExifTool's process id in a file and is killed: once its command is answered, or, with
+    // the stand-in, while its command has started a child and waits. Neither ExifTool nor
+    // what it started may stay behind.
     static const char *const kFolder = "TARVELIN_TEST_SESSION_FOLDER";
     if (qEnvironmentVariableIsSet(kFolder)) {
         const QString folder = qEnvironmentVariable(kFolder);
-        ExifToolSession session(exiftoolPath());
-        session.run({"-S", "--", folder + QStringLiteral("/a.jpg")});
-        testsupport::writeFile(folder + QStringLiteral("/pid"), QByteArray::number(session.processId()));
-        ::kill(::getpid(), SIGKILL);
+        const bool standIn = QFile::exists(folder + QStringLiteral("/exiftool-stand-in"));
+        ExifToolSession session(standIn ? folder + QStringLiteral("/exiftool-stand-in") : exiftoolPath());
+        const auto die = [&] {
+            testsupport::writeFile(folder + QStringLiteral("/pid"), QByteArray::number(session.processId()));
+            ::kill(::getpid(), SIGKILL);
+        };
+        session.setWhileWaiting([&] {
+            if (QFile::exists(exiftoolStandInChild(folder)))
+                die();
+        });
+        session.run({"-S", "--", folder + (standIn ? QStringLiteral("/child-here.jpg") : QStringLiteral("/a.jpg"))});
+        die();
     }
 
-    testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
-    EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
+    for (const bool standIn : {false, true}) {
+        SCOPED_TRACE(standIn ? "its command started a child" : "answered");
+        testsupport::TempDir dir;
+        if (standIn)
+            ASSERT_FALSE(writeExifToolStandIn(dir.path()).isEmpty());
+        else
+            ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
+        EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
 
-    QFile file(dir.file("pid"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const qint64 pid = file.readAll().toLongLong();
-    ASSERT_GT(pid, 0);
-    waitUntilGone(pid);
-    EXPECT_FALSE(sessionProcessAlive(pid));
-    if (sessionProcessAlive(pid))
-        ::kill(pid_t(pid), SIGKILL);  // leave nothing behind, even when the test fails
+        const qint64 pid = testsupport::contentOf(dir.file("pid")).toLongLong();
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(pid); })) << "left running";
+        if (processGroupAlive(pid))
+            ::kill(-pid_t(pid), SIGKILL);  // leave nothing behind, even when the test fails
+    }
 }

@@ -18,7 +18,10 @@
 
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <functional>
 
 // How the stand-in's answers look, after the ExifTool versions that gave them.
 enum class StandInAnswers {
@@ -129,4 +132,15 @@ inline bool sessionProcessAlive(qint64 pid)
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     const QByteArray command = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
     return command.isEmpty() || command.contains("-stay_open");
+}
+
+// Waits until `done` answers true, looking every 10 ms, for at most `ms` (processes that end
+// outside this program report nothing); answers `done` at the end.
+inline bool waitUntil(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && !waited.hasExpired(ms))
+        QThread::msleep(10);
+    return done();
 }

@@ -3,10 +3,10 @@
 // wait, end, or flood their output; after the run, the child is gone and the output bounded.
 #include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
+#include "platform/tool_watch.h"
 #include "test_support.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <QFile>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,32 +74,62 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
     }
 }
 
-// Out of this program's process group, a tool no longer gets the terminal's interrupt with
-// it. This test runs itself as a second program, which starts a tool that notes its process
-// id and waits, and is killed; the tool must not stay behind.
-TEST(ToolGroup, AToolEndsWhenTheProgramThatStartedItIsKilled)
+// Should the program that started a tool be killed, the tool ends with everything it started,
+// stopped as a tool is stopped: also what a wrapper script started (the kernel's interrupt at
+// the program's death reaches the wrapper alone, and a shell waiting on its program does not
+// pass it on). This test runs itself as a second program, which starts the case's wrapper; it
+// kills itself once the wrapper's program has noted itself.
+TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
 {
     static const char *const kFolder = "TARVELIN_TEST_TOOL_FOLDER";
     if (qEnvironmentVariableIsSet(kFolder)) {
-        const QString noted = qEnvironmentVariable(kFolder) + QStringLiteral("/tool");
+        const QString folder = qEnvironmentVariable(kFolder);
+        testsupport::writeFile(folder + QStringLiteral("/watcher"), QByteArray::number(toolWatchProcessId()));
         ProcessOptions options;
+        options.stopGraceMs = 200;
         options.whileWaiting = [&] {
-            if (notedPid(noted) > 0)
+            if (notedPid(folder + QStringLiteral("/program.pid")) > 0)
                 ::kill(::getpid(), SIGKILL);
             return true;
         };
-        runProgram("/bin/sh", {"-c", "echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec sleep 1000", noted}, options);
+        runProgram(folder + QStringLiteral("/wrapper"), {folder}, options);
     }
 
-    testsupport::TempDir dir;
-    EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
-    const qint64 tool = notedPid(dir.file("tool"));
-    ASSERT_GT(tool, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (processRunning(tool) && !waited.hasExpired(10000))
-        QThread::msleep(10);
-    EXPECT_FALSE(processRunning(tool)) << "left running";
-    if (processRunning(tool))
-        ::kill(pid_t(tool), SIGKILL);
+    // The program notes its process id in "$1/program.pid" and runs on.
+    const QString sleeps = QStringLiteral("echo $$ > \"$1/program.pid\"; exec sleep 1000");
+    struct Case {
+        const char *name;
+        const char *wrapperRuns;  // how the wrapper runs the program, "$1/program"
+        QString program;
+        bool finishes;  // the program, interrupted, writes "$1/finished" and ends
+    };
+    const QList<Case> cases{
+        {"the tool itself", "exec \"$1/program\" \"$1\"", sleeps, false},
+        {"a wrapper waiting on its program", "\"$1/program\" \"$1\"", sleeps, false},
+        // A shell's background program ignores SIGINT: it ends at SIGKILL.
+        {"a wrapper waiting on its program in the background", "\"$1/program\" \"$1\" & wait", sleeps, false},
+        // Interrupted before it is killed, as ExifTool must be to finish a copy into a file.
+        {"a wrapper waiting on its program, which finishes its work when interrupted", "\"$1/program\" \"$1\"",
+         "trap 'echo > \"$1/finished\"; exit 0' INT; echo $$ > \"$1/program.pid\"; while :; do sleep 0.1; done",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        ASSERT_TRUE(testsupport::writeShellScript(
+            dir.file("wrapper"), QStringLiteral("echo $$ > \"$1/group\"; ") + QLatin1String(c.wrapperRuns)));
+        ASSERT_TRUE(testsupport::writeShellScript(dir.file("program"), c.program));
+        EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
+        const qint64 group = notedPid(dir.file("group"));
+        const qint64 program = notedPid(dir.file("program.pid"));
+        const qint64 watcher = notedPid(dir.file("watcher"));
+        ASSERT_GT(group, 0);
+        ASSERT_GT(program, 0);
+        ASSERT_GT(watcher, 0);
+        EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(group); })) << "left running";
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher); })) << "the watcher outlived its program";
+        EXPECT_EQ(QFile::exists(dir.file("finished")), c.finishes);
+        if (processGroupAlive(group))
+            ::kill(-pid_t(group), SIGKILL);  // leave nothing behind, even when the test fails
+    }
 }

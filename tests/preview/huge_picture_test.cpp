@@ -151,12 +151,13 @@ TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
     EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";
 
     Thumbnail result;
-    setStillNotice(result, picture, tools);
+    setStillNotice(result, picture, tools, stillFileOf(path));
     EXPECT_EQ(result.notice, ToolNotice::Picture);
     EXPECT_EQ(result.noticeText, App::ltPictureReadTooLong());
 }
 
-// Which notice a still picture without a picture gets.
+// Which notice a still picture without a picture gets: the cause that stopped it, and a
+// missing tool only for a file that needs it.
 TEST(StillNotice, SaysWhyThePictureIsNotShown)
 {
     testsupport::resetApplication();
@@ -168,15 +169,25 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
     const PreviewPicture unread;
     PreviewPicture damaged;
     damaged.unreadable = true;
+    PreviewPicture ffmpegOnly;
+    ffmpegOnly.needsFfmpeg = true;
+    const StillFile picture{false, NamedKind::Picture}, raw{false, NamedKind::Raw}, other{false, NamedKind::Other},
+        empty{true, NamedKind::Picture};
     const QString large = App::ltPictureTooLarge().arg(20000).arg(30000);
-    const struct { const char *name; PreviewPicture picture; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
-        {"too large, ffmpeg could not reduce it", tooLarge, true, true, ToolNotice::Picture, large},
-        {"too large, no ffmpeg", tooLarge, false, true, ToolNotice::NoFfmpeg, {}},
-        {"stopped", stopped, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
-        {"unreadable, no raw tool", unread, true, false, ToolNotice::NoRawTool, {}},
-        {"unreadable with a raw tool", unread, true, true, ToolNotice::None, {}},
-        {"damaged", damaged, true, true, ToolNotice::Picture, App::ltPictureUnreadable()},
-        {"damaged, no raw tool", damaged, true, false, ToolNotice::NoRawTool, {}},
+    const QString largeNoFfmpeg = App::ltPictureTooLargeNoFfmpeg().arg(20000).arg(30000);
+    const struct { const char *name; PreviewPicture picture; StillFile file; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
+        {"too large, ffmpeg could not reduce it", tooLarge, picture, true, true, ToolNotice::Picture, large},
+        {"too large, no ffmpeg", tooLarge, picture, false, false, ToolNotice::Picture, largeNoFfmpeg},
+        {"stopped", stopped, empty, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
+        {"empty, no tools", unread, empty, false, false, ToolNotice::Picture, App::ltPictureEmpty()},
+        {"empty raw photo, no raw tool", unread, {true, NamedKind::Raw}, true, false, ToolNotice::Picture, App::ltPictureEmpty()},
+        {"not of its kind, no raw tool", unread, picture, true, false, ToolNotice::Picture, App::ltPictureNotOfItsKind()},
+        {"damaged, no raw tool", damaged, picture, true, false, ToolNotice::Picture, App::ltPictureUnreadable()},
+        {"damaged with a raw tool", damaged, picture, true, true, ToolNotice::Picture, App::ltPictureUnreadable()},
+        {"only ffmpeg reads it, none", ffmpegOnly, picture, false, false, ToolNotice::Picture, App::ltPictureNeedsFfmpeg()},
+        {"raw photo, no raw tool", damaged, raw, true, false, ToolNotice::NoRawTool, {}},
+        {"raw photo the raw tool made nothing of", unread, raw, true, true, ToolNotice::None, {}},
+        {"a kind not pictured here", unread, other, true, false, ToolNotice::Picture, App::ltPictureKindNotShown()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +195,7 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
         tools.ffmpeg = c.ffmpeg ? QStringLiteral("/usr/bin/ffmpeg") : QString();
         tools.rawTool = c.rawTool ? QStringLiteral("/usr/bin/dcraw") : QString();
         Thumbnail result;
-        setStillNotice(result, c.picture, tools);
+        setStillNotice(result, c.picture, tools, c.file);
         EXPECT_EQ(result.notice, c.notice);
         EXPECT_EQ(result.noticeText, c.text);
     }

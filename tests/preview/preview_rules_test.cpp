@@ -3,6 +3,7 @@
 #include "preview/anchored_layout.h"
 #include "preview/drawer_placement.h"
 #include "preview/heif_tool.h"
+#include "preview/picture_kinds.h"
 #include "preview/picture_fit.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
@@ -395,13 +396,15 @@ TEST(PictureReader, TurnedUprightAsTheReaderTurns)
 
 TEST(PictureReduceTool, ReadersAndCommand)
 {
-    EXPECT_EQ(ffmpegPictureReader("tif"), "tiff_pipe");
-    EXPECT_EQ(ffmpegPictureReader("TIFF"), "tiff_pipe");
-    EXPECT_EQ(ffmpegPictureReader("jpg"), "jpeg_pipe");
-    EXPECT_EQ(ffmpegPictureReader("png"), "png_pipe");
-    EXPECT_EQ(ffmpegPictureReader("svg"), "");
-    EXPECT_EQ(ffmpegPictureReader(""), "");
-    const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", "tiff_pipe", "/p/scan %03d.tif",
+    const QStringList tiff{"-f", "tiff_pipe"};
+    EXPECT_EQ(ffmpegPictureReader("tif"), tiff);
+    EXPECT_EQ(ffmpegPictureReader("TIFF"), tiff);
+    EXPECT_EQ(ffmpegPictureReader("jpg"), (QStringList{"-f", "jpeg_pipe"}));
+    EXPECT_EQ(ffmpegPictureReader("png"), (QStringList{"-f", "png_pipe"}));
+    EXPECT_EQ(ffmpegPictureReader("tga"), (QStringList{"-f", "image2pipe", "-c:v", "targa"}));
+    EXPECT_EQ(ffmpegPictureReader("svg"), QStringList());
+    EXPECT_EQ(ffmpegPictureReader(""), QStringList());
+    const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", tiff, "/p/scan %03d.tif",
                                                     QSize(1680, 1120), "/t/trv-AB.png");
     EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
     EXPECT_EQ(reduce.arguments,
@@ -409,16 +412,70 @@ TEST(PictureReduceTool, ReadersAndCommand)
                            "scale=1680:1120:flags=area", "-pix_fmt", "rgba", "-frames:v", "1", "-n", "/t/trv-AB.png"}));
 
     // Run for real: a name that ffmpeg's image-sequence reader would take for a pattern is
-    // read as it stands, and the result has the size asked for.
+    // read as it stands, and the result has the size asked for; a picture of unknown size
+    // is reduced in proportion to the decoding bounds, and never enlarged.
     testsupport::TempDir dir;
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     const QString file = dir.file("scan %03d.tif"), out = dir.file("trv-reduced.png");
     ASSERT_TRUE(picture.save(file, "tiff"));
-    const ToolCommand real = pictureReduceCommand(QStandardPaths::findExecutable("ffmpeg"), "tiff_pipe", file,
-                                                  QSize(30, 20), out);
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    const ToolCommand real = pictureReduceCommand(ffmpeg, tiff, file, QSize(30, 20), out);
     ASSERT_EQ(runProgram(real.program, real.arguments).exitCode, 0);
     EXPECT_EQ(QImage(out).size(), QSize(30, 20));
+    const struct { QSize stored, decoded; } sizes[] = {{{60, 40}, {60, 40}}, {{3360, 100}, {1680, 50}},
+                                                        {{1000, 20000}, {476, 9523}}};
+    for (const auto &c : sizes) {
+        QImage big(c.stored, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        ASSERT_TRUE(big.save(file, "tiff"));
+        QFile::remove(out);
+        const ToolCommand decode = pictureDecodeCommand(ffmpeg, tiff, file, out);
+        ASSERT_EQ(runProgram(decode.program, decode.arguments).exitCode, 0);
+        const QSize decoded = QImage(out).size();
+        EXPECT_NEAR(decoded.width(), c.decoded.width(), 1);
+        EXPECT_NEAR(decoded.height(), c.decoded.height(), 1);
+    }
+}
+
+// What a file's name and first bytes say: the pictures only ffmpeg reads here, the kind a
+// name says, and a tool's words for damaged data.
+TEST(PictureKinds, NamesSignaturesAndToolWords)
+{
+    const QStringList psd{"-f", "psd_pipe"}, j2k{"-f", "j2k_pipe"}, tga{"-f", "image2pipe", "-c:v", "targa"};
+    EXPECT_EQ(ffmpegOnlyInput("8BPS\0\1", "/p/a.psd"), psd);
+    EXPECT_EQ(ffmpegOnlyInput("8BPS\0\1", "/p/a.jpg"), psd) << "the content decides";
+    EXPECT_EQ(ffmpegOnlyInput(QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12), "/p/a.jp2"), j2k);
+    EXPECT_EQ(ffmpegOnlyInput("\xFF\x4F\xFF\x51", "/p/a.j2c"), j2k);
+    EXPECT_EQ(ffmpegOnlyInput(QByteArray("\0\0\x0a\0", 4), "/p/a.TGA"), tga) << "a TGA has no signature";
+    EXPECT_EQ(ffmpegOnlyInput("", "/p/empty.tga"), QStringList());
+    EXPECT_EQ(ffmpegOnlyInput("hello", "/p/a.psd"), QStringList());
+
+    EXPECT_EQ(namedKindOf("/p/a.PNG"), NamedKind::Picture);
+    EXPECT_EQ(namedKindOf("/p/a.jpg_original"), NamedKind::Picture);
+    EXPECT_EQ(namedKindOf("/p/a.psd"), NamedKind::Picture);
+    EXPECT_EQ(namedKindOf("/p/a.heic"), NamedKind::Picture);
+    EXPECT_EQ(namedKindOf("/p/a.NEF"), NamedKind::Raw);
+    EXPECT_EQ(namedKindOf("/p/a.raf"), NamedKind::Raw);
+    EXPECT_EQ(namedKindOf("/p/a.eps"), NamedKind::Other);
+    EXPECT_EQ(namedKindOf("/p/a.xmp"), NamedKind::Other);
+    EXPECT_EQ(namedKindOf("/p/noextension"), NamedKind::Other);
+
+    EXPECT_TRUE(toolSaysInputDamaged("cut.mp4: Invalid data found when processing input\n"));
+    EXPECT_TRUE(toolSaysInputDamaged("Could not read HEIF/AVIF file: Invalid input: Unexpected end of file"));
+    EXPECT_FALSE(toolSaysInputDamaged("Output file #0 does not contain any stream"));
+    EXPECT_FALSE(toolSaysInputDamaged(""));
+}
+
+// A listing's first lines up to the bound, and how many it leaves out.
+TEST(TagListing, ListedLinesAreBoundedAndTheRestCounted)
+{
+    EXPECT_EQ(listedLinesOf("a: 1\r\nb: 2\rc: 3\n").lines, (QStringList{"a: 1", "b: 2", "c: 3", ""}));
+    EXPECT_EQ(listedLinesOf("").lines, QStringList{""});
+    const ListedLines bounded = listedLinesOf("a\nb\r\nc\rd\n", 2);
+    EXPECT_EQ(bounded.lines, (QStringList{"a", "b"}));
+    EXPECT_EQ(bounded.leftOut, 3) << "c, d and the empty last line";
+    EXPECT_EQ(listedLinesOf("a\nb", 2).leftOut, 0);
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)

@@ -143,7 +143,7 @@ TEST_F(PreviewToolGroup, ClosingThePreviewEndsTheHeifConvertersChild)
 }
 
 // The tag listing's child floods the output and keeps it open: the listing ends at its
-// output limit at once, its child with it, and the preview says the tags could not be read.
+// output limit at once, its child with it, and the preview says the listing was too large.
 TEST_F(PreviewToolGroup, AFloodingTagListingEndsAtItsLimitWithItsChild)
 {
     const QString photo = files.file("flood photo.jpg");
@@ -153,7 +153,7 @@ TEST_F(PreviewToolGroup, AFloodingTagListingEndsAtItsLimitWithItsChild)
     winDrawer *d = previewOf(photo);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->ListBox1()->rowCount(), 1);
-    EXPECT_EQ(d->ListBox1()->item(0, 1)->text(), App::ltPreviewNoTags());
+    EXPECT_EQ(d->ListBox1()->item(0, 1)->text(), App::ltPreviewTagsTooLarge().arg(8));
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
 }
 

@@ -279,9 +279,10 @@ TEST_F(Preview, WhenAnotherUserHoldsEveryTempNameTheFrameIsMadeInTheUsersOwnFold
     EXPECT_TRUE(app().pathToTemp.startsWith(cache.path() + "/")) << app().pathToTemp.toStdString();
 }
 
-TEST_F(Preview, UnreadableFileWithoutRawToolShowsTheNotice)
+// A raw photo that nothing reads needs the raw tool: without one the notice names it.
+TEST_F(Preview, UnreadableRawFileWithoutRawToolShowsTheNotice)
 {
-    const QString path = files.file("broken.jpg");
+    const QString path = files.file("broken.nef");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not an image");
@@ -495,7 +496,7 @@ TEST_F(Preview, NoticesShowEveryLineInEachLanguage)
     const QLocale before;
     const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
     app().pathToffmpeg.clear();
-    const QString video = files.file("clip.mp4"), notes = files.file("notes.jpg"), cut = files.file("cut.png");
+    const QString video = files.file("clip.mp4"), notes = files.file("notes.nef"), cut = files.file("cut.png");
     ASSERT_TRUE(testsupport::makeVideo(video));
     ASSERT_TRUE(testsupport::writeFile(notes, "no picture"));
     QImage pattern(600, 600, QImage::Format_RGB32);
@@ -548,7 +549,7 @@ TEST_F(Preview, NoticesTakeThePalettesTextColour)
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(80, 80, 80));
-    const QString notes = files.file("notes.jpg");
+    const QString notes = files.file("notes.nef");
     ASSERT_TRUE(testsupport::writeFile(notes, "no picture"));
     for (const QPalette &opening : {light, dark}) {
         QApplication::setPalette(opening);
@@ -569,7 +570,8 @@ TEST_F(Preview, NoticesTakeThePalettesTextColour)
     }
 }
 
-// Too large to decode here, and no ffmpeg to reduce it: the notice names the missing tool.
+// Too large to decode here, and no ffmpeg to reduce it: the notice gives the size and names
+// the missing tool (not the movie-thumbnail notice).
 TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
 {
     app().pathToffmpeg.clear();
@@ -577,7 +579,8 @@ TEST_F(Preview, HugePictureWithoutFfmpegShowsItsNotice)
     ASSERT_TRUE(makeHugeTiff(path, QSize(15000, 10000), Qt::red, Qt::blue));
     winDrawer *d = preview(path);
     ASSERT_NE(d, nullptr);
-    expectUnderTheNotice(d, d->lblffmpeg());
+    expectUnderTheNotice(d, d->lblpicture());
+    EXPECT_EQ(d->lblpicture()->text(), App::ltPictureTooLargeNoFfmpeg().arg(15000).arg(10000));
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// What a file's name and first bytes say of the picture it should hold: which pictures only
+// ffmpeg reads here, and, when no picture could be made, what the preview's notice can
+// truly say about the file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The kind of file a name says: a picture kind the preview reads (by itself or with a tool),
+// a raw photo (which needs the raw tool or an embedded preview), or anything else (side-car
+// files, profiles, PostScript, names the program does not know).
+enum class NamedKind { Other, Picture, Raw };
+NamedKind namedKindOf(const QString &path);
+
+// A file's first bytes (up to `count`): read only when it is a regular file.
+QByteArray fileHead(const QString &path, int count = 64);
+
+// Whether the name says TGA. The format has no signature, so only the name tells it apart:
+// judged from its content, a TGA can pass for another format (an uncompressed one starts
+// as a cursor file does).
+bool isNamedTga(const QString &path);
+
+// ffmpeg's input arguments for a picture that Qt's readers do not read here and ffmpeg
+// does: Photoshop and JPEG 2000 pictures by their signature, TGA pictures (compressed ones
+// too) by their name. Empty for any other file.
+QStringList ffmpegOnlyInput(const QByteArray &head, const QString &path);
+
+// Whether a picture or video tool's error output says that its input's data is damaged:
+// ffmpeg's and libheif's own words for data they cannot parse (a file cut short among
+// them). A tool that failed for any other reason (no video stream, a missing codec, no
+// room to write) is not taken to say so.
+bool toolSaysInputDamaged(const QString &output);
