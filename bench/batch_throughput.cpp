@@ -10,7 +10,9 @@
 // Then the same batch writing Polish, Russian and Japanese instead of English (artist, caption
 // and a keyword, so IPTC takes text beyond Latin-1), on camera JPEGs without IPTC and on ones
 // whose IPTC declares UTF-8, the two languages taking turns: at most 1.25 times the English
-// batch on each. Files with Latin-1 IPTC, which are converted first, are shown for comparison.
+// batch on each. Files with Latin-1 IPTC are converted first (a run of their own, and a byte
+// copy that puts the file back should the tag run fail); where the quick bound proves the
+// converted file fits, no trial copies are made: at most 2.5 times the English batch.
 //
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
@@ -281,13 +283,13 @@ int main(int argc, char **argv)
     struct Kind {
         const char *name;
         QStringList iptc;
-        double target;  // 0: shown only
+        double target;
         double english = 0, other = 0;
         QStringList lastFiles;
     } kinds[] = {
         {"camera JPEGs without IPTC", {}, 1.25, 0, 0, {}},
         {"camera JPEGs with UTF-8 IPTC", {"-CodedCharacterSet=UTF8", "-City=Kraków", "-Keywords=Москва"}, 1.25, 0, 0, {}},
-        {"camera JPEGs with Latin-1 IPTC", {"-City=Köln", "-Keywords=Straße"}, 0, 0, 0, {}},
+        {"camera JPEGs with Latin-1 IPTC", {"-City=Köln", "-Keywords=Straße"}, 2.5, 0, 0, {}},
     };
     bool scriptsWithinTarget = true;
     for (Kind &kind : kinds) {
@@ -307,12 +309,9 @@ int main(int argc, char **argv)
             }
         }
         const double ratio = kind.other / kind.english;
-        std::printf("%s: English %.2f s, Polish/Russian/Japanese %.2f s: %.2f", kind.name, kind.english, kind.other,
-                    ratio);
-        if (kind.target > 0)
-            std::printf(" (target <= %.2f)", kind.target);
-        std::printf("\n");
-        scriptsWithinTarget = scriptsWithinTarget && (kind.target == 0 || ratio <= kind.target);
+        std::printf("%s: English %.2f s, Polish/Russian/Japanese %.2f s: %.2f (target <= %.2f)\n", kind.name,
+                    kind.english, kind.other, ratio, kind.target);
+        scriptsWithinTarget = scriptsWithinTarget && ratio <= kind.target;
         const QString keyword = runProgram(exiftool, {"-s3", "-IPTC:Keywords", "--", kind.lastFiles.last()}).output.trimmed();
         if (keyword != kKeywordRussian) {
             std::fprintf(stderr, "the batch did not write the keyword (%s)\n", qPrintable(keyword));

@@ -131,20 +131,20 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
     return {withPath(conversion, path), arguments};
 }
 
-// ExifTool's own words for EXIF that would need a second JPEG segment.
-bool saysExifTooLarge(const QString &output) { return output.contains(QLatin1String("EXIF is too large for JPEG")); }
-
 void leaveUntouched(BatchState &s)
 {
     if (s.fileIndex < s.leftUntouched.size())
         s.leftUntouched[s.fileIndex] = true;
 }
 
-void refuseTooLong(BatchState &s, const BatchServices &services)
+// The file is left as it is, and the user told why.
+void refuse(BatchState &s, const BatchServices &services, const QString &why)
 {
-    services.notify({App::ltError() + QStringLiteral(": ") + App::ltErrorTooLongJpeg(), s.progressText});
+    services.notify({App::ltError() + QStringLiteral(": ") + why, s.progressText});
     leaveUntouched(s);
 }
+
+void refuseTooLong(BatchState &s, const BatchServices &services) { refuse(s, services, App::ltErrorTooLongJpeg()); }
 
 // Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
 // an earlier one has changed the file, `original` puts it back. Should that not be possible
@@ -205,8 +205,9 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
     }
 }
 
-// A file is written whole or not at all: a JPEG file whose metadata would outgrow its
-// segments is measured first, on private copies of what its runs make, and left as it is,
+// A file is written whole or not at all: a JPEG file is measured first as its runs will
+// write it (by the quick bound, or on private copies of what its runs make), and one whose
+// metadata would outgrow its segments, or that could not be measured, is left as it is,
 // saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
 // conversion stays only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
@@ -218,19 +219,13 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services);
     if (runs.isEmpty())
         return;
-    QString copyFailure;
-    const auto writeCopy = [&](const QStringList &copyArguments) {
-        const ProcessResult result = exiftool.run(copyArguments);
-        if (result.exitCode != 0)
-            copyFailure = result.output;
-        return result.exitCode == 0;
-    };
-    // EXIF that needs a second segment fails the copy as it would fail the file: that is the
-    // same refusal, said in the same words.
-    if (!jpegRunsKeepBlocksWhole(path, runs, writeCopy) || saysExifTooLarge(copyFailure)) {
+    const JpegRunsVerdict verdict
+        = judgeJpegRuns(path, runs, [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); });
+    if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
+        const QString why = verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why;
         log.writeHead(job.settings.exiftool, runs.last());
-        log.writeTail({1, App::ltErrorTooLongJpeg()});
-        refuseTooLong(s, services);
+        log.writeTail({1, why});
+        refuse(s, services, why);
         return;
     }
     std::unique_ptr<FileSnapshot> original;
@@ -238,8 +233,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         QString whyNot;
         original = FileSnapshot::take(path, &whyNot);
         if (!original) {
-            services.notify({App::ltError() + QStringLiteral(": ") + whyNot, s.progressText});
-            leaveUntouched(s);
+            refuse(s, services, whyNot);
             return;
         }
     }

@@ -92,7 +92,7 @@ std::optional<JpegSegments> readJpegSegments(const QString &path)
     return found;
 }
 
-bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp)
+bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp)
 {
     const bool xmpKept = after.xmp > 0 || (before.xmp == 0 && !writesXmp);
     return xmpKept && after.exif <= qMax(1, before.exif) && after.xmp <= qMax(1, before.xmp)

@@ -25,9 +25,10 @@ struct JpegSegments {
 // was not measured.
 std::optional<JpegSegments> readJpegSegments(const QString &path);
 
-// Whether the file after a run (`after`) still holds each block in one segment, as
-// `before` did or as a new block needs, and kept the XMP it had or was given.
-bool keepsJpegBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
+// Two measured segment counts compared: whether the file after a run (`after`) still holds
+// each block in one segment, as `before` did or as a new block needs, and kept the XMP it had
+// or was given.
+bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments &after, bool writesXmp);
 
 // The IPTC block of a JPEG file, from its "Photoshop 3.0" segments (empty when it has none),
 // for the one shape read here whole: one run of such segments, its image resources whole, at

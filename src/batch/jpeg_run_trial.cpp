@@ -1,11 +1,17 @@
 #include "batch/jpeg_run_trial.h"
 
+#include "app/app.h"
+#include "batch/iptc_block.h"
+#include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/value_limits.h"
 #include "platform/private_temp.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,36 +28,129 @@ QStringList runOnCopy(QStringList runArguments, const QString &source, const QSt
     return runArguments;
 }
 
+JpegRunsVerdict notMeasured(const QString &why) { return {JpegRunsVerdict::Kind::NotMeasured, why}; }
+
+bool isIptcConversion(const QStringList &run)
+{
+    const QStringList conversion = convertToUtf8IptcArguments();
+    for (qsizetype i = 0; i + conversion.size() <= run.size(); ++i)
+        if (run.mid(i, conversion.size()) == conversion)
+            return true;
+    return false;
+}
+
+// Room for what a conversion adds beside its values: ExifTool may bring the Photoshop
+// resources around the IPTC up to date.
+constexpr qint64 kConversionSlack = 64;
+
+// The file's segments after its IPTC text is converted to UTF-8, at the largest: a byte from
+// 0x80 to 0x9F may be a character beyond Latin-1 in ExifTool's Latin table (the euro sign
+// takes three bytes in UTF-8), any other byte beyond ASCII takes two. A conversion from a
+// declared set other than ExifTool's default (`otherSet`) may turn any such byte into three
+// (a dash or a currency sign). Binary datasets count as text, which only overstates them.
+// None when the IPTC cannot be read here, or a value may outgrow what one dataset holds in
+// its usual form.
+std::optional<JpegSegments> afterIptcConversion(const QString &path, JpegSegments now, bool otherSet)
+{
+    const std::optional<QByteArray> block = readJpegIptc(path);
+    if (!block)
+        return std::nullopt;
+    for (const IptcDataset &dataset : iptcDatasets(*block)) {
+        const qint64 growth = std::count_if(dataset.value.begin(), dataset.value.end(),
+                                            [](char c) { return quint8(c) >= 0x80; })
+            + std::count_if(dataset.value.begin(), dataset.value.end(),
+                            [otherSet](char c) { return quint8(c) >= 0x80 && (otherSet || quint8(c) <= 0x9f); });
+        if (dataset.cut || dataset.value.size() + growth > kIptcValueBytes)
+            return std::nullopt;
+        now.iptcBytes += growth;
+    }
+    now.iptcBytes += kConversionSlack;
+    return now;
+}
+
+// Whether the quick bound settles the runs without a copy: a tag run alone, or a conversion of
+// the file's IPTC followed by its tag run, bounded on the file as the conversion leaves it.
+bool quickBoundSettles(const QString &path, const JpegSegments &now, const QList<QStringList> &runs)
+{
+    if (runs.size() == 1)
+        return quickBoundKeepsBlocksWhole(now, runs.first());
+    if (runs.size() != 2 || !isIptcConversion(runs.first()))
+        return false;
+    const std::optional<JpegSegments> converted
+        = afterIptcConversion(path, now, runs.first().contains(QStringLiteral("-charset")));
+    return converted && quickBoundKeepsBlocksWhole(*converted, runs.last());
+}
+
+// Why a copy could not be written. EXIF that needs a second segment fails the copy as it
+// would fail the file: the file is too large. Otherwise, when the folder has no room for the
+// copy as it may be written (its source, its new blocks, the source's IPTC converted), the
+// system says why; failing that, ExifTool's own words do.
+JpegRunsVerdict copyFailure(const QString &output, const QString &folder, const QString &source,
+                            const JpegSegments &before, const QStringList &run)
+{
+    if (saysExifTooLarge(output))
+        return {JpegRunsVerdict::Kind::TooLarge, {}};
+    const JpegBlockBytes blocks = jpegBlockBytes(run);
+    const qint64 room = QFileInfo(source).size() + blocks.exif + blocks.xmp + blocks.iptc
+        + (isIptcConversion(run) ? 2 * before.iptcBytes : 0);
+    const QString lack = lackOfRoom(folder, room);
+    if (!lack.isEmpty())
+        return notMeasured(App::ltErrorMeasureNoRoom().arg(folder, lack));
+    return notMeasured(App::ltErrorMeasureCopy().arg(output.trimmed()));
+}
+
 } // namespace
 
-bool jpegRunsKeepBlocksWhole(const QString &path, const QList<QStringList> &runs,
-                             const std::function<bool(const QStringList &)> &writeCopy)
+bool saysExifTooLarge(const QString &output) { return output.contains(QLatin1String("EXIF is too large for JPEG")); }
+
+JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegments &before,
+                                            const QList<QStringList> &runs, const CopyWriter &writeCopy)
 {
-    const std::optional<JpegSegments> before = readJpegSegments(path);
-    if (!before || runs.isEmpty() || (runs.size() == 1 && surelyKeepsBlocksWhole(*before, runs.first())))
-        return true;
-    const QString folder = privateTempFolderNow();
+    if (runs.isEmpty())
+        return {};
+    QString whyNoFolder;
+    const QString folder = privateTempFolderNow(QString(), &whyNoFolder);
     if (folder.isEmpty())
-        return false;  // cannot be measured: not written
+        return notMeasured(App::ltErrorMeasureNoFolder().arg(whyNoFolder));
+    JpegRunsVerdict verdict;
     QStringList copies;
-    bool written = true;
     QString source = path;
     bool writesXmp = false;
     for (const QStringList &run : runs) {
-        const QString copy = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        // Named as the start-up clean-up finds them, should the program end before they go.
+        const QString copy = folder + QStringLiteral("trv-trial-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
             + QStringLiteral(".jpg");
         const QStringList arguments = runOnCopy(run, source, copy);
-        written = !arguments.isEmpty() && writeCopy(arguments);
+        const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : writeCopy(arguments);
         copies << copy;
-        if (!written)
+        if (result.exitCode != 0) {
+            verdict = copyFailure(result.output, folder, source, before, run);
             break;
+        }
         writesXmp = writesXmp || jpegBlockBytes(run).xmp > 0;
         source = copy;
     }
-    const std::optional<JpegSegments> after = written ? readJpegSegments(copies.last()) : std::nullopt;
-    for (const QString &copy : copies)
+    if (verdict.kind == JpegRunsVerdict::Kind::Fits) {
+        const std::optional<JpegSegments> after = readJpegSegments(copies.last());
+        if (!after)
+            verdict = notMeasured(App::ltErrorMeasureUnread());
+        else if (!segmentCountsKeepBlocksWhole(before, *after, writesXmp))
+            verdict = {JpegRunsVerdict::Kind::TooLarge, {}};
+    }
+    for (const QString &copy : std::as_const(copies))
         QFile::remove(copy);
-    if (!after)
-        return true;  // the runs themselves fail the same way, and say why
-    return keepsJpegBlocksWhole(*before, *after, writesXmp);
+    return verdict;
+}
+
+JpegRunsVerdict judgeJpegRuns(const QString &path, const QList<QStringList> &runs, const CopyWriter &writeCopy)
+{
+    if (runs.isEmpty() || !isJpegFile(path)
+        || std::none_of(runs.begin(), runs.end(), [](const QStringList &run) { return addsTagValues(run); }))
+        return {};
+    const std::optional<JpegSegments> before = readJpegSegments(path);
+    if (!before)
+        return notMeasured(App::ltErrorMeasureSegments());
+    if (quickBoundSettles(path, *before, runs))
+        return {};
+    return runsOnCopiesKeepBlocksWhole(path, *before, runs, writeCopy);
 }

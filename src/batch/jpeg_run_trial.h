@@ -1,17 +1,44 @@
 #pragma once
-// A file's ExifTool runs tried on private copies before the file itself is written, so that a
-// JPEG file is measured as it will be written.
+// A JPEG file's ExifTool runs judged before the file itself is written, so that the file is
+// measured as it will be written: by the quick bound where that proves the runs fit, otherwise
+// by trying them on private copies. A file that cannot be measured is not written.
+
+#include "platform/process_runner.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-// Whether a file's tag runs (`runs`, each options, tags, "--", the path; run in this order)
-// leave the JPEG file at `path` with each block in one segment and nothing dropped. A single
-// run whose values surely fit the file's present segments is settled at once; otherwise each
-// run is tried on a private copy of the one before (`writeCopy` has ExifTool run the arguments
-// it is given), and the last copy is measured against the file; the copies are then removed.
-// Copies that cannot be written leave the answer to the runs, which fail the same way.
-bool jpegRunsKeepBlocksWhole(const QString &path, const QList<QStringList> &runs,
-                             const std::function<bool(const QStringList &)> &writeCopy);
+struct JpegSegments;
+
+struct JpegRunsVerdict {
+    enum class Kind {
+        Fits,         // every block stays in one segment (or the file is no JPEG)
+        TooLarge,     // some block would outgrow its segment
+        NotMeasured,  // no measure could be had: `why` says what kept it
+    };
+    Kind kind = Kind::Fits;
+    QString why;
+};
+
+// ExifTool's own words for EXIF that would need a second JPEG segment.
+bool saysExifTooLarge(const QString &output);
+
+// Has ExifTool run the arguments it is given (a run that writes a copy).
+using CopyWriter = std::function<ProcessResult(const QStringList &)>;
+
+// The file's runs (each options, tags, "--", the path; run in this order) tried on private
+// copies, each run on the copy the one before made, and the last copy's segment counts
+// compared with the file's (`before`); the copies are then removed. A copy that cannot be
+// written or read back leaves the file unmeasured, with the reason: no private temporary
+// folder, no room in it, ExifTool's own words, an unreadable copy.
+JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegments &before,
+                                            const QList<QStringList> &runs, const CopyWriter &writeCopy);
+
+// The verdict on the runs for the JPEG file at `path`. The quick bound settles its tag run
+// alone, and also a conversion of its IPTC to UTF-8 followed by its tag run (every text byte
+// beyond ASCII counted as the longest it can become); only what it cannot settle is tried on
+// copies. Files other than JPEG, and runs that only remove values, need no measure; a JPEG
+// whose segments cannot be read needs one and has none.
+JpegRunsVerdict judgeJpegRuns(const QString &path, const QList<QStringList> &runs, const CopyWriter &writeCopy);

@@ -16,35 +16,36 @@
 
 namespace {
 
-// Where a tag argument's name puts its value: a place, with the XMP namespace as text.
-struct Placement {
-    TagStore store = TagStore::None;
-    ExifDirectory directory = ExifDirectory::Unknown;
-    QString xmpNamespace;  // empty when ExifTool chooses it
-};
-
 bool isExifStore(TagStore store) { return store >= TagStore::ExifText && store <= TagStore::ExifNumbers; }
 
-// A name with group prefixes ("XMP-dc:Source", "EXIF:Artist") is placed by its groups, a bare
-// name by the form's own tags; anything else is not known to land in a JPEG block.
-Placement placementOf(const QString &name)
+// Where a tag argument's name puts its value. A name with group prefixes ("XMP-dc:Source",
+// "EXIF:Artist") is placed by its groups, a bare name by the form's own tags; anything else
+// is not known to land in a JPEG block. An XMP group's namespace is text of the name's own,
+// which a place cannot hold: for a value that lands in XMP, `xmpNamespace` gets it, or the
+// form tag's namespace (empty when ExifTool chooses it).
+TagPlace placeOf(const QString &name, QString *xmpNamespace = nullptr)
 {
     const QStringList parts = name.split(QLatin1Char(':'));
     const QString tag = parts.last();
     const TagPlace formPlace = formTagPlace(tag);
-    if (parts.size() == 1)
-        return {formPlace.store, formPlace.directory, formPlace.xmpNamespace.toString()};
+    if (parts.size() == 1) {
+        if (xmpNamespace)
+            *xmpNamespace = formPlace.xmpNamespace.toString();
+        return formPlace;
+    }
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const TagGroup group = classifyTagGroup(parts[i]);
         switch (group.kind) {
         case GroupKind::Xmp:
             if (tag.compare(QLatin1String("about"), Qt::CaseInsensitive) == 0)
                 return {TagStore::XmpAbout, {}, {}};
-            return {TagStore::Xmp, {}, group.xmpNamespace};
+            if (xmpNamespace)
+                *xmpNamespace = group.xmpNamespace;
+            return {TagStore::Xmp, {}, {}};
         case GroupKind::Exif: {
             // The form's EXIF tags keep their form ("EXIF:UserComment"); another tag's value
             // may be text or carry a character code, so it takes the larger of the two.
-            Placement place{formPlace.store, formPlace.directory, {}};
+            TagPlace place{formPlace.store, formPlace.directory, {}};
             if (!isExifStore(place.store))
                 place.store = tag.startsWith(QLatin1String("xp"), Qt::CaseInsensitive) ? TagStore::ExifUtf16
                                                                                          : TagStore::ExifComment;
@@ -109,13 +110,16 @@ qint64 exifDirectoryBytes(ExifDirectory directory)
 
 // XMP as ExifTool writes it, padding left out (ExifTool drops it when the packet would not fit):
 // the packet's head and tail, one description per namespace with the subject and the
-// namespace's declaration, and per property its element around the values. Bounds, not the
-// exact text: a namespace URI, the property's own name, its nesting (a language alternative,
-// a list, a structure) may be longer than the tag's name suggests.
+// namespace's declaration, per property its element around the values, and per value its
+// item. Bounds, not the exact text: a namespace URI, the property's own name, its nesting (a
+// language alternative, a list, a structure) may be longer than the tag's name suggests; the
+// property's share has room for the longer first item of a language alternative.
 constexpr qint64 kXmpFrame = 260;
 constexpr qint64 kXmpDescription = 60;
 constexpr qint64 kXmpNamespace = 100;
-constexpr qint64 kXmpListItem = 30;
+// A value of a list as ExifTool writes it, beside its text: "    <rdf:li>", "</rdf:li>" and
+// the line end. A keyword list of thousands of items is counted as it is written.
+constexpr qint64 kXmpListItem = 22;
 
 qint64 xmpPropertyBytes(const QString &bareName) { return 2 * (bareName.size() + 16) + 130; }
 
@@ -128,6 +132,20 @@ constexpr qint64 kIptcDatasetHeader = 5;
 qint64 iptcBytes(const QString &value)
 {
     return fitsLatin1(value) ? value.size() : value.toUtf8().size();
+}
+
+// Whether ExifTool may take the value for an XMP structure ("{City=Paris}", or a list of them
+// in "[...]"): it then writes an element for every field, so the text of the value says
+// little about its written size. The form's own tags are known to hold text.
+bool mayBeXmpStructure(const QString &name, const QString &value)
+{
+    const TagStore store = placeOf(name).store;
+    if (store != TagStore::Xmp && store != TagStore::None)
+        return false;
+    if (!name.contains(QLatin1Char(':')) && formTagPlace(name).store != TagStore::None)
+        return false;
+    const QString text = value.trimmed();
+    return text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('['));
 }
 
 // The tag arguments of a run, each as its name (operator signs and "#" left off) and value;
@@ -174,7 +192,8 @@ JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
     int openNamespaces = 0;  // properties whose namespace ExifTool chooses
     qint64 about = 0;
     for (const auto &[name, value] : tagAssignments(arguments)) {
-        const Placement place = placementOf(name);
+        QString xmpNamespace;
+        const TagPlace place = placeOf(name, &xmpNamespace);
         const QString tag = bareTag(name).toLower();
         switch (place.store) {
         case TagStore::None:
@@ -188,13 +207,13 @@ JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
             directories.insert(place.directory);
             break;
         case TagStore::Xmp: {
-            const QString key = place.xmpNamespace + QLatin1Char(':') + tag;
+            const QString key = xmpNamespace + QLatin1Char(':') + tag;
             if (!xmpProperties.contains(key)) {
                 xmpProperties.insert(key, xmpPropertyBytes(tag));
-                if (place.xmpNamespace.isEmpty())
+                if (xmpNamespace.isEmpty())
                     ++openNamespaces;
                 else
-                    namespaces.insert(place.xmpNamespace);
+                    namespaces.insert(xmpNamespace);
             }
             xmpProperties[key] += xmlBytes(value) + kXmpListItem;
             break;
@@ -227,21 +246,25 @@ JpegBlockBytes jpegBlockBytes(const QStringList &arguments)
     return bytes;
 }
 
-bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments)
+bool addsTagValues(const QStringList &runArguments) { return !tagAssignments(runArguments).isEmpty(); }
+
+bool quickBoundKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments)
 {
     // A value may land in every block (a tag the file holds in another block is updated there
     // too), in the largest form it can take there; each block may get the headers, directories
-    // and descriptions a new block of its kind has.
+    // and descriptions a new block of its kind has. A structure is beyond this bound.
     qint64 exif = now.exifBytes + kExifBase + kAnyNewDirectories + kExifRewriteSlack;
     qint64 xmp = now.xmpBytes + kXmpFrame, iptc = now.iptcBytes + kIptcBase, about = 0, longest = 0;
     int descriptions = now.xmpDescriptions;
     for (const auto &[name, value] : tagAssignments(runArguments)) {
+        if (mayBeXmpStructure(name, value))
+            return false;
         const qint64 utf8 = value.toUtf8().size();
         exif += kIfdEntry + even(std::max({utf8 + 1, qint64(2 * value.size() + 8), qint64(32)}));
         xmp += xmpPropertyBytes(bareTag(name)) + xmlBytes(value) + kXmpListItem + kXmpDescription + kXmpNamespace;
         iptc += kIptcDatasetHeader + utf8;
         longest = qMax(longest, utf8);
-        if (placementOf(name).store == TagStore::XmpAbout)
+        if (placeOf(name).store == TagStore::XmpAbout)
             about = xmlBytes(value);
         else
             ++descriptions;

@@ -40,9 +40,13 @@ qint64 xmlBytes(const QString &value);
 // not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
 bool isJpegFile(const QString &path);
 
+// Whether a run's tag arguments give some tag a value; removals alone add nothing.
+bool addsTagValues(const QStringList &runArguments);
+
 struct JpegSegments;
-// Whether a run's tag values (`runArguments`) surely leave the file's EXIF, XMP and IPTC, as
-// they are now (`now`), each in one segment: every value counts in each block in the largest
-// form it can take there, with the headers, directories and descriptions it may bring. False
-// says only that the run must be measured.
-bool surelyKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments);
+// The quick bound: whether a run's tag values (`runArguments`) surely leave the file's EXIF,
+// XMP and IPTC, as they are now (`now`), each in one segment. Every value counts in each block
+// in the largest form it can take there, with the headers, directories and descriptions it may
+// bring; a value that may be an XMP structure is beyond the bound. False says only that the
+// run must be measured.
+bool quickBoundKeepsBlocksWhole(const JpegSegments &now, const QStringList &runArguments);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QUuid>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,21 +35,61 @@ int openFolder(const QByteArray &path)
     return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Makes the folder when it is missing and takes it when it is this user's own real folder,
-// setting its mode to 0700 (a mode only this user can have changed).
-bool claimFolder(const QByteArray &path)
+// The system's reason for the last call that failed, with the path it failed on.
+void noteFailure(QString *whyNot, const QByteArray &path, int error)
 {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    if (!whyNot)
+        return;
+    *whyNot = qt_error_string(error);
+    if (!path.isEmpty())
+        whyNot->prepend(QFile::decodeName(path) + QStringLiteral(": "));
+}
+
+// Makes the folder when it is missing and takes it when it is this user's own real folder,
+// setting its mode to 0700 (a mode only this user can have changed). A name taken by
+// something else (another user's folder, a link, a file) fails as the name being there.
+bool claimFolder(const QByteArray &path, QString *whyNot)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        noteFailure(whyNot, path, errno);
         return false;
+    }
     const int fd = openFolder(path);
-    if (fd < 0)
+    if (fd < 0) {
+        noteFailure(whyNot, path, errno == ELOOP || errno == ENOTDIR ? EEXIST : errno);
         return false;
+    }
     struct stat st {};
     bool ours = ::fstat(fd, &st) == 0 && isOwnFolder(st);
-    if (ours && (st.st_mode & 0777) != 0700)
+    if (!ours)
+        noteFailure(whyNot, path, EEXIST);
+    if (ours && (st.st_mode & 0777) != 0700) {
         ours = ::fchmod(fd, 0700) == 0;
+        if (!ours)
+            noteFailure(whyNot, path, errno);
+    }
     ::close(fd);
     return ours;
+}
+
+// Makes the folder and the missing ones above it, as mkdir -p does.
+bool makeFolderPath(const QByteArray &path, QString *whyNot)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && !makeFolderPath(path.left(slash), whyNot))
+        return false;
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST) {
+        noteFailure(whyNot, path, errno);
+        return false;
+    }
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        noteFailure(whyNot, path, ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 // Removes the regular file `name` in the folder `folderFd` unless another open of it holds a
@@ -79,18 +120,26 @@ bool isPrivateFolder(const QString &folder)
     return ::lstat(nativeFolder(folder).constData(), &st) == 0 && isPrivate(st);
 }
 
-QString makePrivateTempFolder(const QString &base)
+QString makePrivateTempFolder(const QString &base, QString *whyNot)
 {
+    if (base.isEmpty()) {
+        noteFailure(whyNot, QByteArray(), ENOENT);
+        return {};
+    }
     const QString first = withSlash(base) + QStringLiteral("tarvelin-") + QString::number(::getuid());
     for (int i = 0; i < kFolderNames; ++i) {
         const QString path = i == 0 ? first : first + QLatin1Char('-') + QString::number(i);
-        if (claimFolder(QFile::encodeName(path)) && isPrivateFolder(path))
+        if (!claimFolder(QFile::encodeName(path), whyNot))
+            continue;
+        if (isPrivateFolder(path))
             return path + QLatin1Char('/');
+        noteFailure(whyNot, QFile::encodeName(path), EEXIST);  // swapped since it was claimed
     }
     return {};
 }
 
-QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase)
+QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase,
+                                QString *whyNot)
 {
     if (!current.isEmpty()) {
         const QByteArray path = nativeFolder(current);
@@ -100,16 +149,23 @@ QString privateTempFolderForUse(const QString &current, const QString &base, con
         if (isPrivateFolder(current))
             return withSlash(current);
     }
-    const QString shared = makePrivateTempFolder(base);
-    if (!shared.isEmpty() || ownBase.isEmpty() || !QDir().mkpath(ownBase))
+    const QString shared = makePrivateTempFolder(base, whyNot);
+    if (!shared.isEmpty() || ownBase.isEmpty())
         return shared;
-    return makePrivateTempFolder(ownBase);
+    if (!makeFolderPath(nativeFolder(ownBase), whyNot))
+        return shared;
+    return makePrivateTempFolder(ownBase, whyNot);
 }
 
-QString privateTempFolderNow(const QString &current)
+QString privateTempFolderNow(const QString &current, QString *whyNot)
 {
-    return privateTempFolderForUse(current, QDir::tempPath(),
-                                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    // Qt answers an empty path when TMPDIR names no folder: the folder is looked for there all
+    // the same, so the system says why it cannot be had (never at the root instead).
+    QString base = QDir::tempPath();
+    if (base.isEmpty())
+        base = qEnvironmentVariable("TMPDIR");
+    return privateTempFolderForUse(current, base,
+                                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation), whyNot);
 }
 
 int removePrivateFiles(const QString &folder, const QString &prefix)
@@ -140,4 +196,17 @@ int removePrivateFiles(const QString &folder, const QString &prefix)
     }
     ::closedir(dir); // closes fd as well
     return removed;
+}
+
+QString lackOfRoom(const QString &folder, qint64 bytes)
+{
+    const QByteArray probe = QFile::encodeName(withSlash(folder) + QStringLiteral("trv-room-")
+                                               + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    const int error = bytes > 0 ? ::posix_fallocate(fd, 0, bytes) : 0;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error == 0 ? QString() : qt_error_string(error);
 }

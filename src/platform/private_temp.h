@@ -13,19 +13,22 @@ bool isPrivateFolder(const QString &folder);
 // The private folder under `base`, with a trailing slash: `base`/tarvelin-<uid>, made when
 // missing. When another user holds that name, the first of tarvelin-<uid>-1, -2, ... that
 // is free or already ours: every start of this user walks the same names and so finds the
-// same folder, and no start leaves a folder of its own behind. Empty when none can be had.
-QString makePrivateTempFolder(const QString &base);
+// same folder, and no start leaves a folder of its own behind. Empty when none can be had;
+// `whyNot` (when given) then gets the system's reason for the last name tried.
+QString makePrivateTempFolder(const QString &base, QString *whyNot = nullptr);
 
 // The folder to use for temporary files now: `current` when it still passes the check
 // (made again first when it has gone), otherwise the private folder under `base`, looked
 // for as at start-up. When another user holds every name under `base`, the private folder
 // under `ownBase` (made when missing): a folder of this user's own, where nobody else can
-// take a name. Empty when none can be had; the shared folder itself is never the answer.
-QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase = QString());
+// take a name. Empty when none can be had, with the system's reason in `whyNot` (when given);
+// the shared folder itself is never the answer.
+QString privateTempFolderForUse(const QString &current, const QString &base, const QString &ownBase = QString(),
+                                QString *whyNot = nullptr);
 
 // The same with the system temp folder as `base` and the user's cache folder as `ownBase`:
 // the folder every start of this user finds, for temporary files and the instance socket.
-QString privateTempFolderNow(const QString &current = QString());
+QString privateTempFolderNow(const QString &current = QString(), QString *whyNot = nullptr);
 
 // Removes the regular files directly in `folder` whose names begin with `prefix`, and only
 // when the folder passes the check. It works inside the folder it checked (opened once,
@@ -33,3 +36,8 @@ QString privateTempFolderNow(const QString &current = QString());
 // names stay, and so does a file that another open of it holds under a lock (flock). Returns
 // the number of files removed.
 int removePrivateFiles(const QString &folder, const QString &prefix);
+
+// Whether `bytes` more fit in `folder` now: empty when they do, otherwise the system's reason
+// ("No space left on device", a quota, a file-size limit). The room is taken for a moment by
+// a file of that size ("trv-room-..."), then given back.
+QString lackOfRoom(const QString &folder, qint64 bytes);

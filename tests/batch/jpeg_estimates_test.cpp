@@ -1,7 +1,9 @@
 // The size estimates of the JPEG checks against what the real ExifTool writes: the XML signs,
 // the place of each tag the form writes, and the quick per-file bound.
 #include "app/tag_names.h"
+#include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
+#include "batch/jpeg_run_trial.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"
@@ -141,7 +143,7 @@ TEST(JpegEstimates, TheQuickBoundSaysSureOnlyWhereTheWriteKeepsEveryBlockWhole)
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(c.file, copy));
         const QStringList run = tagRunArguments(job, s, copy);
-        const bool sure = surelyKeepsBlocksWhole(*now, run);
+        const bool sure = quickBoundKeepsBlocksWhole(*now, run);
         if (c.sure >= 0) {
             EXPECT_EQ(sure, c.sure == 1);
         }
@@ -150,6 +152,63 @@ TEST(JpegEstimates, TheQuickBoundSaysSureOnlyWhereTheWriteKeepsEveryBlockWhole)
         EXPECT_EQ(runProgram(exiftoolPath(), run).exitCode, 0);
         const std::optional<JpegSegments> after = readJpegSegments(copy);
         ASSERT_TRUE(after);
-        EXPECT_TRUE(keepsJpegBlocksWhole(*now, *after, jpegBlockBytes(run).xmp > 0));
+        EXPECT_TRUE(segmentCountsKeepBlocksWhole(*now, *after, jpegBlockBytes(run).xmp > 0));
+    }
+}
+
+// A file whose IPTC is Latin-1 gets a keyword beyond Latin-1: a run converts its IPTC to UTF-8,
+// then its tag run writes. Where the quick bound proves both fit, no copy is made; a file
+// near a limit is tried on copies. Either way the verdict is what the real runs do.
+TEST(JpegEstimates, TheQuickBoundSettlesAConversionOnlyWhereTheConvertedFileSurelyFits)
+{
+    testsupport::TempDir dir;
+    testsupport::EnvironmentScope temp("TMPDIR", QFile::encodeName(dir.path()));
+    const struct {
+        const char *name;
+        QString caption;  // stored in Latin-1
+        bool copies;
+    } cases[] = {
+        {"a few words", QString::fromUtf8("Köln am Rhein, Dom und Brücke"), false},
+        {"10,000 letters: 20 kB in UTF-8", QString(10000, QChar(0xe9)), false},
+        {"20,000 letters: beyond one dataset in UTF-8", QString(20000, QChar(0xe9)), true},
+        // Stored as 0x80, and three bytes in UTF-8: 36 kB.
+        {"12,000 euro signs", QString(12000, QChar(0x20ac)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QStringLiteral("latin.jpg"));
+        QFile::remove(file);
+        ASSERT_TRUE(testsupport::makeJpeg(file));
+        testsupport::exiftool({"-m", "-overwrite_original", "-IPTC:Caption-Abstract=" + c.caption, "--", file});
+        ASSERT_EQ(testsupport::readTag(file, "IPTC:CodedCharacterSet"), "");
+
+        // The runs the batch makes for the file.
+        BatchJob job;
+        job.overwrite = true;
+        BatchState s;
+        s.args = {QString::fromUtf8("-keywords=Москва"), QString::fromUtf8("-subject=Москва")};
+        const auto runsFor = [&](const QString &path) {
+            QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments();
+            conversion << "-api" << "NoMultiExif=1";
+            return QList<QStringList>{withPath(conversion, path), tagRunArguments(job, s, path)};
+        };
+        int copies = 0;
+        const JpegRunsVerdict verdict = judgeJpegRuns(file, runsFor(file), [&](const QStringList &arguments) {
+            ++copies;
+            return runProgram(exiftoolPath(), arguments);
+        });
+        EXPECT_EQ(copies > 0, c.copies) << copies;
+
+        const QString written = dir.file(QStringLiteral("written.jpg"));
+        QFile::remove(written);
+        ASSERT_TRUE(QFile::copy(file, written));
+        bool ran = true;
+        for (const QStringList &run : runsFor(written))
+            ran = ran && runProgram(exiftoolPath(), run).exitCode == 0;
+        const std::optional<JpegSegments> before = readJpegSegments(file), after = readJpegSegments(written);
+        ASSERT_TRUE(before && after);
+        const bool whole = ran && segmentCountsKeepBlocksWhole(*before, *after, true);
+        EXPECT_EQ(verdict.kind, whole ? JpegRunsVerdict::Kind::Fits : JpegRunsVerdict::Kind::TooLarge);
+        EXPECT_TRUE(testsupport::readTag(written, "IPTC:Caption-Abstract") == c.caption);
     }
 }

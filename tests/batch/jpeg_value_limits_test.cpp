@@ -202,7 +202,7 @@ TEST_F(JpegLimitTest, CameraJpegsTakeALongCaptionAgainAndAgain)
             EXPECT_TRUE(t.value(tagName) == job.caption) << tagName;
         const std::optional<JpegSegments> after = readJpegSegments(file);
         ASSERT_TRUE(after);
-        EXPECT_TRUE(keepsJpegBlocksWhole(before, *after, true));
+        EXPECT_TRUE(segmentCountsKeepBlocksWhole(before, *after, true));
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(JpegLimitTest, TheNamedLimitFitsAJpegWithoutMetadataAndLittleMoreDoesNot)
         EXPECT_TRUE(tag(file, c.readBack) == c.unit.repeated(int(most))) << c.readBack.toStdString();
         const std::optional<JpegSegments> segments = readJpegSegments(file);
         ASSERT_TRUE(segments);
-        EXPECT_TRUE(keepsJpegBlocksWhole(JpegSegments{}, *segments, jpegBlockBytes(formArguments(atLimit)).xmp > 0));
+        EXPECT_TRUE(segmentCountsKeepBlocksWhole(JpegSegments{}, *segments, jpegBlockBytes(formArguments(atLimit)).xmp > 0));
 
         // A hundredth more, written by ExifTool as a run writes it, leaves some block beyond its segment.
         const QString more = jpegs({"more.jpg"}).value(0);
@@ -353,7 +353,7 @@ TEST_F(JpegLimitTest, TheNamedLimitFitsAJpegWithoutMetadataAndLittleMoreDoesNot)
         const std::optional<JpegSegments> after = readJpegSegments(more);
         ASSERT_TRUE(after);
         EXPECT_FALSE(written.exitCode == 0
-                     && keepsJpegBlocksWhole(JpegSegments{}, *after, jpegBlockBytes(arguments).xmp > 0))
+                     && segmentCountsKeepBlocksWhole(JpegSegments{}, *after, jpegBlockBytes(arguments).xmp > 0))
             << most;
     }
 }
@@ -392,4 +392,108 @@ TEST_F(JpegLimitTest, ExifThatWouldTakeTwoSegmentsIsRefusedByTheRunAndTheFileKep
     EXPECT_EQ(testsupport::contentOf(file), before);
     ASSERT_EQ(recorder.notes.size(), 2);
     EXPECT_NE(recorder.notes[0].value(0), App::ltProcessed());
+}
+
+namespace {
+
+// `count` different keywords of four letters, one a line as typed into the field.
+QString fourLetterKeywords(int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i) {
+        QString word;
+        for (int place = 0, rest = i; place < 4; ++place, rest /= 26)
+            word.prepend(QChar('a' + rest % 26));
+        words << word;
+    }
+    return words.join('\n');
+}
+
+} // namespace
+
+// About 22 bytes beside its letters for each keyword in XMP, 5 in IPTC: 2,400 keywords fit one
+// segment each and are written; 2,700 do not fit and are refused before any file.
+TEST_F(JpegLimitTest, KeywordListsAreCountedAsTheyAreWritten)
+{
+    const QString file = jpegs({"keywords.jpg"}).value(0);
+    BatchJob job;
+    job.overwrite = true;
+    job.keywords = fourLetterKeywords(2400);
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed());
+    // ExifTool reads more than 1,000 items of a list only when told to ignore minor errors.
+    const auto items = [](const QString &path, const QString &name) {
+        return testsupport::exiftool({"-m", "-s3", "-" + name, "--", path}).split(", ");
+    };
+    const QStringList subjects = items(file, "XMP:Subject");
+    EXPECT_EQ(subjects.size(), 2400);
+    EXPECT_EQ(subjects.value(2399), fourLetterKeywords(2400).section(QLatin1Char('\n'), -1));
+    EXPECT_EQ(items(file, "IPTC:Keywords").size(), 2400);
+    const std::optional<JpegSegments> segments = readJpegSegments(file);
+    ASSERT_TRUE(segments);
+    EXPECT_EQ(segments->xmp, 1);
+    EXPECT_EQ(segments->extendedXmp, 0);
+    EXPECT_EQ(segments->iptc, 1);
+
+    recorder = {};
+    const QString other = jpegs({"too many.jpg"}).value(0);
+    const QByteArray before = testsupport::contentOf(other);
+    job.keywords = fourLetterKeywords(2700);
+    run(job);
+    ASSERT_EQ(recorder.problems.size(), 1);
+    const qint64 most = limitOnLine(recorder.problems[0], App::ltTab2Keywords(), job.keywords.size());
+    EXPECT_GT(most, 2400 * 5) << bars(recorder.problems[0]).toStdString();
+    EXPECT_EQ(testsupport::contentOf(other), before);
+
+    // The count stays on the safe side: as many keywords as the line names are written whole.
+    recorder = {};
+    job.keywords = job.keywords.left(int(most));
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed());
+    const std::optional<JpegSegments> atLimit = readJpegSegments(other);
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->xmp, 1);
+    EXPECT_EQ(atLimit->extendedXmp, 0);
+}
+
+// A free tag's XMP structure: 1,500 cities in one value are 25 kB of text, which ExifTool
+// writes as over 140 kB of elements. The quick bound cannot size a structure, so the file is
+// measured on a copy, and refused.
+TEST_F(JpegLimitTest, AnXmpStructureIsMeasuredAsWrittenAndRefusedWhenItCannotFit)
+{
+    QStringList cities;
+    for (int i = 0; i < 1500; ++i)
+        cities << QStringLiteral("{City=City %1}").arg(i);
+    const OwnTagRow shown{"XMP-iptcExt:LocationShown", "=", "[" + cities.join(',') + "]"};
+    const QString file = jpegs({"shown.jpg"}).value(0);
+
+    // ExifTool alone spreads it over extended XMP segments, which most readers skip.
+    const QString direct = dir.file("direct.jpg");
+    ASSERT_TRUE(QFile::copy(file, direct));
+    testsupport::exiftool({"-overwrite_original", "-" + shown.name + "=" + shown.value, "--", direct});
+    ASSERT_GT(readJpegSegments(direct).value_or(JpegSegments{}).extendedXmp, 0);
+    EXPECT_EQ(testsupport::exiftool({"-m", "-s3", "-XMP:LocationShownCity", "--", direct}).count(", ") + 1, 1500);
+
+    const QByteArray before = testsupport::contentOf(file);
+    BatchJob job;
+    job.overwrite = true;
+    job.ownTags = {shown};
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << bars(recorder.problems.join("")).toStdString();
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_EQ(recorder.notes[0], QStringList({App::ltError() + ": " + App::ltErrorTooLongJpeg(), "1 of 1: shown.jpg"}));
+    EXPECT_EQ(testsupport::contentOf(file), before);
+
+    // A structure that fits is written whole.
+    recorder = {};
+    app().theFiles = {file};
+    job.ownTags = {{shown.name, "=", "[" + cities.mid(0, 20).join(',') + "]"}};
+    run(job);
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    EXPECT_EQ(recorder.notes[0].value(0), App::ltProcessed());
+    EXPECT_EQ(testsupport::readTag(file, "XMP:LocationShownCity").count(", ") + 1, 20);
 }
