@@ -2,6 +2,7 @@
 // with the true reason: no private temporary folder, no room there for the trial copies, a
 // trial copy that cannot be written or read back. Never "too long", never written unmeasured.
 #include "batch_fixture.h"
+#include "iptc_bytes.h"
 
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
@@ -206,4 +207,22 @@ TEST_F(UnmeasuredJpegTest, ATrialCopyNotWrittenOrNotReadableLeavesTheFileUnmeasu
         EXPECT_EQ(verdict.why, c.why);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     }
+}
+
+// A JPEG whose segments the walk gives up on before its picture data (more stray bytes between
+// two segments than it steps over) cannot be measured: what lies behind them is unknown, so
+// the file is left as it was, saying so, even for a short caption.
+TEST_F(UnmeasuredJpegTest, AJpegWhoseSegmentsCannotBeWalkedToItsPictureIsNotWritten)
+{
+    const QString file = dir.file("stray bytes.jpg");
+    ASSERT_TRUE(iptcbytes::makeJpegWith(file, {}, QByteArray(100001, '\0')));
+    ASSERT_FALSE(readJpegSegments(file));
+    const QByteArray before = testsupport::contentOf(file);
+    app().theFiles = {file};
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("short");
+    run(job);
+    EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": " + App::ltErrorMeasureSegments(), "1 of 1: stray bytes.jpg"}));
+    EXPECT_EQ(testsupport::contentOf(file), before);
 }
