@@ -188,7 +188,8 @@ TEST_F(InPlaceWriteTest, AFileWhoseDiskHasNotTheRoomToWriteItInPlaceIsLeftAsItWa
     ASSERT_TRUE(setModificationTime(path, modified));
     const qint64 size = QFileInfo(path).size();
     app().theFiles = {path};
-    BatchJob job = inPlaceJob(QStringLiteral("Jörg Müller"));
+    // Text that needs no look at the file's IPTC: ExifTool would scan the whole sparse file.
+    BatchJob job = inPlaceJob(QStringLiteral("Jane Doe"));
     run(job);
 
     EXPECT_EQ(QFileInfo(path).size(), size);
