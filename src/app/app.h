@@ -11,7 +11,6 @@
 #include <memory>
 
 class ExifToolSession;
-class InteractiveRuns;
 struct ListingSearchOrder;
 
 class App {
@@ -109,16 +108,13 @@ public:
     // failure has been reported and the old file stays).
     bool Preferences(const QString &mode);
     void processBatch();
-    // Runs on the batch's ExifTool session when one is given, otherwise on its own, as a
-    // run for the windows of `oneOff` (none: for the program as a whole). A run that ends
-    // early lists nothing: its output may be cut anywhere. On the batch's session ExifTool is
-    // asked only for the tags the reading looks at (see tag_reading.h); a reading of its own
-    // lists every tag, for the preview.
-    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr,
-                         const InteractiveRuns *oneOff = nullptr);
+    // Runs on the batch's ExifTool session when one is given, otherwise on its own. A run that
+    // ends early lists nothing: its output may be cut anywhere. On the batch's session ExifTool
+    // is asked only for the tags the reading looks at (see tag_reading.h); a reading of its own
+    // lists every tag.
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session = nullptr);
     // The same with the given search orders (a batch's, taken when it started).
-    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order,
-                         const InteractiveRuns *oneOff = nullptr);
+    QStringList readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order);
     void showMessage(const QString &text, const QString &mode);
 
     // The single instance. Tests call reset() to start again from creation values.

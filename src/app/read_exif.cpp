@@ -10,13 +10,12 @@ namespace {
 constexpr int kTagListingRunMs = 60'000;
 } // namespace
 
-QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const InteractiveRuns *oneOff)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session)
 {
-    return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits}, oneOff);
+    return readEXIF(row, tagName, session, ListingSearchOrder{setNumbers, setDates, setDigits});
 }
 
-QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order,
-                          const InteractiveRuns *oneOff)
+QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *session, const ListingSearchOrder &order)
 {
     const QString path = (row >= 0 && row < theFiles.size()) ? theFiles.at(row) : QString();
     QString output;
@@ -30,8 +29,7 @@ QStringList App::readEXIF(int row, const QString &tagName, ExifToolSession *sess
             result = session->run(listingArguments(tagsReadFor(tagName, order), exifTags, path));
             endedEarly = result.endedAtLimit();
         } else {
-            const ToolRun run = (oneOff ? *oneOff : InteractiveRuns())
-                                    .run(pathToExiftool, listingArguments({}, exifTags, path), kTagListingRunMs);
+            const ToolRun run = InteractiveRuns().run(pathToExiftool, listingArguments({}, exifTags, path), kTagListingRunMs);
             result = run.result;
             endedEarly = run.endedEarly;
         }
