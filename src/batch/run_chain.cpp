@@ -4,7 +4,12 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The name ExifTool moves the file it replaces to when no overwrite option is given.
 QString exifToolBackupName(const QString &path) { return path + QStringLiteral("_original"); }
+
+} // namespace
 
 std::optional<FileIdentity> chainFileAfterRun(const RunFacts &facts)
 {

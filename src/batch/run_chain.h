@@ -15,9 +15,6 @@
 #include <QString>
 #include <optional>
 
-// The name ExifTool moves the file it replaces to when no overwrite option is given.
-QString exifToolBackupName(const QString &path);
-
 // What one run left, as seen around it.
 struct RunFacts {
     bool inPlace = false;                     // the run rewrites its file in place
