@@ -11,6 +11,8 @@
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
 #include "batch/name_dates.h"
+#include "batch/rewrite_room.h"
+#include "batch/run_chain.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
@@ -144,13 +146,46 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why)
     leaveUntouched(s);
 }
 
+// The same for a file refused in place of its run, which the log shows with the reason.
+void refuseRun(const BatchJob &job, BatchState &s, BatchLog &log, const QStringList &run,
+               const BatchServices &services, const QString &why)
+{
+    log.writeHead(job.settings.exiftool, run);
+    log.writeTail({1, why});
+    refuse(s, services, why);
+}
+
 void refuseTooLong(BatchState &s, const BatchServices &services) { refuse(s, services, App::ltErrorTooLongJpeg()); }
 
+// Puts the file's old content back; otherwise says why not and where that content is kept.
+QString putBack(FileSnapshot &original)
+{
+    const FileSnapshot::RestoreOutcome restored = original.restore();
+    return restored.result == FileSnapshot::Restore::Done ? QString() : keptCopyText(restored, original.copyPath());
+}
+
+// Why a run of a file that `original` follows is not begun (see run_chain.h): another file
+// stands at the path, or the file changed, since the chain reached it; or a later run follows
+// and the chain could not follow this one. After earlier runs the file is put back first, or
+// its copy kept. Empty when the run begins.
+QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, const QString &path, bool earlierRuns,
+                       bool laterRuns)
+{
+    const bool begins = watch.beginsOn(original.chainFile());
+    if (begins && (!laterRuns || watch.canBeFollowed()))
+        return {};
+    const QString notPutBack = earlierRuns ? putBack(original) : QString();
+    if (!notPutBack.isEmpty())
+        return notPutBack;
+    return begins ? backupInTheWayText(path) : App::ltErrorChangedBeforeRun();
+}
+
 // Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
-// an earlier one has changed the file, `original` puts it back. Should that not be possible
-// (the file was replaced meanwhile, or the write failed), the user is told where the copy of
-// the file's old content stays. A file written in place is refused first when its disk has
-// not the room that takes, and a run that did not stay in place is reported.
+// an earlier one has changed the file, `original` puts it back, only into the file its chain
+// of runs reached; otherwise the user is told where that copy of the file's old content
+// stays. A run that the chain does not allow is not begun. A file written in place is refused
+// first when its disk has not the room that takes, and a run after which another file stands
+// under its name is reported.
 void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
                FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
 {
@@ -158,41 +193,39 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         const qint64 needed = roomToRewriteInPlace(QFileInfo(path).size(), runs);
         const std::optional<qint64> room = freeRoomFor(path);
         if (room && *room < needed) {
-            const QString reason = noRoomToRewriteInPlaceText(*room, needed);
-            log.writeHead(job.settings.exiftool, runs.last());
-            log.writeTail({1, reason});
-            services.notify({App::ltError() + QStringLiteral(": ") + reason, s.progressText});
-            leaveUntouched(s);
+            refuseRun(job, s, log, runs.last(), services, noRoomToRewriteInPlaceText(*room, needed));
             return;
         }
     }
     for (qsizetype i = 0; i < runs.size(); ++i) {
+        const bool last = i == runs.size() - 1;
+        std::optional<WatchedRun> watch;
+        if (original || rewritesInPlace(runs[i]))
+            watch.emplace(path, rewritesInPlace(runs[i]));
+        if (const QString why = original ? whyRunNotBegun(*watch, *original, path, i > 0, !last) : QString();
+            !why.isEmpty()) {
+            refuseRun(job, s, log, runs[i], services, why);
+            return;
+        }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
-        std::optional<InPlaceWriteWatch> watch;
-        if (rewritesInPlace(runs[i]))
-            watch.emplace(path);
         const ProcessResult result = exiftool.run(runs[i]);
         const TagRunOutcome outcome{result.exitCode, result.output};
+        if (original)
+            original->followChainTo(watch->chainFileAfter());
         if (outcome.exitCode != 0) {
             // A run that fails leaves the file as it was; one after another did not.
-            if (i > 0 && original) {
-                const FileSnapshot::RestoreOutcome restored = original->restore();
-                if (restored.result != FileSnapshot::Restore::Done)
-                    services.notify({App::ltError() + QStringLiteral(": ") + keptCopyText(restored, original->copyPath()),
-                                     s.progressText});
-            }
+            if (const QString notPutBack = i > 0 && original ? putBack(*original) : QString(); !notPutBack.isEmpty())
+                services.notify({App::ltError() + QStringLiteral(": ") + notPutBack, s.progressText});
             if (saysExifTooLarge(outcome.output))
                 refuseTooLong(s, services);
             else
                 services.notify(tagRunNotification(outcome, s.progressText));
         } else {
-            if (const QString moved = watch ? notInPlaceText(watch->outcome()) : QString(); !moved.isEmpty())
+            if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
+                !moved.isEmpty())
                 services.notify({App::ltError() + QStringLiteral(": ") + moved, s.progressText});
-            // The file a later run's failure puts the copy back into is the one this run left.
-            if (original)
-                original->noteFileAsWritten();
-            if (i == runs.size() - 1) {
+            if (last) {
                 s.changed = 1;
                 if (s.fileIndex < s.shiftedInPass1.size())
                     s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
@@ -222,10 +255,8 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const JpegRunsVerdict verdict
         = judgeJpegRuns(path, runs, [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); });
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
-        const QString why = verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why;
-        log.writeHead(job.settings.exiftool, runs.last());
-        log.writeTail({1, why});
-        refuse(s, services, why);
+        refuseRun(job, s, log, runs.last(), services,
+                  verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);
         return;
     }
     std::unique_ptr<FileSnapshot> original;

@@ -4,6 +4,7 @@
 #include "batch/iptc_block.h"
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
+#include "batch/rewrite_room.h"
 #include "batch/value_limits.h"
 #include "platform/private_temp.h"
 
@@ -83,17 +84,13 @@ bool quickBoundSettles(const QString &path, const JpegSegments &now, const QList
 
 // Why a copy could not be written. EXIF that needs a second segment fails the copy as it
 // would fail the file: the file is too large. Otherwise, when the folder has no room for the
-// copy as it may be written (its source, its new blocks, the source's IPTC converted), the
-// system says why; failing that, ExifTool's own words do.
+// copy as it may be written, the system says why; failing that, ExifTool's own words do.
 JpegRunsVerdict copyFailure(const QString &output, const QString &folder, const QString &source,
-                            const JpegSegments &before, const QStringList &run)
+                            const QStringList &run)
 {
     if (saysExifTooLarge(output))
         return {JpegRunsVerdict::Kind::TooLarge, {}};
-    const JpegBlockBytes blocks = jpegBlockBytes(run);
-    const qint64 room = QFileInfo(source).size() + blocks.exif + blocks.xmp + blocks.iptc
-        + (isIptcConversion(run) ? 2 * before.iptcBytes : 0);
-    const QString lack = lackOfRoom(folder, room);
+    const QString lack = lackOfRoom(folder, rewrittenSizeAtMost(QFileInfo(source).size(), run));
     if (!lack.isEmpty())
         return notMeasured(App::ltErrorMeasureNoRoom().arg(folder, lack));
     return notMeasured(App::ltErrorMeasureCopy().arg(output.trimmed()));
@@ -124,7 +121,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : writeCopy(arguments);
         copies << copy;
         if (result.exitCode != 0) {
-            verdict = copyFailure(result.output, folder, source, before, run);
+            verdict = copyFailure(result.output, folder, source, run);
             break;
         }
         writesXmp = writesXmp || jpegBlockBytes(run).xmp > 0;

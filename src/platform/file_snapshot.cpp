@@ -126,7 +126,18 @@ FileSnapshot::~FileSnapshot()
     ::close(m_copyFd);
 }
 
-void FileSnapshot::noteFileAsWritten() { m_written = fileIdentityOf(m_path); }
+std::optional<FileIdentity> FileSnapshot::chainFile() const
+{
+    return m_chainEnded ? std::nullopt : std::optional<FileIdentity>(m_written);
+}
+
+void FileSnapshot::followChainTo(const std::optional<FileIdentity> &file)
+{
+    if (file && !m_chainEnded)
+        m_written = *file;
+    else
+        m_chainEnded = true;
+}
 
 FileSnapshot::RestoreOutcome FileSnapshot::restore()
 {
@@ -149,10 +160,13 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
         return failed(error);
     }
     struct stat now {};
-    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || !m_written
-        || !fileIdentityOf(now).unchangedSince(*m_written)) {
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
         ::close(fd);
         return {Restore::FileReplaced, {}};
+    }
+    if (m_chainEnded || !fileIdentityOf(now).unchangedSince(m_written)) {
+        ::close(fd);
+        return {fileIdentityOf(now).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile, {}};
     }
     const off_t size = copyAll(m_copyFd, fd);
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};

@@ -5,9 +5,12 @@
 // access and modification times, to the nanosecond.
 //
 // The copy goes back only into the file it was taken from, as the last step left it (same
-// device, inode, size and modification time): a file that a sync client or the user moved,
-// replaced or removed meanwhile is neither overwritten nor made again. The copy then stays,
-// under a name that no clean-up removes, for the user to take.
+// device, inode, size and modification time). The steps are followed as a chain: it starts
+// at the file the copy was taken from, and each step either leaves that file at the path or
+// one that the writing program's own steps put there, to which the chain goes on, or ends
+// it. A file that a sync client or the user moved, replaced or removed meanwhile is neither
+// overwritten nor made again. The copy then stays, under a name that no clean-up removes, for
+// the user to take.
 //
 // While the copy is in use it is held under a lock, which the clean-up of the private folder
 // respects: a copy that a program which ended early left behind is removed, the copy of a
@@ -17,6 +20,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 class FileSnapshot {
@@ -29,13 +33,17 @@ public:
     FileSnapshot(const FileSnapshot &) = delete;
     FileSnapshot &operator=(const FileSnapshot &) = delete;
 
-    // Notes the file as a step that wrote it left it: the only file restore() writes into.
-    // Until then that is the file as it was when the copy was taken.
-    void noteFileAsWritten();
+    // The file the chain has reached: the only file restore() writes into, as the last step
+    // left it. Until a step is followed that is the file the copy was taken from; none once
+    // the chain has ended.
+    std::optional<FileIdentity> chainFile() const;
+    // The file a step left at the path, to which the chain goes on; none ends the chain.
+    void followChainTo(const std::optional<FileIdentity> &file);
 
     enum class Restore {
         Done,
-        FileReplaced, // the file was moved, replaced or removed since it was noted
+        OtherFile,    // another file stands at the path than the one the chain reached
+        FileReplaced, // the chain's file was moved, removed or changed since the last step
         Failed,       // reading the copy or writing the file failed
     };
     struct RestoreOutcome {
@@ -54,7 +62,8 @@ private:
     QString m_copy;
     int m_copyFd; // open and locked for the life of the object
     struct stat m_before;
-    std::optional<FileIdentity> m_written;
+    FileIdentity m_written;     // the chain's file, as the last step followed left it
+    bool m_chainEnded = false; // a step left a file the chain could not follow
     bool m_keepCopy = false;
 };
 

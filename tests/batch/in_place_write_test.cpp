@@ -109,9 +109,10 @@ TEST_F(InPlaceWriteTest, ACopyGoesBackOnlyIntoTheFileItWasTakenFrom)
         ASSERT_EQ(kept.size(), 1) << kept.join(" ").toStdString();
         EXPECT_TRUE(kept[0].startsWith("kept-")) << kept[0].toStdString();
         EXPECT_EQ(testsupport::contentOf(folder + kept[0]), before);
+        const QString keptText = instead == Instead::ReplaceThenFail ? App::ltErrorCopyKeptOtherFile()
+                                                                     : App::ltErrorCopyKeptReplaced();
         ASSERT_EQ(recorder.notes.size(), 3);
-        EXPECT_EQ(recorder.notes[0], QStringList({errorNote(App::ltErrorCopyKeptReplaced().arg(folder + kept[0])),
-                                                 "1 of 1: latin 'ö' $(x).jpg"}));
+        EXPECT_EQ(recorder.notes[0], QStringList({errorNote(keptText.arg(folder + kept[0])), "1 of 1: latin 'ö' $(x).jpg"}));
         EXPECT_EQ(recorder.notes[1].value(0), "Error: Error writing output file - " + path + "\n");
         EXPECT_EQ(recorder.notes[2].value(1), App::ltProcessedNone());
         QFile::remove(folder + kept[0]);

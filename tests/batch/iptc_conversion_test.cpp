@@ -94,27 +94,38 @@ TEST_F(BatchTest, IptcThatOutgrowsItsSegmentOnceConvertedIsRefusedAndTheFileStay
 
 TEST_F(BatchTest, ARunThatFailsAfterTheConversionPutsTheFileBack)
 {
-    const QString path = latin1Jpeg(dir, QStringLiteral("latin.jpg"), {"-City=Köln", "-Keywords=Straße"});
-    const QByteArray before = testsupport::contentOf(path);
-    const QDateTime modified = modificationTime(path);
-    app().pathToExiftool = writeFailingProxy(dir.file({}), path);
-    ASSERT_FALSE(app().pathToExiftool.isEmpty());
-    app().theFiles = {path};
-    BatchJob job;
-    job.overwrite = true;
-    job.artist = QStringLiteral("Łukasz Żak");
-    run(job);
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "in place" : "without overwrite");
+        recorder = {};
+        const testsupport::TempDir folder;
+        const QString path = latin1Jpeg(folder, QStringLiteral("latin.jpg"), {"-City=Köln", "-Keywords=Straße"});
+        const QByteArray before = testsupport::contentOf(path);
+        const QDateTime modified = modificationTime(path);
+        app().pathToExiftool = writeFailingProxy(folder.file({}), path);
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+        app().theFiles = {path};
+        BatchJob job;
+        job.overwrite = overwrite;
+        job.artist = QStringLiteral("Łukasz Żak");
+        run(job);
 
-    EXPECT_EQ(testsupport::contentOf(path), before);
-    EXPECT_EQ(modificationTime(path), modified);
-    ASSERT_EQ(recorder.notes.size(), 2);
-    EXPECT_EQ(recorder.notes[0], QStringList({"Error: Error writing output file - " + path + "\n", "1 of 1: latin.jpg"}));
-    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
-    // The conversion ran and was undone.
-    QFile log(batchLogPath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count("-tagsFromFile @ -IPTC:all"), 1);
-    EXPECT_EQ(text.count("Shell error : 0"), 1);
-    EXPECT_EQ(text.count("Shell error : 1"), 1);
+        EXPECT_EQ(testsupport::contentOf(path), before);
+        EXPECT_EQ(modificationTime(path), modified);
+        // Without "overwrite" the conversion put a new file under the name: the copy went into
+        // that file, and ExifTool's backup of the file stays beside it.
+        EXPECT_EQ(QFile::exists(path + "_original"), !overwrite);
+        if (!overwrite) {
+            EXPECT_EQ(testsupport::contentOf(path + "_original"), before);
+        }
+        ASSERT_EQ(recorder.notes.size(), 2);
+        EXPECT_EQ(recorder.notes[0], QStringList({"Error: Error writing output file - " + path + "\n", "1 of 1: latin.jpg"}));
+        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+        // The conversion ran and was undone.
+        QFile log(batchLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(text.count("-tagsFromFile @ -IPTC:all"), 1);
+        EXPECT_EQ(text.count("Shell error : 0"), 1);
+        EXPECT_EQ(text.count("Shell error : 1"), 1);
+    }
 }

@@ -48,7 +48,7 @@ std::unique_ptr<FileSnapshot> takeThenWrite(const QString &path, const QByteArra
     EXPECT_TRUE(snapshot) << whyNot.toStdString();
     if (snapshot) {
         writeInPlace(path, content);
-        snapshot->noteFileAsWritten();
+        snapshot->followChainTo(fileIdentityOf(path));
     }
     return snapshot;
 }
@@ -79,32 +79,39 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("photo ö.jpg"));
     const QByteArray newcomer("the newcomer's own bytes");
+    std::unique_ptr<FileSnapshot> snapshot;
     struct Case {
         const char *name;
         std::function<void()> meanwhile;
-        bool fileStays; // and holds `newcomer`
+        FileSnapshot::Restore result;
+        QByteArray stays; // what the path holds afterwards; empty: no file
     } cases[] = {
         {"replaced by a rename over it",
          [&] { ASSERT_TRUE(writeFile(path + ".sync", newcomer)); ASSERT_EQ(::rename(QFile::encodeName(path + ".sync"), QFile::encodeName(path)), 0); },
-         true},
-        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
-        {"moved away", [&] { ASSERT_TRUE(QFile::rename(path, path + ".moved")); QFile::remove(path + ".moved"); }, false},
+         FileSnapshot::Restore::OtherFile, newcomer},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, FileSnapshot::Restore::FileReplaced, {}},
+        {"moved away", [&] { ASSERT_TRUE(QFile::rename(path, path + ".moved")); QFile::remove(path + ".moved"); },
+         FileSnapshot::Restore::FileReplaced, {}},
         // The same file, written by someone else after the step: what they wrote stays.
-        {"written again in place", [&] { writeInPlace(path, newcomer); }, true},
+        {"written again in place", [&] { writeInPlace(path, newcomer); }, FileSnapshot::Restore::FileReplaced, newcomer},
         {"a named pipe in its place",
-         [&] { ASSERT_TRUE(QFile::remove(path)); ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); }, false},
+         [&] { ASSERT_TRUE(QFile::remove(path)); ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         FileSnapshot::Restore::FileReplaced, {}},
+        // A step the chain could not follow ends it for good, whatever stands at the path.
+        {"a step that ended the chain", [&] { snapshot->followChainTo(std::nullopt); snapshot->followChainTo(fileIdentityOf(path)); },
+         FileSnapshot::Restore::FileReplaced, QByteArray(300, 'c')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path);
         ASSERT_TRUE(writeFile(path, kOld));
-        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(300, 'c'));
+        snapshot = takeThenWrite(path, QByteArray(300, 'c'));
         ASSERT_TRUE(snapshot);
         c.meanwhile();
 
-        EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::FileReplaced);
-        if (c.fileStays)
-            EXPECT_EQ(contentOf(path), newcomer);
+        EXPECT_EQ(snapshot->restore().result, c.result);
+        if (!c.stays.isEmpty())
+            EXPECT_EQ(contentOf(path), c.stays);
         else
             EXPECT_FALSE(QFileInfo(path).isFile()); // never made again
         const QString kept = snapshot->copyPath();

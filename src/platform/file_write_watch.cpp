@@ -1,4 +1,4 @@
-#include "platform/in_place_write.h"
+#include "platform/file_write_watch.h"
 
 #include "platform/regular_file.h"
 
@@ -7,7 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-InPlaceWriteWatch::InPlaceWriteWatch(const QString &path) : m_path(path)
+FileWriteWatch::FileWriteWatch(const QString &path) : m_path(path)
 {
     QFile file;
     if (!openRegularFile(file, path))
@@ -18,13 +18,18 @@ InPlaceWriteWatch::InPlaceWriteWatch(const QString &path) : m_path(path)
         m_before = fileIdentityOf(m_fd);
 }
 
-InPlaceWriteWatch::~InPlaceWriteWatch()
+FileWriteWatch::~FileWriteWatch()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-InPlaceWriteWatch::Outcome InPlaceWriteWatch::outcome() const
+std::optional<FileIdentity> FileWriteWatch::heldNow() const
+{
+    return m_fd >= 0 ? fileIdentityOf(m_fd) : std::nullopt;
+}
+
+FileWriteWatch::Outcome FileWriteWatch::outcome() const
 {
     Outcome outcome;
     if (!m_before)
@@ -33,7 +38,7 @@ InPlaceWriteWatch::Outcome InPlaceWriteWatch::outcome() const
     if (now && now->sameFileAs(*m_before))
         return outcome;
     outcome.inPlace = false;
-    if (const std::optional<FileIdentity> old = fileIdentityOf(m_fd)) {
+    if (const std::optional<FileIdentity> old = heldNow()) {
         outcome.otherNames = qint64(old->names);
         outcome.otherNamesChanged = !old->unchangedSince(*m_before);
     }
