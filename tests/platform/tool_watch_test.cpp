@@ -163,6 +163,9 @@ TEST(ToolWatch, KeepsNothingThatWasGivenToTheProgram)
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(dir.file("watcher")); }, 60000)) << "the program did not let go";
     const qint64 watcher = notedNumber(dir.file("watcher"));
     ASSERT_GT(watcher, 0);
+    // The watcher names itself once it has set itself up.
+    const QString name = QStringLiteral("/proc/%1/comm").arg(watcher);
+    EXPECT_TRUE(waitUntil([&] { return testsupport::contentOf(name) == "tarvelin-tools\n"; }, 60000));
     // The program has let go of both and runs on, and so does its watcher: nobody else has them.
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     char piece[4096];
