@@ -160,7 +160,7 @@ TEST(ToolWatch, KeepsNothingThatWasGivenToTheProgram)
     ASSERT_GT(program, 0);
 
     // The program starts as slowly as a busy machine makes it.
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(dir.file("watcher")); }, 60000)) << "the program did not let go";
+    EXPECT_TRUE(waitUntil([&] { return notedNumber(dir.file("watcher")) > 0; }, 60000)) << "the program did not let go";
     const qint64 watcher = notedNumber(dir.file("watcher"));
     ASSERT_GT(watcher, 0);
     // The watcher names itself once it has set itself up.
@@ -226,7 +226,7 @@ TEST(ToolWatch, AGroupThatEndedIsForgottenSoALaterGroupWithItsNumberIsLeftAlone)
             int status = 0;
             ::waitpid(program, &status, 0);
         };
-        if (!waitUntil([&] { return QFile::exists(dir.file("group")); }, 60000)) {
+        if (!waitUntil([&] { return notedNumber(dir.file("group")) > 0; }, 60000)) {
             letItDie();
             FAIL() << "the tool's group did not end";
         }
