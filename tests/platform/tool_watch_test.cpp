@@ -1,5 +1,6 @@
 // The watcher stops, at the death of its program, only groups it may still take for the
 // program's: never one the program said had ended, nor one whose id now leads another group.
+// Meanwhile it keeps nothing the program was given.
 #include "exiftool_stand_in.h"
 #include "platform/process_stop.h"
 #include "platform/tool_watch.h"
