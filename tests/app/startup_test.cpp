@@ -19,8 +19,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cerrno>
