@@ -21,6 +21,7 @@
 
 namespace {
 QPointer<Message> s_current;
+QPointer<QWidget> s_owner;
 
 bool isMode(const QString &mode, QChar letter)
 {
@@ -52,6 +53,8 @@ Message *Message::noticeInstance()
 }
 
 void Message::hideFirstButton() { noticeInstance()->m_button1->setVisible(false); }
+
+void Message::setOwner(QWidget *window) { s_owner = window; }
 
 Message::Message()
 {
@@ -202,6 +205,7 @@ void App::showMessage(const QString &text, const QString &mode)
     if (!notice && dialog->isVisible())
         dialog = new Message();
     dialog->prepare(text, mode);
+    keepAbove(*dialog, s_owner);
     if (notice) {
         dialog->show();
         return;

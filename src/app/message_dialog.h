@@ -23,6 +23,9 @@ public:
     // Hides the first button of the dialog (building it when none is open): the batch
     // does this before it shows its progress notice.
     static void hideFirstButton();
+    // While set, every message and notice shown stays in front of `window` (see keepAbove in
+    // platform/modal.h); nullptr: none.
+    static void setOwner(QWidget *window);
 
     QLabel *Canvas1() const { return m_canvas; }
     QLabel *StaticText1() const { return m_text; }

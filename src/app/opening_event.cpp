@@ -26,6 +26,8 @@ bool App::Event_Opening()
     QApplication::setQuitOnLastWindowClosed(true);
     Preferences(QStringLiteral("R"));
     Window1::instance()->show();
+    // Until start-up has ended, also in the messages below, only Quit works.
+    const StartupHold onlyQuit(Window1::instance());
 
     osversion = versionNumber(QSysInfo::productVersion());
     osversionText = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType()
@@ -43,7 +45,7 @@ bool App::Event_Opening()
     options.keepErrorOutput = false;
     ToolRun listing;
     {
-        const StartupWait waiting(Window1::exists() ? Window1::instance() : nullptr);
+        const StartupWait waiting;
         const InteractiveRuns forTheWindow(Window1::exists() ? QList<QWidget *>{Window1::instance()}
                                                              : QList<QWidget *>{});
         listing = forTheWindow.run(pathToExiftool, exifToolListArguments(), writableTagsTimeLimitMs(), options);

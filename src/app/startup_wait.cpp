@@ -24,7 +24,7 @@ QList<QAction *> menuCommands(QWidget *window)
 
 } // namespace
 
-StartupWait::StartupWait(QWidget *mainWindow) : m_window(mainWindow)
+StartupHold::StartupHold(QWidget *mainWindow) : m_window(mainWindow)
 {
     const QAction *quit = MenuBar1::item(QStringLiteral("FileQuit"));
     for (QAction *command : menuCommands(mainWindow))
@@ -34,8 +34,22 @@ StartupWait::StartupWait(QWidget *mainWindow) : m_window(mainWindow)
         }
     if (m_window)
         m_window->setEnabled(false);
-    // A notice of its own: the main window's status line would be greyed with the window. Its
-    // menu bar offers Quit, and the main window's close button works as ever.
+    Message::setOwner(mainWindow);
+}
+
+StartupHold::~StartupHold()
+{
+    Message::setOwner(nullptr);
+    if (m_window)
+        m_window->setEnabled(true);
+    for (const QPointer<QAction> &command : m_switchedOff)
+        if (command)
+            command->setEnabled(true);
+}
+
+StartupWait::StartupWait()
+{
+    // A notice of its own: the main window's status line would be greyed with the window.
     Message::hideFirstButton();
     app().showMessage(App::ltMsgExiftoolWait(), QStringLiteral("P"));
     // After the notice, which puts the arrow back for the messages that wait for an answer.
@@ -46,9 +60,4 @@ StartupWait::~StartupWait()
 {
     QApplication::restoreOverrideCursor();
     Message::closeIfOpen();
-    if (m_window)
-        m_window->setEnabled(true);
-    for (const QPointer<QAction> &command : m_switchedOff)
-        if (command)
-            command->setEnabled(true);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// How the main window looks while start-up waits for ExifTool's tag lists, which take a
-// moment at best and much longer on a busy machine: it stays alive (it repaints, and it can be
-// closed or quit), a notice says what it waits for, and the cursor is the wait cursor. It takes
-// no work yet: the window and every menu command but Quit stay off until the wait ends, since
-// a job started now would be checked against tag names not yet known.
+// How the main window looks while start-up is not done. Start-up waits for ExifTool's tag
+// lists, which take a moment at best and much longer on a busy machine, and may end in a
+// message that the program must quit. Meanwhile the window stays alive (it repaints, and it
+// can be closed or quit), but it takes no work: a job started before the tag names are known
+// would be checked against none, and one started under a failure would be cut off by the
+// quit that follows.
 
 #include <QList>
 #include <QPointer>
@@ -11,14 +12,28 @@
 class QAction;
 class QWidget;
 
-class StartupWait {
+// Until start-up has ended, well or not, only Quit works: the main window and every other
+// menu command are off. The window is greyed, so every message start-up shows (the wait's
+// notice, a failure) stays above it: a click on the window must not hide the only words
+// there are.
+class StartupHold {
 public:
-    explicit StartupWait(QWidget *mainWindow);
-    ~StartupWait();  // everything as it was, the notice gone
-    StartupWait(const StartupWait &) = delete;
-    StartupWait &operator=(const StartupWait &) = delete;
+    explicit StartupHold(QWidget *mainWindow);
+    ~StartupHold();  // the window and the commands as they were
+    StartupHold(const StartupHold &) = delete;
+    StartupHold &operator=(const StartupHold &) = delete;
 
 private:
     QPointer<QWidget> m_window;
     QList<QPointer<QAction>> m_switchedOff;
+};
+
+// While start-up waits for ExifTool: a notice says what it waits for (its menu bar offers
+// Quit), and the cursor is the wait cursor.
+class StartupWait {
+public:
+    StartupWait();
+    ~StartupWait();  // the notice gone, the cursor as it was
+    StartupWait(const StartupWait &) = delete;
+    StartupWait &operator=(const StartupWait &) = delete;
 };

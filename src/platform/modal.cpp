@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QtGlobal>
@@ -54,16 +55,30 @@ int execModal(QDialog &dialog)
                        qPrintable(dialog.windowTitle()), qPrintable(dialog.objectName()));
         });
     }
-    if (QWidget *outer = QApplication::activeModalWidget(); outer && outer->window() != &dialog) {
-        dialog.winId(); // makes the native window, whose owner is set here
-        if (QWindow *own = dialog.windowHandle(); own && outer->window()->windowHandle())
-            own->setTransientParent(outer->window()->windowHandle());
-    }
+    if (QWidget *outer = QApplication::activeModalWidget(); outer && outer->window() != &dialog)
+        keepAbove(dialog, outer);
     struct Running {
         Running() { ++runningModalLoops(); }
         ~Running() { --runningModalLoops(); }
     } running;
     return dialog.exec();
+}
+
+void keepAbove(QWidget &window, QWidget *owner)
+{
+    if (!owner || owner->window() == &window)
+        return;
+    window.winId(); // makes the native window, whose owner is set here
+    QWindow *ownerWindow = owner->window()->windowHandle();
+    if (QWindow *own = window.windowHandle(); own && ownerWindow)
+        own->setTransientParent(ownerWindow);
+    // An owner just shown has not been placed by the window manager yet: Qt would centre the
+    // window over the screen's corner, where the owner seems to be. Centred on the screen,
+    // as a window of its own would be.
+    if (ownerWindow && !ownerWindow->isExposed() && !window.isVisible()) {
+        const QRect screen = owner->screen()->availableGeometry();
+        window.move(screen.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
 }
 
 void whenNoModalWindow(QObject *context, std::function<void()> action, std::function<bool()> busy)

@@ -6,10 +6,15 @@
 
 class QDialog;
 class QObject;
+class QWidget;
 
 // Runs `dialog` modally. Opened over another modal window it belongs to that window, so a
 // window manager keeps it in front where it can be answered.
 int execModal(QDialog &dialog);
+
+// Makes `window` belong to the window of `owner` (nothing when `owner` is none), so that a
+// window manager keeps it in front of that window: a click on the owner does not cover it.
+void keepAbove(QWidget &window, QWidget *owner);
 
 // Runs `action` from the event loop once no modal window is open, nor the loop of one that
 // was just answered, and `busy` (when given) says false: at the next turn when that is so,

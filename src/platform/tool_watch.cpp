@@ -169,7 +169,6 @@ void wake(int) {}
     // A session of its own: the terminal's interrupt and hang-up, meant for the program,
     // do not end the watcher before it has done its work.
     ::setsid();
-    ::prctl(PR_SET_NAME, "tarvelin-tools", 0, 0, 0);
     ::signal(SIGPIPE, SIG_IGN);
     // Keeps no folder in use, and no file or pipe the program was given: one who waits for
     // the end of the program's output would otherwise wait for the watcher's too.
@@ -197,6 +196,9 @@ void wake(int) {}
     sigaddset(&usr1, SIGUSR1);
     ::sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGUSR1, 0, 0, 0);
+    // Named once it is set up: whoever sees the name sees a watcher that holds nothing the
+    // program was given.
+    ::prctl(PR_SET_NAME, "tarvelin-tools", 0, 0, 0);
 
     static Watched watched[kMaxWatched];
     Note note{};

@@ -2,7 +2,7 @@
 // Should this program die without stopping its tools (killed, crashed), a small watcher
 // process stops them in its place. The kernel's parent-death signal reaches a tool's own
 // process only, and a wrapper script that waits on its program does not act on it: without
-// the watcher, what a tool started would run on for good.
+// the watcher, such a wrapper and what it started would run on for good.
 //
 // The watcher is forked once, at start-up, and learns over a socket each tool's process group
 // as the tool starts and once the group has ended. When this program's end of the socket
@@ -17,8 +17,8 @@
 #include <QtGlobal>
 
 // Forks the watcher. Called once, first thing in main(), before any thread runs; later
-// calls do nothing. Without a watcher, tools still end as before, and what a wrapper
-// started may run on after a death.
+// calls do nothing. Without a watcher, a tool that is one program still ends at a death, but
+// a wrapper and what it started may run on.
 void startToolWatch();
 
 // The tool whose process (the leader of its group) is `group` has started: should this

@@ -15,9 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -159,20 +162,32 @@ QString heldExifTool(const testsupport::TempDir &dir)
     return path;
 }
 
-// Calls `act` once, from the event loop, as soon as `marker` exists. The timer only looks:
-// what the test waits for is that state.
-std::unique_ptr<QTimer> onceExists(const QString &marker, std::function<void()> act)
+// Calls `act` once, from the event loop, as soon as `state` answers true. The timer only
+// looks: what the test waits for is that state.
+std::unique_ptr<QTimer> onceTrue(std::function<bool()> state, std::function<void()> act)
 {
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), marker, act] {
-        if (!QFileInfo::exists(marker))
+    QObject::connect(timer.get(), &QTimer::timeout, [t = timer.get(), state, act] {
+        if (!state())
             return;
         t->stop();
         act();
     });
     timer->start();
     return timer;
+}
+
+std::unique_ptr<QTimer> onceExists(const QString &marker, std::function<void()> act)
+{
+    return onceTrue([marker] { return QFileInfo::exists(marker); }, std::move(act));
+}
+
+// Whether `window` is kept in front of the main window by the window manager.
+bool keptAboveMainWindow(const QWidget *window)
+{
+    return window && window->windowHandle() && Window1::exists()
+           && window->windowHandle()->transientParent() == Window1::instance()->windowHandle();
 }
 
 TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
@@ -182,6 +197,7 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
     app().Preferences(QStringLiteral("S"));
     struct {
         bool looked = false, windowShownAndOff = false, quitOn = false, openOff = false, waitCursor = false;
+        bool noticeAbove = false;
         QString notice;
     } seen;
     const auto watcher = onceExists(dir.file(QStringLiteral("started")), [&] {
@@ -191,8 +207,10 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
         seen.quitOn = MenuBar1::item(QStringLiteral("FileQuit"))->isEnabled();
         seen.openOff = !MenuBar1::item(QStringLiteral("FileOpenFile"))->isEnabled();
         seen.waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        if (Message *notice = Message::current(); notice && notice->isNotice() && notice->isVisible())
+        if (Message *notice = Message::current(); notice && notice->isNotice() && notice->isVisible()) {
             seen.notice = notice->StaticText1()->text();
+            seen.noticeAbove = keptAboveMainWindow(notice);
+        }
         testsupport::writeFile(dir.file(QStringLiteral("go")), {});
     });
 
@@ -205,6 +223,8 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
     EXPECT_TRUE(seen.openOff);
     EXPECT_TRUE(seen.waitCursor);
     EXPECT_EQ(seen.notice, App::ltMsgExiftoolWait());
+    // A click on the greyed window must not cover the only words there are.
+    EXPECT_TRUE(seen.noticeAbove);
     // The list came whole, and the window is as it was.
     EXPECT_TRUE(app().exifTags.contains(QStringLiteral("datetimeoriginal")));
     EXPECT_TRUE(Window1::instance()->isEnabled());
@@ -253,6 +273,53 @@ TEST_F(Startup, AListEndedAtALimitIsToldAsSuchNotAsABrokenExifTool)
         setWritableTagsTimeLimitForTesting(0);
         EXPECT_EQ(seams::messagesShown(), QStringList{c.message}) << c.script;
     }
+}
+
+// The program quits once the message that it cannot start is answered: until then a file
+// list or a job begun would be cut off, so only Quit works, and the message stays in front of
+// the greyed window.
+TEST_F(Startup, UnderTheMessageThatStartUpFailedOnlyQuitWorks)
+{
+    testsupport::TempDir dir;
+    const QString tool = dir.file(QStringLiteral("exiftool"));
+    ASSERT_TRUE(testsupport::writeShellScript(tool, QStringLiteral("exec sleep 1000\n")));
+    const QString photo = dir.file(QStringLiteral("a photo.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
+    app().pathToExiftool = tool;
+    app().Preferences(QStringLiteral("S"));
+    setWritableTagsTimeLimitForTesting(300);
+    App::bindMenuHandlers();
+
+    struct {
+        QString message;
+        bool windowOff = false, onlyQuitOn = false, messageAbove = false;
+    } seen;
+    const auto failed = [] {
+        const Message *shown = Message::current();
+        return shown && shown->isVisible() && !shown->isNotice();
+    };
+    const auto watcher = onceTrue(failed, [&] {
+        Message *shown = Message::current();
+        seen.message = shown->StaticText1()->text();
+        seen.windowOff = Window1::exists() && Window1::instance()->isVisible() && !Window1::instance()->isEnabled();
+        seen.onlyQuitOn = MenuBar1::item(QStringLiteral("FileQuit"))->isEnabled();
+        for (const char *command : {"FileOpenFile", "FileOpenFolder", "About", "Preferences"})
+            seen.onlyQuitOn = seen.onlyQuitOn && !MenuBar1::item(QLatin1String(command))->isEnabled();
+        seen.messageAbove = keptAboveMainWindow(shown);
+        // The user picks a photo with Ctrl+O, which the message's menu bar offers too.
+        seams::scriptOpenFiles({photo});
+        QApplication::setActiveWindow(shown);
+        QTest::keyClick(shown->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        shown->PushButton1()->click();
+    });
+
+    EXPECT_FALSE(app().Event_Opening());
+    setWritableTagsTimeLimitForTesting(0);
+    EXPECT_EQ(seen.message, App::ltMsgExiftoolSlow().arg(QStringLiteral("0.3")));
+    EXPECT_TRUE(seen.windowOff);
+    EXPECT_TRUE(seen.onlyQuitOn);
+    EXPECT_TRUE(seen.messageAbove);
+    EXPECT_TRUE(app().theFiles.isEmpty());
 }
 
 TEST(StartupSteps, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)

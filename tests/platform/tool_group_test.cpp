@@ -86,7 +86,7 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
         const QString folder = qEnvironmentVariable(kFolder);
         testsupport::writeFile(folder + QStringLiteral("/watcher"), QByteArray::number(toolWatchProcessId()));
         ProcessOptions options;
-        options.stopGraceMs = 200;
+        options.stopGraceMs = int(notedPid(folder + QStringLiteral("/grace")));
         options.whileWaiting = [&] {
             if (notedPid(folder + QStringLiteral("/program.pid")) > 0)
                 ::kill(::getpid(), SIGKILL);
@@ -119,6 +119,9 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
         ASSERT_TRUE(testsupport::writeShellScript(
             dir.file("wrapper"), QStringLiteral("echo $$ > \"$1/group\"; ") + QLatin1String(c.wrapperRuns)));
         ASSERT_TRUE(testsupport::writeShellScript(dir.file("program"), c.program));
+        // A program that finishes its work has all the time the watcher gives, however busy
+        // the machine; one that ends only at SIGKILL gets it soon.
+        ASSERT_TRUE(testsupport::writeFile(dir.file("grace"), c.finishes ? "60000" : "200"));
         EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
         const qint64 group = notedPid(dir.file("group"));
         const qint64 program = notedPid(dir.file("program.pid"));
