@@ -5,6 +5,10 @@
 // process, and the longest gap between ticks is the longest stall; it should stay under 2 s.
 //
 //   cmake --build build --target tag_list_stall && ./build/tag_list_stall [lines]
+//
+// It runs offscreen; on a display (Xvfb, say) with QT_QPA_PLATFORM=xcb.
+
+#include "child_run.h"
 
 #include "app/app.h"
 #include "app/product_page.h"
@@ -18,8 +22,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -138,15 +140,5 @@ int main(int argc, char **argv)
     script.close();
     std::printf("a listing of %ld lines of 4 bytes\n", lines);
     std::fflush(stdout);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Offscreen unless a platform is named (run it on a display with QT_QPA_PLATFORM=xcb).
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), exiftool});
-    child.waitForFinished(-1);
-    std::fputs(child.readAllStandardOutput().constData(), stdout);
-    return child.exitCode();
+    return runChildOfThisProgram(exiftool);
 }

@@ -49,6 +49,8 @@ QVariant TagListModel::data(const QModelIndex &index, int role) const
     const qsizetype entry = entryOfRow(index.row());
     if (role == NoteRole)
         return entry >= m_notesFrom;
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::FontRole)
+        return {};
     const int column = index.column();
     const TagRow cells = tagRowOfEntry(m_entries.at(entry), !m_filtered);
     switch (role) {
