@@ -10,6 +10,7 @@
 // 30000 x 30000, under a few megabytes on disk).
 
 #include "../tests/preview/huge_pictures.cpp"
+#include "child_run.h"
 
 #include "app/app.h"
 #include "app/product_page.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -101,14 +101,7 @@ int main(int argc, char **argv)
         std::printf("%s PNG %d x %d, %lld KB on disk: ", grey ? "grey" : "RGB", width, height,
                     QFileInfo(path).size() / 1024);
         std::fflush(stdout);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
-        child.waitForFinished(-1);
-        std::fputs(child.readAllStandardOutput().constData(), stdout);
+        runChildOfThisProgram(path);
         QFile::remove(path);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "platform/private_temp.h"
 #include "platform/interactive_run.h"
 #include "preview/picture_fit.h"
+#include "preview/tag_list_view.h"
 #include "preview/tag_listing.h"
 #include "preview/thumbnail_sources.h"
 #include "preview/win_drawer.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -50,24 +50,12 @@ winDrawer *openPreviewOf(const QString &path)
     return found;
 }
 
-void listTags(winDrawer *drawer, const QStringList &lines)
-{
-    QList<TagRow> rows;
-    rows.reserve(lines.size());
-    drawer->MetaLines.reserve(drawer->MetaLines.size() + lines.size());
-    for (const QString &line : lines) {
-        rows.append(tagRowOfLine(line));
-        drawer->MetaLines.append(tagEntry(rows.last().tag, rows.last().value));
-    }
-    drawer->addRows(rows);
-}
-
 // The search fields at `fieldsTop` and the list at `listTop`, down to 20 above the bottom.
 void placeFieldsAndList(winDrawer *drawer, int fieldsTop, int listTop)
 {
     for (QLineEdit *field : {drawer->sfTag(), drawer->sfContent()})
         drawer->placeControl(field, QRect(field->x(), fieldsTop, field->width(), field->height()));
-    QTableWidget *list = drawer->ListBox1();
+    QWidget *list = drawer->ListBox1();
     drawer->placeControl(list, QRect(list->x(), listTop, list->width(),
                                      listHeightFor(drawer->contentSize().height(), listTop)));
 }
@@ -117,7 +105,7 @@ void fitPictureInto(winDrawer *drawer, const Thumbnail &thumbnail, const QLabel 
     drawer->placeControl(viewer, QRect(v.x(), v.y(), v.width(), fit.viewerHeight));
     viewer->setVisible(true);
     // The list keeps its height while the window takes its new one, then fills the window.
-    QTableWidget *list = drawer->ListBox1();
+    QWidget *list = drawer->ListBox1();
     drawer->placeControl(list, QRect(list->x(), fit.listTop, list->width(), list->height()));
     drawer->setContentHeight(fit.windowHeight);
     placeFieldsAndList(drawer, fit.fieldsTop, fit.listTop);
@@ -223,29 +211,31 @@ TagListing readTags(const QString &path, bool special, const InteractiveRuns &ru
     return listing;
 }
 
-// A line of the list that says something about the listing itself, set as a group heading is.
-void listNote(winDrawer *drawer, const QString &text)
-{
-    drawer->addRow(QString(), text, true, true);
-    drawer->MetaLines.append(tagEntry(QString(), text));
-}
-
-// The tag list from the lines read. A reading that gave nothing (ExifTool stopped, timed
-// out or missing) is never shown as a file without tags; one too large to show says so, and
-// one with more lines than the list takes says how many it leaves out.
+// The tag list from the lines read: one entry for each line, and after them the notes
+// about the listing itself. A reading that gave nothing (ExifTool stopped, timed out or
+// missing) is never shown as a file without tags; one too large to show says so, and one
+// with more lines than the list takes says how many it leaves out.
 void showTags(winDrawer *drawer, const TagListing &listing, bool special)
 {
+    QStringList &entries = drawer->MetaLines;
+    QStringList notes;
     if (listing.tooLarge) {
-        listNote(drawer, App::ltPreviewTagsTooLarge().arg(kDefaultOutputLimit >> 20));
-        return;
+        notes << App::ltPreviewTagsTooLarge().arg(kDefaultOutputLimit >> 20);
+    } else if (listing.lines.join(QString()).trimmed().isEmpty() && !special) {
+        notes << App::ltPreviewNoTags();
+    } else {
+        entries.reserve(entries.size() + listing.lines.size() + 1);
+        for (const QString &line : listing.lines) {
+            const TagRow row = tagRowOfLine(line);
+            entries.append(tagEntry(row.tag, row.value));
+        }
+        if (listing.leftOut > 0)
+            notes << App::ltPreviewRowsLeftOut().arg(listing.leftOut);
     }
-    if (listing.lines.join(QString()).trimmed().isEmpty() && !special) {
-        listNote(drawer, App::ltPreviewNoTags());
-        return;
-    }
-    listTags(drawer, listing.lines);
-    if (listing.leftOut > 0)
-        listNote(drawer, App::ltPreviewRowsLeftOut().arg(listing.leftOut));
+    const qsizetype notesFrom = entries.size();
+    for (const QString &note : notes)
+        entries.append(tagEntry(QString(), note));
+    drawer->showListing(notesFrom);
 }
 
 ThumbnailTools previewTools(const InteractiveRuns &runs)

@@ -8,27 +8,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool openRegularFile(QFile &file, const QString &path)
+namespace {
+bool refused(QString *whyNot, const QString &reason)
+{
+    if (whyNot)
+        *whyNot = reason;
+    return false;
+}
+} // namespace
+
+bool openRegularFile(QFile &file, const QString &path, QString *whyNot)
 {
     // Non-blocking, so opening a pipe that has no writer returns at once.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return refused(whyNot, qt_error_string(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return refused(whyNot, QStringLiteral("not a regular file"));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = file.errorString();
+        ::close(fd);
+        return refused(whyNot, reason);
     }
     return true;
 }
 
 bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot)
 {
-    const auto refuse = [whyNot](const QString &reason) {
-        if (whyNot)
-            *whyNot = reason;
-        return false;
-    };
+    const auto refuse = [whyNot](const QString &reason) { return refused(whyNot, reason); };
     // Non-blocking, so a pipe without a reader fails at once instead of waiting for one. No
     // O_TRUNC: what is in the file's place is emptied only once it is known to be a file.
     const int fd =

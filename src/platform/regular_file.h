@@ -1,14 +1,15 @@
 #pragma once
 // Opening outside data for reading only when it is a regular file. The check and the open
 // are one step: a named pipe or a device put in the file's place is refused without ever
-// waiting on it. A link counts by its target.
+// waiting on it. A link counts by its target. When refused, `whyNot` (if given) says why:
+// the system's reason, or that it is not a regular file.
 
 class QFile;
 class QString;
 
-bool openRegularFile(QFile &file, const QString &path);
+bool openRegularFile(QFile &file, const QString &path, QString *whyNot = nullptr);
 
 // The same for a file written anew (created when missing, emptied once it is known to be a
 // regular file): a pipe put in its place is refused at once, whether or not anyone reads
-// it. When refused, `whyNot` (if given) says why.
+// it.
 bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot = nullptr);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -53,6 +54,32 @@ bool isNamedTga(const QString &path)
     return names.contains(suffixOf(path));
 }
 
+TgaLayout tgaLayoutOf(const QByteArray &head, qint64 fileSize)
+{
+    if (head.size() < 18)
+        return TgaLayout::Damaged;
+    auto byte = [&head](int at) { return quint8(head.at(at)); };
+    auto word = [&head](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
+    const int mapType = byte(1), type = byte(2), depth = byte(16);
+    const bool packed = type >= 9 && type <= 11, plain = type >= 1 && type <= 3;
+    const bool mapped = type == 1 || type == 9; // a colour-mapped picture needs its map
+    if ((!packed && !plain) || mapType > 1 || (mapped && mapType != 1))
+        return TgaLayout::Damaged;
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
+        return TgaLayout::Damaged;
+    const qint64 pixels = qint64(word(12)) * word(14);
+    if (pixels == 0)
+        return TgaLayout::Damaged;
+    const qint64 mapBytes = mapType == 1 ? qint64(word(5)) * ((byte(7) + 7) / 8) : 0;
+    const qint64 pixelBytes = (depth + 7) / 8;
+    // The least the pixels take: each stored whole, or packed in runs of up to 128 pixels,
+    // each run a byte and one pixel.
+    const qint64 leastPixelBytes = plain ? pixels * pixelBytes : (pixels + 127) / 128 * (1 + pixelBytes);
+    if (fileSize < 18 + byte(0) + mapBytes + leastPixelBytes)
+        return TgaLayout::Damaged;
+    return packed ? TgaLayout::Packed : TgaLayout::Plain;
+}
+
 QStringList ffmpegOnlyInput(const QByteArray &head, const QString &path)
 {
     if (head.startsWith("8BPS"))
@@ -67,7 +94,16 @@ QStringList ffmpegOnlyInput(const QByteArray &head, const QString &path)
 
 bool toolSaysInputDamaged(const QString &output)
 {
-    // ffmpeg's text for its "invalid data" error, and libheif's for its "invalid input" one.
+    // ffmpeg's text for its "invalid data" error and for a movie whose header lacks what
+    // every movie has, and libheif's for its "invalid input" error.
     return output.contains(QLatin1String("Invalid data found when processing input"))
+           || output.contains(QLatin1String("missing mandatory atoms, broken header"))
            || output.contains(QLatin1String("Invalid input:"));
+}
+
+bool toolSaysNoVideoStream(const QString &output)
+{
+    // ffmpeg finds no stream for a picture output ("Output file #0 does not contain any
+    // stream", in some versions without the number).
+    return output.contains(QLatin1String("does not contain any stream"));
 }

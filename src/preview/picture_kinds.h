@@ -21,6 +21,14 @@ QByteArray fileHead(const QString &path, int count = 64);
 // as a cursor file does).
 bool isNamedTga(const QString &path);
 
+// How a file named as a TGA is laid out, as its 18-byte header says: the uncompressed
+// layout, which Qt's reader reads (some of it: the rest goes to ffmpeg), the run-length
+// packed one, which only ffmpeg reads here, or a header no TGA has (no image type the format
+// knows, no pixels, an odd pixel depth) or one whose pixels cannot fit into the file's
+// `fileSize` bytes: a damaged file, or another kind of file under a TGA name.
+enum class TgaLayout { Damaged, Plain, Packed };
+TgaLayout tgaLayoutOf(const QByteArray &head, qint64 fileSize);
+
 // ffmpeg's input arguments for a picture that Qt's readers do not read here and ffmpeg
 // does: Photoshop and JPEG 2000 pictures by their signature, TGA pictures (compressed ones
 // too) by their name. Empty for any other file.
@@ -28,6 +36,10 @@ QStringList ffmpegOnlyInput(const QByteArray &head, const QString &path);
 
 // Whether a picture or video tool's error output says that its input's data is damaged:
 // ffmpeg's and libheif's own words for data they cannot parse (a file cut short among
-// them). A tool that failed for any other reason (no video stream, a missing codec, no
-// room to write) is not taken to say so.
+// them), and a video whose header ffmpeg finds broken. A tool that failed for any other
+// reason (no video stream, a missing codec, no room to write) is not taken to say so.
 bool toolSaysInputDamaged(const QString &output);
+
+// Whether ffmpeg's error output says that the file holds no stream it can make a picture
+// of: a recording of sound only, for instance.
+bool toolSaysNoVideoStream(const QString &output);

@@ -29,6 +29,8 @@ struct PreviewPicture {
     bool unreadable = false;
     // A picture of a kind that only ffmpeg reads here, and ffmpeg is missing.
     bool needsFfmpeg = false;
+    // The raw tool does not take the file for a raw photo it can read.
+    bool rawToolRefused = false;
 };
 
 // Pictures are decoded at most this wide, and with at most this many pixels.

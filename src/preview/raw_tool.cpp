@@ -41,9 +41,14 @@ ToolCommand rawExtractCommand(const QString &toolPath, const QString &file)
     return {toolPath, {QStringLiteral("-e"), QStringLiteral("-v"), file}};
 }
 
+bool identifyShowsRawImage(const QString &answer)
+{
+    return answer.contains(QLatin1String("aw colors:"));
+}
+
 bool identifyShowsThumbnail(const QString &answer)
 {
-    return answer.contains(QLatin1String("aw colors:")) && answer.contains(QLatin1String("thumb"));
+    return identifyShowsRawImage(answer) && answer.contains(QLatin1String("thumb"));
 }
 
 bool extractionReportsError(const QString &answer)

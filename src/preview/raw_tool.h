@@ -26,7 +26,9 @@ QString keepThumbAndRawLines(const QString &output);
 // that to the temporary file); LibRaw writes it beside the raw file.
 ToolCommand rawExtractCommand(const QString &toolPath, const QString &file);
 
-// Whether an identify answer (trimmed, lower-cased) shows a raw image with a thumbnail.
+// Whether an identify answer (trimmed, lower-cased) shows a raw image the tool reads, and
+// whether it shows one with a thumbnail.
+bool identifyShowsRawImage(const QString &answer);
 bool identifyShowsThumbnail(const QString &answer);
 // Whether an extraction answer (trimmed, lower-cased) reports an error.
 bool extractionReportsError(const QString &answer);

@@ -2,9 +2,7 @@
 
 namespace {
 const QString kSeparator = QStringLiteral("!~!");
-}
 
-namespace {
 // Where the line that begins at `from` ends, and where the next one begins (-1: the last line).
 struct LineEnd {
     qsizetype end;
@@ -27,7 +25,7 @@ ListedLines listedLinesOf(const QString &output, qsizetype maxLines)
 {
     ListedLines listed;
     qsizetype from = 0;
-    while (from >= 0) {
+    while (from >= 0 && from < output.size()) {
         const LineEnd line = lineEndFrom(output, from);
         if (listed.lines.size() == maxLines)
             ++listed.leftOut;
@@ -40,18 +38,16 @@ ListedLines listedLinesOf(const QString &output, qsizetype maxLines)
 
 TagRow tagRowOfLine(const QString &line)
 {
-    TagRow row;
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        row.value = line.trimmed();
-    } else {
-        row.tag = line.left(colon).trimmed();
-        row.value = line.mid(colon + 1).trimmed();
-    }
-    const bool heading = row.tag.isEmpty() && !row.value.isEmpty();
-    row.valueBold = heading || row.tag.compare(QLatin1String("filename"), Qt::CaseInsensitive) == 0;
-    row.valueItalic = heading;
-    return row;
+    if (colon < 0)
+        return listedTagRow(QString(), line.trimmed());
+    return listedTagRow(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+}
+
+TagRow listedTagRow(const QString &tag, const QString &value)
+{
+    const bool heading = tag.isEmpty() && !value.isEmpty();
+    return {tag, value, heading || tag.compare(QLatin1String("filename"), Qt::CaseInsensitive) == 0, heading};
 }
 
 QString tagEntry(const QString &tag, const QString &value)
@@ -59,22 +55,41 @@ QString tagEntry(const QString &tag, const QString &value)
     return tag + kSeparator + value;
 }
 
-QList<TagRow> filterTagEntries(const QStringList &entries, const QString &tagText,
-                               const QString &contentText)
+namespace {
+// The two cells of an entry, as views into it.
+struct EntryCells {
+    QStringView tag, value;
+};
+EntryCells cellsOf(const QString &entry, bool wholeValue)
 {
-    QList<TagRow> rows;
-    for (const QString &entry : entries) {
-        const QStringList parts = entry.split(kSeparator);
-        TagRow row;
-        row.tag = parts.value(0);
-        row.value = parts.value(1);
-        if (!tagText.isEmpty() && !row.tag.contains(tagText, Qt::CaseInsensitive))
+    const qsizetype first = entry.indexOf(kSeparator);
+    if (first < 0)
+        return {QStringView(entry), {}};
+    const QStringView rest = QStringView(entry).mid(first + kSeparator.size());
+    const qsizetype second = wholeValue ? -1 : rest.indexOf(kSeparator);
+    return {QStringView(entry).left(first), second < 0 ? rest : rest.left(second)};
+}
+} // namespace
+
+TagRow tagRowOfEntry(const QString &entry, bool wholeValue)
+{
+    const EntryCells cells = cellsOf(entry, wholeValue);
+    return {cells.tag.toString(), cells.value.toString()};
+}
+
+QList<qsizetype> filterTagEntries(const QStringList &entries, const QString &tagText,
+                                  const QString &contentText)
+{
+    QList<qsizetype> passed;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const EntryCells cells = cellsOf(entries.at(i), false);
+        if (!tagText.isEmpty() && !cells.tag.contains(tagText, Qt::CaseInsensitive))
             continue;
-        if (!contentText.isEmpty() && !row.value.contains(contentText, Qt::CaseInsensitive))
+        if (!contentText.isEmpty() && !cells.value.contains(contentText, Qt::CaseInsensitive))
             continue;
-        rows.append(row);
+        passed.append(i);
     }
-    return rows;
+    return passed;
 }
 
 std::optional<QColor> tagRowColour(const QString &tag)

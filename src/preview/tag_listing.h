@@ -15,7 +15,7 @@ constexpr qsizetype kMaxListedRows = 200'000;
 
 // The first `maxLines` lines of a listing (line ends LF, CR or CR LF, as the metadata
 // reader splits them) and how many more it holds, which the list leaves out. Only the lines
-// kept are made.
+// kept are made. The line end after the last line ends it: it begins no further, empty line.
 struct ListedLines {
     QStringList lines;
     qsizetype leftOut = 0;
@@ -33,15 +33,22 @@ struct TagRow {
 // A listing line split at its first colon, both halves trimmed; a line without a colon
 // (a group heading) has an empty tag and the whole line as its value.
 TagRow tagRowOfLine(const QString &line);
+// A row of the first listing, set off as the listing sets it off: a group heading (an
+// empty tag beside a value) in bold italic, the file name in bold.
+TagRow listedTagRow(const QString &tag, const QString &value);
 
 // The kept form of a row: tag, "!~!", value. Nothing is escaped.
 QString tagEntry(const QString &tag, const QString &value);
 
-// The rows that pass the two search texts (taken as typed; empty means no filter): the tag
-// must contain the tag text, then the value the content text, letter case ignored. The
-// value ends at a second separator when it holds one.
-QList<TagRow> filterTagEntries(const QStringList &entries, const QString &tagText,
-                               const QString &contentText);
+// An entry split again: the tag before the first separator, and the value after it; as a
+// filtered row shows the value (`wholeValue` false), it ends at a second separator.
+TagRow tagRowOfEntry(const QString &entry, bool wholeValue);
+
+// The positions of the entries that pass the two search texts (taken as typed; empty means
+// no filter): the tag must contain the tag text, then the value the content text, letter
+// case ignored. The value ends at a second separator when it holds one.
+QList<qsizetype> filterTagEntries(const QStringList &entries, const QString &tagText,
+                                  const QString &contentText);
 
 // The text colour of a row, decided by its tag alone: group headings red, the file name
 // blue, every other row the list's own colour.

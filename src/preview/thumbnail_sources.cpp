@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "platform/private_temp.h"
 #include "platform/process_stop.h"
+#include "platform/regular_file.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_kinds.h"
 #include "preview/picture_read_aside.h"
@@ -141,10 +142,18 @@ PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
     return picture;
 }
 
+// A file named as a TGA whose header no TGA has, or whose pixels cannot fit into it. No
+// reader is asked: the header's size would be taken for a picture too large to read here.
+bool isDamagedTga(const QString &file)
+{
+    return isNamedTga(file) && tgaLayoutOf(fileHead(file, 18), QFileInfo(file).size()) == TgaLayout::Damaged;
+}
+
 struct RawStage {
     PreviewPicture picture;
     QString madeFile;
     bool extracted = false; // an extraction reported no error: the decoders are not asked
+    bool refused = false;   // the tool does not take the file for a raw photo it can read
 };
 
 // dcraw's extraction into the private folder, for a raw file of which LibRaw's tool wrote
@@ -190,8 +199,9 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
 
     const ToolCommand identify = rawIdentifyCommand(tools.rawTool, file);
-    const QString identified = answerOf(
-        keepThumbAndRawLines(tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs).result.output));
+    const ToolRun identifyRun = tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs);
+    const QString identified = answerOf(keepThumbAndRawLines(identifyRun.result.output));
+    stage.refused = !identifyRun.endedEarly && !identifyShowsRawImage(identified);
     if (!identifyShowsThumbnail(identified))
         return stage;
 
@@ -224,39 +234,83 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
 
 } // namespace
 
-StillFile stillFileOf(const QString &path)
+PreviewedFile previewedFileOf(const QString &path)
 {
+    PreviewedFile file;
     const QFileInfo info(path);
-    return {info.isFile() && info.size() == 0, namedKindOf(path)};
+    file.empty = info.isFile() && info.size() == 0;
+    // A file gone since it was listed cannot be read either; one that is no regular file is
+    // never read at all.
+    QFile reading;
+    if (info.isFile() || !info.exists())
+        openRegularFile(reading, path, &file.readError);
+    file.kind = namedKindOf(path);
+    return file;
+}
+
+namespace {
+void say(Thumbnail &result, const QString &text)
+{
+    result.notice = ToolNotice::Picture;
+    result.noticeText = text;
+}
+} // namespace
+
+bool setFileNotice(Thumbnail &result, const PreviewedFile &file)
+{
+    if (file.empty)
+        say(result, App::ltPictureEmpty());
+    else if (!file.readError.isEmpty())
+        say(result, App::ltFileCannotBeRead().arg(file.readError));
+    else
+        return false;
+    return true;
 }
 
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
-                    const StillFile &file)
+                    const PreviewedFile &file)
 {
-    auto say = [&result](const QString &text) {
-        result.notice = ToolNotice::Picture;
-        result.noticeText = text;
-    };
     const bool tooLarge = !picture.tooLargeFormat.isEmpty();
     if (picture.stopped)
-        say(App::ltPictureReadTooLong());
-    else if (file.empty)
-        say(App::ltPictureEmpty());
+        say(result, App::ltPictureReadTooLong());
+    else if (setFileNotice(result, file))
+        return;
     else if (tooLarge && tools.ffmpeg.isEmpty())
-        say(App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
+        say(result, App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
-        say(App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
+        say(result, App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
     else if (file.kind == NamedKind::Raw && tools.rawTool.isEmpty())
         result.notice = ToolNotice::NoRawTool;
     else if (picture.unreadable)
-        say(App::ltPictureUnreadable());
+        say(result, App::ltPictureUnreadable());
     else if (picture.needsFfmpeg)
-        say(App::ltPictureNeedsFfmpeg());
+        say(result, App::ltPictureNeedsFfmpeg());
     else if (file.kind == NamedKind::Picture)
-        say(App::ltPictureNotOfItsKind());
+        say(result, App::ltPictureNotOfItsKind());
     else if (file.kind == NamedKind::Other)
-        say(App::ltPictureKindNotShown());
-    // A raw photo of which the configured raw tool made nothing: no notice, as ever.
+        say(result, App::ltPictureKindNotShown());
+    else
+        say(result, picture.rawToolRefused ? App::ltRawNotRead() : App::ltRawNoThumbnail());
+}
+
+void setVideoNotice(Thumbnail &result, const QString &ffmpegSaid)
+{
+    if (toolSaysInputDamaged(ffmpegSaid)) {
+        say(result, App::ltVideoUnreadable());
+        return;
+    }
+    if (toolSaysNoVideoStream(ffmpegSaid)) {
+        say(result, App::ltVideoNoPicture());
+        return;
+    }
+    // Any other failure in ffmpeg's own words: its last line, within reason.
+    constexpr qsizetype kMostQuoted = 300;
+    const QStringList lines = ffmpegSaid.trimmed().split(QLatin1Char('\n'));
+    const QString last = lines.last().trimmed();
+    say(result, last.isEmpty() ? App::ltVideoNoFrame()
+                               : App::ltVideoNoFrameSaid().arg(last.size() > kMostQuoted
+                                                                   ? last.left(kMostQuoted) + QChar(0x2026)
+                                                                   : last));
 }
 
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
@@ -264,14 +318,17 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
 {
     Thumbnail result;
     PreviewPicture picture;
-    bool extracted = false;
+    bool extracted = false, rawToolRefused = false;
     if (!tools.rawTool.isEmpty()) {
         RawStage stage = rawToolStage(file, tools, report);
         picture = stage.picture;
         result.madeFile = stage.madeFile;
         extracted = stage.extracted;
+        rawToolRefused = stage.refused;
     }
-    if (picture.image.isNull() && !extracted) {
+    if (picture.image.isNull() && !extracted && isDamagedTga(file)) {
+        picture.unreadable = true;
+    } else if (picture.image.isNull() && !extracted) {
         picture = readPicture(file, tools);
         if (!usable(picture.image)) {
             // What the system decoders cannot read: HEIF photos through libheif, the kinds
@@ -291,42 +348,47 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     }
     result.picture = picture.image;
     result.size = picture.size;
+    picture.rawToolRefused = rawToolRefused;
     if (result.picture.isNull())
-        setStillNotice(result, picture, tools, stillFileOf(file));
+        setStillNotice(result, picture, tools, previewedFileOf(file));
     return result;
 }
 
 Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
 {
     Thumbnail result;
+    // No tool makes a picture of a file that holds nothing or that may not be read.
+    if (setFileNotice(result, previewedFileOf(file)))
+        return result;
     if (tools.ffmpeg.isEmpty()) {
         result.notice = ToolNotice::NoFfmpeg;
         return result;
     }
     const QString frame = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     result.madeFile = frame;
-    QString said; // ffmpeg's errors, which say whether the video's data is damaged
-    for (const char *at : {"00:00:04.000", "00:00:00.500"}) {
+    QString said; // ffmpeg's errors, which say why no frame came
+    // At 4 seconds, at half a second, then the first frame (an empty position).
+    for (const char *at : {"00:00:04.000", "00:00:00.500", ""}) {
         // Its errors only ("-v error"): a short video writes no frame at 4 seconds and says
-        // nothing, a damaged one says its data is invalid.
-        const ToolRun run = tools.runs.run(
-            tools.ffmpeg,
-            {QStringLiteral("-i"), file, QStringLiteral("-ss"), QLatin1String(at), QStringLiteral("-vf"),
-             QStringLiteral("scale=800:-1"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-y"),
-             QStringLiteral("-v"), QStringLiteral("error"), frame},
-            kPictureToolRunMs);
+        // nothing; a damaged one, or one without pictures, says so.
+        QStringList arguments{QStringLiteral("-i"), file};
+        if (*at)
+            arguments << QStringLiteral("-ss") << QLatin1String(at);
+        arguments << QStringLiteral("-vf") << QStringLiteral("scale=800:-1") << QStringLiteral("-vframes")
+                  << QStringLiteral("1") << QStringLiteral("-y") << QStringLiteral("-v") << QStringLiteral("error")
+                  << frame;
+        const ToolRun run = tools.runs.run(tools.ffmpeg, arguments, kPictureToolRunMs);
         if (run.endedEarly)
             return result; // a frame cut short is no picture
         said = run.result.output;
-        if (QFileInfo::exists(frame))
+        // No other position helps a video whose data is damaged or that has no pictures.
+        if (QFileInfo::exists(frame) || toolSaysInputDamaged(said) || toolSaysNoVideoStream(said))
             break;
     }
     const PreviewPicture picture = readPicture(frame, tools);
     result.picture = picture.image;
     result.size = picture.size;
-    if (result.picture.isNull() && !QFileInfo::exists(frame) && toolSaysInputDamaged(said)) {
-        result.notice = ToolNotice::Picture;
-        result.noticeText = App::ltVideoUnreadable();
-    }
+    if (result.picture.isNull())
+        setVideoNotice(result, said);
     return result;
 }

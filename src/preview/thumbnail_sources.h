@@ -42,27 +42,39 @@ struct Thumbnail {
     QString noticeText;     // with ToolNotice::Picture: the reason, in the user's language
 };
 
-// What a still image's file says of itself, for the notice when no source gave a picture:
-// whether it holds no byte, and the kind its name says.
-struct StillFile {
+// What a previewed file says of itself, for the notice when no picture could be made of
+// it: whether it holds no byte, why the user may not read it (the system's reason; empty
+// when it can be read), and the kind its name says.
+struct PreviewedFile {
     bool empty = false;
+    QString readError;
     NamedKind kind = NamedKind::Other;
 };
-StillFile stillFileOf(const QString &path);
+PreviewedFile previewedFileOf(const QString &path);
+
+// The notice for a file of any kind that holds nothing, or that the user may not read:
+// no tool can make a picture of it. Returns whether it set one.
+bool setFileNotice(Thumbnail &result, const PreviewedFile &file);
 
 // The notice of a still image for which no source gave a picture, `picture` being what the
 // sources made of it. It names what really stopped the picture: a read that ran out of time,
-// an empty file, a picture too large to read here (with ffmpeg missing, or beyond what it
-// reduces), a raw photo with no raw tool, damaged data, a kind only ffmpeg reads here with
-// ffmpeg missing, a file whose content is not the picture its name says, or a kind of file
-// that cannot be pictured here. A missing tool is named only for a file that needs it.
+// an empty or unreadable file, a picture too large to read here (with ffmpeg missing, or
+// beyond what it reduces), a raw photo with no raw tool, damaged data, a kind only ffmpeg
+// reads here with ffmpeg missing, a file whose content is not the picture its name says, a
+// kind of file that cannot be pictured here, or a raw photo that the raw tool cannot read
+// or takes no thumbnail from. A missing tool is named only for a file that needs it.
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
-                    const StillFile &file);
+                    const PreviewedFile &file);
+
+// The notice of a video of which ffmpeg made no frame, from what ffmpeg said: damaged
+// data, no picture track, or else ffmpeg's own last words.
+void setVideoNotice(Thumbnail &result, const QString &ffmpegSaid);
 
 // The thumbnail of a still image at `file`. `report` shows an extraction error.
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                          const std::function<void(const QString &)> &report);
 
-// One frame of the video at `file`: at 4 seconds, or at half a second when the video is
-// shorter. A video whose data ffmpeg finds damaged gets a notice that says so.
+// One frame of the video at `file`: at 4 seconds, at half a second when the video is
+// shorter, or its first frame when it is shorter still. A video of which no frame comes
+// gets a notice that says why.
 Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools);

@@ -4,6 +4,8 @@
 #include "app/menu_bar.h"
 #include "mainwindow/window1.h"
 #include "preview/drawer_placement.h"
+#include "preview/tag_list_model.h"
+#include "preview/tag_list_view.h"
 #include "preview/tag_listing.h"
 
 #include <QAction>
@@ -15,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -61,9 +62,8 @@ void winDrawer::createControls()
 {
     const QSize area(kWidth, kHeight);
 
-    m_ListBox1 = new QTableWidget(0, 2, m_content);
+    m_ListBox1 = new TagListView(m_content);
     m_ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    m_ListBox1->setHorizontalHeaderLabels({App::ltTags(), App::ltValue()});
     m_ListBox1->verticalHeader()->hide();
     m_ListBox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ListBox1->horizontalHeader()->setStretchLastSection(true);
@@ -177,52 +177,18 @@ void winDrawer::resizeEvent(QResizeEvent *event)
 
 void winDrawer::clearRows()
 {
-    m_ListBox1->setRowCount(0);
-    m_ListBox1->setHorizontalHeaderLabels({App::ltTags(), App::ltValue()});
+    m_ListBox1->tagModel()->showListing({}, 0);
 }
 
-QTableWidgetItem *winDrawer::newValueCell(const TagRow &row) const
+void winDrawer::showListing(qsizetype notesFrom)
 {
-    auto *valueCell = new QTableWidgetItem(row.value);
-    if (row.valueBold || row.valueItalic) {
-        QFont font = valueCell->font();
-        font.setBold(row.valueBold);
-        font.setItalic(row.valueItalic);
-        valueCell->setFont(font);
-    }
-    return valueCell;
-}
-
-void winDrawer::addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic)
-{
-    addRows({TagRow{tag, value, valueBold, valueItalic}});
-}
-
-void winDrawer::addRows(const QList<TagRow> &rows)
-{
-    const int first = m_ListBox1->rowCount();
-    m_ListBox1->setUpdatesEnabled(false);
-    m_ListBox1->setRowCount(first + int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const TagRow &row = rows.at(i);
-        auto *tagCell = new QTableWidgetItem(row.tag);
-        QTableWidgetItem *valueCell = newValueCell(row);
-        // Group headings and the file-name row stand out by colour in every listing.
-        if (const std::optional<QColor> colour = tagRowColour(row.tag)) {
-            tagCell->setForeground(*colour);
-            valueCell->setForeground(*colour);
-        }
-        m_ListBox1->setItem(first + i, 0, tagCell);
-        m_ListBox1->setItem(first + i, 1, valueCell);
-    }
-    m_ListBox1->setUpdatesEnabled(true);
+    m_ListBox1->tagModel()->showListing(MetaLines, notesFrom);
 }
 
 void winDrawer::filterTags()
 {
     m_filterTimer->stop();
-    clearRows();
-    addRows(filterTagEntries(MetaLines, m_sfTag->text(), m_sfContent->text()));
+    m_ListBox1->tagModel()->showFiltered(MetaLines, filterTagEntries(MetaLines, m_sfTag->text(), m_sfContent->text()));
 }
 
 bool winDrawer::filterPending() const

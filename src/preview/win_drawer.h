@@ -15,9 +15,8 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
-class QTableWidget;
-class QTableWidgetItem;
 class QTimer;
+class TagListView;
 
 class winDrawer : public QWidget {
     Q_OBJECT
@@ -31,7 +30,7 @@ public:
     QStringList MetaLines;
 
     // --- Controls ---
-    QTableWidget *ListBox1() const { return m_ListBox1; }
+    TagListView *ListBox1() const { return m_ListBox1; }
     QLabel *ImageWell1() const { return m_ImageWell1; }
     QLabel *lblffmpeg() const { return m_lblffmpeg; }
     QLabel *lblraw() const { return m_lblraw; }
@@ -52,10 +51,10 @@ public:
     int largestContentHeight() const;
 
     // --- Rows of the tag list ---
-    void clearRows(); // also sets the two headings
-    void addRow(const QString &tag, const QString &value, bool valueBold, bool valueItalic);
-    // Many rows at once: the list grows once, not row by row.
-    void addRows(const QList<TagRow> &rows);
+    void clearRows(); // the headings alone
+    // The first listing: a row for each entry of MetaLines, set off as the listing sets it
+    // off. The entries from `notesFrom` on are notes about the listing itself.
+    void showListing(qsizetype notesFrom);
 
     // --- Handlers ---
     void filterTags();
@@ -88,7 +87,6 @@ private:
     // since this window has none before it is shown.
     QMargins expectedFrameMargins() const;
 
-    QTableWidgetItem *newValueCell(const TagRow &row) const;
     // A key in a search field: a short list is filtered at once, a long one once the keys pause.
     void filterAfterKey();
 
@@ -99,7 +97,7 @@ private:
     AnchoredLayout m_layout;
     bool m_opened = false;
 
-    QTableWidget *m_ListBox1 = nullptr;
+    TagListView *m_ListBox1 = nullptr;
     QLabel *m_ImageWell1 = nullptr;
     QLabel *m_lblffmpeg = nullptr;
     QLabel *m_lblraw = nullptr;

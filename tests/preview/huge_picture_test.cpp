@@ -151,7 +151,7 @@ TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
     EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";
 
     Thumbnail result;
-    setStillNotice(result, picture, tools, stillFileOf(path));
+    setStillNotice(result, picture, tools, previewedFileOf(path));
     EXPECT_EQ(result.notice, ToolNotice::Picture);
     EXPECT_EQ(result.noticeText, App::ltPictureReadTooLong());
 }
@@ -171,22 +171,33 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
     damaged.unreadable = true;
     PreviewPicture ffmpegOnly;
     ffmpegOnly.needsFfmpeg = true;
-    const StillFile picture{false, NamedKind::Picture}, raw{false, NamedKind::Raw}, other{false, NamedKind::Other},
-        empty{true, NamedKind::Picture};
+    PreviewPicture notRaw;
+    notRaw.rawToolRefused = true;
+    const QString denied = QStringLiteral("Permission denied");
+    const PreviewedFile picture{false, {}, NamedKind::Picture}, raw{false, {}, NamedKind::Raw},
+        other{false, {}, NamedKind::Other}, empty{true, {}, NamedKind::Picture},
+        deniedPicture{false, denied, NamedKind::Picture}, deniedRaw{false, denied, NamedKind::Raw};
     const QString large = App::ltPictureTooLarge().arg(20000).arg(30000);
     const QString largeNoFfmpeg = App::ltPictureTooLargeNoFfmpeg().arg(20000).arg(30000);
-    const struct { const char *name; PreviewPicture picture; StillFile file; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
+    const QString cannotBeRead = App::ltFileCannotBeRead().arg(denied);
+    const struct { const char *name; PreviewPicture picture; PreviewedFile file; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
         {"too large, ffmpeg could not reduce it", tooLarge, picture, true, true, ToolNotice::Picture, large},
         {"too large, no ffmpeg", tooLarge, picture, false, false, ToolNotice::Picture, largeNoFfmpeg},
         {"stopped", stopped, empty, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
         {"empty, no tools", unread, empty, false, false, ToolNotice::Picture, App::ltPictureEmpty()},
-        {"empty raw photo, no raw tool", unread, {true, NamedKind::Raw}, true, false, ToolNotice::Picture, App::ltPictureEmpty()},
+        {"empty raw photo, no raw tool", unread, {true, {}, NamedKind::Raw}, true, false, ToolNotice::Picture, App::ltPictureEmpty()},
+        {"empty and may not be read", unread, {true, denied, NamedKind::Picture}, true, false, ToolNotice::Picture, App::ltPictureEmpty()},
+        {"may not be read, taken for another kind", unread, deniedPicture, true, false, ToolNotice::Picture, cannotBeRead},
+        {"may not be read, only ffmpeg reads it", ffmpegOnly, deniedPicture, false, false, ToolNotice::Picture, cannotBeRead},
+        {"raw photo that may not be read, no raw tool", unread, deniedRaw, true, false, ToolNotice::Picture, cannotBeRead},
+        {"raw photo that may not be read, refused by the raw tool", notRaw, deniedRaw, true, true, ToolNotice::Picture, cannotBeRead},
         {"not of its kind, no raw tool", unread, picture, true, false, ToolNotice::Picture, App::ltPictureNotOfItsKind()},
         {"damaged, no raw tool", damaged, picture, true, false, ToolNotice::Picture, App::ltPictureUnreadable()},
         {"damaged with a raw tool", damaged, picture, true, true, ToolNotice::Picture, App::ltPictureUnreadable()},
         {"only ffmpeg reads it, none", ffmpegOnly, picture, false, false, ToolNotice::Picture, App::ltPictureNeedsFfmpeg()},
         {"raw photo, no raw tool", damaged, raw, true, false, ToolNotice::NoRawTool, {}},
-        {"raw photo the raw tool made nothing of", unread, raw, true, true, ToolNotice::None, {}},
+        {"raw photo the raw tool took no thumbnail from", unread, raw, true, true, ToolNotice::Picture, App::ltRawNoThumbnail()},
+        {"no raw photo the raw tool reads", notRaw, raw, true, true, ToolNotice::Picture, App::ltRawNotRead()},
         {"a kind not pictured here", unread, other, true, false, ToolNotice::Picture, App::ltPictureKindNotShown()},
     };
     for (const auto &c : cases) {
@@ -200,6 +211,42 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
         EXPECT_EQ(result.noticeText, c.text);
     }
     EXPECT_TRUE(large.contains(QStringLiteral("20000 x 30000"))) << large.toStdString();
+    EXPECT_EQ(cannotBeRead, QStringLiteral("This file cannot be read: Permission denied."));
+}
+
+// Which notice a video without a frame gets, from what ffmpeg said: a file that holds
+// nothing or may not be read is judged before ffmpeg is asked.
+TEST(VideoNotice, SaysWhyNoFrameIsShown)
+{
+    testsupport::resetApplication();
+    const QString longLine = QStringLiteral("x").repeated(400);
+    const struct { const char *name; QString said, text; } cases[] = {
+        {"invalid data", "clip.mp4: Invalid data found when processing input\n", App::ltVideoUnreadable()},
+        {"a broken header",
+         "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x1] stream 0, missing mandatory atoms, broken header\n"
+         "Cannot determine format of input stream 0:0 after EOF\nError marking filters as finished\n",
+         App::ltVideoUnreadable()},
+        {"sound only", "Output file #0 does not contain any stream\n", App::ltVideoNoPicture()},
+        {"another failure, in ffmpeg's words", "Decoder (codec av1) not found for input stream #0:0\nConversion failed!\n",
+         App::ltVideoNoFrameSaid().arg("Conversion failed!")},
+        {"a long last line, cut", "first\n" + longLine, App::ltVideoNoFrameSaid().arg(longLine.left(300) + QChar(0x2026))},
+        {"nothing said", "  \n", App::ltVideoNoFrame()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Thumbnail result;
+        setVideoNotice(result, c.said);
+        EXPECT_EQ(result.notice, ToolNotice::Picture);
+        EXPECT_EQ(result.noticeText, c.text);
+    }
+
+    Thumbnail result;
+    EXPECT_FALSE(setFileNotice(result, {false, {}, NamedKind::Other}));
+    EXPECT_EQ(result.notice, ToolNotice::None);
+    EXPECT_TRUE(setFileNotice(result, {true, {}, NamedKind::Other}));
+    EXPECT_EQ(result.noticeText, App::ltPictureEmpty());
+    EXPECT_TRUE(setFileNotice(result, {false, QStringLiteral("Permission denied"), NamedKind::Other}));
+    EXPECT_EQ(result.noticeText, App::ltFileCannotBeRead().arg(QStringLiteral("Permission denied")));
 }
 
 } // namespace

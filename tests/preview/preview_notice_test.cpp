@@ -2,24 +2,32 @@
 // make it, or a notice that names what really stopped it (the file, its size, or a tool
 // this file needs), made with the real tools on files the tests make.
 #include "app/app.h"
+#include "child_preview.h"
 #include "mainwindow/window1.h"
+#include "preview/tag_list_model.h"
 #include "preview/win_drawer.h"
+#include "tag_list_cells.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QStyle>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -120,7 +128,10 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
     const QString empty = files.file("empty.jpg"), text = files.file("notes 'a'.png"), tga = files.file("plain.tga"),
                   rle = files.file("packed $(x).tga"), cutRle = files.file("packed cut.tga"),
                   jp2 = files.file("scan ü.jp2"), psd = files.file("layout.psd"), eps = files.file("page.eps"),
-                  nef = files.file("camera.nef"), bmp = files.file("poster 4000.bmp");
+                  nef = files.file("camera.nef"), bmp = files.file("poster 4000.bmp"),
+                  textTga = files.file("notes.tga"), headerTga = files.file("header only.tga"),
+                  hugeTga = files.file("huge header.tga"), noPixelsTga = files.file("no pixels.tga"),
+                  emptyMp4 = files.file("empty.mp4"), emptyMov = files.file("empty 'q'.mov");
     ASSERT_TRUE(testsupport::writeFile(empty, ""));
     ASSERT_TRUE(testsupport::writeFile(text, "hello, not a picture\n"));
     ASSERT_TRUE(makePicture(tga, "600x400", {"-rle", "0"}));
@@ -131,6 +142,18 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
     ASSERT_TRUE(testsupport::writeFile(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"));
     ASSERT_TRUE(testsupport::writeFile(nef, "not a raw photo"));
     ASSERT_TRUE(makePicture(bmp, "4000x4000")); // beyond what is decoded whole here
+    // Damaged TGA files: a text under a TGA name, a TGA cut to its header, and headers that
+    // say 65535 x 65535 and 0 x 0 pixels.
+    ASSERT_TRUE(testsupport::writeFile(textTga, "hello, not a picture\n"));
+    const QByteArray header = testsupport::contentOf(tga).left(18);
+    ASSERT_TRUE(testsupport::writeFile(headerTga, header));
+    QByteArray huge = header, noPixels = header;
+    qToLittleEndian<quint16>(65535, huge.data() + 12);
+    qToLittleEndian<quint16>(65535, huge.data() + 14);
+    qToLittleEndian<quint32>(0, noPixels.data() + 12);
+    ASSERT_TRUE(testsupport::writeFile(hugeTga, huge + QByteArray(4000, '\x40')));
+    ASSERT_TRUE(testsupport::writeFile(noPixelsTga, noPixels + QByteArray(4000, '\x40')));
+    ASSERT_TRUE(testsupport::writeFile(emptyMp4, "") && testsupport::writeFile(emptyMov, ""));
 
     const QString shown; // the picture is shown, no notice
     const QString needsFfmpeg = App::ltPictureNeedsFfmpeg();
@@ -140,6 +163,12 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
         {tga, shown, shown}, // read here: named TGA, though its first bytes pass for a cursor
         {rle, shown, needsFfmpeg},
         {cutRle, App::ltPictureUnreadable(), needsFfmpeg},
+        {textTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
+        {headerTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
+        {hugeTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
+        {noPixelsTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
+        {emptyMp4, App::ltPictureEmpty(), App::ltPictureEmpty()},
+        {emptyMov, App::ltPictureEmpty(), App::ltPictureEmpty()},
         {jp2, shown, needsFfmpeg},
         {psd, shown, needsFfmpeg},
         {eps, App::ltPictureKindNotShown(), App::ltPictureKindNotShown()},
@@ -171,6 +200,69 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
     EXPECT_NEAR(middle.red(), 20, 6);
 }
 
+constexpr char kUnreadableVariable[] = "TRV_PREVIEW_UNREADABLE_FILES";
+
+// The child: previews each file of the folder named in the environment, with every tool
+// found (a raw tool among them), and reports each notice ("notice <name>: <text>").
+TEST(PreviewUnreadableChild, PreviewsEachFile)
+{
+    const QString folder = qEnvironmentVariable(kUnreadableVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of PreviewNotice.FilesTheUserMayNotReadSayWhy";
+    testsupport::resetApplication();
+    testsupport::TempDir temp;
+    app().pathToExiftool = QStandardPaths::findExecutable("exiftool");
+    app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
+    app().pathToTemp = temp.path() + "/";
+    Window1::instance();
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        app().theFiles = {folder + "/" + name};
+        Window1::instance()->showPreview(0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible()) {
+                const QLabel *notice = d->lblpicture()->isVisible() ? d->lblpicture()
+                                       : d->lblraw()->isVisible()   ? d->lblraw()
+                                       : d->lblffmpeg()->isVisible() ? d->lblffmpeg()
+                                                                     : nullptr;
+                std::printf("notice %s: %s\n", qPrintable(name), notice ? qPrintable(notice->text()) : "");
+                d->close();
+            }
+    }
+    std::fflush(stdout);
+}
+
+// Files the user may not read (mode 000): pictures, a video and a raw photo say that they
+// cannot be read and why, never that they are another kind of file or show nothing. The
+// previews run as an ordinary user (the tests may run as root, who reads every file).
+TEST_F(PreviewNotice, FilesTheUserMayNotReadSayWhy)
+{
+    QStringList names{"photo 'a'.jpg", "plan.png", "plain.tga", "clip $(x).mp4"};
+    testsupport::TempDir folder, childTemp;
+    const auto file = [&folder](const QString &name) { return folder.file(name); };
+    ASSERT_TRUE(testsupport::makeJpeg(file(names[0])));
+    ASSERT_TRUE(makePicture(file(names[1]), "60x40"));
+    ASSERT_TRUE(makePicture(file(names[2]), "60x40", {"-rle", "0"}));
+    ASSERT_TRUE(testsupport::makeVideo(file(names[3])));
+    if (!testsupport::samplesDir().isEmpty()) {
+        names << "camera.raf";
+        ASSERT_TRUE(QFile::copy(testsupport::samplesDir() + "/FujiFilm.raf", file(names.last())));
+    }
+    for (const QString &name : names)
+        ASSERT_TRUE(QFile::setPermissions(file(name), {}));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::ExeOther));
+    const std::optional<QString> output = runChildTestAsOrdinaryUser(
+        "PreviewUnreadableChild.PreviewsEachFile", kUnreadableVariable, folder.path(), childTemp.path());
+    if (!output)
+        GTEST_SKIP() << "no ordinary user to preview as: running as root without setpriv";
+    const QString expected = App::ltFileCannotBeRead().arg(qt_error_string(EACCES));
+    for (const QString &name : names) {
+        EXPECT_EQ(reportedValue(*output, "notice " + name), expected) << name.toStdString() << "\n"
+                                                                        << output->toStdString();
+    }
+}
+
 // A Photoshop file's composite picture comes through ffmpeg; without ffmpeg, the thumbnail
 // it carries comes through ExifTool.
 TEST_F(PreviewNotice, PhotoshopFileWithoutFfmpegShowsItsThumbnail)
@@ -191,10 +283,10 @@ TEST_F(PreviewNotice, PhotoshopFileWithoutFfmpegShowsItsThumbnail)
     }
 }
 
-// A video and a HEIF photo cut in half: the tools fail on their data, and the notice says
-// the file is damaged. A video too short for either frame, or with no picture at all, is
-// not damaged and gets no such notice.
-TEST_F(PreviewNotice, CutVideoAndCutHeifSayTheirFileIsDamaged)
+// Videos of which ffmpeg makes no frame say why: a video cut in half, or whose header
+// ffmpeg finds broken, is damaged; a sound recording has no pictures. A video shorter than
+// half a second shows its first frame. A HEIF photo cut in half is damaged too.
+TEST_F(PreviewNotice, VideosWithoutAFrameAndCutHeifSayWhy)
 {
     app().pathToffmpeg = QStandardPaths::findExecutable("ffmpeg");
     const QString clip = files.file("clip $(x).mp4"), cut = files.file("clip cut.mp4");
@@ -204,15 +296,24 @@ TEST_F(PreviewNotice, CutVideoAndCutHeifSayTheirFileIsDamaged)
     const QString tiny = files.file("tiny.mp4"), sound = files.file("sound.mp4");
     ASSERT_TRUE(ffmpegMakes({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "0.2", "-pix_fmt", "yuv420p"},
                             tiny));
-    ASSERT_TRUE(ffmpegMakes({"-f", "lavfi", "-i", "sine", "-t", "1"}, sound));
-    const struct { QString path; QString notice; } videos[] = {
-        {clip, {}}, {cut, App::ltVideoUnreadable()}, {tiny, {}}, {sound, {}}};
-    for (const auto &c : videos) {
+    ASSERT_TRUE(ffmpegMakes({"-f", "lavfi", "-i", "sine", "-t", "1", "-c:a", "aac"}, sound));
+    struct Video { QString path; QString notice; };
+    QList<Video> videos{{clip, {}}, {cut, App::ltVideoUnreadable()}, {tiny, {}}, {sound, App::ltVideoNoPicture()}};
+    if (!testsupport::samplesDir().isEmpty()) {
+        // A movie whose header ffmpeg calls broken ("missing mandatory atoms").
+        const QString movie = files.file("QuickTime.mov");
+        ASSERT_TRUE(QFile::copy(testsupport::samplesDir() + "/QuickTime.mov", movie));
+        videos.append({movie, App::ltVideoUnreadable()});
+    }
+    for (const Video &c : videos) {
         SCOPED_TRACE(c.path.toStdString());
         winDrawer *d = preview(c.path);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(noticeOf(d), c.notice);
-        EXPECT_EQ(d->ImageWell1()->isVisible(), c.path == clip);
+        EXPECT_EQ(d->ImageWell1()->isVisible(), c.notice.isEmpty());
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(d->ImageWell1()->pixmap().size(), QSize(400, 295)) << "a frame 800 wide, fitted";
+        }
         EXPECT_TRUE(tempFiles().isEmpty());
         d->close();
     }
@@ -254,8 +355,26 @@ TEST_F(PreviewNotice, NewNoticesShowEveryLineInEachLanguage)
     }
 }
 
+// A note about the listing shows whole: across both columns, as high as its wrapped text.
+void expectNoteWhole(const winDrawer *d, int row)
+{
+    const TagListView *list = d->ListBox1();
+    EXPECT_TRUE(listCell(d, row, 0, TagListModel::NoteRole).toBool());
+    EXPECT_EQ(list->columnSpan(row, 0), 2);
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    EXPECT_GE(cell.width(), list->columnWidth(0) + list->columnWidth(1) - 1);
+    QFont font = list->font();
+    font.setBold(true);
+    font.setItalic(true);
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QRect text = QFontMetrics(font).boundingRect(QRect(0, 0, cell.width() - 2 * margin, 100000),
+                                                       Qt::TextWordWrap, listCell(d, row, 1).toString());
+    EXPECT_GE(cell.height(), text.height());
+}
+
 // A listing past the output limit (a JPEG with a 9 MB description, which ExifTool keeps as
-// extended XMP) is said to be too large, never shown cut; the picture still shows.
+// extended XMP) is said to be too large, never shown cut, and the note shows whole in each
+// language; the picture still shows.
 TEST_F(PreviewNotice, TagListingPastTheOutputLimitSaysItIsTooLarge)
 {
     const QString path = files.file("long 'story'.jpg"), story = temp.file("story.txt");
@@ -264,41 +383,72 @@ TEST_F(PreviewNotice, TagListingPastTheOutputLimitSaysItIsTooLarge)
     testsupport::exiftool({"-q", "-overwrite_original", "-XMP-dc:Description<=" + story, "--", path});
     QFile::remove(story);
     ASSERT_GT(QFileInfo(path).size(), 9'000'000);
-    winDrawer *d = preview(path);
-    ASSERT_NE(d, nullptr);
-    const QString tooLarge = App::ltPreviewTagsTooLarge().arg(8);
-    EXPECT_EQ(d->MetaLines, QStringList{"!~!" + tooLarge});
-    ASSERT_EQ(d->ListBox1()->rowCount(), 1);
-    EXPECT_EQ(d->ListBox1()->item(0, 1)->text(), tooLarge);
-    EXPECT_TRUE(d->ImageWell1()->isVisible());
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    for (const char *language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        QLocale::setDefault(QLocale(QLatin1String(language)));
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        const QString tooLarge = App::ltPreviewTagsTooLarge(language).arg(8);
+        EXPECT_EQ(d->MetaLines, QStringList{"!~!" + tooLarge});
+        ASSERT_EQ(listRows(d), 1);
+        EXPECT_EQ(listCell(d, 0, 1).toString(), tooLarge);
+        expectNoteWhole(d, 0);
+        EXPECT_TRUE(d->ImageWell1()->isVisible());
+        // In a larger font the note takes more lines, also once the font changes.
+        QFont large = d->ListBox1()->font();
+        large.setPointSize(large.pointSize() * 2);
+        d->ListBox1()->setFont(large);
+        expectNoteWhole(d, 0);
+        EXPECT_GT(d->ListBox1()->rowHeight(0), 2 * QFontMetrics(large).height());
+        d->close();
+    }
 }
 
 // A listing of more rows than the list takes (a stand-in ExifTool's 250,000 short lines):
-// the first 200,000 are listed, then a line says how many are left out. Keys in a search
-// field filter such a list once the typing pauses.
+// the first 200,000 are listed, then a line says how many are left out; a listing of
+// exactly 200,000 lines is listed whole. Keys in a search field filter a long list once the
+// typing pauses.
 TEST_F(PreviewNotice, LongListingIsBoundedAndFilteredOnceTheKeysPause)
 {
     testsupport::TempDir tools;
     app().pathToExiftool = tools.file("exiftool");
+    ASSERT_TRUE(testsupport::writeShellScript(app().pathToExiftool, "exec seq -f 'Line%g: x' 1 200000\n"));
+    const QString whole = files.file("just so many.jpg");
+    ASSERT_TRUE(testsupport::makeJpeg(whole));
+    winDrawer *d = preview(whole);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(listRows(d), 200000);
+    EXPECT_EQ(d->MetaLines.last(), "Line200000!~!x");
+    d->close();
+
     ASSERT_TRUE(testsupport::writeShellScript(app().pathToExiftool, "exec seq -f 'Line%g: x' 1 250000\n"));
     const QString path = files.file("many.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(path));
-    winDrawer *d = preview(path);
+    d = preview(path);
     ASSERT_NE(d, nullptr);
-    // The empty line after the last line end counts, as the metadata reader lists it.
-    const QString leftOut = App::ltPreviewRowsLeftOut().arg(50001);
-    ASSERT_EQ(d->ListBox1()->rowCount(), 200001);
-    EXPECT_EQ(d->ListBox1()->item(199999, 0)->text(), "Line200000");
-    EXPECT_EQ(d->ListBox1()->item(200000, 1)->text(), leftOut);
+    const QString leftOut = App::ltPreviewRowsLeftOut().arg(50000);
+    ASSERT_EQ(listRows(d), 200001);
+    EXPECT_EQ(listCell(d, 199999, 0).toString(), "Line200000");
+    EXPECT_EQ(listCell(d, 200000, 1).toString(), leftOut);
+    expectNoteWhole(d, 200000);
     EXPECT_EQ(d->MetaLines.size(), 200001);
     EXPECT_EQ(d->MetaLines.last(), "!~!" + leftOut);
 
     d->sfTag()->setFocus();
     QTest::keyClicks(d->sfTag(), "Line1999");
     EXPECT_TRUE(d->filterPending()) << "not filtered at each key";
-    EXPECT_EQ(d->ListBox1()->rowCount(), 200001);
+    EXPECT_EQ(listRows(d), 200001);
     ASSERT_TRUE(QTest::qWaitFor([d] { return !d->filterPending(); }, 30000));
-    EXPECT_EQ(d->ListBox1()->rowCount(), 111) << "Line1999, Line19990 to 19999, Line199900 to 199999";
+    EXPECT_EQ(listRows(d), 111) << "Line1999, Line19990 to 19999, Line199900 to 199999";
+    // By content as well, and the note stays whole among the rows that pass.
+    d->sfTag()->clear();
+    d->sfContent()->setFocus();
+    QTest::keyClicks(d->sfContent(), "further");
+    ASSERT_TRUE(QTest::qWaitFor([d] { return !d->filterPending(); }, 30000));
+    ASSERT_EQ(listRows(d), 1);
+    expectNoteWhole(d, 0);
 }
 
 } // namespace

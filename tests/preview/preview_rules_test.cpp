@@ -8,11 +8,14 @@
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
+#include "preview/tag_list_model.h"
 #include "preview/tag_listing.h"
 #include "platform/process_runner.h"
 #include "test_support.h"
 
+#include <QBrush>
 #include <QBuffer>
+#include <QFont>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -53,8 +56,10 @@ TEST(TagListing, FilterByTagThenByValueIgnoringCase)
                               "ModifyDate!~!2021:02:02", "Comment!~!one!~!two", "Make!~!Date maker"};
     auto tags = [&](const QString &tag, const QString &content) {
         QStringList out;
-        for (const TagRow &r : filterTagEntries(entries, tag, content))
+        for (const qsizetype i : filterTagEntries(entries, tag, content)) {
+            const TagRow r = tagRowOfEntry(entries.at(i), false);
             out << r.tag + "=" + r.value;
+        }
         return out;
     };
     EXPECT_EQ(tags("", "").size(), entries.size());
@@ -64,6 +69,55 @@ TEST(TagListing, FilterByTagThenByValueIgnoringCase)
     EXPECT_EQ(tags("Make ", ""), QStringList{}) << "a trailing blank is sought too";
     EXPECT_EQ(tags("comment", ""), (QStringList{"Comment=one"})) << "the value ends at a second separator";
     EXPECT_TRUE(tags("nothing", "").isEmpty());
+    EXPECT_EQ(tags("", "two"), QStringList{}) << "text past a second separator is not sought";
+    EXPECT_EQ(tagRowOfEntry("Comment!~!one!~!two", true).value, "one!~!two") << "the first listing shows it all";
+}
+
+// The list's rows, made from the entries as they are asked for: the first listing sets off
+// headings and the file name, filtered rows are plain; notes about the listing are marked
+// (the list shows them across the row) and are set off as headings are.
+TEST(TagListing, ModelRowsOfTheListingAndOfTheFilter)
+{
+    testsupport::resetApplication();
+    const QStringList entries{"!~!---- File ----", "FileName!~!a.jpg", "Comment!~!one!~!two", "Make!~!Canon",
+                              "!~!50 further lines of this listing are left out."};
+    TagListModel model;
+    model.showListing(entries, 4);
+    auto cell = [&model](int row, int column, int role = Qt::DisplayRole) {
+        return model.data(model.index(row, column), role);
+    };
+    auto font = [&](int row, int column) { return cell(row, column, Qt::FontRole).value<QFont>(); };
+    auto colour = [&](int row, int column) { return cell(row, column, Qt::ForegroundRole).value<QBrush>().color(); };
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Tags");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(cell(0, 1).toString(), "---- File ----");
+    EXPECT_TRUE(font(0, 1).bold() && font(0, 1).italic());
+    EXPECT_EQ(colour(0, 0), QColor(222, 1, 0));
+    EXPECT_TRUE(font(1, 1).bold() && !font(1, 1).italic());
+    EXPECT_FALSE(cell(1, 0, Qt::FontRole).isValid()) << "the tag stays plain";
+    EXPECT_EQ(colour(1, 1), QColor(0, 0, 255));
+    EXPECT_EQ(cell(2, 1).toString(), "one!~!two");
+    EXPECT_FALSE(cell(3, 1, Qt::ForegroundRole).isValid());
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FALSE(cell(row, 0, TagListModel::NoteRole).toBool()) << row;
+    }
+    EXPECT_TRUE(cell(4, 0, TagListModel::NoteRole).toBool());
+    EXPECT_EQ(cell(4, 1).toString(), entries.at(4).mid(3));
+    EXPECT_TRUE(font(4, 1).italic());
+    EXPECT_EQ(colour(4, 0), QColor(222, 1, 0));
+
+    model.showFiltered(entries, {1, 2, 4});
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(0, 1).toString(), "a.jpg");
+    EXPECT_FALSE(cell(0, 1, Qt::FontRole).isValid()) << "filtered rows are plain";
+    EXPECT_EQ(colour(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(cell(1, 1).toString(), "one");
+    EXPECT_TRUE(cell(2, 1, TagListModel::NoteRole).toBool());
+    EXPECT_EQ(cell(2, 1).toString(), entries.at(4).mid(3));
+    model.showFiltered(entries, {});
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(TagListing, RowColoursAndMediaTypes)
@@ -241,6 +295,9 @@ TEST(RawTool, AnswersAndReportedThumbnail)
     EXPECT_TRUE(identifyShowsThumbnail("thumb size: 160 x 120\nraw colors: 3"));
     EXPECT_FALSE(identifyShowsThumbnail("thumb size: 160 x 120"));
     EXPECT_FALSE(identifyShowsThumbnail("raw colors: 3"));
+    EXPECT_TRUE(identifyShowsRawImage("raw colors: 3"));
+    EXPECT_FALSE(identifyShowsRawImage("number of raw images: 0\nthumb size: 1536 x 1024")) << "dcraw reads no raw image";
+    EXPECT_FALSE(identifyShowsRawImage(""));
     EXPECT_TRUE(extractionReportsError("x: no such file or directory"));
     EXPECT_TRUE(extractionReportsError("could not open"));
     EXPECT_FALSE(extractionReportsError("x: unexpected end of file"));
@@ -463,19 +520,71 @@ TEST(PictureKinds, NamesSignaturesAndToolWords)
 
     EXPECT_TRUE(toolSaysInputDamaged("cut.mp4: Invalid data found when processing input\n"));
     EXPECT_TRUE(toolSaysInputDamaged("Could not read HEIF/AVIF file: Invalid input: Unexpected end of file"));
+    EXPECT_TRUE(toolSaysInputDamaged("[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] stream 0, missing mandatory atoms, broken header"));
     EXPECT_FALSE(toolSaysInputDamaged("Output file #0 does not contain any stream"));
     EXPECT_FALSE(toolSaysInputDamaged(""));
+    EXPECT_TRUE(toolSaysNoVideoStream("Output file #0 does not contain any stream\n"));
+    EXPECT_TRUE(toolSaysNoVideoStream("Output file does not contain any stream"));
+    EXPECT_FALSE(toolSaysNoVideoStream("clip.mp4: Invalid data found when processing input"));
+}
+
+// A TGA's header against its file's size: the layouts Qt's reader and ffmpeg read, and the
+// headers of damaged files, or of other files under a TGA name.
+TEST(PictureKinds, TgaHeaderTellsTheLayoutOrDamage)
+{
+    // id length, colour map type, image type, map first entry, map length, map entry bits,
+    // x, y, width, height, pixel depth, descriptor.
+    auto header = [](int type, int width, int height, int depth, int mapType = 0, int mapLength = 0, int idLength = 0) {
+        QByteArray h(18, '\0');
+        h[0] = char(idLength);
+        h[1] = char(mapType);
+        h[2] = char(type);
+        qToLittleEndian<quint16>(quint16(mapLength), h.data() + 5);
+        h[7] = char(mapType ? 24 : 0);
+        qToLittleEndian<quint16>(quint16(width), h.data() + 12);
+        qToLittleEndian<quint16>(quint16(height), h.data() + 14);
+        h[16] = char(depth);
+        return h;
+    };
+    const struct { const char *name; QByteArray head; qint64 size; TgaLayout layout; } cases[] = {
+        {"plain, 24 bits", header(2, 600, 400, 24), 18 + 600 * 400 * 3, TgaLayout::Plain},
+        {"plain, one byte short", header(2, 600, 400, 24), 18 + 600 * 400 * 3 - 1, TgaLayout::Damaged},
+        {"plain after an id and a colour map", header(1, 10, 10, 8, 1, 256, 5), 18 + 5 + 256 * 3 + 100, TgaLayout::Plain},
+        {"colour map cut", header(1, 10, 10, 8, 1, 256, 5), 18 + 5 + 256 * 3 + 99, TgaLayout::Damaged},
+        {"colour-mapped without a map", header(1, 10, 10, 8), 18 + 100, TgaLayout::Damaged},
+        {"grey, 8 bits", header(3, 10, 10, 8), 118, TgaLayout::Plain},
+        {"packed", header(10, 600, 400, 32), 9400, TgaLayout::Packed},
+        {"packed, fewer bytes than runs of 128 take", header(10, 600, 400, 32), 18 + 1875 * 5 - 1, TgaLayout::Damaged},
+        {"cut to its header", header(2, 600, 400, 24), 18, TgaLayout::Damaged},
+        {"65535 x 65535 in a small file", header(2, 65535, 65535, 32), 4000, TgaLayout::Damaged},
+        {"packed 65535 x 65535 in a small file", header(10, 65535, 65535, 32), 4000, TgaLayout::Damaged},
+        {"0 x 0", header(2, 0, 0, 24), 4000, TgaLayout::Damaged},
+        {"no pixels high", header(10, 600, 0, 24), 4000, TgaLayout::Damaged},
+        {"an odd depth", header(2, 10, 10, 7), 4000, TgaLayout::Damaged},
+        {"no image type", header(0, 10, 10, 24), 4000, TgaLayout::Damaged},
+        {"an unknown image type", header(32, 10, 10, 24), 4000, TgaLayout::Damaged},
+        {"text", "hello, not a picture\n", 21, TgaLayout::Damaged},
+        {"shorter than a header", header(2, 1, 1, 24).left(17), 17, TgaLayout::Damaged},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(tgaLayoutOf(c.head, c.size), c.layout) << c.name;
+    }
 }
 
 // A listing's first lines up to the bound, and how many it leaves out.
 TEST(TagListing, ListedLinesAreBoundedAndTheRestCounted)
 {
-    EXPECT_EQ(listedLinesOf("a: 1\r\nb: 2\rc: 3\n").lines, (QStringList{"a: 1", "b: 2", "c: 3", ""}));
-    EXPECT_EQ(listedLinesOf("").lines, QStringList{""});
+    EXPECT_EQ(listedLinesOf("a: 1\r\nb: 2\rc: 3\n").lines, (QStringList{"a: 1", "b: 2", "c: 3"}))
+        << "the last line end begins no line";
+    EXPECT_EQ(listedLinesOf("a: 1\n\n").lines, (QStringList{"a: 1", ""})) << "an empty line is a line";
+    EXPECT_EQ(listedLinesOf("a\r\n\r\nb").lines, (QStringList{"a", "", "b"}));
+    EXPECT_EQ(listedLinesOf("").lines, QStringList{});
     const ListedLines bounded = listedLinesOf("a\nb\r\nc\rd\n", 2);
     EXPECT_EQ(bounded.lines, (QStringList{"a", "b"}));
-    EXPECT_EQ(bounded.leftOut, 3) << "c, d and the empty last line";
-    EXPECT_EQ(listedLinesOf("a\nb", 2).leftOut, 0);
+    EXPECT_EQ(bounded.leftOut, 2) << "c and d";
+    for (const char *exactly : {"a\nb", "a\nb\n", "a\r\nb\r\n"}) {
+        EXPECT_EQ(listedLinesOf(exactly, 2).leftOut, 0) << exactly;
+    }
 }
 
 TEST(HeifTool, HeaderCommandAndOutputs)

@@ -3,12 +3,12 @@
 // where it does not, it is moved and shortened into the screen's available area.
 #include "child_preview.h"
 #include "mainwindow/window1.h"
+#include "preview/tag_list_view.h"
 #include "preview/win_drawer.h"
 #include "test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>

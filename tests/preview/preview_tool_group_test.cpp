@@ -7,12 +7,12 @@
 #include "platform/process_stop.h"
 #include "mainwindow/window1.h"
 #include "preview/win_drawer.h"
+#include "tag_list_cells.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -152,8 +152,8 @@ TEST_F(PreviewToolGroup, AFloodingTagListingEndsAtItsLimitWithItsChild)
     EXPECT_TRUE(childGone());
     winDrawer *d = previewOf(photo);
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->ListBox1()->rowCount(), 1);
-    EXPECT_EQ(d->ListBox1()->item(0, 1)->text(), App::ltPreviewTagsTooLarge().arg(8));
+    ASSERT_EQ(listRows(d), 1);
+    EXPECT_EQ(listCell(d, 0, 1).toString(), App::ltPreviewTagsTooLarge().arg(8));
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
 }
 

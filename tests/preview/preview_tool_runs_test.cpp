@@ -6,6 +6,7 @@
 #include "mainwindow/window1.h"
 #include "platform/interactive_run.h"
 #include "preview/win_drawer.h"
+#include "tag_list_cells.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -96,8 +96,8 @@ protected:
     static QStringList values(const winDrawer *d)
     {
         QStringList out;
-        for (int r = 0; r < d->ListBox1()->rowCount(); ++r)
-            out << d->ListBox1()->item(r, 1)->text();
+        for (int r = 0; r < listRows(d); ++r)
+            out << listCell(d, r, 1).toString();
         return out;
     }
 

@@ -6,12 +6,15 @@
 #include "platform/test_seams.h"
 #include "preview/picture_fit.h"
 #include "preview/win_drawer.h"
+#include "tag_list_cells.h"
 #include "test_support.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
@@ -20,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -85,8 +87,8 @@ protected:
     QStringList column(winDrawer *d, int col) const
     {
         QStringList out;
-        for (int r = 0; r < d->ListBox1()->rowCount(); ++r)
-            out << d->ListBox1()->item(r, col)->text();
+        for (int r = 0; r < listRows(d); ++r)
+            out << listCell(d, r, col).toString();
         return out;
     }
     QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
@@ -108,9 +110,9 @@ TEST(PreviewWindow, NewWindowLayoutAndResizing)
     winDrawer d("/p/x.jpg");
     EXPECT_EQ(d.windowTitle(), App::ltPreviewWin());
     EXPECT_EQ(d.contentSize(), QSize(460, 700));
-    EXPECT_EQ(d.ListBox1()->rowCount(), 0);
-    EXPECT_EQ(d.ListBox1()->horizontalHeaderItem(0)->text(), "Tags");
-    EXPECT_EQ(d.ListBox1()->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_EQ(listRows(&d), 0);
+    EXPECT_EQ(d.ListBox1()->model()->headerData(0, Qt::Horizontal).toString(), "Tags");
+    EXPECT_EQ(d.ListBox1()->model()->headerData(1, Qt::Horizontal).toString(), "Value");
     EXPECT_FALSE(d.lblraw()->isVisibleTo(&d));
     EXPECT_FALSE(d.lblffmpeg()->isVisibleTo(&d));
     EXPECT_TRUE(d.MetaLines.isEmpty());
@@ -159,10 +161,11 @@ TEST_F(Preview, StillImageListsTagsShowsItsPictureAndFilters)
         const int fileRow = tags.indexOf("FileName");
         ASSERT_GE(fileRow, 0);
         EXPECT_EQ(values.at(fileRow), name);
-        EXPECT_TRUE(d->ListBox1()->item(fileRow, 1)->font().bold());
-        EXPECT_EQ(d->ListBox1()->item(fileRow, 0)->foreground().color(), QColor(0, 0, 255));
-        EXPECT_TRUE(d->ListBox1()->item(0, 1)->font().italic()) << "the first group heading";
+        EXPECT_TRUE(listCell(d, fileRow, 1, Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(listCell(d, fileRow, 0, Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        EXPECT_TRUE(listCell(d, 0, 1, Qt::FontRole).value<QFont>().italic()) << "the first group heading";
         EXPECT_EQ(d->MetaLines.size(), tags.size());
+        EXPECT_FALSE(tags.last().isEmpty() && values.last().isEmpty()) << "no empty row after the last line";
         EXPECT_EQ(d->MetaLines.at(fileRow), "FileName!~!" + name);
 
         // 840 x 630 halves into the 420 wide viewer: copy 400 x 295, viewer 315 high.
@@ -183,7 +186,7 @@ TEST_F(Preview, StillImageListsTagsShowsItsPictureAndFilters)
     d->sfTag()->setText("fILEn");
     d->filterTags();
     EXPECT_EQ(column(d, 0), QStringList{"FileName"});
-    EXPECT_FALSE(d->ListBox1()->item(0, 1)->font().bold()) << "filtered rows are plain";
+    EXPECT_FALSE(listCell(d, 0, 1, Qt::FontRole).isValid()) << "filtered rows are plain";
     // A released key in the content field filters as well.
     d->sfTag()->clear();
     d->sfContent()->setText("a.jp");
@@ -199,10 +202,10 @@ TEST_F(Preview, SecondRequestForTheSamePathBringsTheWindowForward)
     ASSERT_NE(first, nullptr);
     first->sfTag()->setText("file");
     first->filterTags();
-    const int rows = first->ListBox1()->rowCount();
+    const int rows = listRows(first);
     EXPECT_EQ(preview(path), first);
     EXPECT_EQ(previews().size(), 1);
-    EXPECT_EQ(first->ListBox1()->rowCount(), rows) << "nothing in it changes";
+    EXPECT_EQ(listRows(first), rows) << "nothing in it changes";
 
     // Another file of the same name in another folder has its own window here.
     QDir(files.path()).mkdir("other");
@@ -280,24 +283,31 @@ TEST_F(Preview, WhenAnotherUserHoldsEveryTempNameTheFrameIsMadeInTheUsersOwnFold
 }
 
 // A raw photo that nothing reads needs the raw tool: without one the notice names it.
-TEST_F(Preview, UnreadableRawFileWithoutRawToolShowsTheNotice)
+// A text file under a raw photo's name: without a raw tool the notice asks for one; with
+// either raw tool, the notice says that the tool cannot read the file.
+TEST_F(Preview, TextNamedAsARawPhotoSaysWhyThereIsNoPicture)
 {
-    const QString path = files.file("broken.nef");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not an image");
-    f.close();
-    winDrawer *d = preview(path);
-    ASSERT_NE(d, nullptr);
-    expectUnderTheNotice(d, d->lblraw());
-
-    // With a raw tool configured the notice stays hidden, picture or not.
-    d->close();
-    app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
-    d = preview(path);
-    ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->lblraw()->isVisible());
-    EXPECT_TRUE(seams::messagesShown().isEmpty());
+    for (const char *name : {"broken.nef", "notes 'a'.cr2", "notes.dng"}) {
+        SCOPED_TRACE(name);
+        const QString path = files.file(name);
+        ASSERT_TRUE(testsupport::writeFile(path, "not an image"));
+        app().pathTodcraw.clear();
+        winDrawer *d = preview(path);
+        ASSERT_NE(d, nullptr);
+        expectUnderTheNotice(d, d->lblraw());
+        d->close();
+        for (const char *tool : {"dcraw", "simple_dcraw"}) {
+            SCOPED_TRACE(tool);
+            app().pathTodcraw = QStandardPaths::findExecutable(tool);
+            d = preview(path);
+            ASSERT_NE(d, nullptr);
+            expectUnderTheNotice(d, d->lblpicture());
+            EXPECT_EQ(d->lblpicture()->text(), App::ltRawNotRead());
+            EXPECT_TRUE(seams::messagesShown().isEmpty());
+            EXPECT_TRUE(tempFiles().isEmpty());
+            d->close();
+        }
+    }
 }
 
 TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
@@ -347,12 +357,12 @@ TEST_F(Preview, BrokenRawFileThroughBothTools)
         GTEST_SKIP() << "no camera samples beside the project";
     const QString path = copySample("Nikon.nef", "cut short.nef");
     // dcraw writes a few bytes and fails without an error word: no picture, no message, and
-    // the decoders are not asked.
+    // the decoders are not asked; the notice says the thumbnail is damaged.
     app().pathTodcraw = QStandardPaths::findExecutable("dcraw");
     winDrawer *d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
-    EXPECT_FALSE(d->lblraw()->isVisible());
+    expectUnderTheNotice(d, d->lblpicture());
+    EXPECT_EQ(d->lblpicture()->text(), App::ltPictureUnreadable());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty()) << "the partly written temporary file is removed";
     d->close();
@@ -361,7 +371,8 @@ TEST_F(Preview, BrokenRawFileThroughBothTools)
     app().pathTodcraw = QStandardPaths::findExecutable("simple_dcraw");
     d = preview(path);
     ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->ImageWell1()->isVisible());
+    expectUnderTheNotice(d, d->lblpicture());
+    EXPECT_EQ(d->lblpicture()->text(), App::ltPictureUnreadable());
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"cut short.nef"});
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
@@ -691,7 +702,7 @@ TEST_F(Preview, NamedPipeIsNeverReadByATool)
     EXPECT_FALSE(readerSeen) << "a tool opened the pipe";
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "pipe.mp4");
-    EXPECT_EQ(d->ListBox1()->rowCount(), 0);
+    EXPECT_EQ(listRows(d), 0);
     EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_FALSE(d->lblffmpeg()->isVisible());
     EXPECT_EQ(d->ListBox1()->geometry(), QRect(20, 80, 420, 600));
@@ -709,12 +720,12 @@ TEST_F(Preview, TabLeavesTheTagList)
     ASSERT_NE(d, nullptr);
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-    QTableWidget *list = d->ListBox1();
+    TagListView *list = d->ListBox1();
     list->setFocus();
-    list->setCurrentCell(1, 0);
+    list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), d->ImageWell1());
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), d->sfTag());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -724,9 +735,9 @@ TEST_F(Preview, TabLeavesTheTagList)
     QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(QApplication::focusWidget(), list);
     list->setFocus();
-    list->setCurrentCell(1, 0);
+    list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(list->currentIndex().row(), 2);
 }
 
 } // namespace
