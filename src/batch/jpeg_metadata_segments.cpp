@@ -18,30 +18,22 @@ constexpr int kApp1 = 0xe1, kApp13 = 0xed;
 // More Photoshop data than this is more than IPTC that ExifTool writes ever takes.
 constexpr qint64 kMostPhotoshopBytes = 16 * 65536;
 
-// The tags whose IFD entries ExifTool reads IPTC from: the IPTC tag and the Photoshop tag.
-constexpr quint16 kIptcEntryTags[] = {0x83bb, 0x8649};
-
 // Whether an APP1 segment that is no XMP may hold a copy of IPTC. ExifTool takes EXIF from such
 // a segment (its "Exif" header in any letter case, after up to four other bytes, and from a
-// second segment too), and reads and rewrites the IPTC in an entry of either tag in any of its
-// IFDs as a copy of its own. An entry begins with its tag and its type (1 to 13) in the
-// segment's byte order: a segment whose bytes hold those four in neither order holds no such
-// entry, whatever shape its IFDs take.
+// second segment too), and reads and rewrites the IPTC in an entry of the IPTC tag (0x83BB) or
+// the Photoshop tag (0x8649) in any of its IFDs as a copy of its own. An entry begins with its
+// tag and its type (1 to 13) in the segment's byte order: a segment whose bytes hold those
+// four in neither order holds no such entry, whatever shape its IFDs take.
 bool mayHoldIptcCopy(const QByteArray &segment)
 {
+    const auto isTag = [](quint16 tag) { return tag == 0x83bb || tag == 0x8649; };
     const auto isType = [](uchar b) { return b >= 1 && b <= 13; };
-    for (const quint16 tag : kIptcEntryTags) {
-        for (const bool bigEndian : {true, false}) {
-            QByteArray tagBytes(2, '\0');
-            tagBytes[bigEndian ? 0 : 1] = char(tag >> 8);
-            tagBytes[bigEndian ? 1 : 0] = char(tag & 0xff);
-            for (qsizetype at = segment.indexOf(tagBytes); at >= 0 && at + 4 <= segment.size();
-                 at = segment.indexOf(tagBytes, at + 1)) {
-                const uchar first = uchar(segment.at(at + 2)), second = uchar(segment.at(at + 3));
-                if (bigEndian ? first == 0 && isType(second) : isType(first) && second == 0)
-                    return true;
-            }
-        }
+    const uchar *bytes = reinterpret_cast<const uchar *>(segment.constData());
+    for (qsizetype at = 0; at + 4 <= segment.size(); ++at) {
+        const uchar *entry = bytes + at;
+        if ((isTag(quint16(entry[0] << 8 | entry[1])) && entry[2] == 0 && isType(entry[3]))
+            || (isTag(quint16(entry[1] << 8 | entry[0])) && isType(entry[2]) && entry[3] == 0))
+            return true;
     }
     return false;
 }
