@@ -99,7 +99,10 @@ const QHash<int, QString> &textDatasets()
     return names;
 }
 
-bool holdsText(const IptcDataset &dataset) { return textDatasets().contains(datasetKey(dataset.record, dataset.number)); }
+bool holdsText(const IptcDataset &dataset)
+{
+    return textDatasets().contains(datasetKey(dataset.record, dataset.number));
+}
 
 // A string value as ExifTool reads it: without the NUL bytes some programs end it with.
 QByteArray withoutTrailingNuls(QByteArray value)

@@ -99,7 +99,8 @@ TEST_F(BatchTest, TheOwnIptcReadAnswersOnlyForShapesItFollowsWhole)
         {"resources over two segments", {photoshopSegment(other), photoshopSegment(iptc)}},
         {"1,000 stray bytes", {photoshopSegment(iptc)}, QByteArray(1000, '\0')},
         // EXIF holds no IPTC without an entry of the IPTC or the Photoshop tag.
-        {"EXIF without IPTC", {exifSegment({{0x010f, "Maker"}, {0x9286, "ASCII\0\0\0comment"}}), photoshopSegment(iptc)}},
+        {"EXIF without IPTC",
+         {exifSegment({{0x010f, "Maker"}, {0x9286, QByteArray("ASCII\0\0\0comment", 15)}}), photoshopSegment(iptc)}},
         // A damaged block: ExifTool reads it as far as it is whole.
         {"a dataset cut short by its block", {photoshopSegment(iptcResource(kKoeln + kCutKeywords))}},
         {"an extended length cut short",
@@ -302,7 +303,8 @@ TEST_F(IptcShapeBatchTest, AnUndeclaredBlockOfUtf8AndLatin1KeepsEachValueReading
         {"mixed", {photoshopSegment(iptcResource(mixed))}},
         {"mixed, for Latin-1 text", {photoshopSegment(iptcResource(mixed))}},
         // Keywords of both kinds: ExifTool converts a tag's values all alike.
-        {"one tag of both kinds", {photoshopSegment(iptcResource(dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")))}},
+        {"one tag of both kinds",
+         {photoshopSegment(iptcResource(dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")))}},
     };
     const QStringList paths = jpegsFor(cases);
     const QByteArray bothKinds = testsupport::contentOf(paths[2]);
