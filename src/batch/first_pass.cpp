@@ -88,13 +88,15 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
 }
 
 // Each IPTC block the file stores, as ExifTool reads it: a JPEG file's from its own bytes where
-// they take the one shape read here whole, any other file's from ExifTool; none when they
-// cannot be read.
-std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString &path, ExifToolSession &exiftool)
+// they take the one shape read here whole, any other file's from ExifTool unless `exiftool` is
+// null; none when they cannot be read.
+std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString &path, ExifToolSession *exiftool)
 {
     if (const std::optional<QByteArray> block = readJpegIptc(path))
         return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-    return iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+    if (!exiftool)
+        return std::nullopt;
+    return iptcBlocksFromRead(exiftool->run(iptcBlockReadArguments(largeFileOptions(s), path)));
 }
 
 void leaveUntouched(BatchState &s);
@@ -104,17 +106,20 @@ void leaveUntouched(BatchState &s);
 // text. That conversion cannot share the tag run: there the file's old values of a tag the
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
 // join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
-// relabels text. No runs when the text cannot go into each IPTC block in one encoding: the
-// file is left as it is, saying why.
+// relabels text. No runs when the text cannot go into each IPTC block in one encoding, or the
+// IPTC it goes into is damaged: the file is left as it is, saying why.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
                             ExifToolSession &exiftool, const BatchServices &services)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
-    if (need == IptcTextNeed::Ascii)
+    if (need == IptcTextNeed::None)
         return {arguments};
-    const std::optional<QList<QByteArray>> blocks = iptcBlocksOf(s, path, exiftool);
+    // ASCII reads alike in every encoding: for it only damage counts, looked for where the
+    // file's own bytes show it, without a read of ExifTool's.
+    const std::optional<QList<QByteArray>> blocks
+        = iptcBlocksOf(s, path, need == IptcTextNeed::Ascii ? nullptr : &exiftool);
     // Unread IPTC takes Latin-1 text as it always did, and is converted for text beyond it.
-    const IptcStep unread = need == IptcTextNeed::Latin1 ? IptcStep::AsItIs : IptcStep::Convert;
+    const IptcStep unread = need == IptcTextNeed::BeyondLatin1 ? IptcStep::Convert : IptcStep::AsItIs;
     const IptcPlan plan = blocks ? iptcPlan(*blocks, need) : IptcPlan{unread, {}, IptcRefusal::None};
     switch (plan.step) {
     case IptcStep::AsItIs:
@@ -128,7 +133,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
     case IptcStep::Convert:
         break;
     }
-    QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments(plan.charset);
+    QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments(plan.charset, plan.tags);
     conversion << QStringLiteral("-api") << QStringLiteral("NoMultiExif=1");
     return {withPath(conversion, path), arguments};
 }

@@ -34,11 +34,16 @@ QList<IptcDataset> datasetsOf(const QByteArray &block, qsizetype *wholeEnd)
         quint64 length = bigEndian(block, at + 3, 2);
         qsizetype valueAt = at + 5;
         if (length & 0x8000) {
-            // Up to eight length bytes can be read; more say the block is broken.
-            const int lengthBytes = int(length & 0x7fff);
-            if (lengthBytes > 8 || valueAt + lengthBytes > block.size())
-                break;
             dataset.extended = true;
+            // Up to eight length bytes can be read; more, or fewer than the block holds, leave
+            // the dataset without an end.
+            const int lengthBytes = int(length & 0x7fff);
+            if (lengthBytes > 8 || valueAt + lengthBytes > block.size()) {
+                dataset.cut = true;
+                dataset.value = block.mid(valueAt);
+                out << dataset;
+                break;
+            }
             length = bigEndian(block, valueAt, lengthBytes);
             valueAt += lengthBytes;
         }
@@ -61,8 +66,15 @@ QList<IptcDataset> iptcDatasets(const QByteArray &block) { return datasetsOf(blo
 bool isWholeIptcBlock(const QByteArray &block)
 {
     qsizetype end = 0;
-    datasetsOf(block, &end);
-    return std::all_of(block.begin() + end, block.end(), [](char c) { return c == 0; });
+    const QList<IptcDataset> datasets = datasetsOf(block, &end);
+    return (!datasets.isEmpty() && datasets.last().cut)
+        || std::all_of(block.begin() + end, block.end(), [](char c) { return c == 0; });
+}
+
+bool endsInCutDataset(const QByteArray &block)
+{
+    const QList<IptcDataset> datasets = iptcDatasets(block);
+    return !datasets.isEmpty() && datasets.last().cut;
 }
 
 PhotoshopResources photoshopResources(const QByteArray &directory)

@@ -12,7 +12,11 @@ struct IptcDataset {
     int number = 0;
     QByteArray value;
     bool extended = false;  // stored in the extended length form
-    bool cut = false;       // its value ends with the block, before its length
+    // Its value, or its extended length, ends with the block before its length says, or that
+    // length takes more bytes than can be read: ExifTool reads the block only up to it, keeps
+    // its bytes when it rewrites the block, and the datasets it writes after them become part
+    // of its value.
+    bool cut = false;
 };
 
 // The datasets of an IPTC block, in order, up to the first that is not whole (included, marked
@@ -20,9 +24,12 @@ struct IptcDataset {
 QList<IptcDataset> iptcDatasets(const QByteArray &block);
 
 // Whether an IPTC block is whole datasets from its first byte to its end, where only zero
-// bytes may follow them (some programs pad the block so): the one shape of a block read here.
-// A block in another shape (byte-swapped, cut, broken) is for ExifTool to read.
+// bytes may follow them (some programs pad the block so), or whole datasets up to one cut
+// short by the block's end: the shapes of a block read here. A block in another shape
+// (byte-swapped, broken) is for ExifTool to read.
 bool isWholeIptcBlock(const QByteArray &block);
+// Whether the block's last dataset is cut short: the block is damaged.
+bool endsInCutDataset(const QByteArray &block);
 
 // The image resources of one Photoshop directory: the data after a "Photoshop 3.0" header,
 // where ExifTool joins segments that follow each other. Each resource is a signature ("8BIM",

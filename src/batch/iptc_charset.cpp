@@ -7,6 +7,7 @@
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,19 +65,43 @@ bool groupAllowsIptc(const QString &group)
 constexpr int kEnvelopeRecord = 1, kApplicationRecord = 2, kNewsPhotoRecord = 3, kCodedCharacterSet = 90;
 const QByteArray kUtf8Designation("\x1b%G");
 
-// Whether ExifTool reads a dataset as text in the block's encoding: the datasets its IPTC table
-// gives as strings in the application and news photo records. Numbers, digits and binary data
-// (record versions, the rasterized caption, the preview) are no text, nor is a dataset it does
-// not know; the envelope record's strings it passes on as their bytes, whatever the encoding.
+int datasetKey(int record, int number) { return record << 8 | number; }
+
+// The datasets ExifTool reads as text in the block's encoding, by the names of their tags: the
+// strings of its IPTC table in the application and news photo records. Numbers, digits and
+// binary data (record versions, the rasterized caption, the preview) are no text, nor is a
+// dataset it does not know; the envelope record's strings it passes on as their bytes,
+// whatever the encoding.
+const QHash<int, QString> &textDatasets()
+{
+    static const QHash<int, QString> names = [] {
+        const std::pair<int, const char *> application[] = {
+            {3, "ObjectTypeReference"}, {4, "ObjectAttributeReference"}, {5, "ObjectName"}, {7, "EditStatus"},
+            {12, "SubjectReference"}, {15, "Category"}, {20, "SupplementalCategories"}, {22, "FixtureIdentifier"},
+            {25, "Keywords"}, {26, "ContentLocationCode"}, {27, "ContentLocationName"}, {35, "ReleaseTime"},
+            {38, "ExpirationTime"}, {40, "SpecialInstructions"}, {45, "ReferenceService"}, {60, "TimeCreated"},
+            {63, "DigitalCreationTime"}, {65, "OriginatingProgram"}, {70, "ProgramVersion"}, {75, "ObjectCycle"},
+            {80, "By-line"}, {85, "By-lineTitle"}, {90, "City"}, {92, "Sub-location"}, {95, "Province-State"},
+            {100, "Country-PrimaryLocationCode"}, {101, "Country-PrimaryLocationName"},
+            {103, "OriginalTransmissionReference"}, {105, "Headline"}, {110, "Credit"}, {115, "Source"},
+            {116, "CopyrightNotice"}, {118, "Contact"}, {120, "Caption-Abstract"}, {121, "LocalCaption"},
+            {122, "Writer-Editor"}, {130, "ImageType"}, {131, "ImageOrientation"}, {135, "LanguageIdentifier"},
+            {150, "AudioType"}, {154, "AudioOutcue"}, {184, "JobID"}, {185, "MasterDocumentID"},
+            {186, "ShortDocumentID"}, {187, "UniqueDocumentID"}, {188, "OwnerID"}, {221, "Prefs"},
+            {225, "ClassifyState"}, {228, "SimilarityIndex"}, {230, "DocumentNotes"}, {231, "DocumentHistory"},
+            {232, "ExifCameraInfo"}, {255, "CatalogSets"}};
+        QHash<int, QString> byKey;
+        for (const auto &[number, name] : application)
+            byKey.insert(datasetKey(kApplicationRecord, number), QLatin1String(name));
+        byKey.insert(datasetKey(kNewsPhotoRecord, 10), QStringLiteral("IPTCPictureNumber"));
+        return byKey;
+    }();
+    return names;
+}
+
 bool holdsText(const IptcDataset &dataset)
 {
-    static const QSet<int> applicationText{
-        3,   4,   5,   7,   12,  15,  20,  22,  25,  26,  27,  35,  38,  40,  45,  60,  63,  65,
-        70,  75,  80,  85,  90,  92,  95,  100, 101, 103, 105, 110, 115, 116, 118, 120, 121, 122,
-        130, 131, 135, 150, 154, 184, 185, 186, 187, 188, 221, 225, 228, 230, 231, 232, 255};
-    if (dataset.record == kApplicationRecord)
-        return applicationText.contains(dataset.number);
-    return dataset.record == kNewsPhotoRecord && dataset.number == 10;
+    return textDatasets().contains(datasetKey(dataset.record, dataset.number));
 }
 
 // A string value as ExifTool reads it: without the NUL bytes some programs end it with.
@@ -193,7 +218,8 @@ struct BlockSteps {
     bool asItIs = false;
     bool declare = false;
     std::optional<QString> convertFrom;  // converted first, read in this set (empty: ExifTool's default)
-    bool none = false;                   // no step does: its text cannot be converted exactly
+    QStringList convertTags = {};        // the tags converted; empty for all
+    IptcRefusal none = IptcRefusal::None;  // why no step does
 };
 
 BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
@@ -201,21 +227,30 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
     switch (block.text) {
     case IptcText::AsciiOrNone:
         // ASCII under another declaration takes new text only once UTF-8 is declared over it.
-        return {need == IptcTextNeed::Latin1 && block.designation.isEmpty(), true, {}, false};
+        return {need == IptcTextNeed::Latin1 && block.designation.isEmpty(), true, {}};
     case IptcText::MarkedUtf8:
-        return {true, true, {}, false};
+        return {true, true, {}};
     case IptcText::UnmarkedUtf8:
-        return {false, true, {}, false};
+        return {false, true, {}};
     case IptcText::Latin1:
         if (need == IptcTextNeed::Latin1)
-            return {true, false, {}, false};
-        return {false, false, QString(), false};
+            return {true, false, {}};
+        return {false, false, QString()};
+    case IptcText::Mixed:
+        // Latin-1 text joins the Latin-1 values, as it always did. For other text, each tag's
+        // values are converted from Latin-1 or kept as UTF-8, as their bytes say: ExifTool reads
+        // all values of a tag in one encoding, so a tag that holds both cannot be.
+        if (need == IptcTextNeed::Latin1)
+            return {true, false, {}};
+        if (block.tagOfBothKinds)
+            return {false, false, {}, {}, IptcRefusal::MixedTag};
+        return {false, false, QString(), block.latin1Tags};
     case IptcText::OtherSet:
         break;
     }
     if (block.charset.isEmpty())
-        return {false, false, {}, true};
-    return {false, false, block.charset, false};
+        return {false, false, {}, {}, IptcRefusal::Charset};
+    return {false, false, block.charset};
 }
 
 } // namespace
@@ -242,7 +277,7 @@ bool writesIptc(const QString &argument)
 
 IptcTextNeed iptcTextNeed(const QStringList &runArguments)
 {
-    IptcTextNeed need = IptcTextNeed::Ascii;
+    IptcTextNeed need = IptcTextNeed::None;
     for (const QString &argument : runArguments) {
         if (argument == QLatin1String("--"))
             break;
@@ -253,6 +288,8 @@ IptcTextNeed iptcTextNeed(const QStringList &runArguments)
             return IptcTextNeed::BeyondLatin1;
         if (!isAscii(value))
             need = IptcTextNeed::Latin1;
+        else if (need == IptcTextNeed::None)
+            need = IptcTextNeed::Ascii;
     }
     return need;
 }
@@ -264,7 +301,8 @@ IptcBlockText iptcTextOf(const QByteArray &iptcBlock)
     // ExifTool reads the datasets in order, each text in the set declared before it.
     IptcBlockText found;
     std::optional<QByteArray> textSet;  // the declaration all text beyond ASCII was read under
-    bool twoSets = false, validUtf8 = true;
+    bool twoSets = false;
+    QSet<int> utf8Tags, otherTags;  // the tags with values beyond ASCII that are valid UTF-8, and not
     QSet<uchar> textBytes;
     for (const IptcDataset &dataset : iptcDatasets(iptcBlock)) {
         if (dataset.record == kEnvelopeRecord && dataset.number == kCodedCharacterSet) {
@@ -275,7 +313,8 @@ IptcBlockText iptcTextOf(const QByteArray &iptcBlock)
             continue;
         twoSets = twoSets || (textSet && *textSet != found.designation);
         textSet = found.designation;
-        validUtf8 = validUtf8 && isValidUtf8(withoutTrailingNuls(dataset.value));
+        const int tag = datasetKey(dataset.record, dataset.number);
+        (isValidUtf8(withoutTrailingNuls(dataset.value)) ? utf8Tags : otherTags).insert(tag);
         for (const char c : dataset.value)
             if (uchar(c) >= 0x80)
                 textBytes.insert(uchar(c));
@@ -286,8 +325,15 @@ IptcBlockText iptcTextOf(const QByteArray &iptcBlock)
         found.text = found.designation == kUtf8Designation ? IptcText::MarkedUtf8 : IptcText::AsciiOrNone;
     } else if (*textSet == kUtf8Designation) {
         found.text = IptcText::MarkedUtf8;
-    } else if ((textSet->isEmpty() || designatesUtf8(*textSet)) && validUtf8) {
+    } else if ((textSet->isEmpty() || designatesUtf8(*textSet)) && otherTags.isEmpty()) {
         found.text = IptcText::UnmarkedUtf8;
+    } else if (textSet->isEmpty() && !utf8Tags.isEmpty()) {
+        found.text = IptcText::Mixed;
+        QList<int> tags(otherTags.begin(), otherTags.end());
+        std::sort(tags.begin(), tags.end());
+        for (const int tag : tags)
+            found.latin1Tags << textDatasets().value(tag);
+        found.tagOfBothKinds = utf8Tags.intersects(otherTags);
     } else if (textSet->isEmpty()) {
         found.text = IptcText::Latin1;
     } else {
@@ -299,25 +345,37 @@ IptcBlockText iptcTextOf(const QByteArray &iptcBlock)
 
 IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
 {
+    if (need == IptcTextNeed::None)
+        return {};
+    // ExifTool keeps the bytes of a dataset cut short when it rewrites the block, and what it
+    // writes after them, the run's datasets and its own, becomes part of that dataset's value;
+    // a conversion does the same.
+    if (std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset))
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::Damaged};
     if (need == IptcTextNeed::Ascii)
         return {};
     bool asItIs = true, declare = true;
     std::optional<QString> convertFrom;
+    QStringList convertTags;
     // A file without IPTC takes the text as an empty block would.
     for (const QByteArray &block : iptcBlocks.isEmpty() ? QList<QByteArray>{QByteArray()} : iptcBlocks) {
         const BlockSteps steps = stepsFor(iptcTextOf(block), need);
-        if (steps.none)
-            return {IptcStep::LeaveUntouched, {}, IptcRefusal::Charset};
+        if (steps.none != IptcRefusal::None)
+            return {IptcStep::LeaveUntouched, {}, steps.none};
         asItIs = asItIs && steps.asItIs;
         declare = declare && steps.declare;
-        if (steps.convertFrom)
+        if (steps.convertFrom) {
             convertFrom = steps.convertFrom;
+            convertTags = steps.convertTags;
+        }
     }
     // A conversion copies the IPTC onto itself: with more than one copy, ExifTool would write
     // the values of each into all of them.
     if (convertFrom && iptcBlocks.size() == 1)
-        return {IptcStep::Convert, *convertFrom, IptcRefusal::None};
-    if (convertFrom || (!asItIs && !declare))
+        return {IptcStep::Convert, *convertFrom, IptcRefusal::None, convertTags};
+    if (convertFrom)
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::CopiesToConvert};
+    if (!asItIs && !declare)
         return {IptcStep::LeaveUntouched, {}, IptcRefusal::Copies};
     return {asItIs ? IptcStep::AsItIs : IptcStep::Declare, {}, IptcRefusal::None};
 }
@@ -325,10 +383,16 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
 QString iptcRefusalText(IptcRefusal refusal)
 {
     switch (refusal) {
+    case IptcRefusal::Damaged:
+        return App::ltErrorIptcDamaged();
     case IptcRefusal::Charset:
         return App::ltErrorIptcCharset();
+    case IptcRefusal::MixedTag:
+        return App::ltErrorIptcMixedTag();
     case IptcRefusal::Copies:
         return App::ltErrorIptcCopies();
+    case IptcRefusal::CopiesToConvert:
+        return App::ltErrorIptcCopiesToConvert();
     case IptcRefusal::None:
         break;
     }
@@ -371,12 +435,16 @@ std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read)
 
 QStringList declareUtf8IptcArguments() { return {QStringLiteral("-IPTC:CodedCharacterSet=UTF8")}; }
 
-QStringList convertToUtf8IptcArguments(const QString &charset)
+QStringList convertToUtf8IptcArguments(const QString &charset, const QStringList &tags)
 {
     QStringList a;
     if (!charset.isEmpty())
         a << QStringLiteral("-charset") << QStringLiteral("iptc=") + charset;
-    a << QStringLiteral("-tagsFromFile") << QStringLiteral("@") << QStringLiteral("-IPTC:all")
-      << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
+    a << QStringLiteral("-tagsFromFile") << QStringLiteral("@");
+    if (tags.isEmpty())
+        a << QStringLiteral("-IPTC:all");
+    for (const QString &tag : tags)
+        a << QStringLiteral("-IPTC:") + tag;
+    a << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
     return a;
 }

@@ -25,10 +25,11 @@ bool fitsLatin1(const QString &text);
 // names a place other than IPTC. Without a group ExifTool writes such a tag to IPTC.
 bool writesIptc(const QString &argument);
 
-// The text the tag arguments of a run, before its "--", take to IPTC: only text beyond ASCII
-// makes the encoding of the file's IPTC matter.
+// The text the tag arguments of a run, before its "--", take to IPTC. Only text beyond ASCII
+// makes the encoding of the file's IPTC matter; any text makes damage to it matter.
 enum class IptcTextNeed {
-    Ascii,         // none beyond ASCII, or no IPTC text at all
+    None,          // no argument writes to IPTC
+    Ascii,         // none beyond ASCII
     Latin1,        // some beyond ASCII, all of it within Latin-1
     BeyondLatin1,  // some that Latin-1 cannot hold
 };
@@ -45,6 +46,9 @@ enum class IptcText {
     MarkedUtf8,    // it declares UTF-8 as ExifTool knows it
     UnmarkedUtf8,  // its text is valid UTF-8 throughout, undeclared or declared by a UTF-8 designation ExifTool does not know
     Latin1,        // undeclared, and not valid UTF-8: ExifTool's default, Latin-1
+    // Undeclared, some text values valid UTF-8 and others not, as two programs that declare
+    // nothing leave it: each value is in the encoding of its own bytes.
+    Mixed,
     OtherSet,      // declared in another set, or read in two sets
 };
 struct IptcBlockText {
@@ -53,6 +57,10 @@ struct IptcBlockText {
     // For OtherSet: the name ExifTool gives the set that reads each text byte of the block as
     // its declaration says; empty when no set of ExifTool's does, or the block is read in two.
     QString charset;
+    // For Mixed: ExifTool's names of the tags that hold text that is not UTF-8, and whether
+    // one tag holds text of both kinds.
+    QStringList latin1Tags;
+    bool tagOfBothKinds = false;
 };
 IptcBlockText iptcTextOf(const QByteArray &iptcBlock);
 
@@ -67,13 +75,17 @@ enum class IptcStep {
 };
 enum class IptcRefusal {
     None,
-    Charset,  // text in a set that cannot be converted exactly
-    Copies,   // several copies that no one step brings to one encoding together
+    Damaged,          // a block's last dataset is cut short, and would take in what is written after it
+    Charset,          // text in a set that cannot be converted exactly
+    MixedTag,         // an undeclared tag holding values both in UTF-8 and not
+    Copies,           // several copies in encodings that need different steps, none of them a conversion
+    CopiesToConvert,  // several copies, one that must be converted
 };
 struct IptcPlan {
     IptcStep step = IptcStep::AsItIs;
     QString charset;  // Convert: ExifTool's name of the set the old text is read in; empty for its default
     IptcRefusal refusal = IptcRefusal::None;
+    QStringList tags = {};  // Convert: the tags whose text is converted; empty for all of them
 };
 IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
 // The words the file's notification gives for a plan that leaves it untouched.
@@ -91,5 +103,6 @@ std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read);
 QStringList declareUtf8IptcArguments();
 // Rewrites the file's IPTC values in UTF-8 and declares it (ExifTool reads each value in
 // `charset`, or in the file's old encoding when it is empty, while it copies the IPTC onto
-// itself).
-QStringList convertToUtf8IptcArguments(const QString &charset = QString());
+// itself): the values of the given tags, or of all when none is given; the others keep their
+// bytes.
+QStringList convertToUtf8IptcArguments(const QString &charset = QString(), const QStringList &tags = {});

@@ -18,6 +18,26 @@ constexpr int kApp1 = 0xe1, kApp13 = 0xed;
 // More Photoshop data than this is more than IPTC that ExifTool writes ever takes.
 constexpr qint64 kMostPhotoshopBytes = 16 * 65536;
 
+// Whether an APP1 segment that is no XMP may hold a copy of IPTC. ExifTool takes EXIF from such
+// a segment (its "Exif" header in any letter case, after up to four other bytes, and from a
+// second segment too), and reads and rewrites the IPTC in an entry of the IPTC tag (0x83BB) or
+// the Photoshop tag (0x8649) in any of its IFDs as a copy of its own. An entry begins with its
+// tag and its type (1 to 13) in the segment's byte order: a segment whose bytes hold those
+// four in neither order holds no such entry, whatever shape its IFDs take.
+bool mayHoldIptcCopy(const QByteArray &segment)
+{
+    const auto isTag = [](quint16 tag) { return tag == 0x83bb || tag == 0x8649; };
+    const auto isType = [](uchar b) { return b >= 1 && b <= 13; };
+    const uchar *bytes = reinterpret_cast<const uchar *>(segment.constData());
+    for (qsizetype at = 0; at + 4 <= segment.size(); ++at) {
+        const uchar *entry = bytes + at;
+        if ((isTag(quint16(entry[0] << 8 | entry[1])) && entry[2] == 0 && isType(entry[3]))
+            || (isTag(quint16(entry[1] << 8 | entry[0])) && isType(entry[2]) && entry[3] == 0))
+            return true;
+    }
+    return false;
+}
+
 // The rest of a segment whose first bytes (`head`) were read already.
 QByteArray restOf(QIODevice &device, const JpegMarkerSegment &segment, const QByteArray &head)
 {
@@ -108,10 +128,16 @@ std::optional<QByteArray> readJpegIptc(const QString &path)
     PhotoshopDirectories photoshop;
     bool followed = true;
     const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
-        const QByteArray head = segment.marker == kApp13 ? file.read(qMin<qint64>(segment.length, 64)) : QByteArray();
+        const bool app1 = segment.marker == kApp1;
+        const QByteArray head
+            = app1 || segment.marker == kApp13 ? file.read(qMin<qint64>(segment.length, 64)) : QByteArray();
         if (!head.startsWith(kPhotoshopHeader)) {
             photoshop.end();
-            followed = !head.startsWith(kOldPhotoshopHeader);
+            // ExifTool reads IPTC from the old form of the segment, and from EXIF, as copies.
+            if (head.startsWith(kOldPhotoshopHeader))
+                followed = false;
+            else if (app1 && !head.startsWith(kXmpHeader) && !head.startsWith(kExtendedXmpHeader))
+                followed = !mayHoldIptcCopy(restOf(file, segment, head));
             return followed;
         }
         followed = photoshop.add(restOf(file, segment, head).mid(kPhotoshopHeader.size()));

@@ -32,9 +32,10 @@ bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments
 
 // The IPTC block of a JPEG file, from its "Photoshop 3.0" segments (empty when it has none),
 // for the one shape read here whole: one run of such segments, its image resources whole, at
-// most one IPTC resource among them, its datasets whole. None for any other shape (segments
-// not walked up to the picture data, Photoshop data in two places or in the old
-// "Adobe_Photoshop2.5:" form, resources that do not fill their segments, two IPTC resources, a
-// byte-swapped or broken block, more Photoshop data than IPTC takes), and when the file is no
-// JPEG file or cannot be read: its IPTC is then for ExifTool to read.
+// most one IPTC resource among them, its datasets whole or the last cut short by the block's
+// end, and no other copy of IPTC. None for any other shape (segments not walked up to the
+// picture data, Photoshop data in two places or in the old "Adobe_Photoshop2.5:" form,
+// resources that do not fill their segments, two IPTC resources, a byte-swapped or broken
+// block, more Photoshop data than IPTC takes, EXIF that may hold IPTC of its own), and when the
+// file is no JPEG file or cannot be read: its IPTC is then for ExifTool to read.
 std::optional<QByteArray> readJpegIptc(const QString &path);

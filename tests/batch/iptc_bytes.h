@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <utility>
 
 namespace iptcbytes {
 
@@ -35,11 +37,44 @@ inline QByteArray resource(quint16 id, const QByteArray &data, const QByteArray 
 }
 inline QByteArray iptcResource(const QByteArray &block) { return resource(0x0404, block); }
 
+// A marker segment: the marker, its length, its data.
+inline QByteArray segment(uchar marker, const QByteArray &data)
+{
+    return QByteArray(1, '\xff') + char(marker) + bigEndian(quint32(data.size() + 2), 2) + data;
+}
+
 // An APP13 segment holding Photoshop image resources.
 inline QByteArray photoshopSegment(const QByteArray &resources)
 {
-    const QByteArray body = QByteArray("Photoshop 3.0\0", 14) + resources;
-    return QByteArray("\xff\xed", 2) + bigEndian(quint32(body.size() + 2), 2) + body;
+    return segment(0xed, QByteArray("Photoshop 3.0\0", 14) + resources);
+}
+
+// The same in the old form, whose header eight bytes follow that readers pass over.
+inline QByteArray oldPhotoshopSegment(const QByteArray &resources)
+{
+    return segment(0xed, QByteArray("Adobe_Photoshop2.5:") + QByteArray(8, '\0') + resources);
+}
+
+// An APP1 segment of EXIF in the given byte order whose first IFD holds one entry of type
+// UNDEFINED for each of `entries` (tag and bytes).
+inline QByteArray exifSegment(const QList<std::pair<quint16, QByteArray>> &entries, bool littleEndian = false)
+{
+    const auto number = [littleEndian](quint32 value, int size) {
+        QByteArray bytes = bigEndian(value, size);
+        if (littleEndian)
+            std::reverse(bytes.begin(), bytes.end());
+        return bytes;
+    };
+    quint32 dataAt = 8 + 2 + 12 * quint32(entries.size()) + 4;
+    QByteArray directory = number(quint32(entries.size()), 2), data;
+    for (const auto &[tag, bytes] : entries) {
+        directory += number(tag, 2) + number(7, 2) + number(quint32(bytes.size()), 4);
+        directory += bytes.size() <= 4 ? bytes.leftJustified(4, '\0') : number(dataAt + quint32(data.size()), 4);
+        if (bytes.size() > 4)
+            data += bytes + QByteArray(bytes.size() % 2, '\0');
+    }
+    const QByteArray tiff = (littleEndian ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4);
+    return segment(0xe1, QByteArray("Exif\0\0", 6) + tiff + directory + number(0, 4) + data);
 }
 
 // A small JPEG made at `path` with `segments` after its first segment, and `stray` bytes (no

@@ -33,6 +33,7 @@ TEST(IptcCharset, TextThatRunsTakeToIptc)
         // Latin-1 in IPTC, and text beyond it that goes elsewhere only.
         {{"-by-line=Jörg Müller", "-creator=Łęcki", "-usercomment=東京", "-XMP-dc:Title=Москва"}, Latin1},
         {{"-by-line=Joerg", "-creator=Łęcki"}, Ascii},
+        {{"-keywords="}, Ascii},
         // Characters ExifTool's Latin table gives other meanings to, and ones it lacks.
         {{"-caption-abstract=5 €"}, BeyondLatin1},
         {{"-caption-abstract=a\u0085b"}, BeyondLatin1},
@@ -43,11 +44,11 @@ TEST(IptcCharset, TextThatRunsTakeToIptc)
         {{"-IPTC:City=Łódź"}, BeyondLatin1},
         {{"-iptc:sub-location#=Łódź"}, BeyondLatin1},
         {{"-Location:City=Łódź"}, BeyondLatin1},
-        {{"-XMP-photoshop:City=Łódź"}, Ascii},
-        {{"-XMP:City=Łódź"}, Ascii},
+        {{"-XMP-photoshop:City=Łódź"}, None},
+        {{"-XMP:City=Łódź"}, None},
         // Options, removal, the path after "--".
-        {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, Ascii},
-        {{}, Ascii},
+        {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, None},
+        {{}, None},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(iptcTextNeed(c.arguments), c.need) << c.arguments.join(' ');
@@ -58,16 +59,23 @@ TEST(IptcCharset, TextThatRunsTakeToIptc)
 TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
 {
     using enum IptcStep;
+    using enum IptcRefusal;
     const QByteArray utf8Mark = dataset(1, 90, "\x1b%G"), version = dataset(2, 0, QByteArray("\0\4", 2));
     const QByteArray latin2 = dataset(1, 90, "\x1b-B");
     const QByteArray kraków = city("Krak\xc3\xb3w"), köln = city("K\xf6ln");
+    // A step, and for LeaveUntouched the reason.
+    struct Outcome {
+        Outcome(IptcStep step, IptcRefusal refusal = None) : step(step), refusal(refusal) {}
+        IptcStep step;
+        IptcRefusal refusal;
+    };
     struct Case {
         const char *name;
         QList<QByteArray> blocks;
-        IptcStep latin1Text;  // the step for text within Latin-1
-        IptcStep beyond;      // and for text beyond it
+        Outcome latin1Text;  // for text within Latin-1
+        Outcome beyond;      // and for text beyond it
         QString charset = {};
-        IptcRefusal refusal = IptcRefusal::None;
+        QStringList tags = {};  // the tags a conversion converts; empty for all
     };
     const Case cases[] = {
         {"no IPTC", {}, AsItIs, Declare},
@@ -79,8 +87,12 @@ TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
         {"undeclared UTF-8", {kraków + dataset(2, 25, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0")}, Declare,
          Declare},
         {"undeclared UTF-8 beyond the BMP", {city("\xf0\x9f\x98\x80")}, Declare, Declare},
-        // One value that is no UTF-8 makes the whole block Latin-1.
-        {"UTF-8 and Latin-1", {kraków + dataset(2, 25, "Stra\xdf" "e")}, AsItIs, Convert},
+        // Undeclared values of both kinds take Latin-1 text as Latin-1 values do; for other
+        // text each tag is converted or kept by its own bytes, unless one holds both.
+        {"UTF-8 and Latin-1", {kraków + dataset(2, 25, "Stra\xdf" "e") + dataset(2, 80, "M\xfcller")}, AsItIs, Convert,
+         {}, {"Keywords", "By-line"}},
+        {"UTF-8 and Latin-1 in one tag", {dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")}, AsItIs,
+         {LeaveUntouched, MixedTag}},
         // Byte runs that only look like UTF-8.
         {"overlong", {city("\xc0\xaf")}, AsItIs, Convert},
         {"surrogate", {city("\xed\xa0\x80")}, AsItIs, Convert},
@@ -99,39 +111,54 @@ TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
         // file's bytes alike, and the file is left as it is where none does.
         {"ISO 8859-2, bytes ExifTool's Latin2 reads alike", {latin2 + city("\xa3\xf3" "d")}, Convert, Convert,
          "Latin2"},
-        {"ISO 8859-2, ź", {latin2 + city("\xa3\xf3" "d\xbc")}, LeaveUntouched, LeaveUntouched, {},
-         IptcRefusal::Charset},
+        {"ISO 8859-2, ź", {latin2 + city("\xa3\xf3" "d\xbc")}, {LeaveUntouched, Charset}, {LeaveUntouched, Charset}},
         {"ISO 8859-1", {dataset(1, 90, "\x1b-A") + city("K\xc3\xb6ln")}, Convert, Convert, "Latin"},
-        {"ISO 8859-1, a control code", {dataset(1, 90, "\x1b-A") + city("K\x85ln")}, LeaveUntouched, LeaveUntouched,
-         {}, IptcRefusal::Charset},
-        {"unknown set", {dataset(1, 90, "\x1b(B") + köln}, LeaveUntouched, LeaveUntouched, {}, IptcRefusal::Charset},
+        {"ISO 8859-1, a control code", {dataset(1, 90, "\x1b-A") + city("K\x85ln")}, {LeaveUntouched, Charset},
+         {LeaveUntouched, Charset}},
+        {"unknown set", {dataset(1, 90, "\x1b(B") + köln}, {LeaveUntouched, Charset}, {LeaveUntouched, Charset}},
         // ASCII under another declaration takes new text once UTF-8 is declared over it.
         {"another declaration, ASCII", {latin2 + city("Koln")}, Declare, Declare},
         // UTF-8 declared at another level: its bytes decide.
         {"UTF-8 level 3, UTF-8 bytes", {dataset(1, 90, "\x1b%/I") + city("K\xc3\xb6ln")}, Declare, Declare},
-        {"UTF-8 level 3, Latin-1 bytes", {dataset(1, 90, "\x1b%/I") + köln}, LeaveUntouched, LeaveUntouched, {},
-         IptcRefusal::Charset},
-        {"UCS-2", {dataset(1, 90, "\x1b%/@") + city("K\xc3\xb6ln")}, LeaveUntouched, LeaveUntouched, {},
-         IptcRefusal::Charset},
+        {"UTF-8 level 3, Latin-1 bytes", {dataset(1, 90, "\x1b%/I") + köln}, {LeaveUntouched, Charset},
+         {LeaveUntouched, Charset}},
+        {"UCS-2", {dataset(1, 90, "\x1b%/@") + city("K\xc3\xb6ln")}, {LeaveUntouched, Charset},
+         {LeaveUntouched, Charset}},
         // Text on both sides of a declaration is read in two sets.
-        {"declared after Latin-1 text", {köln + utf8Mark + dataset(2, 25, "\xc3\xa9")}, LeaveUntouched,
-         LeaveUntouched, {}, IptcRefusal::Charset},
+        {"declared after Latin-1 text", {köln + utf8Mark + dataset(2, 25, "\xc3\xa9")}, {LeaveUntouched, Charset},
+         {LeaveUntouched, Charset}},
+        // A block whose last dataset runs past its end takes nothing; one whose last dataset
+        // header is cut short loses it in any rewrite.
+        {"a value cut short", {köln + QByteArray("\x1c\x02\x19\x00\x10Str", 8)}, {LeaveUntouched, Damaged},
+         {LeaveUntouched, Damaged}},
+        {"an extended length cut short", {köln + QByteArray("\x1c\x02\x19\x80\x04\x00", 6)},
+         {LeaveUntouched, Damaged}, {LeaveUntouched, Damaged}},
+        {"more length bytes than a length takes", {köln + QByteArray("\x1c\x02\x19\x80\x09", 5) + QByteArray(9, '\2')},
+         {LeaveUntouched, Damaged}, {LeaveUntouched, Damaged}},
+        {"a dataset header cut short", {köln + QByteArray("\x1c\x02\x19", 3)}, AsItIs, Convert},
         // Copies: each takes the text in its own encoding, or none is written.
         {"two copies, UTF-8 declared and undeclared", {utf8Mark + köln, kraków}, Declare, Declare},
-        {"two copies, Latin-1 and declared UTF-8", {köln, utf8Mark + kraków}, AsItIs, LeaveUntouched, {},
-         IptcRefusal::Copies},
-        {"two copies, Latin-1 and undeclared UTF-8", {köln, kraków}, LeaveUntouched, LeaveUntouched, {},
-         IptcRefusal::Copies},
-        {"two copies, ASCII and Latin-1", {city("Koln"), köln}, AsItIs, LeaveUntouched, {}, IptcRefusal::Copies},
+        {"two copies, Latin-1 and declared UTF-8", {köln, utf8Mark + kraków}, AsItIs,
+         {LeaveUntouched, CopiesToConvert}},
+        {"two copies, Latin-1 and undeclared UTF-8", {köln, kraków}, {LeaveUntouched, Copies},
+         {LeaveUntouched, CopiesToConvert}},
+        {"two copies, ASCII and Latin-1", {city("Koln"), köln}, AsItIs, {LeaveUntouched, CopiesToConvert}},
+        {"two copies, both Latin-1", {köln, city("M\xfcnchen")}, AsItIs, {LeaveUntouched, CopiesToConvert}},
+        {"two copies, one cut short", {kraków, köln + QByteArray("\x1c\x02\x19\x00\x10Str", 8)},
+         {LeaveUntouched, Damaged}, {LeaveUntouched, Damaged}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(iptcPlan(c.blocks, IptcTextNeed::Ascii).step, AsItIs);
-        for (const auto &[need, step] : {std::pair{IptcTextNeed::Latin1, c.latin1Text}, {IptcTextNeed::BeyondLatin1, c.beyond}}) {
+        // A run that writes no IPTC needs nothing; ASCII needs only IPTC that is not damaged.
+        EXPECT_EQ(iptcPlan(c.blocks, IptcTextNeed::None).step, AsItIs);
+        const bool damaged = c.latin1Text.refusal == Damaged;
+        EXPECT_EQ(iptcPlan(c.blocks, IptcTextNeed::Ascii).step, damaged ? LeaveUntouched : AsItIs);
+        for (const auto &[need, expected] : {std::pair{IptcTextNeed::Latin1, c.latin1Text}, {IptcTextNeed::BeyondLatin1, c.beyond}}) {
             const IptcPlan plan = iptcPlan(c.blocks, need);
-            EXPECT_EQ(plan.step, step);
-            EXPECT_EQ(plan.charset, step == Convert ? c.charset : QString());
-            EXPECT_EQ(plan.refusal, step == LeaveUntouched ? c.refusal : IptcRefusal::None);
+            EXPECT_EQ(plan.step, expected.step);
+            EXPECT_EQ(plan.refusal, expected.refusal);
+            EXPECT_EQ(plan.charset, expected.step == Convert ? c.charset : QString());
+            EXPECT_EQ(plan.tags, expected.step == Convert ? c.tags : QStringList());
         }
     }
 }

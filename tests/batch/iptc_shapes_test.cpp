@@ -17,8 +17,11 @@ using namespace iptcbytes;
 namespace {
 
 const QByteArray kKoeln = city("K\xf6ln");  // Latin-1, ExifTool's default
+const QByteArray kKrakow = city("Krak\xc3\xb3w");  // UTF-8
 const QByteArray kUtf8Mark = designation("\x1b%G");
 const QString kRussian = QStringLiteral("Москва");
+// Keywords whose length says 16 bytes where the block holds 3 more.
+const QByteArray kCutKeywords("\x1c\x02\x19\x00\x10Str", 8);
 
 // Every IPTC block ExifTool reads in the file.
 QList<QByteArray> exiftoolsBlocks(const QString &path)
@@ -95,15 +98,26 @@ TEST_F(BatchTest, TheOwnIptcReadAnswersOnlyForShapesItFollowsWhole)
         // Segments that follow each other are one directory.
         {"resources over two segments", {photoshopSegment(other), photoshopSegment(iptc)}},
         {"1,000 stray bytes", {photoshopSegment(iptc)}, QByteArray(1000, '\0')},
+        // EXIF holds no IPTC without an entry of the IPTC or the Photoshop tag.
+        {"EXIF without IPTC",
+         {exifSegment({{0x010f, "Maker"}, {0x9286, QByteArray("ASCII\0\0\0comment", 15)}}), photoshopSegment(iptc)}},
+        // A damaged block: ExifTool reads it as far as it is whole.
+        {"a dataset cut short by its block", {photoshopSegment(iptcResource(kKoeln + kCutKeywords))}},
+        {"an extended length cut short",
+         {photoshopSegment(iptcResource(kKoeln + QByteArray("\x1c\x02\x19\x80\x04\x00", 6)))}},
         // Shapes not followed here.
         {"100,001 stray bytes", {photoshopSegment(iptc)}, QByteArray(100001, '\0'), false, false},
         {"pad bytes between segments", {photoshopSegment(other + QByteArray(2, '\0')), photoshopSegment(iptc)}, {},
          false},
         {"two IPTC resources", {photoshopSegment(iptc + iptcResource(kUtf8Mark + city("Krak\xc3\xb3w")))}, {}, false},
         {"byte-swapped", {photoshopSegment(iptcResource(byteSwapped(kKoeln)))}, {}, false},
-        {"two directories", {photoshopSegment(other), QByteArray("\xff\xfe\x00\x04hi", 8), photoshopSegment(iptc)},
-         {}, false},
+        {"two directories", {photoshopSegment(other), segment(0xfe, "hi"), photoshopSegment(iptc)}, {}, false},
         {"unknown signature", {photoshopSegment(resource(1, "ab", "ABCD") + iptc)}, {}, false},
+        // Copies of IPTC that ExifTool reads beside the current Photoshop segment.
+        {"old Photoshop segment", {photoshopSegment(iptc), oldPhotoshopSegment(iptcResource(city("Wien")))}, {}, false},
+        {"IPTC in EXIF", {exifSegment({{0x83bb, city("Wien")}}), photoshopSegment(iptc)}, {}, false},
+        {"Photoshop data in little-endian EXIF", {exifSegment({{0x8649, iptcResource(city("Wien"))}}, true)}, {},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,12 +157,24 @@ protected:
         run(job);
     }
     QString headline(int file) const { return recorder.notes.value(file).value(0); }
-    // City and keywords as ExifTool reads them in each IPTC copy, by its own defaults.
+    // City, by-line and keywords as ExifTool reads them in each IPTC copy, by its own defaults.
     QString iptcText(const QString &path)
     {
-        return testsupport::exiftool({"-G1", "-a", "-s", "-IPTC:City", "-IPTC:Keywords", "-IPTC:CodedCharacterSet",
-                                      "--", path});
+        return testsupport::exiftool({"-G1", "-a", "-s", "-IPTC:City", "-IPTC:By-line", "-IPTC:Keywords",
+                                      "-IPTC:CodedCharacterSet", "--", path});
     }
+    // JPEGs made with the given segments, one for each case, named after it.
+    template <typename Case>
+    QStringList jpegsFor(const Case &cases)
+    {
+        QStringList paths;
+        for (const auto &c : cases) {
+            paths << dir.file(QStringLiteral("%1 '%2'.jpg").arg(paths.size()).arg(c.name));
+            EXPECT_TRUE(makeJpegWith(paths.last(), c.segments));
+        }
+        return paths;
+    }
+    static QString refusal(const QString &why) { return App::ltError() + QStringLiteral(": ") + why; }
 };
 
 TEST_F(IptcShapeBatchTest, EachShapeIsWrittenInOneEncodingOrLeftAsItWas)
@@ -157,7 +183,7 @@ TEST_F(IptcShapeBatchTest, EachShapeIsWrittenInOneEncodingOrLeftAsItWas)
     const QString written = "[IPTC]          City                            : Köln\n"
                             "[IPTC]          Keywords                        : Москва\n"
                             "[IPTC]          CodedCharacterSet               : UTF8";
-    const QString copies = App::ltError() + QStringLiteral(": ") + App::ltErrorIptcCopies();
+    const QString copies = refusal(App::ltErrorIptcCopiesToConvert());
     struct Case {
         const char *name;
         QByteArray file;             // a JPEG's segments, or a whole TIFF
@@ -173,6 +199,10 @@ TEST_F(IptcShapeBatchTest, EachShapeIsWrittenInOneEncodingOrLeftAsItWas)
          photoshopSegment(resource(0x03ed, "abcd") + QByteArray(2, '\0')) + photoshopSegment(iptc), {}},
         // The Photoshop copy in Latin-1 beside the standard one in ASCII: both are rewritten.
         {"TIFF with two copies", tiffWith(city("Koln"), iptc), copies},
+        // ExifTool keeps the old segment and reads its values as a copy, which a conversion
+        // would write into the current one.
+        {"old Photoshop segment", photoshopSegment(iptc) + oldPhotoshopSegment(iptcResource(dataset(2, 25, "old"))),
+         copies},
     };
     QStringList paths;
     for (const Case &c : cases) {
@@ -197,4 +227,112 @@ TEST_F(IptcShapeBatchTest, EachShapeIsWrittenInOneEncodingOrLeftAsItWas)
             EXPECT_EQ(headline(int(i)), cases[i].headline);
         }
     }
+}
+
+TEST_F(IptcShapeBatchTest, IptcInExifIsACopyOfItsOwn)
+{
+    // ExifTool rewrites the IPTC of an EXIF entry as a copy whenever it writes that IFD, as the
+    // artist's EXIF tag makes it do. Each copy takes the text in its own encoding, or none.
+    const QString copies = refusal(App::ltErrorIptcCopies());
+    struct Case {
+        const char *name;
+        QList<QByteArray> segments;
+        QString headline;
+        QString after = {};  // as ExifTool reads the file when written
+    } cases[] = {
+        // Unmarked UTF-8 in the Photoshop segment, Latin-1 in EXIF: one needs UTF-8 declared,
+        // the other must not have it.
+        {"IPTC tag", {exifSegment({{0x83bb, kKoeln}}), photoshopSegment(iptcResource(kKrakow))}, copies},
+        {"Photoshop tag, little-endian",
+         {exifSegment({{0x8649, iptcResource(kKoeln)}}, true), photoshopSegment(iptcResource(kKrakow))}, copies},
+        // Both in Latin-1: each takes the Latin-1 text.
+        {"both Latin-1", {exifSegment({{0x83bb, kKoeln}}), photoshopSegment(iptcResource(city("M\xfcnchen")))},
+         App::ltProcessed(),
+         "[IPTC2]         City                            : Köln\n"
+         "[IPTC]          City                            : München\n"
+         "[IPTC2]         By-line                         : Jörg Müller\n"
+         "[IPTC]          By-line                         : Jörg Müller"},
+    };
+    const QStringList paths = jpegsFor(cases);
+    QList<QByteArray> before;
+    for (const QString &path : paths)
+        before << testsupport::contentOf(path);
+    app().theFiles = paths;
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Jörg Müller");
+    run(job);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(headline(int(i)), cases[i].headline);
+        if (cases[i].after.isEmpty())
+            EXPECT_EQ(testsupport::contentOf(paths[i]), before[i]);
+        else
+            EXPECT_EQ(iptcText(paths[i]), cases[i].after);
+    }
+}
+
+TEST_F(IptcShapeBatchTest, ABlockWithADatasetCutShortIsNotWrittenInto)
+{
+    // ExifTool reads the city only, and would make whatever it writes after the cut keywords
+    // part of them: a conversion as well.
+    const QString path = dir.file(QStringLiteral("cut short.jpg"));
+    ASSERT_TRUE(makeJpegWith(path, {photoshopSegment(iptcResource(kKoeln + kCutKeywords))}));
+    const QByteArray before = testsupport::contentOf(path);
+    for (const QString &artist : {QStringLiteral("John Smith"), QStringLiteral("Jörg Müller"), kRussian}) {
+        SCOPED_TRACE(artist.toStdString());
+        recorder = {};
+        app().theFiles = {path};
+        BatchJob job;
+        job.overwrite = true;
+        job.artist = artist;
+        run(job);
+        EXPECT_EQ(headline(0), refusal(App::ltErrorIptcDamaged()));
+        EXPECT_EQ(testsupport::contentOf(path), before);
+    }
+}
+
+TEST_F(IptcShapeBatchTest, AnUndeclaredBlockOfUtf8AndLatin1KeepsEachValueReadingAsItDid)
+{
+    // As two programs that declare nothing leave it: the city in UTF-8, the by-line in Latin-1.
+    const QByteArray mixed = kKrakow + dataset(2, 80, "J\xf6rg M\xfcller");
+    struct Case {
+        const char *name;
+        QList<QByteArray> segments;
+    } cases[] = {
+        {"mixed", {photoshopSegment(iptcResource(mixed))}},
+        {"mixed, for Latin-1 text", {photoshopSegment(iptcResource(mixed))}},
+        // Keywords of both kinds: ExifTool converts a tag's values all alike.
+        {"one tag of both kinds",
+         {photoshopSegment(iptcResource(dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")))}},
+    };
+    const QStringList paths = jpegsFor(cases);
+    const QByteArray bothKinds = testsupport::contentOf(paths[2]);
+
+    // Text beyond Latin-1: each tag converted by its own bytes.
+    app().theFiles = {paths[0], paths[2]};
+    BatchJob job;
+    job.overwrite = true;
+    job.keywordsAppend = true;
+    job.keywords = QStringLiteral("Łódź");
+    run(job);
+    EXPECT_EQ(headline(0), App::ltProcessed());
+    EXPECT_EQ(iptcText(paths[0]), "[IPTC]          City                            : Kraków\n"
+                                  "[IPTC]          By-line                         : Jörg Müller\n"
+                                  "[IPTC]          Keywords                        : Łódź\n"
+                                  "[IPTC]          CodedCharacterSet               : UTF8");
+    EXPECT_EQ(headline(1), refusal(App::ltErrorIptcMixedTag()));
+    EXPECT_EQ(testsupport::contentOf(paths[2]), bothKinds);
+
+    // Latin-1 text goes in as it always did: byte for byte what ExifTool makes of it alone.
+    const QString copy = dir.file(QStringLiteral("copy.jpg"));
+    ASSERT_TRUE(QFile::copy(paths[1], copy));
+    app().theFiles = {paths[1]};
+    job = {};
+    job.overwrite = true;
+    job.artist = QStringLiteral("Zoë");
+    run(job);
+    testsupport::exiftool({"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original_in_place", "-artist=Zoë",
+                           "-author=Zoë", "-creator=Zoë", "-by-line=Zoë", "-ownername=Zoë", "--", copy});
+    EXPECT_EQ(testsupport::contentOf(paths[1]), testsupport::contentOf(copy));
 }
