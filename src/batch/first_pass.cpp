@@ -11,6 +11,7 @@
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
 #include "batch/name_dates.h"
+#include "batch/safety_copy_text.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
@@ -230,10 +231,10 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     }
     std::unique_ptr<FileSnapshot> original;
     if (runs.size() > 1) {
-        QString whyNot;
+        SnapshotFailure whyNot;
         original = FileSnapshot::take(path, &whyNot);
         if (!original) {
-            refuse(s, services, whyNot);
+            refuse(s, services, safetyCopyFailureText(whyNot));
             return;
         }
     }

@@ -9,9 +9,10 @@
 // replaced or removed meanwhile is neither overwritten nor made again. The copy then stays,
 // under a name that no clean-up removes, for the user to take.
 //
-// While the copy is in use it is held under a lock, which the clean-up of the private folder
-// respects: a copy that a program which ended early left behind is removed, the copy of a
-// batch that is running (in this program or another) is not.
+// The copy lies in this instance's own temporary folder, which the clean-up of every instance
+// leaves whole while this one runs: a copy that a program which ended early left behind is
+// removed, the copy of a batch that is running (in this program or another) is not. A kept
+// copy goes into the private folder itself, where no clean-up removes it.
 
 #include "platform/file_identity.h"
 
@@ -19,11 +20,24 @@
 #include <memory>
 #include <sys/stat.h>
 
+// Why no copy of a file could be made.
+struct SnapshotFailure {
+    enum class Kind {
+        NoFolder,    // no private temporary folder
+        NoRoom,      // no room for the copy in `folder`
+        FileChanged, // the file changed while it was copied
+        Failed,      // reading the file or writing the copy failed
+    };
+    Kind kind = Kind::Failed;
+    QString folder; // where the copy was to go
+    QString reason; // what the system said
+};
+
 class FileSnapshot {
 public:
     // The copy of the regular file at `path`; none when it cannot be made, and `whyNot` says
     // why.
-    static std::unique_ptr<FileSnapshot> take(const QString &path, QString *whyNot);
+    static std::unique_ptr<FileSnapshot> take(const QString &path, SnapshotFailure *whyNot);
     // Removes the copy, unless it could not be put back: then it stays, for the user.
     ~FileSnapshot();
     FileSnapshot(const FileSnapshot &) = delete;
@@ -52,7 +66,7 @@ private:
     void keepCopy();
     QString m_path;
     QString m_copy;
-    int m_copyFd; // open and locked for the life of the object
+    int m_copyFd; // open for the life of the object
     struct stat m_before;
     std::optional<FileIdentity> m_written;
     bool m_keepCopy = false;

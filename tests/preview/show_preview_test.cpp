@@ -89,7 +89,7 @@ protected:
             out << d->ListBox1()->item(r, col)->text();
         return out;
     }
-    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
+    QStringList tempFiles() const { return testsupport::filesUnder(temp.path()); }
     QString copySample(const QString &name, const QString &as)
     {
         const QString from = testsupport::samplesDir() + "/" + name;
