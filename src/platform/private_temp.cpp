@@ -95,9 +95,9 @@ bool makeFolderPath(const QByteArray &path, QString *whyNot)
 }
 
 // Removes the regular file `name` in the folder `folderFd` unless another open of it holds a
-// lock; 1 when it was removed. A file held so stays.
-// The lock is held across the removal, so a file its maker locks a moment later is no longer
-// there by that name, which its maker notices.
+// lock: a file held so stays. The lock is held across the removal, so a file its maker locks
+// a moment later is no longer there by that name, which its maker notices. 1 when the file
+// was removed, else 0.
 int removeUnlessLocked(int folderFd, const char *name)
 {
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -120,12 +120,12 @@ int removeFolderUnlessHeld(int folderFd, const char *name)
     if (fd < 0)
         return 0;
     struct stat opened {}, named {};
-    const bool free = ::fstat(fd, &opened) == 0 && isOwnFolder(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+    const bool unheld = ::fstat(fd, &opened) == 0 && isOwnFolder(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
         && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
         && named.st_ino == opened.st_ino;
     int removed = 0;
     // The listing takes a descriptor of its own; the lock belongs to both until `fd` closes.
-    const int listed = free ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    const int listed = unheld ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
         while (const dirent *entry = ::readdir(dir))
             removed += removeUnlessLocked(listed, entry->d_name);
