@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
