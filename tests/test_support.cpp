@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -56,14 +58,45 @@ bool writeShellScript(const QString &path, const QString &script)
 
 bool rerunTestWasKilled(const char *variable, const QString &value)
 {
+    const std::unique_ptr<QProcess> program = startTestAgain(variable, value);
+    return program->waitForFinished(60000) && program->exitStatus() == QProcess::CrashExit;
+}
+
+std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value)
+{
     const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
+    auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(variable), value);
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    return program.waitForFinished(60000) && program.exitStatus() == QProcess::CrashExit;
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(QProcess::MergedChannels);
+    program->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    return program;
+}
+
+std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &start, QByteArray &seen, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        seen += program.readAll();
+        // Whole lines only: the last may still be on its way.
+        for (const QByteArray &line : seen.left(seen.lastIndexOf('\n') + 1).split('\n'))
+            if (line.startsWith(start))
+                return QString::fromUtf8(line.mid(start.size()));
+        if (deadline.hasExpired() || program.state() == QProcess::NotRunning)
+            return std::nullopt;
+        program.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    return found;
 }
 
 QByteArray contentOf(const QString &path)

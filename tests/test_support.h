@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -40,6 +42,17 @@ bool writeShellScript(const QString &path, const QString &script);
 // `variable` set to `value` (the test does its child's part when that is set); answers
 // whether that program ended by a signal (the test killed itself there).
 bool rerunTestWasKilled(const char *variable, const QString &value);
+// Starts the running test again in the same way, and leaves it running: the program, with its
+// output (both channels) to read. The caller waits for it or ends it.
+std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value);
+// Waits until the program's output holds a line that begins with `start`, and answers the rest
+// of that line; nothing when the program ends first or `ms` pass. The output read so far is
+// kept in `seen` (give the same for each wait on one program), also for a failure's message.
+std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &start, QByteArray &seen,
+                                         int ms = 60000);
+// The files in `folder` and in the folders inside it (links not followed), by their paths from
+// `folder`.
+QStringList filesUnder(const QString &folder);
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 

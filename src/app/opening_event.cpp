@@ -5,6 +5,7 @@
 #include "app/update_check.h"
 #include "app/writable_tags.h"
 #include "mainwindow/free_tag_grid.h"
+#include "mainwindow/temp_cleanup.h"
 #include "mainwindow/window1.h"
 #include "platform/private_temp.h"
 #include "platform/interactive_run.h"
@@ -69,6 +70,9 @@ bool App::Event_Opening()
     pathToSetfile.clear();
     pathToGetfile.clear();
     pathToTemp = privateTempFolderNow();
+    // What an instance that ended without its own clean-up (killed, at logout) left behind;
+    // what running instances use stays.
+    removeLeftoverTempFiles(pathToTemp);
 
     startUpdateCheck();
     useDate = 0;

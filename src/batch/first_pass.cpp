@@ -13,6 +13,7 @@
 #include "batch/name_dates.h"
 #include "batch/rewrite_room.h"
 #include "batch/run_chain.h"
+#include "batch/safety_copy_text.h"
 #include "batch/side_file.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
@@ -266,10 +267,10 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     }
     std::unique_ptr<FileSnapshot> original;
     if (runs.size() > 1) {
-        QString whyNot;
+        SnapshotFailure whyNot;
         original = FileSnapshot::take(path, &whyNot);
         if (!original) {
-            refuse(s, services, whyNot);
+            refuse(s, services, safetyCopyFailureText(whyNot));
             return;
         }
     }

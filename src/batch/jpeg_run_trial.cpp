@@ -6,6 +6,7 @@
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/rewrite_room.h"
 #include "batch/value_limits.h"
+#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 
 #include <QFile>
@@ -106,7 +107,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     if (runs.isEmpty())
         return {};
     QString whyNoFolder;
-    const QString folder = privateTempFolderNow(QString(), &whyNoFolder);
+    const QString folder = instanceTempFolder(nullptr, &whyNoFolder);
     if (folder.isEmpty())
         return notMeasured(App::ltErrorMeasureNoFolder().arg(whyNoFolder));
     JpegRunsVerdict verdict;
@@ -114,7 +115,8 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     QString source = path;
     bool writesXmp = false;
     for (const QStringList &run : runs) {
-        // Named as the start-up clean-up finds them, should the program end before they go.
+        // In this instance's own folder, which no other's clean-up enters while it runs; named
+        // as the clean-up finds them, should the program end before they go.
         const QString copy = folder + QStringLiteral("trv-trial-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
             + QStringLiteral(".jpg");
         const QStringList arguments = runOnCopy(run, source, copy);

@@ -1,8 +1,16 @@
 #include "mainwindow/temp_cleanup.h"
 
+#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 
 int removeLeftoverTempFiles(const QString &tempFolder)
 {
-    return removePrivateFiles(tempFolder, QStringLiteral("trv-"));
+    const QString prefix = QStringLiteral("trv-");
+    return removePrivateFiles(tempFolder, prefix) + removeUnheldPrivateFolders(tempFolder, prefix);
+}
+
+void removeTempFilesAtEnd(const QString &tempFolder)
+{
+    removeLeftoverTempFiles(tempFolder);
+    releaseInstanceTempFolder();
 }

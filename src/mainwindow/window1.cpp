@@ -40,9 +40,8 @@ Window1::Window1()
     Layout();
     CreateControls();
     Event_Opening();
-    // Quitting through the menu closes no window; the left-over thumbnails go all the same.
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [] { removeLeftoverTempFiles(app().pathToTemp); });
+    // Quitting through the menu closes no window; the left-over temporary files go all the same.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { removeTempFilesAtEnd(app().pathToTemp); });
     show();
 }
 

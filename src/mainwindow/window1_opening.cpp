@@ -120,7 +120,7 @@ void Window1::Event_Opening()
 
 void Window1::Event_Closing()
 {
-    removeLeftoverTempFiles(app().pathToTemp);
+    removeTempFilesAtEnd(app().pathToTemp);
     app().initSidebar();
 }
 

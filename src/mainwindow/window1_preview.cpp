@@ -3,7 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
-#include "platform/private_temp.h"
+#include "platform/instance_temp.h"
 #include "platform/interactive_run.h"
 #include "preview/picture_fit.h"
 #include "preview/tag_list_view.h"
@@ -246,11 +246,10 @@ ThumbnailTools previewTools(const InteractiveRuns &runs)
     tools.heifConverter = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     tools.ffmpeg = app().pathToffmpeg;
     tools.exiftool = app().pathToExiftool;
-    // Temporary files go to the private folder, checked again now (another user may have
-    // replaced it since start-up, or taken every name under the shared folder), and never
-    // to the shared folder itself.
-    app().pathToTemp = privateTempFolderNow(app().pathToTemp);
-    tools.tempFolder = app().pathToTemp;
+    // Temporary files go to this instance's own folder in the private folder, both checked
+    // again now (another user may have replaced the private folder since start-up, or taken
+    // every name under the shared folder), and never to the shared folder itself.
+    tools.tempFolder = instanceTempFolder(&app().pathToTemp);
     tools.runs = runs;
     return tools;
 }

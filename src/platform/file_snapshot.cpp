@@ -1,5 +1,6 @@
 #include "platform/file_snapshot.h"
 
+#include "platform/instance_temp.h"
 #include "platform/no_replace_rename.h"
 #include "platform/private_temp.h"
 #include "platform/regular_file.h"
@@ -9,14 +10,11 @@
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
-// New names tried for the copy when the clean-up of another start took the one just made.
-constexpr int kCopyNames = 3;
 // The longest name a folder entry can have, in bytes.
 constexpr qsizetype kNameMax = 255;
 
@@ -44,28 +42,14 @@ off_t copyAll(int from, int to)
     }
 }
 
-// A new copy file in `folder`, open for reading and writing and locked; -1 when none could
-// be had. The clean-up of another start removes only files it can lock itself: a file it
-// locked first, between the copy's making and its lock, is gone or going, so another name
-// is tried.
-int makeLockedCopyFile(const QString &folder, QString *copyPath, QString *whyNot)
+// Whether a write failed for want of room: a full disk, a quota, a file-size limit.
+bool isLackOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Why writing into `folder` failed, from the system's `error`.
+SnapshotFailure writeFailure(const QString &folder, int error)
 {
-    for (int attempt = 0; attempt < kCopyNames; ++attempt) {
-        // "trv-" marks the private folder's files that the clean-up at start-up removes.
-        *copyPath = folder + QStringLiteral("trv-original-") + QUuid::createUuid().toString(QUuid::Id128);
-        const int fd = ::open(QFile::encodeName(*copyPath).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            *whyNot = qt_error_string(errno);
-            return -1;
-        }
-        struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
-            return fd;
-        ::close(fd);
-    }
-    *whyNot = QStringLiteral("the temporary copy was removed as it was made");
-    return -1;
+    return {isLackOfRoom(error) ? SnapshotFailure::Kind::NoRoom : SnapshotFailure::Kind::Failed, folder,
+            qt_error_string(error)};
 }
 
 } // namespace
@@ -82,32 +66,41 @@ QString keptCopyName(const QString &id, const QString &fileName)
     return start;
 }
 
-std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, QString *whyNot)
+std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFailure *whyNot)
 {
     QFile original;
     if (!openRegularFile(original, path)) {
-        *whyNot = original.errorString();
+        *whyNot = {SnapshotFailure::Kind::Failed, {}, original.errorString()};
         return nullptr;
     }
     struct stat before {};
     if (::fstat(original.handle(), &before) != 0) {
-        *whyNot = qt_error_string(errno);
+        *whyNot = {SnapshotFailure::Kind::Failed, {}, qt_error_string(errno)};
         return nullptr;
     }
-    const QString folder = privateTempFolderNow();
+    QString whyNoFolder;
+    const QString folder = instanceTempFolder(nullptr, &whyNoFolder);
     if (folder.isEmpty()) {
-        *whyNot = QStringLiteral("no private temporary folder");
+        *whyNot = {SnapshotFailure::Kind::NoFolder, {}, whyNoFolder};
         return nullptr;
     }
-    QString copyPath;
-    const int copyFd = makeLockedCopyFile(folder, &copyPath, whyNot);
-    if (copyFd < 0)
+    // "trv-" marks the files that the clean-up removes once no running instance holds them.
+    const QString copyPath = folder + QStringLiteral("trv-original-") + QUuid::createUuid().toString(QUuid::Id128);
+    const int copyFd = ::open(QFile::encodeName(copyPath).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (copyFd < 0) {
+        *whyNot = writeFailure(folder, errno);
         return nullptr;
+    }
     // Made here, so that every way out below removes the copy again.
     std::unique_ptr<FileSnapshot> snapshot(new FileSnapshot(path, copyPath, copyFd, before));
     const off_t copied = copyAll(original.handle(), copyFd);
+    if (copied < 0) {
+        *whyNot = writeFailure(folder, errno);
+        return nullptr;
+    }
     if (copied != before.st_size) {
-        *whyNot = copied < 0 ? qt_error_string(errno) : QStringLiteral("the file changed while it was copied");
+        *whyNot = {SnapshotFailure::Kind::FileChanged, folder, {}};
         return nullptr;
     }
     return snapshot;
@@ -120,7 +113,6 @@ FileSnapshot::FileSnapshot(const QString &path, const QString &copy, int copyFd,
 
 FileSnapshot::~FileSnapshot()
 {
-    // Removed before its lock goes, so no clean-up ever sees it unlocked.
     if (!m_keepCopy)
         QFile::remove(m_copy);
     ::close(m_copyFd);
@@ -185,9 +177,12 @@ void FileSnapshot::keepCopy()
     m_keepCopy = true;
     const QFileInfo copy(m_copy);
     const QString id = copy.fileName().section(QLatin1Char('-'), -1);
-    const QString kept = copy.path() + QLatin1Char('/') + keptCopyName(id, QFileInfo(m_path).fileName());
+    // Into the private folder itself, out of this instance's own folder, which a clean-up
+    // removes once this instance has ended.
+    const QString privateFolder = QFileInfo(copy.path()).path();
+    const QString kept = privateFolder + QLatin1Char('/') + keptCopyName(id, QFileInfo(m_path).fileName());
     // Without the "trv-" mark no clean-up removes it; should the new name not be had, the
     // copy stays where it is, and copyPath() says so.
-    if (renameWithoutReplacing(m_copy, kept).result == NoReplaceRename::Renamed)
+    if (isPrivateFolder(privateFolder) && renameWithoutReplacing(m_copy, kept).result == NoReplaceRename::Renamed)
         m_copy = kept;
 }

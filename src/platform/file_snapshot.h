@@ -12,9 +12,10 @@
 // overwritten nor made again. The copy then stays, under a name that no clean-up removes, for
 // the user to take.
 //
-// While the copy is in use it is held under a lock, which the clean-up of the private folder
-// respects: a copy that a program which ended early left behind is removed, the copy of a
-// batch that is running (in this program or another) is not.
+// The copy lies in this instance's own temporary folder, which the clean-up of every instance
+// leaves whole while this one runs: a copy that a program which ended early left behind is
+// removed, the copy of a batch that is running (in this program or another) is not. A kept
+// copy goes into the private folder itself, where no clean-up removes it.
 
 #include "platform/file_identity.h"
 
@@ -23,11 +24,24 @@
 #include <optional>
 #include <sys/stat.h>
 
+// Why no copy of a file could be made.
+struct SnapshotFailure {
+    enum class Kind {
+        NoFolder,    // no private temporary folder
+        NoRoom,      // no room for the copy in `folder`
+        FileChanged, // the file changed while it was copied
+        Failed,      // reading the file or writing the copy failed
+    };
+    Kind kind = Kind::Failed;
+    QString folder; // where the copy was to go
+    QString reason; // what the system said
+};
+
 class FileSnapshot {
 public:
     // The copy of the regular file at `path`; none when it cannot be made, and `whyNot` says
     // why.
-    static std::unique_ptr<FileSnapshot> take(const QString &path, QString *whyNot);
+    static std::unique_ptr<FileSnapshot> take(const QString &path, SnapshotFailure *whyNot);
     // Removes the copy, unless it could not be put back: then it stays, for the user.
     ~FileSnapshot();
     FileSnapshot(const FileSnapshot &) = delete;
@@ -60,7 +74,7 @@ private:
     void keepCopy();
     QString m_path;
     QString m_copy;
-    int m_copyFd; // open and locked for the life of the object
+    int m_copyFd; // open for the life of the object
     struct stat m_before;
     FileIdentity m_written;     // the chain's file, as the last step followed left it
     bool m_chainEnded = false; // a step left a file the chain could not follow

@@ -15,6 +15,8 @@ namespace {
 
 // Names tried under the shared folder before giving up.
 constexpr int kFolderNames = 32;
+// Folders of an instance's own made before giving up, should clean-ups take each new one.
+constexpr int kHeldFolderNames = 8;
 
 QByteArray nativeFolder(const QString &folder)
 {
@@ -93,18 +95,71 @@ bool makeFolderPath(const QByteArray &path, QString *whyNot)
 }
 
 // Removes the regular file `name` in the folder `folderFd` unless another open of it holds a
-// lock: a file in use (the safety copy of a running batch, in this program or another) stays.
-// The lock is held across the removal, so a file its maker locks a moment later is no longer
-// there by that name, which its maker notices.
-bool removeUnlessLocked(int folderFd, const char *name)
+// lock: a file held so stays. The lock is held across the removal, so a file its maker locks
+// a moment later is no longer there by that name, which its maker notices. 1 when the file
+// was removed, else 0.
+int removeUnlessLocked(int folderFd, const char *name)
 {
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return 0;
     struct stat st {};
     const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
         && ::unlinkat(folderFd, name, 0) == 0;
     ::close(fd);
+    return removed ? 1 : 0;
+}
+
+// Removes the folder `name` in the folder `folderFd` when it is a real folder of this user's
+// that no running instance holds: the instance that made it holds it locked while it runs, so
+// the lock taken here is refused then. Under the lock its regular files go (a file another open
+// holds locked stays, and with it the folder), then the folder.
+int removeFolderUnlessHeld(int folderFd, const char *name)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat opened {}, named {};
+    const bool unheld = ::fstat(fd, &opened) == 0 && isOwnFolder(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino;
+    int removed = 0;
+    // The listing takes a descriptor of its own; the lock belongs to both until `fd` closes.
+    const int listed = unheld ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+        while (const dirent *entry = ::readdir(dir))
+            removed += removeUnlessLocked(listed, entry->d_name);
+        ::closedir(dir);
+        ::unlinkat(folderFd, name, AT_REMOVEDIR);
+    } else if (listed >= 0) {
+        ::close(listed);
+    }
+    ::close(fd);
+    return removed;
+}
+
+// Calls `remove` (which answers how many files it removed) for each entry whose name begins
+// with `prefix` directly in `folder`, when that is a private folder: opened once, no link
+// followed, so a folder swapped meanwhile loses nothing. Returns the number of files removed.
+int forEachPrivateEntry(const QString &folder, const QString &prefix, int (*remove)(int folderFd, const char *name))
+{
+    if (folder.isEmpty())
+        return 0;
+    const int fd = openFolder(nativeFolder(folder));
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    DIR *dir = ::fstat(fd, &st) == 0 && isPrivate(st) ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    const QByteArray start = QFile::encodeName(prefix);
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir))
+        if (QByteArray(entry->d_name).startsWith(start))
+            removed += remove(fd, entry->d_name);
+    ::closedir(dir); // closes fd as well
     return removed;
 }
 
@@ -170,32 +225,50 @@ QString privateTempFolderNow(const QString &current, QString *whyNot)
 
 int removePrivateFiles(const QString &folder, const QString &prefix)
 {
-    if (folder.isEmpty() || prefix.isEmpty())
+    if (prefix.isEmpty())
         return 0;
-    const int fd = openFolder(nativeFolder(folder));
-    if (fd < 0)
+    return forEachPrivateEntry(folder, prefix, removeUnlessLocked);
+}
+
+int removeUnheldPrivateFolders(const QString &folder, const QString &prefix)
+{
+    if (prefix.isEmpty())
         return 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !isPrivate(st)) {
-        ::close(fd);
-        return 0;
-    }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
-    const QByteArray start = QFile::encodeName(prefix);
-    int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(start))
+    return forEachPrivateEntry(folder, prefix, removeFolderUnlessHeld);
+}
+
+int makeHeldFolder(const QString &folder, QString *held, QString *whyNot)
+{
+    for (int attempt = 0; attempt < kHeldFolderNames; ++attempt) {
+        const QString path = withSlash(folder) + QStringLiteral("trv-work-")
+            + QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/');
+        const QByteArray native = nativeFolder(path);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            noteFailure(whyNot, native, errno);
+            return -1;
+        }
+        // Taken by a clean-up before it was opened, or locked by one before this lock: that
+        // clean-up removes it, so another is made.
+        const int fd = openFolder(native);
+        if (fd < 0) {
+            noteFailure(whyNot, native, errno);
             continue;
-        if (removeUnlessLocked(fd, entry->d_name))
-            ++removed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd, 0700) == 0 && namesHeldFolder(path, fd)) {
+            *held = path;
+            return fd;
+        }
+        noteFailure(whyNot, native, ENOENT);
+        ::close(fd);
     }
-    ::closedir(dir); // closes fd as well
-    return removed;
+    return -1;
+}
+
+bool namesHeldFolder(const QString &held, int fd)
+{
+    struct stat named {}, opened {};
+    return fd >= 0 && ::lstat(nativeFolder(held).constData(), &named) == 0 && ::fstat(fd, &opened) == 0
+        && isPrivate(named) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 QString lackOfRoom(const QString &folder, qint64 bytes)

@@ -37,6 +37,22 @@ QString privateTempFolderNow(const QString &current = QString(), QString *whyNot
 // the number of files removed.
 int removePrivateFiles(const QString &folder, const QString &prefix);
 
+// Removes, in the same way, the folders directly in `folder` whose names begin with `prefix`
+// and that no running instance holds: real folders of this user's (never a link), each locked
+// first, then emptied of its regular files and removed. A folder that an instance holds (this
+// one included) refuses the lock and stays whole. Returns the number of files removed.
+int removeUnheldPrivateFolders(const QString &folder, const QString &prefix);
+
+// A new folder of one instance's own in the private folder `folder`: "trv-work-" and a random
+// id, mode 0700, held under a lock on the descriptor returned (closed on exec, so no program
+// that is started keeps it) until that is closed. Another start's clean-up may lock and remove
+// a new folder before its maker locks it: another is made then. -1 when none can be had, with
+// the system's reason in `whyNot` (when given); `held` gets the path, with a trailing slash.
+int makeHeldFolder(const QString &folder, QString *held, QString *whyNot = nullptr);
+
+// Whether `held` still names the folder open as `fd`, and that folder only this user can enter.
+bool namesHeldFolder(const QString &held, int fd);
+
 // Whether `bytes` more fit in `folder` now: empty when they do, otherwise the system's reason
 // ("No space left on device", a quota, a file-size limit). The room is taken for a moment by
 // a file of that size ("trv-room-..."), then given back.

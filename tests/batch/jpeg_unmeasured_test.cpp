@@ -8,12 +8,15 @@
 #include "batch/jpeg_run_trial.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"
+#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 #include "platform/process_runner.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <sys/mount.h>
 
@@ -66,9 +69,10 @@ protected:
 
 } // namespace
 
-// The private temporary folder lies on a file system with room for the file's safety copy,
-// but not for the trial copies its conversion and its tag run make.
-TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialCopiesLeavesTheFileAsItWasAndSaysSo)
+// The private temporary folder lies on a small file system: with room for the safety copy of
+// a small file, but not for the trial copies its conversion and its tag run make; and without
+// room for the safety copy of a large file whose conversion needs no trial.
+TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialOrSafetyCopiesLeavesTheFileAsItWasAndSaysSo)
 {
     if (!qEnvironmentVariableIsSet(kSmallTempVariable)) {
         QString output;
@@ -85,7 +89,7 @@ TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialCopiesLeavesTheFileAsItWasAndSaysSo)
         << qt_error_string(errno).toStdString();
     {
         testsupport::EnvironmentScope temp("TMPDIR", QFile::encodeName(small));
-        const QString folder = privateTempFolderNow();
+        const QString folder = instanceTempFolder();
         ASSERT_TRUE(folder.startsWith(small)) << folder.toStdString();
 
         // 20 kB of Latin-1 text: 40 kB in UTF-8, beyond what one dataset holds in its usual form.
@@ -99,6 +103,23 @@ TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialCopiesLeavesTheFileAsItWasAndSaysSo)
         EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": " + App::ltErrorMeasureNoRoom().arg(folder, qt_error_string(ENOSPC)),
                                            "1 of 1: Köln 20k.jpg"}));
         EXPECT_EQ(testsupport::contentOf(file), before);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
+
+        // A picture of 100 kB at least, whose four letters of Latin-1 need no trial.
+        recorder = {};
+        const QString large = jpegs({"Köln large.jpg"}).value(0);
+        QImage noise(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, QRandomGenerator::global()->generate());
+        ASSERT_TRUE(noise.save(large, "JPEG", 100));
+        testsupport::exiftool({"-m", "-overwrite_original", "-IPTC:City=" + QString(4, QChar(0xe9)), "--", large});
+        ASSERT_GT(QFileInfo(large).size(), 100000);
+        const QByteArray largeBefore = testsupport::contentOf(large);
+        run(job);
+        EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": " + App::ltErrorSafetyCopyNoRoom().arg(folder, qt_error_string(ENOSPC)),
+                                           "1 of 1: Köln large.jpg"}));
+        EXPECT_EQ(testsupport::contentOf(large), largeBefore);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
     }
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
@@ -127,8 +148,8 @@ TEST_F(UnmeasuredJpegTest, WithoutAPrivateTemporaryFolderTheTrueReasonIsGiven)
     EXPECT_EQ(testsupport::contentOf(measured), before);
 
     // A six-letter keyword beyond Latin-1 for a file whose IPTC is Latin-1: the quick bound
-    // proves it fits after the conversion, so no trial copy is needed. Whatever else needs the
-    // folder says so itself; the file is neither called too long nor left unmeasured.
+    // proves it fits after the conversion, so no trial copy is needed; but the conversion
+    // stays only with its tag run, which needs a safety copy, and that says why it has none.
     recorder = {};
     const QString converted = latin1Jpeg("Köln.jpg", 4);
     before = testsupport::contentOf(converted);
@@ -136,16 +157,10 @@ TEST_F(UnmeasuredJpegTest, WithoutAPrivateTemporaryFolderTheTrueReasonIsGiven)
     keyword.overwrite = true;
     keyword.keywords = QString::fromUtf8("Москва");
     run(keyword);
-    ASSERT_FALSE(recorder.notes.isEmpty());
-    const QStringList note = recorder.notes[0];
-    const QString measureHead = App::ltErrorMeasureUnread().left(App::ltErrorMeasureUnread().indexOf("): ") + 3);
-    EXPECT_FALSE(note.value(0).contains(App::ltErrorTooLongJpeg())) << note.value(0).toStdString();
-    EXPECT_FALSE(note.value(0).contains(measureHead)) << note.value(0).toStdString();
-    EXPECT_EQ(note.value(1), "1 of 1: Köln.jpg");
-    if (note.value(0) == App::ltProcessed())
-        EXPECT_EQ(tag(converted, "IPTC:Keywords"), QString::fromUtf8("Москва"));
-    else
-        EXPECT_EQ(testsupport::contentOf(converted), before);
+    EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": "
+                                           + App::ltErrorSafetyCopyNoFolder().arg(blocker + ": " + qt_error_string(ENOTDIR)),
+                                       "1 of 1: Köln.jpg"}));
+    EXPECT_EQ(testsupport::contentOf(converted), before);
 }
 
 namespace {

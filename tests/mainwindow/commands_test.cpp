@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/toolbar.h"
 #include "mainwindow/window1.h"
+#include "platform/instance_temp.h"
 #include "platform/test_seams.h"
 #include "preview/win_drawer.h"
 #include "settings/preference_file.h"
@@ -175,6 +176,11 @@ TEST_F(WindowCommands, ClosingRemovesLeftoverThumbnailsOnlyAndWaitsForABatch)
         QFile(tmp.file(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
     QDir(tmp.path()).mkdir("sub");
     QFile(tmp.file("sub/trv-3.jpg")).open(QIODevice::WriteOnly);
+    // The folder of an instance that ended early, and this instance's own, empty by now.
+    QDir(tmp.path()).mkdir("trv-work-left");
+    QFile(tmp.file("trv-work-left/trv-trial-1.jpg")).open(QIODevice::WriteOnly);
+    const QString own = instanceTempFolder(&app().pathToTemp);
+    ASSERT_TRUE(own.startsWith(tmp.path() + "/trv-work-")) << own.toStdString();
     openPreviews(2);
 
     app().isProcessing = true;
@@ -188,6 +194,7 @@ TEST_F(WindowCommands, ClosingRemovesLeftoverThumbnailsOnlyAndWaitsForABatch)
     left.sort();
     EXPECT_EQ(left, (QStringList{"atrv-2.jpg", "keep.jpg"}));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("sub/trv-3.jpg")));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"sub"});
 }
 
 TEST_F(WindowCommands, ClosingBeforeTheTemporaryFolderIsKnownRemovesNothing)

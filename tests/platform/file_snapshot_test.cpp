@@ -4,15 +4,18 @@
 #include "mainwindow/temp_cleanup.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
+#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -28,7 +31,8 @@ struct PrivateTemp {
     testsupport::TempDir base;
     testsupport::EnvironmentScope tmpdir{"TMPDIR", base.path().toUtf8()};
     QString folder() const { return privateTempFolderNow(); }
-    QStringList entries() const { return QDir(folder()).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+    // The files in the private folder and in the folders inside it, by their paths from there.
+    QStringList entries() const { return testsupport::filesUnder(folder()); }
 };
 
 // Writes into the file as a step of the batch does: in place, so it stays the same file.
@@ -43,9 +47,9 @@ void writeInPlace(const QString &path, const QByteArray &content)
 // Takes the file's copy, then writes `content` into the file as a batch's step does.
 std::unique_ptr<FileSnapshot> takeThenWrite(const QString &path, const QByteArray &content)
 {
-    QString whyNot;
+    SnapshotFailure whyNot;
     std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
-    EXPECT_TRUE(snapshot) << whyNot.toStdString();
+    EXPECT_TRUE(snapshot) << whyNot.reason.toStdString();
     if (snapshot) {
         writeInPlace(path, content);
         snapshot->followChainTo(fileIdentityOf(path));
@@ -126,6 +130,39 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
     }
 }
 
+// A file written in several steps is not written without its copy: the reason names what
+// stood in the way, with the system's own words.
+TEST(FileSnapshot, NoCopySaysWhy)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(path, QByteArray(20000, 'p')));
+    SnapshotFailure whyNot;
+
+    // No room: the file-size limit stands in for a full disk, which the system names alike.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit small = {4096, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_FALSE(FileSnapshot::take(path, &whyNot));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(whyNot.kind, SnapshotFailure::Kind::NoRoom);
+    EXPECT_EQ(whyNot.folder, instanceTempFolder());
+    EXPECT_TRUE(whyNot.folder.startsWith(temp.folder()));
+    EXPECT_EQ(whyNot.reason, qt_error_string(EFBIG));
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+
+    // No private temporary folder: why the system would not make one, and where.
+    const QString blocker = dir.file(QStringLiteral("a file"));
+    ASSERT_TRUE(writeFile(blocker, "not a folder"));
+    testsupport::EnvironmentScope tmp("TMPDIR", QFile::encodeName(blocker + "/tmp"));
+    testsupport::EnvironmentScope cache("XDG_CACHE_HOME", QFile::encodeName(blocker + "/cache"));
+    EXPECT_FALSE(FileSnapshot::take(path, &whyNot));
+    EXPECT_EQ(whyNot.kind, SnapshotFailure::Kind::NoFolder);
+    EXPECT_EQ(whyNot.reason, blocker + QStringLiteral(": ") + qt_error_string(ENOTDIR));
+}
+
 TEST(FileSnapshot, AKeptCopysNameHoldsTheFilesNameWhenItFits)
 {
     EXPECT_EQ(keptCopyName("ab12", "IMG 1.jpg"), "kept-ab12-IMG 1.jpg");
@@ -141,7 +178,7 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
 {
     static const char *const kChild = "TRV_SNAPSHOT_CHILD_FILE";
     if (qEnvironmentVariableIsSet(kChild)) {
-        QString whyNot;
+        SnapshotFailure whyNot;
         const std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(qEnvironmentVariable(kChild), &whyNot);
         if (snapshot)
             std::raise(SIGTERM);
@@ -161,7 +198,7 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
     ASSERT_TRUE(writeFile(temp.folder() + QStringLiteral("trv-thumbnail.jpg"), "x"));
 
     EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 2);
-    EXPECT_EQ(temp.entries(), QStringList({QFileInfo(running->copyPath()).fileName()}));
+    EXPECT_EQ(temp.entries(), QStringList({QDir(temp.folder()).relativeFilePath(running->copyPath())}));
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();

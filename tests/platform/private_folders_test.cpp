@@ -2,6 +2,7 @@
 // another user may take their names first, or swap a folder for a link meanwhile.
 #include "mainwindow/temp_cleanup.h"
 #include "platform/instance_channel.h"
+#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 #include "test_support.h"
 
@@ -40,7 +41,7 @@ struct RuntimeDir : testsupport::EnvironmentScope {
 
 } // namespace
 
-TEST(PrivateTempFolder, CleanUpRemovesOnlyOwnThumbnailFilesInTheCheckedFolder)
+TEST(PrivateTempFolder, CleanUpRemovesOnlyLeftoversInTheCheckedFolder)
 {
     testsupport::TempDir base;
     const QString folder = makePrivateTempFolder(base.path());
@@ -54,12 +55,31 @@ TEST(PrivateTempFolder, CleanUpRemovesOnlyOwnThumbnailFilesInTheCheckedFolder)
     ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-2 $(x).tiff"), "x"));
     ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("other.jpg"), "x"));
     ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("trv-link")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder + QStringLiteral("trv-folder link")));
+    // Left by an instance that ended early: removed whole.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("trv-work-left")));
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-work-left/trv-trial-1.jpg"), "x"));
+    // A link inside is never followed: the file goes, the link and so the folder stay.
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("trv-folder")));
+    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("trv-folder/a.jpg"), "x"));
+    ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("trv-folder/b")));
+    // Held by an instance that runs (this one: its own clean-up leaves it whole too).
+    QString held;
+    const int heldFd = makeHeldFolder(folder, &held);
+    ASSERT_GE(heldFd, 0);
+    const auto release = qScopeGuard([heldFd] { ::close(heldFd); });
+    ASSERT_TRUE(held.startsWith(folder + QStringLiteral("trv-work-"))) << held.toStdString();
+    EXPECT_EQ(modeOf(held.chopped(1)), 0700u);
+    ASSERT_TRUE(testsupport::writeFile(held + QStringLiteral("trv-trial-2.jpg"), "x"));
 
-    EXPECT_EQ(removeLeftoverTempFiles(folder), 2);
+    EXPECT_EQ(removeLeftoverTempFiles(folder), 4);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              QStringList({"other.jpg", "trv-folder", "trv-link"}));
+              QStringList({"other.jpg", "trv-folder", "trv-folder link", "trv-link", QDir(held).dirName()}));
+    EXPECT_EQ(QDir(folder + QStringLiteral("trv-folder")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"b"});
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("trv-trial-2.jpg")));
     EXPECT_EQ(contentOf(kept), "keep");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"trv-kept.txt"});
     EXPECT_EQ(removeLeftoverTempFiles(QString()), 0);
 }
 

@@ -116,7 +116,7 @@ protected:
         EXPECT_LE(shown.size(), 1);
         return shown.value(0);
     }
-    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
+    QStringList tempFiles() const { return testsupport::filesUnder(temp.path()); }
 
     testsupport::TempDir temp, files;
 };

@@ -147,7 +147,7 @@ TEST_F(StuckPreview, VideoFrameThatTimesOutLeavesTheTagsAndNoFile)
     EXPECT_TRUE(values(d).contains("clip.mp4"));
     EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_FALSE(d->lblffmpeg()->isVisible());
-    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(testsupport::filesUnder(temp.path()).isEmpty());
 }
 
 // Ctrl+W on the preview while its ExifTool hangs ends the run at once; a preview asked for

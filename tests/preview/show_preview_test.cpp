@@ -91,7 +91,7 @@ protected:
             out << listCell(d, r, col).toString();
         return out;
     }
-    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files); }
+    QStringList tempFiles() const { return testsupport::filesUnder(temp.path()); }
     QString copySample(const QString &name, const QString &as)
     {
         const QString from = testsupport::samplesDir() + "/" + name;
