@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 
 // Runs this program again with the arguments "--child" and `argument`, on the offscreen
 // platform unless QT_QPA_PLATFORM names one (a display, say), and prints what it printed.
@@ -23,4 +26,24 @@ inline int runChildOfThisProgram(const QString &argument)
     std::fputs(child.readAllStandardOutput().constData(), stdout);
     std::fflush(stdout);
     return child.exitCode();
+}
+
+// Ends a child once it has printed its measurement: what it printed is flushed, and nothing is
+// torn down, since tearing down is not measured.
+[[noreturn]] inline void endChild(int code = 0)
+{
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
+// The main() of a benchmark that measures in children: with "--child <argument>" this program
+// is such a child and runs `child`; otherwise it runs `parent` under a core application, which
+// prepares what is measured and starts the children with runChildOfThisProgram().
+inline int benchmarkMain(int argc, char **argv, const std::function<int(int, char **, const QString &)> &child,
+                         const std::function<int()> &parent)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
+        return child(1, argv, QString::fromLocal8Bit(argv[2]));
+    QCoreApplication application(argc, argv);
+    return parent();
 }

@@ -25,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -78,31 +77,29 @@ int runChild(int argc, char **argv, const QString &picture)
         }
     std::printf("preview %lld ms, longest stall %lld ms, added to the peak %lld MB; shows %s\n", took,
                 longestGap, (after - before) / 1024, qPrintable(shown));
-    std::fflush(stdout);
-    std::_Exit(0);
+    endChild();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(1, argv, QString::fromLocal8Bit(argv[2]));
-    QCoreApplication application(argc, argv);
-    const int width = argc > 1 ? std::atoi(argv[1]) : 30000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : width;
-    QTemporaryDir folder;
-    for (const bool grey : {true, false}) {
-        const QString path = folder.filePath(grey ? QStringLiteral("grey.png") : QStringLiteral("rgb.png"));
-        if (!makeHugePng(path, QSize(width, height), QColor(200, 30, 40), grey)) {
-            std::fprintf(stderr, "could not make %s\n", qPrintable(path));
-            return 1;
+    return benchmarkMain(argc, argv, runChild, [&] {
+        const int width = argc > 1 ? std::atoi(argv[1]) : 30000;
+        const int height = argc > 2 ? std::atoi(argv[2]) : width;
+        QTemporaryDir folder;
+        for (const bool grey : {true, false}) {
+            const QString path = folder.filePath(grey ? QStringLiteral("grey.png") : QStringLiteral("rgb.png"));
+            if (!makeHugePng(path, QSize(width, height), QColor(200, 30, 40), grey)) {
+                std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+                return 1;
+            }
+            std::printf("%s PNG %d x %d, %lld KB on disk: ", grey ? "grey" : "RGB", width, height,
+                        QFileInfo(path).size() / 1024);
+            std::fflush(stdout);
+            runChildOfThisProgram(path);
+            QFile::remove(path);
         }
-        std::printf("%s PNG %d x %d, %lld KB on disk: ", grey ? "grey" : "RGB", width, height,
-                    QFileInfo(path).size() / 1024);
-        std::fflush(stdout);
-        runChildOfThisProgram(path);
-        QFile::remove(path);
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -88,7 +88,7 @@ int runChild(int argc, char **argv, const QString &exiftool)
             d = drawer;
     if (!d) {
         std::printf("no preview window opened\n");
-        std::_Exit(1);
+        endChild(1);
     }
     const int listed = rowsOf(d);
     d->sfTag()->setFocus();
@@ -109,36 +109,34 @@ int runChild(int argc, char **argv, const QString &exiftool)
     std::printf("tag filter \"b\": %d rows, longest stall %lld ms\n", tagRows, byTag);
     std::printf("and content filter \"c\": %d rows, longest stall %lld ms\n", bothRows, byContent);
     std::printf("both cleared: %d rows, longest stall %lld ms\n", rowsOf(d), cleared);
-    std::fflush(stdout);
-    std::_Exit(0);
+    endChild();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(1, argv, QString::fromLocal8Bit(argv[2]));
-    QCoreApplication application(argc, argv);
-    const long lines = argc > 1 ? std::atol(argv[1]) : 2'000'000;
-    QTemporaryDir folder;
-    // Lines of four bytes with their line end: a tag and its value ("b:c"), cycling through
-    // the letters, and every eighth a group heading ("bcd"), set off in bold italic.
-    const QString exiftool = folder.filePath(QStringLiteral("exiftool"));
-    QFile script(exiftool);
-    if (!script.open(QIODevice::WriteOnly)
-        || script.write(QStringLiteral("#!/bin/sh\nexec awk 'BEGIN { for (i = 0; i < %1; i++) "
-                                       "printf (i % 8 ? \"%c:%c\\n\" : \"%c%c%c\\n\"), 97 + i % 26, "
-                                       "97 + int(i / 26) % 26, 97 + i % 7 }'\n")
-                            .arg(lines)
-                            .toUtf8())
-               < 0
-        || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        std::fprintf(stderr, "could not write the stand-in ExifTool\n");
-        return 1;
-    }
-    script.close();
-    std::printf("a listing of %ld lines of 4 bytes\n", lines);
-    std::fflush(stdout);
-    return runChildOfThisProgram(exiftool);
+    return benchmarkMain(argc, argv, runChild, [&] {
+        const long lines = argc > 1 ? std::atol(argv[1]) : 2'000'000;
+        QTemporaryDir folder;
+        // Lines of four bytes with their line end: a tag and its value ("b:c"), cycling through
+        // the letters, and every eighth a group heading ("bcd"), set off in bold italic.
+        const QString exiftool = folder.filePath(QStringLiteral("exiftool"));
+        QFile script(exiftool);
+        if (!script.open(QIODevice::WriteOnly)
+            || script.write(QStringLiteral("#!/bin/sh\nexec awk 'BEGIN { for (i = 0; i < %1; i++) "
+                                           "printf (i % 8 ? \"%c:%c\\n\" : \"%c%c%c\\n\"), 97 + i % 26, "
+                                           "97 + int(i / 26) % 26, 97 + i % 7 }'\n")
+                                .arg(lines)
+                                .toUtf8())
+                   < 0
+            || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            std::fprintf(stderr, "could not write the stand-in ExifTool\n");
+            return 1;
+        }
+        script.close();
+        std::printf("a listing of %ld lines of 4 bytes\n", lines);
+        std::fflush(stdout);
+        return runChildOfThisProgram(exiftool);
+    });
 }
