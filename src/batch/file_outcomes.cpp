@@ -47,8 +47,13 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
     QList<FileProblem> byFile = problems;
     std::stable_sort(byFile.begin(), byFile.end(),
                      [](const FileProblem &a, const FileProblem &b) { return a.index < b.index; });
+    // An empty line before each file, so a long list reads file by file.
     QStringList lines{App::ltNotWrittenHead()};
-    for (const FileProblem &p : byFile)
+    for (qsizetype i = 0; i < byFile.size(); ++i) {
+        const FileProblem &p = byFile.at(i);
+        if (i == 0 || byFile.at(i - 1).index != p.index)
+            lines << QString();
         lines << QDir::toNativeSeparators(p.path) + QStringLiteral(": ") + p.reason.trimmed();
+    }
     return lines;
 }

@@ -32,5 +32,5 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work);
 QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems);
 
 // The list after the batch: a head line, then "path: reason" for each problem, file by file in
-// list order, each reason whole. Empty when there are no problems.
+// list order (an empty line before each file), each reason whole. Empty without problems.
 QStringList fileProblemReport(const QList<FileProblem> &problems);

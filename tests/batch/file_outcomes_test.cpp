@@ -70,8 +70,8 @@ TEST(FileProblemReport, NamesEachFileInListOrderWithItsWholeReason)
     addFileProblem(problems, problem(2, BatchWork::Rename, "File not renamed: 'a' could not be renamed to 'b.jpg'\nError 105=taken\n"));
 
     EXPECT_EQ(fileProblemReport(problems),
-              (QStringList{App::ltNotWrittenHead(), "/p/f1.jpg: The File was not found.",
-                           "/p/f2.jpg: File not renamed: 'a' could not be renamed to 'b.jpg'\nError 105=taken",
+              (QStringList{App::ltNotWrittenHead(), "", "/p/f1.jpg: The File was not found.", "",
+                           "/p/f2.jpg: File not renamed: 'a' could not be renamed to 'b.jpg'\nError 105=taken", "",
                            "/p/f4.jpg: " + longReason, "/p/f4.jpg: File dates not modified"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(BatchTest, ABrokenFileIsNamedWithItsReasonAfterTheBatchAndInTheLog)
     EXPECT_EQ(recorder.notes.at(0).at(1), QStringLiteral("1 of 2: broken.jpg"));
     EXPECT_TRUE(reason.startsWith(QStringLiteral("Error: not written: "))) << reason.toStdString();
 
-    const QStringList report{App::ltNotWrittenHead(), broken + ": " + reason.trimmed()};
+    const QStringList report{App::ltNotWrittenHead(), "", broken + ": " + reason.trimmed()};
     EXPECT_EQ(recorder.afterBatch, QStringList{report.join('\n')});
     EXPECT_TRUE(logText().endsWith(report.join('\n') + '\n')) << logText().toStdString();
 }
@@ -134,9 +134,9 @@ TEST_F(BatchTest, FilesNotRenamedOrWithoutNewDatesAndFilesGoneAreNamed)
     ASSERT_TRUE(QFileInfo::exists(renamed));
     ASSERT_EQ(recorder.afterBatch.size(), 1);
     EXPECT_EQ(recorder.afterBatch.at(0).split('\n'),
-              (QStringList{App::ltNotWrittenHead(),
-                           renamed + ": File dates not modified: " + App::ltMsgSetfile(),
-                           files.at(1) + ": The File was not found.",
+              (QStringList{App::ltNotWrittenHead(), "",
+                           renamed + ": File dates not modified: " + App::ltMsgSetfile(), "",
+                           files.at(1) + ": The File was not found.", "",
                            files.at(2) + ": File not renamed: 'undated' could not be renamed to '%d_undated.jpg'",
                            "Error 2=No valid dates found in EXIF data."}));
     EXPECT_EQ(tag(dir.file("undated.jpg"), QStringLiteral("ImageDescription")), QStringLiteral("cap"));

@@ -170,7 +170,7 @@ TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
     seams::scriptMessageAnswers({1});
     QTRY_COMPARE(seams::messagesShown().size(), 1);
     EXPECT_EQ(seams::messagesShown().at(0).split('\n'),
-              (QStringList{App::ltNotWrittenHead(), dir.path() + ": The File was not found.",
+              (QStringList{App::ltNotWrittenHead(), "", dir.path() + ": The File was not found.", "",
                            dir.file("missing.jpg") + ": The File was not found."}));
 }
 

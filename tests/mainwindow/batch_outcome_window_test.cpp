@@ -111,11 +111,11 @@ TEST_F(BatchInTheWindow, TheStatusLineFollowsTheBatchAndTheFileNotWrittenIsNamed
     // The message waits for the batch to end, then names the file with its reason.
     QTRY_COMPARE(seams::messagesShown().size(), 1);
     const QStringList lines = seams::messagesShown().at(0).split('\n');
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), App::ltNotWrittenHead());
     ASSERT_FALSE(recorder.notes.isEmpty());
     EXPECT_EQ(recorder.notes.at(0).at(1), QStringLiteral("1 of 2: broken.jpg"));
-    EXPECT_EQ(lines.at(1), broken + ": " + recorder.notes.at(0).at(0));
+    EXPECT_EQ(lines.at(2), broken + ": " + recorder.notes.at(0).at(0));
 }
 
 TEST_F(BatchInTheWindow, WhenEveryFileIsWrittenTheStatusLineReadsAsAlwaysAndNoMessageFollows)
