@@ -94,7 +94,7 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
         if (set)
             s.changed = 1;
         notify({set ? App::ltMsgFinderUpd() : App::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
-        // Asked for the creation date alone, which this system cannot set.
+        // Where the creation date alone was asked for, the reason is that this system cannot set it.
         if (!set)
             notSet(path, job.createDateFile && !job.modifyDateFile ? App::ltMsgSetfile() : QString());
     });
