@@ -56,6 +56,8 @@ void Message::hideFirstButton() { noticeInstance()->m_button1->setVisible(false)
 
 void Message::setOwner(QWidget *window) { s_owner = window; }
 
+QWidget *Message::owner() { return s_owner; }
+
 Message::Message()
 {
     setObjectName(QStringLiteral("Message"));

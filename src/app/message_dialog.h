@@ -26,6 +26,8 @@ public:
     // While set, every message and notice shown stays in front of `window` (see keepAbove in
     // platform/modal.h); nullptr: none.
     static void setOwner(QWidget *window);
+    // What messages stay in front of now (nullptr: none).
+    static QWidget *owner();
 
     QLabel *Canvas1() const { return m_canvas; }
     QLabel *StaticText1() const { return m_text; }

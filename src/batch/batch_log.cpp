@@ -29,6 +29,14 @@ void BatchLog::writeTail(const TagRunOutcome &outcome)
     write([&](QTextStream &lines) { writeLogTail(lines, outcome); });
 }
 
+void BatchLog::writeLines(const QStringList &lines)
+{
+    write([&](QTextStream &stream) {
+        for (const QString &line : lines)
+            stream << line << '\n';
+    });
+}
+
 void BatchLog::write(const std::function<void(QTextStream &)> &lines)
 {
     if (!m_writing)

@@ -1,6 +1,6 @@
 #pragma once
 // The batch log: four lines for every tag run of pass 1, in a file written anew by every
-// batch. The log serves the user's reading afterwards and must never stop or hang the work
+// batch, and at its end the files not handled as asked. The log serves the user's reading afterwards and must never stop or hang the work
 // on the files: one that cannot be opened or written is reported once, and the batch goes
 // on without it.
 
@@ -22,6 +22,8 @@ public:
     // each pair written at once. Once a write has failed nothing more is written.
     void writeHead(const QString &program, const QStringList &arguments);
     void writeTail(const TagRunOutcome &outcome);
+    // Further lines, such as the files a batch did not handle as asked.
+    void writeLines(const QStringList &lines);
 
 private:
     void write(const std::function<void(QTextStream &)> &lines);

@@ -5,6 +5,7 @@
 #include "batch/batch_log.h"
 #include "batch/batch_stop.h"
 #include "batch/file_date_pass.h"
+#include "batch/file_outcomes.h"
 #include "batch/first_pass.h"
 #include "batch/job_from_window.h"
 #include "batch/job_validation.h"
@@ -109,16 +110,21 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
                      services.notify);
 }
 
-// The notification that ends the batch, and the status line when a file was changed.
-void reportEnd(const BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
+// The notification that ends the batch; the status line counts what was written and what was
+// not, and every file not handled as asked is named with its reason in the log and in a message
+// after the batch (the notifications may pass unseen).
+void reportEnd(const BatchState &s, const QPointer<Window1> &window, BatchLog &log, const BatchServices &services)
 {
-    const QString count = QString::number(s.lastFile + 1) + QLatin1Char(' ') + App::ltProcessedCount();
-    if (s.changed != 0) {
-        services.notify({App::ltProcessedEnd(), count});
-        if (window)
-            window->ProcInfo()->setText(App::ltProcessedEnd() + QStringLiteral(". ") + count);
-    } else {
+    if (s.changed != 0)
+        services.notify({App::ltProcessedEnd(),
+                         QString::number(s.lastFile + 1) + QLatin1Char(' ') + App::ltProcessedCount()});
+    else
         services.notify({App::ltProcessedEnd(), App::ltProcessedNone()});
+    if (window)
+        window->ProcInfo()->setText(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
+    if (const QStringList report = fileProblemReport(s.problems); !report.isEmpty()) {
+        log.writeLines(report);
+        services.showAfterBatch(report.join(QLatin1Char('\n')));
     }
 }
 
@@ -140,15 +146,18 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
 
     if (!prepareBatch(job, s, window, services))
         return;
+    s.showPosition = [window](const QString &position) {
+        if (window)
+            window->ProcInfo()->setText(position);
+    };
 
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
     ExifToolSession exiftool(job.settings.exiftool);
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
-    {
-        BatchLog log(batchLogPath(), services.notify);
-        startFirstPass(s, window, services);
-        runFirstPass(job, s, window, log, exiftool, services);
-    }
+    // The log takes the runs of pass 1 and, at the end, the files not handled as asked.
+    BatchLog log(batchLogPath(), services.notify);
+    startFirstPass(s, window, services);
+    runFirstPass(job, s, window, log, exiftool, services);
     // A batch asked to stop (the user quits) ends here: no further pass, no report, and the
     // list keeps the files, as after any other early end.
     if (batchStopRequested())
@@ -156,6 +165,6 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     runLaterPasses(job, s, exiftool, services);
     if (batchStopRequested())
         return;
-    reportEnd(s, window, services);
+    reportEnd(s, window, log, services);
     services.resetFileList();
 }

@@ -1,6 +1,7 @@
 #include "batch/batch_services.h"
 
 #include "app/app.h"
+#include "app/message_after_batch.h"
 #include "app/message_dialog.h"
 #include "app/notification.h"
 
@@ -27,6 +28,7 @@ BatchServices applicationBatchServices()
         app().showMessage(App::ltProcessing(), QStringLiteral("P"));
     };
     s.closeMessage = [] { Message::closeIfOpen(); };
+    s.showAfterBatch = [](const QString &text) { showMessageAfterBatch(text); };
     s.resetFileList = [] { app().initFields(QStringLiteral("N")); };
     return s;
 }

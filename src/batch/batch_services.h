@@ -19,6 +19,7 @@ struct BatchServices {
     std::function<void(const QString &)> showProblems;                   // modal, one OK button
     std::function<void()> showProgress;                                  // non-blocking, no button
     std::function<void()> closeMessage;
+    std::function<void(const QString &)> showAfterBatch;                 // a message once the batch has ended
     std::function<void()> resetFileList;                                 // after a normal end
 };
 

@@ -9,7 +9,12 @@ QString passProgressPrefix(qint64 fileIndex, qint64 lastFile)
         + QString::number(lastFile + 1) + QStringLiteral(": ");
 }
 
-void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
+void noteFileProblem(BatchState &s, BatchWork work, const QString &path, const QString &reason)
+{
+    addFileProblem(s.problems, {s.fileIndex, path, work, reason});
+}
+
+void forEachPassFile(BatchState &s, const QStringList &files, BatchWork work, const QString &missingHeadline,
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle)
 {
@@ -20,9 +25,13 @@ void forEachPassFile(BatchState &s, const QStringList &files, const QString &mis
         s.progressPrefix = passProgressPrefix(s.fileIndex, s.lastFile);
         const QString path = files.at(s.fileIndex);
         const QFileInfo info(path);
-        if (!info.exists() || info.isDir())
+        if (s.showPosition)
+            s.showPosition(s.progressPrefix + info.fileName());
+        if (!info.exists() || info.isDir()) {
             notify({missingHeadline, s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
-        else
+            noteFileProblem(s, work, path, App::ltErrNoFile());
+        } else {
             handle(path, info);
+        }
     }
 }

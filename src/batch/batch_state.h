@@ -2,6 +2,8 @@
 // The record of one batch: made fresh for every batch, dropped at its end. Argument groups
 // are argument vectors handed to ExifTool as they stand (no shell ever sees them).
 
+#include "batch/file_outcomes.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QString>
@@ -58,15 +60,24 @@ struct BatchState {
     // Set for a file whose side file was malformed: it was reported then, and no pass
     // touches it afterwards.
     QList<bool> leftUntouched;
+
+    // Every file not handled as asked, with the reason, in the order the batch met them.
+    QList<FileProblem> problems;
+    // Shows which file the batch is at ("3 of 12: name") in the window's status line, so the
+    // batch is seen to move also where the desktop shows no notifications; empty: no window.
+    std::function<void(const QString &)> showPosition;
 };
+
+// Records a problem of the current file (s.fileIndex), found at `path`.
+void noteFileProblem(BatchState &s, BatchWork work, const QString &path, const QString &reason);
 
 // "3 of 12: " before each detail line of the rename and file-date passes.
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);
 
-// Walks the files of the rename or file-date pass: sets the progress prefix, reports a file
-// that is missing or a folder under `missingHeadline`, and hands every other one to `handle`
-// (a file left untouched in pass 1 is passed over in silence). A stop request (the user
-// quits) ends the walk after the current file.
-void forEachPassFile(BatchState &s, const QStringList &files, const QString &missingHeadline,
+// Walks the files of the rename or file-date pass (`work`): sets the progress prefix and shows
+// it, reports a file that is missing or a folder under `missingHeadline` and records it, and
+// hands every other one to `handle` (a file left untouched in pass 1 is passed over in
+// silence). A stop request (the user quits) ends the walk after the current file.
+void forEachPassFile(BatchState &s, const QStringList &files, BatchWork work, const QString &missingHeadline,
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle);

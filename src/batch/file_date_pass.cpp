@@ -70,10 +70,16 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                   const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
                   const std::function<void(const QStringList &)> &notify)
 {
-    forEachPassFile(s, files, App::ltMsgFinderNotUpd(), notify, [&](const QString &path, const QFileInfo &info) {
+    const auto notSet = [&](const QString &path, const QString &why) {
+        noteFileProblem(s, BatchWork::FileDates, path,
+                        why.isEmpty() ? App::ltMsgFinderNotUpd() : App::ltMsgFinderNotUpd() + QStringLiteral(": ") + why);
+    };
+    forEachPassFile(s, files, BatchWork::FileDates, App::ltMsgFinderNotUpd(), notify,
+                    [&](const QString &path, const QFileInfo &info) {
         const FileDateReading reading = readMetadata(s.fileIndex);
         if (!reading.failure.isEmpty()) {
             notify({App::ltMsgFinderNotUpd(), s.progressPrefix + reading.failure});
+            notSet(path, reading.failure);
             return;
         }
         const std::optional<QDateTime> when =
@@ -88,5 +94,8 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
         if (set)
             s.changed = 1;
         notify({set ? App::ltMsgFinderUpd() : App::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
+        // Where the creation date alone was asked for, the reason is that this system cannot set it.
+        if (!set)
+            notSet(path, job.createDateFile && !job.modifyDateFile ? App::ltMsgSetfile() : QString());
     });
 }

@@ -43,6 +43,20 @@ void showRow(Window1 *window, qint64 index)
     list->viewport()->update();
 }
 
+// The current file was not written, for the reason given: the window names it after the batch.
+void notWritten(BatchState &s, const QString &reason)
+{
+    noteFileProblem(s, BatchWork::Tags, app().theFiles.value(s.fileIndex), reason);
+}
+
+// Tells the user, and the window, why the current file was not written (or not as asked).
+void notifyNotWritten(BatchState &s, const BatchServices &services, const QString &why)
+{
+    const QString headline = App::ltError() + QStringLiteral(": ") + why;
+    services.notify({headline, s.progressText});
+    notWritten(s, headline);
+}
+
 // False when the file must be left untouched (its side file is malformed, or its date could
 // not be read; that was notified).
 bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, ExifToolSession &exiftool,
@@ -68,6 +82,7 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
         const QString failure = lastReadingFailure(path);
         if (!failure.isEmpty()) {
             services.notify({App::ltError(), s.progressText + QLatin1Char('\n') + failure});
+            notWritten(s, App::ltError() + QStringLiteral(": ") + failure);
             return false;
         }
         dateFromExifTag(s, date);
@@ -76,8 +91,9 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     case 6: {
         const QString error = readSideFile(s, path);
         if (!error.isEmpty()) {
-            services.notify({App::ltError() + QStringLiteral(": ") + QFileInfo(findSideFile(path)).fileName(),
-                             s.progressText + QLatin1Char('\n') + error});
+            const QString headline = App::ltError() + QStringLiteral(": ") + QFileInfo(findSideFile(path)).fileName();
+            services.notify({headline, s.progressText + QLatin1Char('\n') + error});
+            notWritten(s, headline + QStringLiteral(": ") + error);
             return false;
         }
         break;
@@ -100,7 +116,7 @@ std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString
     return iptcBlocksFromRead(exiftool->run(iptcBlockReadArguments(largeFileOptions(s), path)));
 }
 
-void leaveUntouched(BatchState &s);
+void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
@@ -128,8 +144,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
     case IptcStep::Declare:
         return {tagRunArguments(job, s, path, declareUtf8IptcArguments())};
     case IptcStep::LeaveUntouched:
-        services.notify({App::ltError() + QStringLiteral(": ") + iptcRefusalText(plan.refusal), s.progressText});
-        leaveUntouched(s);
+        refuse(s, services, iptcRefusalText(plan.refusal));
         return {};
     case IptcStep::Convert:
         break;
@@ -148,7 +163,7 @@ void leaveUntouched(BatchState &s)
 // The file is left as it is, and the user told why.
 void refuse(BatchState &s, const BatchServices &services, const QString &why)
 {
-    services.notify({App::ltError() + QStringLiteral(": ") + why, s.progressText});
+    notifyNotWritten(s, services, why);
     leaveUntouched(s);
 }
 
@@ -222,15 +237,18 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         if (outcome.exitCode != 0) {
             // A run that fails leaves the file as it was; one after another did not.
             if (const QString notPutBack = i > 0 && original ? putBack(*original) : QString(); !notPutBack.isEmpty())
-                services.notify({App::ltError() + QStringLiteral(": ") + notPutBack, s.progressText});
-            if (saysExifTooLarge(outcome.output))
+                notifyNotWritten(s, services, notPutBack);
+            if (saysExifTooLarge(outcome.output)) {
                 refuseTooLong(s, services);
-            else
-                services.notify(tagRunNotification(outcome, s.progressText));
+            } else {
+                const QStringList failed = tagRunNotification(outcome, s.progressText);
+                services.notify(failed);
+                notWritten(s, failed.first());
+            }
         } else {
             if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
                 !moved.isEmpty())
-                services.notify({App::ltError() + QStringLiteral(": ") + moved, s.progressText});
+                notifyNotWritten(s, services, moved);
             if (last) {
                 s.changed = 1;
                 if (s.fileIndex < s.shiftedInPass1.size())
@@ -319,13 +337,19 @@ void runFirstPass(const BatchJob &job, BatchState &s, const QPointer<Window1> &w
         s.progressPrefix = QString::number(s.fileIndex + 1) + QStringLiteral(" of ") + QString::number(s.lastFile + 1)
             + QStringLiteral(": ");
         s.progressText = s.progressPrefix + name;
+        if (s.showPosition)
+            s.showPosition(s.progressText);
         showRow(window, s.fileIndex);
         batchEventLoopTurn();
 
         const QString path = app().theFiles.value(s.fileIndex);
         const QFileInfo item(path);
-        if (path.isEmpty() || !item.exists() || item.isDir())
+        if (path.isEmpty() || !item.exists() || item.isDir()) {
+            // Gone since it was listed (or a folder now): nothing to write, and the user is told.
+            if (!path.isEmpty())
+                notWritten(s, App::ltErrNoFile());
             continue;
+        }
         s.mimeType = mimeDatabase.mimeTypeForFile(item).name().toLower();
         if (!runDateSource(job, s, path, exiftool, services)) {
             s.leftUntouched[s.fileIndex] = true;

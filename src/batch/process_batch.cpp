@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "batch/batch_run.h"
 #include "batch/job_from_window.h"
+#include "mainwindow/batch_hold.h"
 #include "mainwindow/window1.h"
 
 #include <QApplication>
@@ -28,8 +29,9 @@ void App::processBatch()
         }
     } guard;
 
+    Window1 *window = Window1::exists() ? Window1::instance() : nullptr;
+    const BatchHold hold(window);
     try {
-        Window1 *window = Window1::exists() ? Window1::instance() : nullptr;
         BatchJob job = readJobFromForm(window);
         job.useDate = useDate;
         job.removeData = removeData;

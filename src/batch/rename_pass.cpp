@@ -143,11 +143,10 @@ RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool prese
     return out;
 }
 
-QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix)
+QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome)
 {
     if (plan.exifState != 2 && outcome.renErr == 0)
-        return {App::ltMsgRenamed(),
-                progressPrefix + plan.baseName + QStringLiteral(" -> ") + outcome.newPath.section(QLatin1Char('/'), -1)};
+        return {};
     QString text = App::ltMsgNotRenamed();
     text.replace(text.indexOf(QLatin1String("%1")), 2, plan.baseName);
     const qsizetype at2 = text.indexOf(QLatin1String("%2"));
@@ -163,14 +162,26 @@ QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outc
         error += QStringLiteral("105=") + App::ltErrFilename();
     else
         error += QString::number(outcome.renErr) + QLatin1Char('=') + outcome.errorText;
-    return {App::ltErrNotRenamed(), progressPrefix + text + QLatin1Char('\n') + error};
+    return text + QLatin1Char('\n') + error;
+}
+
+QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix)
+{
+    if (const QString failure = renameFailure(plan, outcome); !failure.isEmpty())
+        return {App::ltErrNotRenamed(), progressPrefix + failure};
+    return {App::ltMsgRenamed(),
+            progressPrefix + plan.baseName + QStringLiteral(" -> ") + outcome.newPath.section(QLatin1Char('/'), -1)};
 }
 
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<MetadataReading(qint64)> &readMetadata,
                  const std::function<void(const QStringList &)> &notify)
 {
-    forEachPassFile(s, files, App::ltErrNotRenamed(), notify, [&](const QString &path, const QFileInfo &info) {
+    const auto notRenamed = [&](const QString &path, const QString &why) {
+        noteFileProblem(s, BatchWork::Rename, path, App::ltErrNotRenamed() + QStringLiteral(": ") + why);
+    };
+    forEachPassFile(s, files, BatchWork::Rename, App::ltErrNotRenamed(), notify,
+                    [&](const QString &path, const QFileInfo &info) {
         const qint64 index = s.fileIndex;
         QString readFailure;
         const RenamePlan plan = expandRenamePattern(job.docname, info.fileName(), [&] {
@@ -181,6 +192,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
         // The file's dates are unknown, not absent: it keeps its name, and the user reads why.
         if (!readFailure.isEmpty()) {
             notify({App::ltErrNotRenamed(), s.progressPrefix + readFailure});
+            notRenamed(path, readFailure);
             return;
         }
         RenameOutcome outcome;
@@ -191,5 +203,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                 files[index] = outcome.newPath;
         }
         notify(renameNotification(plan, outcome, s.progressPrefix));
+        if (const QString failure = renameFailure(plan, outcome); !failure.isEmpty())
+            notRenamed(path, failure);
     });
 }

@@ -30,6 +30,8 @@ struct RenameOutcome {
 // Renames within the file's folder; only a name that is taken leads to numbered retries.
 RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime);
 
+// Why the file was not renamed (what it was to be called, and the error); empty when it was.
+QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome);
 // Headline and detail of the file's notification.
 QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix);
 

@@ -168,9 +168,11 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
     EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: die-here.jpg"));
     EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "3 of 3: c.jpg"}));
     EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "3 file(s) processed."}));
+    // Four lines for each run, then the file not written, with its reason.
     const QStringList log = logLines();
-    ASSERT_EQ(log.size(), 12);
+    ASSERT_GT(log.size(), 12);
     EXPECT_EQ(log.at(6), QStringLiteral("Shell error : %1").arg(128 + SIGKILL));
+    EXPECT_EQ(log.mid(12), (QStringList{App::ltNotWrittenHead(), "", files.at(1) + ": " + recorder.notes.at(1).at(0).trimmed()}));
     EXPECT_EQ(startedSince(before), 2u);  // the third file got a fresh one
     expectAllEnded();
 }

@@ -19,6 +19,7 @@
 struct BatchRecorder {
     QList<QStringList> notes;
     QStringList problems;
+    QStringList afterBatch;  // messages shown once the batch has ended
     int progressShown = 0;
     int exifReads = 0;
 
@@ -33,6 +34,7 @@ struct BatchRecorder {
         s.showProblems = [this](const QString &text) { problems << text; };
         s.showProgress = [this] { ++progressShown; };
         s.closeMessage = [] {};
+        s.showAfterBatch = [this](const QString &text) { afterBatch << text; };
         s.resetFileList = [] { app().theFiles.clear(); };
         return s;
     }

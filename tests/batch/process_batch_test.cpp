@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <csignal>
 
 TEST_F(ProcessBatchTest, ReadsTheFormWritesNormalisedFieldsAndReports)
@@ -164,6 +165,13 @@ TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
     EXPECT_TRUE(posted.at(0).at(1).endsWith(QStringLiteral(" of 4: one.jpg"))) << posted.at(0).at(1);
     EXPECT_EQ(posted.at(2), (QStringList{"Processing finished", "4 file(s) processed."}));
     EXPECT_EQ(tag(files.at(1), "ImageDescription"), QStringLiteral("c"));
+    // The entries skipped are named after the batch, and not counted as processed.
+    EXPECT_EQ(w->ProcInfo()->text(), QStringLiteral("Processing finished. 2 file(s) processed. 2 file(s) not written."));
+    seams::scriptMessageAnswers({1});
+    QTRY_COMPARE(seams::messagesShown().size(), 1);
+    EXPECT_EQ(seams::messagesShown().at(0).split('\n'),
+              (QStringList{App::ltNotWrittenHead(), "", dir.path() + ": The File was not found.", "",
+                           dir.file("missing.jpg") + ": The File was not found."}));
 }
 
 TEST_F(ProcessBatchTest, TheProblemMessageShowsOneProblemPerLine)
@@ -287,7 +295,7 @@ TEST_F(BatchTest, AStopRequestEndsTheRenameAndFileDateWalkAfterTheCurrentFile)
         const StoppableBatch running(exiftool, [] {});
         BatchState s;
         s.lastFile = files.size() - 1;
-        forEachPassFile(s, files, QStringLiteral("missing"), [](const QStringList &) {},
+        forEachPassFile(s, files, BatchWork::Rename, QStringLiteral("missing"), [](const QStringList &) {},
                         [&](const QString &path, const QFileInfo &) {
                             handled << path;
                             requestBatchStop();
