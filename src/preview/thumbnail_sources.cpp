@@ -142,11 +142,27 @@ PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
     return picture;
 }
 
-// A file named as a TGA whose header no TGA has, or whose pixels cannot fit into it. No
-// reader is asked: the header's size would be taken for a picture too large to read here.
-bool isDamagedTga(const QString &file)
+// What a file named as a TGA is, judged from its header before any reader is asked: a
+// header no TGA has, or pixels that cannot fit into the file (the header's size would be
+// taken for a picture too large to read here), is damage; a picture beyond what ffmpeg
+// reads is too large to show here at all (Qt's reader reads none of that size whole, nor a
+// packed one of any size, and ffmpeg would refuse it only after reading the whole file).
+// False for any other file, which the readers judge.
+bool judgedTgaByHeader(const QString &file, PreviewPicture &picture)
 {
-    return isNamedTga(file) && tgaLayoutOf(fileHead(file, 18), QFileInfo(file).size()) == TgaLayout::Damaged;
+    if (!isNamedTga(file))
+        return false;
+    const QByteArray head = fileHead(file, 18);
+    if (tgaLayoutOf(head, QFileInfo(file).size()) == TgaLayout::Damaged) {
+        picture.unreadable = true;
+        return true;
+    }
+    const QSize size = tgaSizeOf(head);
+    if (ffmpegReadsPictureOf(size))
+        return false;
+    picture.tooLargeFormat = "tga";
+    picture.size = picture.storedSize = size;
+    return true;
 }
 
 struct RawStage {
@@ -275,7 +291,7 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         say(result, App::ltPictureReadTooLong());
     else if (setFileNotice(result, file))
         return;
-    else if (tooLarge && tools.ffmpeg.isEmpty())
+    else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
         say(result, App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
         say(result, App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
@@ -326,9 +342,7 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
         extracted = stage.extracted;
         rawToolRefused = stage.refused;
     }
-    if (picture.image.isNull() && !extracted && isDamagedTga(file)) {
-        picture.unreadable = true;
-    } else if (picture.image.isNull() && !extracted) {
+    if (picture.image.isNull() && !extracted && !judgedTgaByHeader(file, picture)) {
         picture = readPicture(file, tools);
         if (!usable(picture.image)) {
             // What the system decoders cannot read: HEIF photos through libheif, the kinds

@@ -461,6 +461,12 @@ TEST(PictureReduceTool, ReadersAndCommand)
     EXPECT_EQ(ffmpegPictureReader("tga"), (QStringList{"-f", "image2pipe", "-c:v", "targa"}));
     EXPECT_EQ(ffmpegPictureReader("svg"), QStringList());
     EXPECT_EQ(ffmpegPictureReader(""), QStringList());
+    // ffmpeg's own size bound, as its decoders check it (tried with ffmpeg on packed TGAs).
+    EXPECT_TRUE(ffmpegReadsPictureOf(QSize(16250, 16250)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(16260, 16260)));
+    EXPECT_TRUE(ffmpegReadsPictureOf(QSize(65535, 2000)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(65535, 65535)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(0, 400)));
     const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", tiff, "/p/scan %03d.tif",
                                                     QSize(1680, 1120), "/t/trv-AB.png");
     EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
@@ -569,6 +575,8 @@ TEST(PictureKinds, TgaHeaderTellsTheLayoutOrDamage)
     for (const auto &c : cases) {
         EXPECT_EQ(tgaLayoutOf(c.head, c.size), c.layout) << c.name;
     }
+    EXPECT_EQ(tgaSizeOf(header(10, 65535, 17000, 8)), QSize(65535, 17000));
+    EXPECT_FALSE(tgaSizeOf(header(10, 600, 400, 8).left(17)).isValid());
 }
 
 // A listing's first lines up to the bound, and how many it leaves out.
