@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "app/startup_wait.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
@@ -197,8 +198,9 @@ void App::noticeUndecodableNames(int count)
 
 bool App::Event_OpenDocuments(const QStringList &paths)
 {
-    // A batch works through the list: what arrives meanwhile is refused.
-    if (isProcessing)
+    // A batch works through the list, and start-up holds it greyed: what arrives meanwhile
+    // is refused.
+    if (isProcessing || StartupHold::active())
         return false;
     // The window first: opening it starts from an empty list.
     Window1 *window = Window1::instance();
