@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -110,6 +111,38 @@ std::optional<QString> fileEntry(const QString &path)
     return std::nullopt;
 }
 
+QString unreachableReason(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return {};
+    const int error = errno;
+    // Nothing there: a name that leads nowhere, or through a file as if it were a folder.
+    if (error == ENOENT || error == ENOTDIR)
+        return {};
+    return qt_error_string(error);
+}
+
+void Intake::noteIfUnreachable(const QString &path)
+{
+    if (const QString reason = unreachableReason(path); !reason.isEmpty())
+        unreachable.append({path, reason});
+}
+
+QString leftOutMessage(const Intake &taken)
+{
+    QStringList parts;
+    if (taken.undecodableNames > 0)
+        parts << App::ltMsgNamesNotUtf8().arg(taken.undecodableNames);
+    if (!taken.unreachable.isEmpty()) {
+        QStringList lines;
+        for (const UnreachablePath &left : taken.unreachable)
+            lines << left.reason + QStringLiteral(": ") + left.path;
+        parts << App::ltMsgPathsNotReached().arg(taken.unreachable.size()).arg(lines.join(QLatin1Char('\n')));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 WaitCursorWhileReading::WaitCursorWhileReading()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -131,8 +164,18 @@ Intake acceptedChildren(const QString &folder)
     // The children are named below the folder that was read, not below its name as given.
     const QString absolute = systemPath(folder);
     DIR *dir = ::opendir(QFile::encodeName(absolute).constData());
-    if (!dir)
+    if (!dir) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            taken.unreachable.append({absolute, qt_error_string(errno)});
         return taken;
+    }
+    // A folder that can be read but not entered names its children, none of which can be
+    // reached: it gives none.
+    if (struct stat st {}; ::fstatat(::dirfd(dir), ".", &st, 0) != 0) {
+        taken.unreachable.append({absolute, qt_error_string(errno)});
+        ::closedir(dir);
+        return taken;
+    }
     // Only links need resolving: every other child is judged by its name and its kind, which
     // the directory entry tells, so a large folder costs one pass over its entries.
     std::vector<Child> children;
@@ -181,19 +224,31 @@ Intake intakePaths(const QStringList &paths)
             taken.paths << *entry;
         else if (looksUndecodable(path))
             ++taken.undecodableNames;
+        else
+            taken.noteIfUnreachable(absolute);
     }
     return taken;
 }
 
-void App::noticeUndecodableNames(int count)
+Intake pickedFiles(const QStringList &paths)
 {
-    if (count <= 0)
+    Intake taken;
+    for (const QString &path : paths)
+        if (const std::optional<QString> entry = fileEntry(path))
+            taken.paths << *entry;
+        else
+            taken.noteIfUnreachable(systemPath(path));
+    return taken;
+}
+
+void App::noticeLeftOut(const Intake &taken)
+{
+    const QString message = leftOutMessage(taken);
+    if (message.isEmpty())
         return;
     // After the handler that took the files has returned (a drop must finish first), and
     // never over another modal window.
-    whenNoModalWindow(Window1::instance(), [count] {
-        app().showMessage(ltMsgNamesNotUtf8().arg(count), QString());
-    });
+    whenNoModalWindow(Window1::instance(), [message] { app().showMessage(message, QString()); });
 }
 
 bool App::Event_OpenDocuments(const QStringList &paths)
@@ -208,7 +263,7 @@ bool App::Event_OpenDocuments(const QStringList &paths)
     const Intake taken = intakePaths(paths);
     window->addToFileList(taken.paths);
     window->showFileCount();
-    noticeUndecodableNames(taken.undecodableNames);
+    noticeLeftOut(taken);
     return true;
 }
 
@@ -230,11 +285,9 @@ bool App::_FileOpenFile_Action()
         return false;
     Window1 *window = Window1::instance();
     const WaitCursorWhileReading waiting;
-    QStringList entries;
-    for (const QString &path : *chosen)
-        if (const std::optional<QString> entry = fileEntry(path))
-            entries << *entry;
-    window->addToFileList(entries);
+    const Intake taken = pickedFiles(*chosen);
+    window->addToFileList(taken.paths);
+    noticeLeftOut(taken);
     return false;
 }
 
@@ -262,6 +315,6 @@ bool App::_FileOpenFolder_Action()
     const WaitCursorWhileReading waiting;
     const Intake taken = acceptedChildren(*chosen);
     window->addToFileList(taken.paths);
-    noticeUndecodableNames(taken.undecodableNames);
+    noticeLeftOut(taken);
     return false;
 }
