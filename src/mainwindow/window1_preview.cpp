@@ -201,6 +201,14 @@ struct TagListing {
     qsizetype leftOut = 0; // lines beyond those, left out of the list
     bool tooLarge = false; // the listing went past the output limit: nothing of it is shown
     bool cutShort = false; // ExifTool ran out of time (or was stopped): nothing of it is shown
+    bool ran = false;      // ExifTool was asked for it
+
+    ListingEnd end() const
+    {
+        if (cutShort)
+            return ListingEnd::RanOutOfTime;
+        return ran && !tooLarge && leftOut == 0 ? ListingEnd::Whole : ListingEnd::InPart;
+    }
 };
 
 // The file's tags, listed as the metadata reader lists them ("-S -g0", the path after "--").
@@ -214,6 +222,7 @@ TagListing readTags(const QString &path, bool special, const InteractiveRuns &ru
         const ToolRun run = runs.run(app().pathToExiftool,
                                      {QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path},
                                      kTagListingRunMs);
+        listing.ran = true;
         if (run.result.outputOverLimit) {
             listing.tooLarge = true;
         } else if (run.endedEarly) {
@@ -263,10 +272,9 @@ ThumbnailTools previewTools(const InteractiveRuns &runs, const TagListing &listi
     tools.dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
     tools.heifConverter = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     tools.ffmpeg = app().pathToffmpeg;
-    // ExifTool, which ran out of time listing this file's tags, is not asked again for the
-    // picture the file may carry: it would read the whole file again for it and run out of
-    // time as well, and the preview would stay blank twice as long.
-    if (!listing.cutShort)
+    // ExifTool reads the whole file again for the picture it carries: it is asked only
+    // when its listing says there is one to take.
+    if (asksForEmbeddedPicture(listing.lines, listing.end()))
         tools.exiftool = app().pathToExiftool;
     // Temporary files go to this instance's own folder in the private folder, both checked
     // again now (another user may have replaced the private folder since start-up, or taken

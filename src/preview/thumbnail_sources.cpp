@@ -10,6 +10,7 @@
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
+#include "preview/tag_listing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,11 +88,11 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     ProcessOptions options;
     options.stdoutFile = out;
     options.keepErrorOutput = false;
-    const ToolRun run = tools.runs.run(tools.exiftool,
-                                       {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
-                                        QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
-                                        QStringLiteral("-PhotoshopThumbnail"), QStringLiteral("--"), file},
-                                       kPictureToolRunMs, options);
+    QStringList arguments{QStringLiteral("-b")};
+    for (const QString &tag : embeddedPictureTags())
+        arguments << QLatin1Char('-') + tag;
+    arguments << QStringLiteral("--") << file;
+    const ToolRun run = tools.runs.run(tools.exiftool, arguments, kPictureToolRunMs, options);
     PreviewPicture picture;
     if (!run.endedEarly && QFileInfo(out).size() > 0)
         picture = readPicture(out, tools);
@@ -249,6 +250,23 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
 }
 
 } // namespace
+
+const QStringList &embeddedPictureTags()
+{
+    static const QStringList tags = {QStringLiteral("PreviewImage"), QStringLiteral("JpgFromRaw"),
+                                     QStringLiteral("ThumbnailImage"), QStringLiteral("PhotoshopThumbnail")};
+    return tags;
+}
+
+bool asksForEmbeddedPicture(const QStringList &lines, ListingEnd end)
+{
+    if (end != ListingEnd::Whole)
+        return end == ListingEnd::InPart;
+    for (const QString &line : lines)
+        if (embeddedPictureTags().contains(tagRowOfLine(line).tag))
+            return true;
+    return false;
+}
 
 PreviewedFile previewedFileOf(const QString &path)
 {

@@ -10,6 +10,7 @@
 #include "preview/raw_tool.h"
 #include "preview/tag_list_model.h"
 #include "preview/tag_listing.h"
+#include "preview/thumbnail_sources.h"
 #include "platform/process_runner.h"
 #include "test_support.h"
 
@@ -577,6 +578,25 @@ TEST(PictureKinds, TgaHeaderTellsTheLayoutOrDamage)
     }
     EXPECT_EQ(tgaSizeOf(header(10, 65535, 17000, 8)), QSize(65535, 17000));
     EXPECT_FALSE(tgaSizeOf(header(10, 600, 400, 8).left(17)).isValid());
+}
+
+// ExifTool is asked for a file's own picture only when its listing of the file names one,
+// or may name one unseen; never after the listing ran out of time.
+TEST(EmbeddedPicture, AskedWhenTheListingMayNameOne)
+{
+    const QStringList none{"---- ExifTool ----", "FileName: a.xmp", "PreviewImageLength: 5120"};
+    const QStringList thumbnail = none + QStringList{"---- XMP ----", "ThumbnailImage: (Binary data 5120 bytes, use -b option to extract)"};
+    const QStringList photoshop{"PhotoshopThumbnail: (Binary data 9 bytes, use -b option to extract)"};
+    const struct { const char *name; QStringList lines; ListingEnd end; bool asked; } cases[] = {
+        {"whole, no picture named", none, ListingEnd::Whole, false},
+        {"whole, a thumbnail", thumbnail, ListingEnd::Whole, true},
+        {"whole, a Photoshop thumbnail", photoshop, ListingEnd::Whole, true},
+        {"in part, none seen", none, ListingEnd::InPart, true},
+        {"not listed", {}, ListingEnd::InPart, true},
+        {"ran out of time", thumbnail, ListingEnd::RanOutOfTime, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(asksForEmbeddedPicture(c.lines, c.end), c.asked) << c.name;
 }
 
 // A listing's first lines up to the bound, and how many it leaves out.

@@ -135,9 +135,20 @@ TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
 
 // A side file whose listing takes ExifTool longer than its limit: while it runs the window
 // says that it is reading the file, and once the listing has run out of time ExifTool is not
-// started again on the file for a picture it carries, which would take as long.
+// started again on the file for a picture it carries, which would take as long. Nor is it
+// after a whole listing that names no such picture.
 TEST_F(StuckPreview, ASlowFileSaysItIsReadingAndExifToolRunsOnItOnce)
 {
+    const QString real = QStandardPaths::findExecutable("exiftool");
+    const QString runs = tools.file("runs");
+    app().pathToExiftool = standIn("exiftool", "echo run >> '" + runs + "'\nexec '" + real + "' \"$@\"\n");
+    const QString quick = files.file("quick.xmp");
+    ASSERT_TRUE(testsupport::writeFile(quick, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n"));
+    listAndPreviewFirst({quick});
+    ASSERT_NE(previewOf(quick), nullptr);
+    EXPECT_TRUE(values(previewOf(quick)).contains("quick.xmp"));
+    EXPECT_EQ(testsupport::contentOf(runs), "run\n");
+
     const QString starts = tools.file("starts");
     app().pathToExiftool = standIn("exiftool", "echo started >> '" + starts + "'\n" + hang() + "\n");
     setRunLimitForTesting(app().pathToExiftool, 300);
