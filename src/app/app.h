@@ -79,7 +79,7 @@ public:
     // start-up waited for that list).
     bool Event_Opening();
     // Files delivered from outside (command line, a second instance). Refused while
-    // a batch runs; returns whether they were taken.
+    // a batch runs or start-up holds the window; returns whether they were taken.
     bool Event_OpenDocuments(const QStringList &paths);
     // Tells the user, once no modal window is open, what an intake left out (names that
     // are not valid UTF-8, paths that cannot be reached); nothing when it left nothing out.

@@ -111,16 +111,21 @@ std::optional<QString> fileEntry(const QString &path)
     return std::nullopt;
 }
 
+namespace {
+// The system's reason for `error`, or empty when it says only that nothing is there (a name
+// that leads nowhere, or through a file as if it were a folder).
+QString reasonUnlessAbsent(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? QString() : qt_error_string(error);
+}
+} // namespace
+
 QString unreachableReason(const QString &path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         return {};
-    const int error = errno;
-    // Nothing there: a name that leads nowhere, or through a file as if it were a folder.
-    if (error == ENOENT || error == ENOTDIR)
-        return {};
-    return qt_error_string(error);
+    return reasonUnlessAbsent(errno);
 }
 
 void Intake::noteIfUnreachable(const QString &path)
@@ -165,8 +170,8 @@ Intake acceptedChildren(const QString &folder)
     const QString absolute = systemPath(folder);
     DIR *dir = ::opendir(QFile::encodeName(absolute).constData());
     if (!dir) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            taken.unreachable.append({absolute, qt_error_string(errno)});
+        if (const QString reason = reasonUnlessAbsent(errno); !reason.isEmpty())
+            taken.unreachable.append({absolute, reason});
         return taken;
     }
     // A folder that can be read but not entered names its children, none of which can be

@@ -14,7 +14,6 @@
 struct UnreachablePath {
     QString path;
     QString reason;
-    bool operator==(const UnreachablePath &) const = default;
 };
 
 struct Intake {

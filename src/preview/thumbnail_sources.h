@@ -76,10 +76,11 @@ bool setFileNotice(Thumbnail &result, const PreviewedFile &file);
 // The notice of a still image for which no source gave a picture, `picture` being what the
 // sources made of it. It names what really stopped the picture: a read that ran out of time,
 // an empty or unreadable file, a picture too large to read here (with ffmpeg missing, which
-// is named only for a picture it reads, or beyond what it reduces), a raw photo with no raw tool, damaged data, a kind only ffmpeg
-// reads here with ffmpeg missing, a file whose content is not the picture its name says, a
-// kind of file that cannot be pictured here, or a raw photo that the raw tool cannot read
-// or takes no thumbnail from. A missing tool is named only for a file that needs it.
+// is named only for a picture it reads, or beyond what it reduces), a raw photo with no raw
+// tool, damaged data, a kind only ffmpeg reads here with ffmpeg missing, a file whose
+// content is not the picture its name says, a kind of file that cannot be pictured here, or
+// a raw photo that the raw tool cannot read or takes no thumbnail from. A missing tool is
+// named only for a file that needs it.
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
                     const PreviewedFile &file);
 
