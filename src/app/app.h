@@ -11,6 +11,7 @@
 #include <memory>
 
 class ExifToolSession;
+struct Intake;
 struct ListingSearchOrder;
 
 class App {
@@ -78,11 +79,11 @@ public:
     // start-up waited for that list).
     bool Event_Opening();
     // Files delivered from outside (command line, a second instance). Refused while
-    // a batch runs; returns whether they were taken.
+    // a batch runs or start-up holds the window; returns whether they were taken.
     bool Event_OpenDocuments(const QStringList &paths);
-    // Tells the user, once no modal window is open, that `count` files were left out
-    // because their names are not valid UTF-8 (nothing when the count is 0).
-    void noticeUndecodableNames(int count);
+    // Tells the user, once no modal window is open, what an intake left out (names that
+    // are not valid UTF-8, paths that cannot be reached); nothing when it left nothing out.
+    void noticeLeftOut(const Intake &taken);
 
     // Binds the five commands above to their menu items by name (once, at early start-up).
     static void bindMenuHandlers();

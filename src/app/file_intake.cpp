@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "app/startup_wait.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/test_seams.h"
@@ -17,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -109,6 +111,43 @@ std::optional<QString> fileEntry(const QString &path)
     return std::nullopt;
 }
 
+namespace {
+// The system's reason for `error`, or empty when it says only that nothing is there (a name
+// that leads nowhere, or through a file as if it were a folder).
+QString reasonUnlessAbsent(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? QString() : qt_error_string(error);
+}
+} // namespace
+
+QString unreachableReason(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return {};
+    return reasonUnlessAbsent(errno);
+}
+
+void Intake::noteIfUnreachable(const QString &path)
+{
+    if (const QString reason = unreachableReason(path); !reason.isEmpty())
+        unreachable.append({path, reason});
+}
+
+QString leftOutMessage(const Intake &taken)
+{
+    QStringList parts;
+    if (taken.undecodableNames > 0)
+        parts << App::ltMsgNamesNotUtf8().arg(taken.undecodableNames);
+    if (!taken.unreachable.isEmpty()) {
+        QStringList lines;
+        for (const UnreachablePath &left : taken.unreachable)
+            lines << left.reason + QStringLiteral(": ") + left.path;
+        parts << App::ltMsgPathsNotReached().arg(taken.unreachable.size()).arg(lines.join(QLatin1Char('\n')));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 WaitCursorWhileReading::WaitCursorWhileReading()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -130,8 +169,18 @@ Intake acceptedChildren(const QString &folder)
     // The children are named below the folder that was read, not below its name as given.
     const QString absolute = systemPath(folder);
     DIR *dir = ::opendir(QFile::encodeName(absolute).constData());
-    if (!dir)
+    if (!dir) {
+        if (const QString reason = reasonUnlessAbsent(errno); !reason.isEmpty())
+            taken.unreachable.append({absolute, reason});
         return taken;
+    }
+    // A folder that can be read but not entered names its children, none of which can be
+    // reached: it gives none.
+    if (struct stat st {}; ::fstatat(::dirfd(dir), ".", &st, 0) != 0) {
+        taken.unreachable.append({absolute, qt_error_string(errno)});
+        ::closedir(dir);
+        return taken;
+    }
     // Only links need resolving: every other child is judged by its name and its kind, which
     // the directory entry tells, so a large folder costs one pass over its entries.
     std::vector<Child> children;
@@ -180,25 +229,38 @@ Intake intakePaths(const QStringList &paths)
             taken.paths << *entry;
         else if (looksUndecodable(path))
             ++taken.undecodableNames;
+        else
+            taken.noteIfUnreachable(absolute);
     }
     return taken;
 }
 
-void App::noticeUndecodableNames(int count)
+Intake pickedFiles(const QStringList &paths)
 {
-    if (count <= 0)
+    Intake taken;
+    for (const QString &path : paths)
+        if (const std::optional<QString> entry = fileEntry(path))
+            taken.paths << *entry;
+        else
+            taken.noteIfUnreachable(systemPath(path));
+    return taken;
+}
+
+void App::noticeLeftOut(const Intake &taken)
+{
+    const QString message = leftOutMessage(taken);
+    if (message.isEmpty())
         return;
     // After the handler that took the files has returned (a drop must finish first), and
     // never over another modal window.
-    whenNoModalWindow(Window1::instance(), [count] {
-        app().showMessage(ltMsgNamesNotUtf8().arg(count), QString());
-    });
+    whenNoModalWindow(Window1::instance(), [message] { app().showMessage(message, QString()); });
 }
 
 bool App::Event_OpenDocuments(const QStringList &paths)
 {
-    // A batch works through the list: what arrives meanwhile is refused.
-    if (isProcessing)
+    // A batch works through the list, and start-up holds it greyed: what arrives meanwhile
+    // is refused.
+    if (isProcessing || StartupHold::active())
         return false;
     // The window first: opening it starts from an empty list.
     Window1 *window = Window1::instance();
@@ -206,7 +268,7 @@ bool App::Event_OpenDocuments(const QStringList &paths)
     const Intake taken = intakePaths(paths);
     window->addToFileList(taken.paths);
     window->showFileCount();
-    noticeUndecodableNames(taken.undecodableNames);
+    noticeLeftOut(taken);
     return true;
 }
 
@@ -228,11 +290,9 @@ bool App::_FileOpenFile_Action()
         return false;
     Window1 *window = Window1::instance();
     const WaitCursorWhileReading waiting;
-    QStringList entries;
-    for (const QString &path : *chosen)
-        if (const std::optional<QString> entry = fileEntry(path))
-            entries << *entry;
-    window->addToFileList(entries);
+    const Intake taken = pickedFiles(*chosen);
+    window->addToFileList(taken.paths);
+    noticeLeftOut(taken);
     return false;
 }
 
@@ -260,6 +320,6 @@ bool App::_FileOpenFolder_Action()
     const WaitCursorWhileReading waiting;
     const Intake taken = acceptedChildren(*chosen);
     window->addToFileList(taken.paths);
-    noticeUndecodableNames(taken.undecodableNames);
+    noticeLeftOut(taken);
     return false;
 }

@@ -5,20 +5,41 @@
 // counted, so that the user hears about them instead of losing them silently.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+// A path given that the system cannot reach, and the system's reason.
+struct UnreachablePath {
+    QString path;
+    QString reason;
+};
+
 struct Intake {
     QStringList paths;        // the entries for the file list, in the order given
     int undecodableNames = 0; // names left out because they are not valid UTF-8
+    QList<UnreachablePath> unreachable; // paths left out because the system cannot reach them
 
     void add(const Intake &other)
     {
         paths << other.paths;
         undecodableNames += other.undecodableNames;
+        unreachable << other.unreachable;
     }
+    // Notes `path` as unreachable when the system gives a reason for it (see unreachableReason).
+    void noteIfUnreachable(const QString &path);
 };
+
+// Why the system cannot tell what `path` leads to, when something may well be there: a
+// folder on the way that the user may not enter, a loop of links. Empty when it can, and
+// when nothing is there at all (such a path is left out as before, without a word).
+QString unreachableReason(const QString &path);
+
+// The one message about what an intake left out, or empty when it left nothing out: names
+// that are not valid UTF-8, counted, and every path that cannot be reached, whole, with its
+// reason.
+QString leftOutMessage(const Intake &taken);
 
 // A name's bytes as the file system holds them, as text; nothing when they are not valid
 // UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
@@ -42,13 +63,19 @@ std::optional<QString> fileEntry(const QString &path);
 
 // Accepted children of `folder`, each a regular file whose own name has an accepted type,
 // in name order; a child that is a link is listed by the file it leads to, judged by that
-// file's name.
+// file's name. A folder that cannot be read or entered gives no child and is noted as
+// unreachable.
 Intake acceptedChildren(const QString &folder);
 
 // The paths from outside (command line, a second start) as list entries: files by their
 // entries whatever their type, folders by their accepted children; names that lead nowhere
-// are left out. Relative paths are taken from the current folder.
+// are left out, and those that cannot be reached are noted. Relative paths are taken from
+// the current folder.
 Intake intakePaths(const QStringList &paths);
+
+// The files picked in the open-file dialog as list entries, whatever their type; those
+// that cannot be reached are noted.
+Intake pickedFiles(const QStringList &paths);
 
 // The wait cursor for as long as it lives: a large folder takes a moment to read, and the
 // window shows that it is at work meanwhile, also when the reading ends in a failure.

@@ -22,10 +22,22 @@ QList<QAction *> menuCommands(QWidget *window)
     return commands;
 }
 
+int &holdsAlive()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
+
+bool StartupHold::active()
+{
+    return holdsAlive() > 0;
+}
 
 StartupHold::StartupHold(QWidget *mainWindow) : m_window(mainWindow)
 {
+    ++holdsAlive();
     const QAction *quit = MenuBar1::item(QStringLiteral("FileQuit"));
     for (QAction *command : menuCommands(mainWindow))
         if (command != quit && !command->isSeparator() && command->isEnabled()) {
@@ -39,6 +51,7 @@ StartupHold::StartupHold(QWidget *mainWindow) : m_window(mainWindow)
 
 StartupHold::~StartupHold()
 {
+    --holdsAlive();
     Message::setOwner(nullptr);
     if (m_window)
         m_window->setEnabled(true);

@@ -23,6 +23,10 @@ public:
     StartupHold(const StartupHold &) = delete;
     StartupHold &operator=(const StartupHold &) = delete;
 
+    // Whether start-up holds the window now: files handed in meanwhile (by a second start)
+    // are refused, as during a batch, rather than put into a list the user cannot reach.
+    static bool active();
+
 private:
     QPointer<QWidget> m_window;
     QList<QPointer<QAction>> m_switchedOff;

@@ -36,6 +36,8 @@ Intake droppedPaths(const QList<QUrl> &items)
             // A dropped link is judged, and listed, by the file it leads to.
             if (FileTypes1::passesFolderFilter(*entry))
                 taken.paths << *entry;
+        } else {
+            taken.noteIfUnreachable(item.path);
         }
     }
     return taken;

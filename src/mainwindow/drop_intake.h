@@ -19,7 +19,7 @@ struct DroppedUrl {
 // any other scheme, is not local. A path whose bytes are not valid UTF-8 cannot be kept.
 DroppedUrl readDroppedUrl(const QUrl &url);
 
-// The paths a drop adds, in the order of the drop, and how many names were left out
-// because they are not valid UTF-8. A link is judged and listed by the file it leads to; a
-// link to a folder is that folder.
+// The paths a drop adds, in the order of the drop, how many names were left out because
+// they are not valid UTF-8, and the paths left out because they cannot be reached. A link
+// is judged and listed by the file it leads to; a link to a folder is that folder.
 Intake droppedPaths(const QList<QUrl> &items);

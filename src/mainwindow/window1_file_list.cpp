@@ -86,7 +86,7 @@ void Window1::Event_DropObject(const QList<QUrl> &items)
     const WaitCursorWhileReading waiting;
     const Intake taken = droppedPaths(items);
     addToFileList(taken.paths);
-    app().noticeUndecodableNames(taken.undecodableNames);
+    app().noticeLeftOut(taken);
 }
 
 bool Window1::FileList_KeyDown(QListWidget *list, int key, const QString &text)

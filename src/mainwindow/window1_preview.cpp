@@ -60,10 +60,27 @@ void placeFieldsAndList(winDrawer *drawer, int fieldsTop, int listTop)
                                      listHeightFor(drawer->contentSize().height(), listTop)));
 }
 
-// The notice that says why there is no picture, if any, placed where the picture would be
-// and as high as its text needs; returns it, or nullptr.
+// `notice` shown where the picture would be, as high as its text needs.
+void placeNotice(winDrawer *drawer, QLabel *notice)
+{
+    const int height = std::max(kNoticeLeastHeight, notice->heightForWidth(notice->width()));
+    drawer->placeControl(notice, QRect(kNoticeLeft, kNoticeTop, notice->width(), height));
+    notice->setVisible(true);
+}
+
+// While the file's tools run (a large file may hold the preview for a while), the window
+// says that it is reading, where the picture or its notice will be.
+void showReading(winDrawer *drawer)
+{
+    drawer->lblpicture()->setText(App::ltPreviewReading());
+    placeNotice(drawer, drawer->lblpicture());
+}
+
+// The notice that says why there is no picture, if any, in place of the reading notice;
+// returns it, or nullptr.
 QLabel *showNotice(winDrawer *drawer, const Thumbnail &thumbnail)
 {
+    drawer->lblpicture()->setVisible(false);
     if (thumbnail.notice == ToolNotice::None)
         return nullptr;
     QLabel *notice = thumbnail.notice == ToolNotice::NoFfmpeg ? drawer->lblffmpeg()
@@ -71,9 +88,7 @@ QLabel *showNotice(winDrawer *drawer, const Thumbnail &thumbnail)
                                                                : drawer->lblraw();
     if (thumbnail.notice == ToolNotice::Picture)
         notice->setText(thumbnail.noticeText);
-    const int height = std::max(kNoticeLeastHeight, notice->heightForWidth(notice->width()));
-    drawer->placeControl(notice, QRect(kNoticeLeft, kNoticeTop, notice->width(), height));
-    notice->setVisible(true);
+    placeNotice(drawer, notice);
     return notice;
 }
 
@@ -185,6 +200,15 @@ struct TagListing {
     QStringList lines;     // at most kMaxListedRows
     qsizetype leftOut = 0; // lines beyond those, left out of the list
     bool tooLarge = false; // the listing went past the output limit: nothing of it is shown
+    bool cutShort = false; // ExifTool ran out of time (or was stopped): nothing of it is shown
+    bool ran = false;      // ExifTool was asked for it
+
+    ListingEnd end() const
+    {
+        if (cutShort)
+            return ListingEnd::RanOutOfTime;
+        return ran && !tooLarge && leftOut == 0 ? ListingEnd::Whole : ListingEnd::InPart;
+    }
 };
 
 // The file's tags, listed as the metadata reader lists them ("-S -g0", the path after "--").
@@ -198,9 +222,12 @@ TagListing readTags(const QString &path, bool special, const InteractiveRuns &ru
         const ToolRun run = runs.run(app().pathToExiftool,
                                      {QStringLiteral("-S"), QStringLiteral("-g0"), QStringLiteral("--"), path},
                                      kTagListingRunMs);
+        listing.ran = true;
         if (run.result.outputOverLimit) {
             listing.tooLarge = true;
-        } else if (!run.endedEarly) {
+        } else if (run.endedEarly) {
+            listing.cutShort = true;
+        } else {
             ListedLines listed = listedLinesOf(run.result.output);
             listing.lines = std::move(listed.lines);
             listing.leftOut = listed.leftOut;
@@ -238,14 +265,17 @@ void showTags(winDrawer *drawer, const TagListing &listing, bool special)
     drawer->showListing(notesFrom);
 }
 
-ThumbnailTools previewTools(const InteractiveRuns &runs)
+ThumbnailTools previewTools(const InteractiveRuns &runs, const TagListing &listing)
 {
     ThumbnailTools tools;
     tools.rawTool = app().pathTodcraw;
     tools.dcraw = QStandardPaths::findExecutable(QStringLiteral("dcraw"));
     tools.heifConverter = QStandardPaths::findExecutable(QStringLiteral("heif-convert"));
     tools.ffmpeg = app().pathToffmpeg;
-    tools.exiftool = app().pathToExiftool;
+    // ExifTool reads the whole file again for the picture it carries: it is asked only
+    // when its listing says there is one to take.
+    if (asksForEmbeddedPicture(listing.lines, listing.end()))
+        tools.exiftool = app().pathToExiftool;
     // Temporary files go to this instance's own folder in the private folder, both checked
     // again now (another user may have replaced the private folder since start-up, or taken
     // every name under the shared folder), and never to the shared folder itself.
@@ -294,6 +324,7 @@ void previewFile(Window1 *main, const QString &path)
     const int laidOutListHeight = drawer->ListBox1()->height();
     drawer->show();
     const QSize openedSize = drawer->size();
+    showReading(drawer);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const InteractiveRuns runs({main, drawer});
@@ -305,7 +336,7 @@ void previewFile(Window1 *main, const QString &path)
         return;
     showTags(drawer, listing, special);
     const bool video = isVideoMedia(mediaType, mimeTypeOfListing(listing.lines));
-    const Thumbnail thumbnail = makeThumbnail(path, special, video, previewTools(runs));
+    const Thumbnail thumbnail = makeThumbnail(path, special, video, previewTools(runs, listing));
     if (!alive || !runs.wanted())
         return;
     const QLabel *notice = showNotice(drawer, thumbnail);

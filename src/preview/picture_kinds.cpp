@@ -80,6 +80,13 @@ TgaLayout tgaLayoutOf(const QByteArray &head, qint64 fileSize)
     return packed ? TgaLayout::Packed : TgaLayout::Plain;
 }
 
+QSize tgaSizeOf(const QByteArray &head)
+{
+    if (head.size() < 18)
+        return {};
+    return QSize(qFromLittleEndian<quint16>(head.constData() + 12), qFromLittleEndian<quint16>(head.constData() + 14));
+}
+
 QStringList ffmpegOnlyInput(const QByteArray &head, const QString &path)
 {
     if (head.startsWith("8BPS"))

@@ -4,6 +4,7 @@
 // truly say about the file.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ bool isNamedTga(const QString &path);
 // `fileSize` bytes: a damaged file, or another kind of file under a TGA name.
 enum class TgaLayout { Damaged, Plain, Packed };
 TgaLayout tgaLayoutOf(const QByteArray &head, qint64 fileSize);
+
+// The picture's size as a TGA's 18-byte header gives it; invalid when the header is shorter.
+// A TGA is never stored turned, so this is also its upright size.
+QSize tgaSizeOf(const QByteArray &head);
 
 // ffmpeg's input arguments for a picture that Qt's readers do not read here and ffmpeg
 // does: Photoshop and JPEG 2000 pictures by their signature, TGA pictures (compressed ones

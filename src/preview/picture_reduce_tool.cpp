@@ -19,6 +19,14 @@ QStringList ffmpegPictureReader(const QByteArray &format)
     return {};
 }
 
+bool ffmpegReadsPictureOf(QSize size)
+{
+    // The bound of ffmpeg's own size check: (8 w + 1024) (h + 128) < 2^31 - 1.
+    constexpr qint64 kMostBytes = 2'147'483'647;
+    return size.width() > 0 && size.height() > 0
+           && (8 * qint64(size.width()) + 1024) * (qint64(size.height()) + 128) < kMostBytes;
+}
+
 namespace {
 
 ToolCommand scaledBy(const QString &ffmpeg, const QStringList &input, const QString &file, const QString &scale,

@@ -15,6 +15,11 @@
 // its name alone, never as a pattern of numbered files.
 QStringList ffmpegPictureReader(const QByteArray &format);
 
+// Whether ffmpeg takes a picture of `size` at all: its decoders refuse any picture whose
+// rows, at eight bytes a pixel and 128 pixels of margin, would pass 2 GiB (about 268
+// megapixels), and say so only after reading the whole file.
+bool ffmpegReadsPictureOf(QSize size);
+
 // The run that writes the picture `file`, read with the input arguments `input`, reduced
 // to `size` (as stored, not turned) into the new file `out`.
 ToolCommand pictureReduceCommand(const QString &ffmpeg, const QStringList &input, const QString &file,

@@ -10,6 +10,7 @@
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
+#include "preview/tag_listing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,11 +88,11 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     ProcessOptions options;
     options.stdoutFile = out;
     options.keepErrorOutput = false;
-    const ToolRun run = tools.runs.run(tools.exiftool,
-                                       {QStringLiteral("-b"), QStringLiteral("-PreviewImage"),
-                                        QStringLiteral("-JpgFromRaw"), QStringLiteral("-ThumbnailImage"),
-                                        QStringLiteral("-PhotoshopThumbnail"), QStringLiteral("--"), file},
-                                       kPictureToolRunMs, options);
+    QStringList arguments{QStringLiteral("-b")};
+    for (const QString &tag : embeddedPictureTags())
+        arguments << QLatin1Char('-') + tag;
+    arguments << QStringLiteral("--") << file;
+    const ToolRun run = tools.runs.run(tools.exiftool, arguments, kPictureToolRunMs, options);
     PreviewPicture picture;
     if (!run.endedEarly && QFileInfo(out).size() > 0)
         picture = readPicture(out, tools);
@@ -142,11 +143,27 @@ PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
     return picture;
 }
 
-// A file named as a TGA whose header no TGA has, or whose pixels cannot fit into it. No
-// reader is asked: the header's size would be taken for a picture too large to read here.
-bool isDamagedTga(const QString &file)
+// What a file named as a TGA is, judged from its header before any reader is asked: a
+// header no TGA has, or pixels that cannot fit into the file (the header's size would be
+// taken for a picture too large to read here), is damage; a picture beyond what ffmpeg
+// reads is too large to show here at all (Qt's reader reads none of that size whole, nor a
+// packed one of any size, and ffmpeg would refuse it only after reading the whole file).
+// False for any other file, which the readers judge.
+bool judgedTgaByHeader(const QString &file, PreviewPicture &picture)
 {
-    return isNamedTga(file) && tgaLayoutOf(fileHead(file, 18), QFileInfo(file).size()) == TgaLayout::Damaged;
+    if (!isNamedTga(file))
+        return false;
+    const QByteArray head = fileHead(file, 18);
+    if (tgaLayoutOf(head, QFileInfo(file).size()) == TgaLayout::Damaged) {
+        picture.unreadable = true;
+        return true;
+    }
+    const QSize size = tgaSizeOf(head);
+    if (ffmpegReadsPictureOf(size))
+        return false;
+    picture.tooLargeFormat = "tga";
+    picture.size = picture.storedSize = size;
+    return true;
 }
 
 struct RawStage {
@@ -234,6 +251,23 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
 
 } // namespace
 
+const QStringList &embeddedPictureTags()
+{
+    static const QStringList tags = {QStringLiteral("PreviewImage"), QStringLiteral("JpgFromRaw"),
+                                     QStringLiteral("ThumbnailImage"), QStringLiteral("PhotoshopThumbnail")};
+    return tags;
+}
+
+bool asksForEmbeddedPicture(const QStringList &lines, ListingEnd end)
+{
+    if (end != ListingEnd::Whole)
+        return end == ListingEnd::InPart;
+    for (const QString &line : lines)
+        if (embeddedPictureTags().contains(tagRowOfLine(line).tag))
+            return true;
+    return false;
+}
+
 PreviewedFile previewedFileOf(const QString &path)
 {
     PreviewedFile file;
@@ -275,7 +309,7 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         say(result, App::ltPictureReadTooLong());
     else if (setFileNotice(result, file))
         return;
-    else if (tooLarge && tools.ffmpeg.isEmpty())
+    else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
         say(result, App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
         say(result, App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
@@ -326,9 +360,7 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
         extracted = stage.extracted;
         rawToolRefused = stage.refused;
     }
-    if (picture.image.isNull() && !extracted && isDamagedTga(file)) {
-        picture.unreadable = true;
-    } else if (picture.image.isNull() && !extracted) {
+    if (picture.image.isNull() && !extracted && !judgedTgaByHeader(file, picture)) {
         picture = readPicture(file, tools);
         if (!usable(picture.image)) {
             // What the system decoders cannot read: HEIF photos through libheif, the kinds

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // How long each job may hold a preview: a tool stuck on a hung disk, or a picture beyond
@@ -29,6 +30,22 @@ struct ThumbnailTools {
     InteractiveRuns runs;  // every tool runs for the preview window: ended when it closes
     int pictureReadMs = kPictureReadMs; // the time limit of each picture read
 };
+
+// The pictures a file may carry that ExifTool extracts for a preview (a raw or camera
+// file's previews, a Photoshop file's thumbnail), largest first: tag names as ExifTool's
+// short listing names them.
+const QStringList &embeddedPictureTags();
+
+// How the file's tag listing by ExifTool ended: shown whole, shown in part (too large, or
+// rows left out) or not at all, or cut short at its time limit.
+enum class ListingEnd { Whole, InPart, RanOutOfTime };
+
+// Whether ExifTool is asked for the picture the file carries, judged from the same
+// ExifTool's listing of it (`lines`): when a whole listing names one of those pictures, or
+// when the listing may name one unseen. Never after the listing ran out of time: ExifTool
+// reads the whole file again for the picture, so a file that held the preview up to the
+// listing's limit would hold it as long again.
+bool asksForEmbeddedPicture(const QStringList &lines, ListingEnd end);
 
 // The notice a preview window shows in place of a picture that a missing tool would make,
 // or that says why the picture itself is not shown.
@@ -58,11 +75,12 @@ bool setFileNotice(Thumbnail &result, const PreviewedFile &file);
 
 // The notice of a still image for which no source gave a picture, `picture` being what the
 // sources made of it. It names what really stopped the picture: a read that ran out of time,
-// an empty or unreadable file, a picture too large to read here (with ffmpeg missing, or
-// beyond what it reduces), a raw photo with no raw tool, damaged data, a kind only ffmpeg
-// reads here with ffmpeg missing, a file whose content is not the picture its name says, a
-// kind of file that cannot be pictured here, or a raw photo that the raw tool cannot read
-// or takes no thumbnail from. A missing tool is named only for a file that needs it.
+// an empty or unreadable file, a picture too large to read here (with ffmpeg missing, which
+// is named only for a picture it reads, or beyond what it reduces), a raw photo with no raw
+// tool, damaged data, a kind only ffmpeg reads here with ffmpeg missing, a file whose
+// content is not the picture its name says, a kind of file that cannot be pictured here, or
+// a raw photo that the raw tool cannot read or takes no thumbnail from. A missing tool is
+// named only for a file that needs it.
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
                     const PreviewedFile &file);
 

@@ -20,7 +20,9 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,6 +295,94 @@ TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
     EXPECT_EQ(seams::messagesShown().constFirst(), App::ltMsgNamesNotUtf8().arg(1));
     EXPECT_TRUE(seams::messagesShown().constFirst().startsWith(QStringLiteral("1 file(s) left out")));
     ::unlink(name.constData()); // the temporary folder's clean-up cannot name it
+}
+
+// While it lives, files are looked up as an ordinary user looks them up: as root (who
+// enters every folder), with the file-system identity of the user nobody, on this thread.
+class LookedUpAsOrdinaryUser {
+public:
+    LookedUpAsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    }
+    ~LookedUpAsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+    }
+    LookedUpAsOrdinaryUser(const LookedUpAsOrdinaryUser &) = delete;
+    LookedUpAsOrdinaryUser &operator=(const LookedUpAsOrdinaryUser &) = delete;
+};
+
+// Files in folders the user may not enter, links into them, and the folders themselves:
+// each way in leaves them out and names every one of them, whole, with the system's reason,
+// in one message after the intake. A name that leads nowhere is left out as before.
+TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("open")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shut 'a'")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("none")));
+    for (const char *name : {"open/a.jpg", "shut 'a'/b.jpg", "shut 'a'/c.jpg", "none/d.jpg"})
+        ASSERT_TRUE(testsupport::makeJpeg(f(name)));
+    ASSERT_TRUE(QFile::link(f("shut 'a'/b.jpg"), f("link.jpg")));
+    // The user may look into "shut 'a'" but not enter it; "none" not even look into.
+    const auto mode = [](const QString &path, mode_t m) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), m), 0); };
+    mode(dir.path(), 0755);
+    mode(f("shut 'a'"), 0644);
+    mode(f("none"), 0);
+    const auto back = qScopeGuard([&] {
+        mode(f("shut 'a'"), 0755);
+        mode(f("none"), 0755);
+    });
+    const QString denied = qt_error_string(EACCES);
+    const auto message = [&](const QStringList &paths) {
+        QStringList lines;
+        for (const QString &path : paths)
+            lines << denied + ": " + path;
+        return App::ltMsgPathsNotReached().arg(paths.size()).arg(lines.join('\n'));
+    };
+
+    const QStringList files{f("open/a.jpg"), f("shut 'a'/b.jpg"), f("link.jpg"), f("none/d.jpg"), f("missing.jpg")};
+    const QStringList filesLeftOut{f("shut 'a'/b.jpg"), f("link.jpg"), f("none/d.jpg")};
+    const QStringList folders{f("open"), f("shut 'a'"), f("none")};
+    const QStringList foldersLeftOut{f("shut 'a'"), f("none")};
+    const struct {
+        const char *name;
+        std::function<void()> way;
+        QStringList listed;
+        QString message;
+    } cases[] = {
+        {"command line or second start", [&] { app().Event_OpenDocuments(files + folders); },
+         {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut)},
+        {"Add files...", [&] { seams::scriptOpenFiles(files); app()._FileOpenFile_Action(); },
+         {f("open/a.jpg")}, message(filesLeftOut)},
+        {"Add a folder...", [&] { seams::scriptFolder(f("none")); app()._FileOpenFolder_Action(); },
+         {}, message({f("none")})},
+        {"a drop", [&] {
+             QList<QUrl> urls;
+             for (const QString &path : files + folders)
+                 urls << QUrl::fromLocalFile(path);
+             Window1::instance()->Event_DropObject(urls);
+         }, {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut)},
+    };
+    Window1::instance()->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app().theFiles.clear();
+        seams::scriptMessageAnswers({1});
+        {
+            const LookedUpAsOrdinaryUser asUser;
+            c.way();
+        }
+        EXPECT_EQ(app().theFiles, c.listed);
+        for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
+            QTest::qWait(20);
+        EXPECT_EQ(seams::messagesShown(), QStringList{c.message});
+        seams::messagesShown().clear();
+    }
+    EXPECT_TRUE(message({"/p"}).startsWith("1 file(s) or folder(s) left out"));
+    EXPECT_EQ(denied, QStringLiteral("Permission denied"));
 }
 
 TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)

@@ -197,9 +197,13 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
     app().Preferences(QStringLiteral("S"));
     struct {
         bool looked = false, windowShownAndOff = false, quitOn = false, openOff = false, waitCursor = false;
-        bool noticeAbove = false;
+        bool noticeAbove = false, handedInTaken = true;
         QString notice;
+        QStringList listed;
     } seen;
+    // A photo that a second start hands in while start-up waits.
+    const QString photo = dir.file(QStringLiteral("handed in.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(photo));
     const auto watcher = onceExists(dir.file(QStringLiteral("started")), [&] {
         seen.looked = true;
         seen.windowShownAndOff =
@@ -211,6 +215,8 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
             seen.notice = notice->StaticText1()->text();
             seen.noticeAbove = keptAboveMainWindow(notice);
         }
+        seen.handedInTaken = app().Event_OpenDocuments({photo});
+        seen.listed = app().theFiles;
         testsupport::writeFile(dir.file(QStringLiteral("go")), {});
     });
 
@@ -225,6 +231,11 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
     EXPECT_EQ(seen.notice, App::ltMsgExiftoolWait());
     // A click on the greyed window must not cover the only words there are.
     EXPECT_TRUE(seen.noticeAbove);
+    // Files handed in meanwhile are refused, not put into the greyed list; once start-up
+    // has ended they are taken.
+    EXPECT_FALSE(seen.handedInTaken);
+    EXPECT_TRUE(seen.listed.isEmpty());
+    EXPECT_TRUE(app().theFiles.isEmpty());
     // The list came whole, and the window is as it was.
     EXPECT_TRUE(app().exifTags.contains(QStringLiteral("datetimeoriginal")));
     EXPECT_TRUE(Window1::instance()->isEnabled());
@@ -232,6 +243,8 @@ TEST_F(Startup, ASlowExifToolIsWaitedForWithTheWindowAlive)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(!Message::current() || !Message::current()->isVisible());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
+    EXPECT_TRUE(app().Event_OpenDocuments({photo}));
+    EXPECT_EQ(app().theFiles, QStringList{photo});
 }
 
 TEST_F(Startup, QuitWhileWaitingForExifToolEndsStartUpAndExifTool)

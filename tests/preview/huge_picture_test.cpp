@@ -164,6 +164,8 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
     PreviewPicture tooLarge;
     tooLarge.tooLargeFormat = "tiff";
     tooLarge.size = QSize(20000, 30000);
+    PreviewPicture ffmpegReducesIt = tooLarge; // 240 megapixels
+    ffmpegReducesIt.size = QSize(15000, 16000);
     PreviewPicture stopped;
     stopped.stopped = true;
     const PreviewPicture unread;
@@ -178,11 +180,12 @@ TEST(StillNotice, SaysWhyThePictureIsNotShown)
         other{false, {}, NamedKind::Other}, empty{true, {}, NamedKind::Picture},
         deniedPicture{false, denied, NamedKind::Picture}, deniedRaw{false, denied, NamedKind::Raw};
     const QString large = App::ltPictureTooLarge().arg(20000).arg(30000);
-    const QString largeNoFfmpeg = App::ltPictureTooLargeNoFfmpeg().arg(20000).arg(30000);
+    const QString largeNoFfmpeg = App::ltPictureTooLargeNoFfmpeg().arg(15000).arg(16000);
     const QString cannotBeRead = App::ltFileCannotBeRead().arg(denied);
     const struct { const char *name; PreviewPicture picture; PreviewedFile file; bool ffmpeg, rawTool; ToolNotice notice; QString text; } cases[] = {
         {"too large, ffmpeg could not reduce it", tooLarge, picture, true, true, ToolNotice::Picture, large},
-        {"too large, no ffmpeg", tooLarge, picture, false, false, ToolNotice::Picture, largeNoFfmpeg},
+        {"too large, no ffmpeg", ffmpegReducesIt, picture, false, false, ToolNotice::Picture, largeNoFfmpeg},
+        {"beyond what ffmpeg reads, no ffmpeg", tooLarge, picture, false, false, ToolNotice::Picture, large},
         {"stopped", stopped, empty, true, false, ToolNotice::Picture, App::ltPictureReadTooLong()},
         {"empty, no tools", unread, empty, false, false, ToolNotice::Picture, App::ltPictureEmpty()},
         {"empty raw photo, no raw tool", unread, {true, {}, NamedKind::Raw}, true, false, ToolNotice::Picture, App::ltPictureEmpty()},

@@ -181,3 +181,29 @@ bool makeHugePicture(const QString &path, QSize size, QColor colour)
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
     return ffmpeg.waitForFinished(240000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
+
+bool makePackedTga(const QString &path, QSize size, int grey)
+{
+    // Header: no ID, no colour map, image type 11 (run-length packed grey), origin 0 0,
+    // width, height, 8 bits a pixel, rows from the top.
+    QByteArray header(12, '\0');
+    header[2] = 11;
+    putShort(header, quint16(size.width()));
+    putShort(header, quint16(size.height()));
+    header.append(char(8)).append(char(0x20));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size())
+        return false;
+    // Runs of 128 pixels (the count byte 0x80 | 127), written a megabyte at a time.
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const QByteArray run = QByteArray(1, char(0xFF)) + char(grey);
+    const QByteArray block = run.repeated(1 << 19);
+    qint64 runs = pixels / 128;
+    for (; runs >= (1 << 19); runs -= (1 << 19))
+        if (file.write(block) != block.size())
+            return false;
+    QByteArray rest = run.repeated(int(runs));
+    if (pixels % 128)
+        rest.append(char(0x80 | (pixels % 128 - 1))).append(char(grey));
+    return file.write(rest) == rest.size();
+}

@@ -18,3 +18,7 @@ bool makeHugePicture(const QString &path, QSize size, QColor colour);
 // in runs that each stand alone, and the same compressed run is repeated: a picture of
 // 900 megapixels takes a few megabytes and no time to make.
 bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey);
+
+// A run-length packed TGA of `size` in one grey: each run of 128 pixels takes two bytes, so
+// 17000 x 17000 pixels take 4.5 MB, and 65535 x 65535 (the most a TGA holds) 67 MB.
+bool makePackedTga(const QString &path, QSize size, int grey);

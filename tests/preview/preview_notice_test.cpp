@@ -3,6 +3,7 @@
 // this file needs), made with the real tools on files the tests make.
 #include "app/app.h"
 #include "child_preview.h"
+#include "huge_pictures.h"
 #include "mainwindow/window1.h"
 #include "preview/tag_list_model.h"
 #include "preview/win_drawer.h"
@@ -131,7 +132,8 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
                   nef = files.file("camera.nef"), bmp = files.file("poster 4000.bmp"),
                   textTga = files.file("notes.tga"), headerTga = files.file("header only.tga"),
                   hugeTga = files.file("huge header.tga"), noPixelsTga = files.file("no pixels.tga"),
-                  emptyMp4 = files.file("empty.mp4"), emptyMov = files.file("empty 'q'.mov");
+                  emptyMp4 = files.file("empty.mp4"), emptyMov = files.file("empty 'q'.mov"),
+                  packedBeyond = files.file("packed 17000.tga"), packedLargest = files.file("packed 65535.tga");
     ASSERT_TRUE(testsupport::writeFile(empty, ""));
     ASSERT_TRUE(testsupport::writeFile(text, "hello, not a picture\n"));
     ASSERT_TRUE(makePicture(tga, "600x400", {"-rle", "0"}));
@@ -154,6 +156,11 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
     ASSERT_TRUE(testsupport::writeFile(hugeTga, huge + QByteArray(4000, '\x40')));
     ASSERT_TRUE(testsupport::writeFile(noPixelsTga, noPixels + QByteArray(4000, '\x40')));
     ASSERT_TRUE(testsupport::writeFile(emptyMp4, "") && testsupport::writeFile(emptyMov, ""));
+    // Whole packed TGA files beyond what ffmpeg reads, up to the largest a TGA can hold.
+    ASSERT_TRUE(makePackedTga(packedBeyond, QSize(17000, 17000), 0x80));
+    ASSERT_TRUE(makePackedTga(packedLargest, QSize(65535, 65535), 0x80));
+    const QString beyond = App::ltPictureTooLarge().arg(17000).arg(17000),
+                  largest = App::ltPictureTooLarge().arg(65535).arg(65535);
 
     const QString shown; // the picture is shown, no notice
     const QString needsFfmpeg = App::ltPictureNeedsFfmpeg();
@@ -167,6 +174,8 @@ TEST_F(PreviewNotice, EachFileShowsItsPictureOrTheReasonWhyNot)
         {headerTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
         {hugeTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
         {noPixelsTga, App::ltPictureUnreadable(), App::ltPictureUnreadable()},
+        {packedBeyond, beyond, beyond},
+        {packedLargest, largest, largest},
         {emptyMp4, App::ltPictureEmpty(), App::ltPictureEmpty()},
         {emptyMov, App::ltPictureEmpty(), App::ltPictureEmpty()},
         {jp2, shown, needsFfmpeg},

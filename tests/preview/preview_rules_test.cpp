@@ -10,6 +10,7 @@
 #include "preview/raw_tool.h"
 #include "preview/tag_list_model.h"
 #include "preview/tag_listing.h"
+#include "preview/thumbnail_sources.h"
 #include "platform/process_runner.h"
 #include "test_support.h"
 
@@ -461,6 +462,12 @@ TEST(PictureReduceTool, ReadersAndCommand)
     EXPECT_EQ(ffmpegPictureReader("tga"), (QStringList{"-f", "image2pipe", "-c:v", "targa"}));
     EXPECT_EQ(ffmpegPictureReader("svg"), QStringList());
     EXPECT_EQ(ffmpegPictureReader(""), QStringList());
+    // ffmpeg's own size bound, as its decoders check it (tried with ffmpeg on packed TGAs).
+    EXPECT_TRUE(ffmpegReadsPictureOf(QSize(16250, 16250)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(16260, 16260)));
+    EXPECT_TRUE(ffmpegReadsPictureOf(QSize(65535, 2000)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(65535, 65535)));
+    EXPECT_FALSE(ffmpegReadsPictureOf(QSize(0, 400)));
     const ToolCommand reduce = pictureReduceCommand("/usr/bin/ffmpeg", tiff, "/p/scan %03d.tif",
                                                     QSize(1680, 1120), "/t/trv-AB.png");
     EXPECT_EQ(reduce.program, "/usr/bin/ffmpeg");
@@ -569,6 +576,27 @@ TEST(PictureKinds, TgaHeaderTellsTheLayoutOrDamage)
     for (const auto &c : cases) {
         EXPECT_EQ(tgaLayoutOf(c.head, c.size), c.layout) << c.name;
     }
+    EXPECT_EQ(tgaSizeOf(header(10, 65535, 17000, 8)), QSize(65535, 17000));
+    EXPECT_FALSE(tgaSizeOf(header(10, 600, 400, 8).left(17)).isValid());
+}
+
+// ExifTool is asked for a file's own picture only when its listing of the file names one,
+// or may name one unseen; never after the listing ran out of time.
+TEST(EmbeddedPicture, AskedWhenTheListingMayNameOne)
+{
+    const QStringList none{"---- ExifTool ----", "FileName: a.xmp", "PreviewImageLength: 5120"};
+    const QStringList thumbnail = none + QStringList{"---- XMP ----", "ThumbnailImage: (Binary data 5120 bytes, use -b option to extract)"};
+    const QStringList photoshop{"PhotoshopThumbnail: (Binary data 9 bytes, use -b option to extract)"};
+    const struct { const char *name; QStringList lines; ListingEnd end; bool asked; } cases[] = {
+        {"whole, no picture named", none, ListingEnd::Whole, false},
+        {"whole, a thumbnail", thumbnail, ListingEnd::Whole, true},
+        {"whole, a Photoshop thumbnail", photoshop, ListingEnd::Whole, true},
+        {"in part, none seen", none, ListingEnd::InPart, true},
+        {"not listed", {}, ListingEnd::InPart, true},
+        {"ran out of time", thumbnail, ListingEnd::RanOutOfTime, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(asksForEmbeddedPicture(c.lines, c.end), c.asked) << c.name;
 }
 
 // A listing's first lines up to the bound, and how many it leaves out.

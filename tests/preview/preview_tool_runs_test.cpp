@@ -130,6 +130,43 @@ TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
     EXPECT_EQ(d->MetaLines, QStringList{"!~!" + App::ltPreviewNoTags()});
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
     EXPECT_TRUE(d->ImageWell1()->isVisible());
+    EXPECT_FALSE(d->lblpicture()->isVisible()) << "the reading notice stays over the picture";
+}
+
+// A side file whose listing takes ExifTool longer than its limit: while it runs the window
+// says that it is reading the file, and once the listing has run out of time ExifTool is not
+// started again on the file for a picture it carries, which would take as long. Nor is it
+// after a whole listing that names no such picture.
+TEST_F(StuckPreview, ASlowFileSaysItIsReadingAndExifToolRunsOnItOnce)
+{
+    const QString real = QStandardPaths::findExecutable("exiftool");
+    const QString runs = tools.file("runs");
+    app().pathToExiftool = standIn("exiftool", "echo run >> '" + runs + "'\nexec '" + real + "' \"$@\"\n");
+    const QString quick = files.file("quick.xmp");
+    ASSERT_TRUE(testsupport::writeFile(quick, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n"));
+    listAndPreviewFirst({quick});
+    ASSERT_NE(previewOf(quick), nullptr);
+    EXPECT_TRUE(values(previewOf(quick)).contains("quick.xmp"));
+    EXPECT_EQ(testsupport::contentOf(runs), "run\n");
+
+    const QString starts = tools.file("starts");
+    app().pathToExiftool = standIn("exiftool", "echo started >> '" + starts + "'\n" + hang() + "\n");
+    setRunLimitForTesting(app().pathToExiftool, 300);
+    const QString side = files.file("stuck 'large'.xmp");
+    ASSERT_TRUE(testsupport::writeFile(side, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n"));
+    QString reading;
+    whileStuck([&] {
+        if (winDrawer *d = previewOf(side); d && d->lblpicture()->isVisible())
+            reading = d->lblpicture()->text();
+    });
+    listAndPreviewFirst({side});
+    EXPECT_EQ(reading, App::ltPreviewReading());
+    EXPECT_EQ(testsupport::contentOf(starts), "started\n");
+    winDrawer *d = previewOf(side);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(values(d), QStringList{App::ltPreviewNoTags()});
+    EXPECT_TRUE(d->lblpicture()->isVisible());
+    EXPECT_EQ(d->lblpicture()->text(), App::ltPictureKindNotShown());
 }
 
 // ffmpeg past its time limit on a video: the tags are listed, there is no picture and no
