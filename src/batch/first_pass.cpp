@@ -278,8 +278,8 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
 // A file is written whole or not at all: a JPEG file is measured first as its runs will
 // write it (by the quick bound, or on private copies of what its runs make), and one whose
 // metadata would outgrow its segments, or that could not be measured, is left as it is,
-// saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
-// conversion stays only with the write it was made for.
+// saying why; and when it takes two runs, a byte copy puts it back if the second fails or the
+// first, a conversion, lost a value, so a conversion stays only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {

@@ -254,7 +254,7 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
 // The characters the set ExifTool calls `charset` (empty: its default, Latin) gives the bytes
 // 0x80 to 0xFF; a byte it has none for stays that code, as ExifTool leaves it. Empty when the
 // set is not one of those.
-const QString &upperHalfAsRead(const QString &charset)
+QString upperHalfAsRead(const QString &charset)
 {
     static QHash<QString, QString> known;
     if (const auto found = known.constFind(charset); found != known.cend())
@@ -269,7 +269,8 @@ const QString &upperHalfAsRead(const QString &charset)
             if (characters.at(i) == QChar(QChar::ReplacementCharacter))
                 characters[i] = QChar(0x80 + int(i));
     }
-    return *known.insert(charset, characters);
+    known.insert(charset, characters);
+    return characters;
 }
 
 } // namespace
@@ -403,12 +404,12 @@ QString iptcTextTagName(int record, int number) { return textDatasets().value(da
 
 std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset)
 {
-    const QString &upper = upperHalfAsRead(charset);
+    const QString upper = upperHalfAsRead(charset);
     if (upper.isEmpty())
         return std::nullopt;
     QString text;
     for (const char c : withoutTrailingNuls(value))
-        text += uchar(c) < 0x80 ? QChar(c) : upper.at(uchar(c) - 0x80);
+        text += uchar(c) < 0x80 ? QLatin1Char(c) : upper.at(uchar(c) - 0x80);
     return text;
 }
 
@@ -425,8 +426,6 @@ QString iptcRefusalText(IptcRefusal refusal)
         return App::ltErrorIptcCopies();
     case IptcRefusal::CopiesToConvert:
         return App::ltErrorIptcCopiesToConvert();
-    case IptcRefusal::ConversionLosesValues:
-        return App::ltErrorIptcConversionLoses();
     case IptcRefusal::None:
         break;
     }

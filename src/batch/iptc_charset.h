@@ -80,7 +80,6 @@ enum class IptcRefusal {
     MixedTag,         // an undeclared tag holding values both in UTF-8 and not
     Copies,           // several copies in encodings that need different steps, none of them a conversion
     CopiesToConvert,  // several copies, one that must be converted
-    ConversionLosesValues,  // once converted, a value of the block no longer reads as before
 };
 struct IptcPlan {
     IptcStep step = IptcStep::AsItIs;
