@@ -85,12 +85,13 @@ TEST_F(BatchTest, ABlockEncodedAnewKeepsEveryValueAndEachTagInOneEncoding)
     } cases[] = {
         // A city stored twice: converting keeps one.
         {"city twice in Latin-1, text beyond it", photoshopSegment(iptcResource(cityTwice)), beyondLatin1, {}},
-        {"the same in a shape ExifTool reads", twoDirectories(cityTwice), beyondLatin1, {}},
+        {"city twice, in a shape ExifTool reads", twoDirectories(cityTwice), beyondLatin1, {}},
         // Keywords take any number of values: all are converted.
         {"keywords twice in Latin-1, text beyond it",
          photoshopSegment(iptcResource(dataset(2, kKeywords, köln) + dataset(2, kKeywords, düren))), beyondLatin1,
          {{{kKeywords, {"Düren", "Köln", łódź}}}, kUtf8Mark}},
-        {"the same in a shape ExifTool reads",
+        // ExifTool writes the converted block into both directories: each keeps every value.
+        {"keywords twice, in a shape ExifTool reads",
          twoDirectories(dataset(2, kKeywords, köln) + dataset(2, kKeywords, düren)), beyondLatin1,
          {{{kKeywords, {"Düren", "Köln", łódź}}}, kUtf8Mark}},
         // No conversion: both cities stay.
