@@ -7,6 +7,7 @@
 #include "batch/file_args.h"
 #include "batch/in_place_run.h"
 #include "batch/iptc_charset.h"
+#include "batch/iptc_conversion_check.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeDatabase>
+#include <algorithm>
 
 namespace {
 
@@ -124,9 +126,11 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why);
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
 // join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
 // relabels text. No runs when the text cannot go into each IPTC block in one encoding, or the
-// IPTC it goes into is damaged: the file is left as it is, saying why.
+// IPTC it goes into is damaged: the file is left as it is, saying why. `converting` gets the
+// block a conversion run rewrites, where it was read.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
-                            ExifToolSession &exiftool, const BatchServices &services)
+                            ExifToolSession &exiftool, const BatchServices &services,
+                            std::optional<IptcConversion> &converting)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
     if (need == IptcTextNeed::None)
@@ -147,6 +151,8 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         refuse(s, services, iptcRefusalText(plan.refusal));
         return {};
     case IptcStep::Convert:
+        if (blocks)
+            converting = IptcConversion{blocks->value(0), plan.charset, plan.tags};
         break;
     }
     QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments(plan.charset, plan.tags);
@@ -201,14 +207,32 @@ QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, const QS
     return begins ? backupInTheWayText(path) : App::ltErrorChangedBeforeRun();
 }
 
+// Why a conversion run that went well is not kept: in a block it left (where ExifTool wrote
+// into more than one), a value of the block it rewrote no longer reads as before, or the
+// blocks could not be read again; the file is put back, or the user told where its old
+// content stays. Empty when it is kept.
+QString whyConversionNotKept(const BatchState &s, const QString &path, const IptcConversion &conversion,
+                             FileSnapshot &original, ExifToolSession &exiftool)
+{
+    const std::optional<QList<QByteArray>> after = iptcBlocksOf(s, path, &exiftool);
+    if (after && !after->isEmpty()
+        && std::all_of(after->begin(), after->end(),
+                       [&](const QByteArray &block) { return conversionKeptEveryValue(conversion, block); }))
+        return {};
+    const QString notPutBack = putBack(original);
+    return App::ltErrorIptcConversionLoses() + (notPutBack.isEmpty() ? QString() : QLatin1Char('\n') + notPutBack);
+}
+
 // Runs the file's runs in turn, logged and notified; the first that fails ends them, and when
 // an earlier one has changed the file, `original` puts it back, only into the file its chain
 // of runs reached; otherwise the user is told where that copy of the file's old content
 // stays. A run that the chain does not allow is not begun. A file written in place is refused
 // first when its disk has not the room that takes, and a run after which another file stands
-// under its name is reported.
+// under its name is reported. A conversion (the first of two runs, `conversion` not null) that
+// lost a value ends them too, the file put back.
 void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
-               FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services)
+               FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services,
+               const IptcConversion *conversion)
 {
     if (rewritesInPlace(runs.first())) {
         const qint64 needed = roomToRewriteInPlace(QFileInfo(path).size(), runs);
@@ -259,21 +283,29 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         log.writeTail(outcome);
         if (outcome.exitCode != 0)
             return;
+        if (const QString why = conversion && original && !last
+                ? whyConversionNotKept(s, path, *conversion, *original, exiftool)
+                : QString();
+            !why.isEmpty()) {
+            refuseRun(job, s, log, runs[i + 1], services, why);
+            return;
+        }
     }
 }
 
 // A file is written whole or not at all: a JPEG file is measured first as its runs will
 // write it (by the quick bound, or on private copies of what its runs make), and one whose
 // metadata would outgrow its segments, or that could not be measured, is left as it is,
-// saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
-// conversion stays only with the write it was made for.
+// saying why; and when it takes two runs, a byte copy puts it back if the second fails or the
+// first, a conversion, lost a value, so a conversion stays only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
-    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services);
+    std::optional<IptcConversion> conversion;
+    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services, conversion);
     if (runs.isEmpty())
         return;
     const JpegRunsVerdict verdict
@@ -292,7 +324,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
             return;
         }
     }
-    writeRuns(job, s, path, runs, original.get(), log, exiftool, services);
+    writeRuns(job, s, path, runs, original.get(), log, exiftool, services, conversion ? &*conversion : nullptr);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Pass 1 of a batch: every listed file in turn gets its row shown, its media type and date
 // source, its own arguments and its tag run, logged and notified. A file whose IPTC text must
-// first be converted to UTF-8 gets that conversion as a run of its own, kept only when its
-// tag run succeeds.
+// first be converted to UTF-8 gets that conversion as a run of its own, kept only when it
+// kept every value reading as before and its tag run succeeds.
 
 #include "batch/batch_job.h"
 #include "batch/batch_services.h"

@@ -237,11 +237,9 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
             return {true, false, {}};
         return {false, false, QString()};
     case IptcText::Mixed:
-        // Latin-1 text joins the Latin-1 values, as it always did. For other text, each tag's
-        // values are converted from Latin-1 or kept as UTF-8, as their bytes say: ExifTool reads
-        // all values of a tag in one encoding, so a tag that holds both cannot be.
-        if (need == IptcTextNeed::Latin1)
-            return {true, false, {}};
+        // Any text beyond ASCII: Latin-1 text would join UTF-8 values in a tag that holds them.
+        // Each tag's values are converted from Latin-1 or kept as UTF-8, as their bytes say:
+        // ExifTool reads all values of a tag in one encoding, so a tag that holds both cannot be.
         if (block.tagOfBothKinds)
             return {false, false, {}, {}, IptcRefusal::MixedTag};
         return {false, false, QString(), block.latin1Tags};
@@ -251,6 +249,28 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
     if (block.charset.isEmpty())
         return {false, false, {}, {}, IptcRefusal::Charset};
     return {false, false, block.charset};
+}
+
+// The characters the set ExifTool calls `charset` (empty: its default, Latin) gives the bytes
+// 0x80 to 0xFF; a byte it has none for stays that code, as ExifTool leaves it. Empty when the
+// set is not one of those.
+QString upperHalfAsRead(const QString &charset)
+{
+    static QHash<QString, QString> known;
+    if (const auto found = known.constFind(charset); found != known.cend())
+        return *found;
+    QString characters;
+    const auto set = std::find_if(std::begin(kDeclaredSets), std::end(kDeclaredSets), [&](const DeclaredSet &s) {
+        return charset == QLatin1String(s.exiftoolName);
+    });
+    if (charset.isEmpty() || set != std::end(kDeclaredSets)) {
+        characters = upperHalf(set == std::end(kDeclaredSets) ? "windows-1252" : set->codePage);
+        for (qsizetype i = 0; i < characters.size(); ++i)
+            if (characters.at(i) == QChar(QChar::ReplacementCharacter))
+                characters[i] = QChar(0x80 + int(i));
+    }
+    known.insert(charset, characters);
+    return characters;
 }
 
 } // namespace
@@ -378,6 +398,19 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
     if (!asItIs && !declare)
         return {IptcStep::LeaveUntouched, {}, IptcRefusal::Copies};
     return {asItIs ? IptcStep::AsItIs : IptcStep::Declare, {}, IptcRefusal::None};
+}
+
+QString iptcTextTagName(int record, int number) { return textDatasets().value(datasetKey(record, number)); }
+
+std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset)
+{
+    const QString upper = upperHalfAsRead(charset);
+    if (upper.isEmpty())
+        return std::nullopt;
+    QString text;
+    for (const char c : withoutTrailingNuls(value))
+        text += uchar(c) < 0x80 ? QLatin1Char(c) : upper.at(uchar(c) - 0x80);
+    return text;
 }
 
 QString iptcRefusalText(IptcRefusal refusal)

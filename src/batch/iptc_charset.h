@@ -91,6 +91,13 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
 // The words the file's notification gives for a plan that leaves it untouched.
 QString iptcRefusalText(IptcRefusal refusal);
 
+// ExifTool's name of an IPTC dataset that holds text; empty for any other (binary data,
+// numbers, digits, datasets it does not know).
+QString iptcTextTagName(int record, int number);
+// A text value as ExifTool reads it in `charset` (its name of the set, empty for its default,
+// Latin), without the NUL bytes that end it; none for a set not known here.
+std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset);
+
 // Where the file's own bytes are not read here (files other than JPEG, and JPEG shapes not
 // followed here), ExifTool gives each IPTC block it reads as stored, base64-encoded, so that
 // it reaches us unchanged through a session that reads its output as UTF-8; `leadingOptions`

@@ -87,12 +87,12 @@ TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
         {"undeclared UTF-8", {kraków + dataset(2, 25, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0")}, Declare,
          Declare},
         {"undeclared UTF-8 beyond the BMP", {city("\xf0\x9f\x98\x80")}, Declare, Declare},
-        // Undeclared values of both kinds take Latin-1 text as Latin-1 values do; for other
-        // text each tag is converted or kept by its own bytes, unless one holds both.
-        {"UTF-8 and Latin-1", {kraków + dataset(2, 25, "Stra\xdf" "e") + dataset(2, 80, "M\xfcller")}, AsItIs, Convert,
+        // Undeclared values of both kinds: for any text beyond ASCII, each tag is converted or
+        // kept by its own bytes, unless one holds both.
+        {"UTF-8 and Latin-1", {kraków + dataset(2, 25, "Stra\xdf" "e") + dataset(2, 80, "M\xfcller")}, Convert, Convert,
          {}, {"Keywords", "By-line"}},
-        {"UTF-8 and Latin-1 in one tag", {dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")}, AsItIs,
-         {LeaveUntouched, MixedTag}},
+        {"UTF-8 and Latin-1 in one tag", {dataset(2, 25, "Krak\xc3\xb3w") + dataset(2, 25, "Stra\xdf" "e")},
+         {LeaveUntouched, MixedTag}, {LeaveUntouched, MixedTag}},
         // Byte runs that only look like UTF-8.
         {"overlong", {city("\xc0\xaf")}, AsItIs, Convert},
         {"surrogate", {city("\xed\xa0\x80")}, AsItIs, Convert},

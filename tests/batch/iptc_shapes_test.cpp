@@ -324,15 +324,15 @@ TEST_F(IptcShapeBatchTest, AnUndeclaredBlockOfUtf8AndLatin1KeepsEachValueReading
     EXPECT_EQ(headline(1), refusal(App::ltErrorIptcMixedTag()));
     EXPECT_EQ(testsupport::contentOf(paths[2]), bothKinds);
 
-    // Latin-1 text goes in as it always did: byte for byte what ExifTool makes of it alone.
-    const QString copy = dir.file(QStringLiteral("copy.jpg"));
-    ASSERT_TRUE(QFile::copy(paths[1], copy));
+    // Latin-1 text as well: in Latin-1 it would join the UTF-8 values.
+    recorder = {};
     app().theFiles = {paths[1]};
     job = {};
     job.overwrite = true;
     job.artist = QStringLiteral("Zoë");
     run(job);
-    testsupport::exiftool({"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original_in_place", "-artist=Zoë",
-                           "-author=Zoë", "-creator=Zoë", "-by-line=Zoë", "-ownername=Zoë", "--", copy});
-    EXPECT_EQ(testsupport::contentOf(paths[1]), testsupport::contentOf(copy));
+    EXPECT_EQ(headline(0), App::ltProcessed());
+    EXPECT_EQ(iptcText(paths[1]), "[IPTC]          City                            : Kraków\n"
+                                  "[IPTC]          By-line                         : Zoë\n"
+                                  "[IPTC]          CodedCharacterSet               : UTF8");
 }
