@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -278,8 +279,16 @@ QString lackOfRoom(const QString &folder, qint64 bytes)
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return qt_error_string(errno);
-    const int error = bytes > 0 ? ::posix_fallocate(fd, 0, bytes) : 0;
+    // Only where the file system reserves room itself, at once: the C library would otherwise
+    // write into each block in turn, which on such a disk (ext2, say) takes seconds for each
+    // gigabyte while the window waits. There the free room is asked instead.
+    int error = bytes > 0 && ::fallocate(fd, 0, 0, off_t(bytes)) != 0 ? errno : 0;
     ::close(fd);
     ::unlink(probe.constData());
+    if (error == EOPNOTSUPP || error == ENOSYS) {
+        struct statvfs fs {};
+        error = ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0
+                && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes ? ENOSPC : 0;
+    }
     return error == 0 ? QString() : qt_error_string(error);
 }

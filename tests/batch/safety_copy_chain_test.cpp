@@ -8,10 +8,12 @@
 
 #include "batch/batch_log.h"
 #include "batch/run_chain.h"
+#include "mainwindow/temp_cleanup.h"
 #include "platform/private_temp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <unistd.h>
 
 namespace {
@@ -46,11 +48,46 @@ sub answer {
     return writeExifToolProxy(folder + QStringLiteral("/exiftool-other-file"), answer);
 }
 
-// A photo with Latin-1 IPTC text, so that text beyond Latin-1 converts it first, and a
-// description that tells it apart.
-QString latin1Photo(const QString &path, const QString &description)
+// How another program puts something else under the file's name right after its conversion.
+enum class PutAfter {
+    RenameOver, // renames another photo over it
+    SymLink,    // makes the name a link to another photo
+    HardLink,   // makes the name another name of another photo
+    Folder,     // puts a folder there
+};
+
+// Stands in for ExifTool as otherFileProxy() does, but puts `put` under the name of `target`
+// right after its conversion has run as ExifTool runs it.
+QString afterConversionProxy(const QString &folder, const QString &target, const QString &other, PutAfter put)
 {
-    EXPECT_TRUE(testsupport::makeJpeg(path));
+    static const char *const puts[] = {"rename", "symlink", "link", "folder"};
+    QByteArray answer = R"(
+my ($target, $other, $put) = ('@TARGET@', '@OTHER@', '@PUT@');
+sub answer {
+    return () if $_[-1] ne $target || grep { $_ eq '-o' } @_;
+    return ("Error: Error writing output file - $target\n", 1) unless grep { $_ eq '-tagsFromFile' } @_;
+    my @converted = run_real(@_);
+    if ($put eq 'rename') { rename($other, $target) or die; }
+    else {
+        unlink($target) or die;
+        if ($put eq 'symlink') { symlink($other, $target) or die; }
+        elsif ($put eq 'link') { link($other, $target) or die; }
+        else { mkdir($target) or die; }
+    }
+    return @converted;
+}
+)";
+    answer.replace("@TARGET@", perlQuoted(target))
+        .replace("@OTHER@", perlQuoted(other))
+        .replace("@PUT@", puts[int(put)]);
+    return writeExifToolProxy(folder + QStringLiteral("/exiftool-after-conversion"), answer);
+}
+
+// A photo with Latin-1 IPTC text, so that text beyond Latin-1 converts it first, and a
+// description that tells it apart; its size tells its picture apart.
+QString latin1Photo(const QString &path, const QString &description, int width = 32)
+{
+    EXPECT_TRUE(testsupport::makeJpeg(path, width));
     testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Köln", "-ImageDescription=" + description, "--", path});
     return path;
 }
@@ -106,11 +143,74 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
             EXPECT_EQ(tag(other, "ImageDescription"), "other photo");
         }
 
+        // ExifTool wrote into the file that stood under the name as it began: the user is told.
         QList<QStringList> expected;
         if (c.overwrite)
-            expected << QStringList{errorNote(App::ltErrorNotInPlace()), "1 of 1: photo 'ö' $(x).jpg"};
+            expected << QStringList{errorNote(App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite()),
+                                    "1 of 1: photo 'ö' $(x).jpg"};
         const QString keptStart = errorNote(App::ltErrorCopyKeptOtherFile().section(QStringLiteral("%1"), 0, 0));
         ASSERT_EQ(recorder.notes.size(), expected.size() + 2);
+        EXPECT_EQ(recorder.notes.mid(0, expected.size()), expected);
+        const QStringList keptNote = recorder.notes[expected.size()];
+        ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
+        EXPECT_EQ(keptNote.value(1), "1 of 1: photo 'ö' $(x).jpg");
+        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone());
+        // The first photo's content is kept, named after it.
+        const QString kept = keptNote.value(0).mid(keptStart.size());
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
+        EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo 'ö' $(x).jpg")) << kept.toStdString();
+        EXPECT_EQ(testsupport::contentOf(kept), before);
+        QFile::remove(kept);
+    }
+}
+
+// Right after the conversion another program puts something else under the name. Without
+// "overwrite" that stands where ExifTool's new file stood, beside "<name>_original" as that
+// would: only the picture data tells them apart. The tag run never begins on it, and the
+// first photo's earlier content neither goes over it nor through a link into another file.
+TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversionIsNeverWritten)
+{
+    struct Case {
+        const char *name;
+        PutAfter put;
+        bool overwrite;
+    } cases[] = {
+        {"another photo renamed over it, without overwrite", PutAfter::RenameOver, false},
+        {"another photo renamed over it, in place", PutAfter::RenameOver, true},
+        {"a link to another photo, without overwrite", PutAfter::SymLink, false},
+        {"a link to another photo, in place", PutAfter::SymLink, true},
+        {"another name of another photo, without overwrite", PutAfter::HardLink, false},
+        {"another name of another photo, in place", PutAfter::HardLink, true},
+        {"a folder, without overwrite", PutAfter::Folder, false},
+        {"a folder, in place", PutAfter::Folder, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = {};
+        const testsupport::TempDir folder;
+        const QString path = latin1Photo(folder.file(QStringLiteral("photo 'ö' $(x).jpg")), "first photo");
+        const QString other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo", 40);
+        const QByteArray before = testsupport::contentOf(path);
+        const QByteArray otherBefore = testsupport::contentOf(other);
+        app().pathToExiftool = afterConversionProxy(folder.path(), path, other, c.put);
+        app().theFiles = {path};
+        BatchJob job = convertingJob(c.overwrite);
+        run(job);
+
+        // The other photo keeps its content, through its own name (which a rename took).
+        const QString otherNow = c.put == PutAfter::RenameOver ? path : other;
+        if (c.put == PutAfter::Folder)
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        else
+            EXPECT_EQ(testsupport::contentOf(otherNow), otherBefore);
+
+        QList<QStringList> expected;
+        if (c.overwrite)
+            expected << QStringList{errorNote(App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite()),
+                                    "1 of 1: photo 'ö' $(x).jpg"};
+        const QString keptStart = errorNote(App::ltErrorCopyKeptOtherFile().section(QStringLiteral("%1"), 0, 0));
+        ASSERT_EQ(recorder.notes.size(), expected.size() + 2)
+            << recorder.notes.value(expected.size()).value(0).toStdString();
         EXPECT_EQ(recorder.notes.mid(0, expected.size()), expected);
         const QStringList keptNote = recorder.notes[expected.size()];
         ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
@@ -157,8 +257,77 @@ TEST_F(SafetyCopyChainTest, WithoutOverwriteAnEarlierBackupBesideTheFileLeavesIt
     EXPECT_EQ(testsupport::contentOf(backup), "an earlier batch's backup");
 }
 
-// The chain goes on only to the file the run began on, or to ExifTool's own new file with the
-// old one under a backup name that was free.
+// A program killed between the conversion and the tag run (or ended at logout) leaves the file
+// converted, and its earlier content under the name it is kept by, which no start-up's
+// clean-up removes.
+TEST_F(SafetyCopyChainTest, AProgramKilledBetweenTheRunsLeavesTheEarlierContentKept)
+{
+    static const char *const kChild = "TRV_CHAIN_KILLED_BETWEEN_RUNS";
+    static const char *const kTempBase = "TRV_CHAIN_TEMP_BASE";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        const QString path = qEnvironmentVariable(kChild);
+        // The private temporary folder of the test that started this one, not this one's own.
+        testsupport::EnvironmentScope sharedTemp("TMPDIR", qgetenv(kTempBase));
+        // The tag run's ExifTool kills this program, as logout would end it.
+        app().pathToExiftool = writeExifToolProxy(QFileInfo(path).path() + QStringLiteral("/exiftool-killing"), R"(
+sub answer {
+    return () if grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @_;
+    kill 'KILL', getppid();
+    return ('', 1);
+}
+)");
+        app().theFiles = {path};
+        BatchJob job = convertingJob(true);
+        run(job);
+        return;
+    }
+    const QString path = latin1Photo(dir.file(QStringLiteral("photo 'ö'.jpg")), "first photo");
+    const QByteArray before = testsupport::contentOf(path);
+    const testsupport::EnvironmentScope tempBaseForChild(kTempBase, tempBase.path().toUtf8());
+    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    EXPECT_NE(testsupport::contentOf(path), before); // converted
+    EXPECT_EQ(tag(path, "Artist"), "");
+
+    const QString folder = privateTempFolderNow();
+    removeLeftoverTempFiles(folder);
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("kept-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << testsupport::filesUnder(folder).join(' ').toStdString();
+    EXPECT_TRUE(kept[0].endsWith("-photo 'ö'.jpg")) << kept[0].toStdString();
+    EXPECT_EQ(testsupport::contentOf(folder + kept[0]), before);
+}
+
+// Without "overwrite" only a JPEG file's picture data tells ExifTool's new file from one another
+// program put under the name: a file of another kind that takes two runs is not begun then.
+TEST_F(SafetyCopyChainTest, WithoutOverwriteAFileWhosePictureCannotBeComparedIsLeftAsItWas)
+{
+    const QString path = dir.file(QStringLiteral("scan 'ö'.tif"));
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path, "TIFF"));
+    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Köln", "--", path});
+    const QByteArray before = testsupport::contentOf(path);
+    app().theFiles = {path};
+    BatchJob job = convertingJob(false);
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + "_original"));
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_EQ(recorder.notes[0], QStringList({errorNote(App::ltErrorNewFileUntold()), "1 of 1: scan 'ö'.tif"}));
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    EXPECT_TRUE(QDir(privateTempFolderNow()).entryList(QDir::Files).isEmpty());
+
+    // With "overwrite" it is written.
+    recorder = {};
+    app().theFiles = {path};
+    BatchJob inPlace = convertingJob(true);
+    run(inPlace);
+    EXPECT_EQ(tag(path, "Artist"), "Łukasz Żak");
+    EXPECT_EQ(tag(path, "City"), "Köln");
+}
+
+// The chain goes on only to the file the run began on, or to ExifTool's own new file (no link,
+// one name, the same picture) with the old one under a backup name that was free.
 TEST(RunChain, FollowsTheSameFileOrExifToolsOwnNewFileOnly)
 {
     const auto file = [](ino_t inode, off_t size, nlink_t names = 1) {
@@ -186,16 +355,19 @@ TEST(RunChain, FollowsTheSameFileOrExifToolsOwnNewFileOnly)
         {"without overwrite, not written", {false, began, began, began, true, std::nullopt}, began},
         {"without overwrite, the same file changed", {false, began, rewritten, rewritten, true, std::nullopt}, std::nullopt},
         {"without overwrite, the old file moved to the free backup name",
-         {false, began, renamedBackup, newFile, true, renamedBackup}, newFile},
-        {"without overwrite, the backup name taken before", {false, began, renamedBackup, newFile, false, renamedBackup},
+         {false, began, renamedBackup, newFile, true, renamedBackup, true}, newFile},
+        {"without overwrite, a new file with another picture (or a link)",
+         {false, began, renamedBackup, newFile, true, renamedBackup, false}, std::nullopt},
+        {"without overwrite, the backup name taken before",
+         {false, began, renamedBackup, newFile, false, renamedBackup, true}, std::nullopt},
+        {"without overwrite, another file under the backup name",
+         {false, began, file(10, 100, 0), newFile, true, file(30, 100), true}, std::nullopt},
+        {"without overwrite, the old file changed", {false, began, rewritten, newFile, true, rewritten, true},
          std::nullopt},
-        {"without overwrite, another file under the backup name", {false, began, file(10, 100, 0), newFile, true, file(30, 100)},
-         std::nullopt},
-        {"without overwrite, the old file changed", {false, began, rewritten, newFile, true, rewritten}, std::nullopt},
         {"without overwrite, a file with other names under the name",
-         {false, began, renamedBackup, linkedOther, true, renamedBackup}, std::nullopt},
-        {"without overwrite, no file at the name", {false, began, renamedBackup, std::nullopt, true, renamedBackup},
-         std::nullopt},
+         {false, began, renamedBackup, linkedOther, true, renamedBackup, true}, std::nullopt},
+        {"without overwrite, no file at the name",
+         {false, began, renamedBackup, std::nullopt, true, renamedBackup, true}, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
