@@ -67,8 +67,9 @@ bool sameJpegPictureData(int first, int second)
     const std::unique_ptr<char[]> b(new char[kChunk]);
     for (qint64 done = 0; done < length;) {
         const qint64 size = qMin(kChunk, length - done);
-        if (!readWhole(first, a.get(), size, *firstStart + done) || !readWhole(second, b.get(), size, *secondStart + done)
-            || std::memcmp(a.get(), b.get(), size_t(size)) != 0)
+        const bool read = readWhole(first, a.get(), size, *firstStart + done)
+            && readWhole(second, b.get(), size, *secondStart + done);
+        if (!read || std::memcmp(a.get(), b.get(), size_t(size)) != 0)
             return false;
         done += size;
     }

@@ -117,10 +117,14 @@ TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialOrSafetyCopiesLeavesTheFileAsItWasAn
         ASSERT_GT(QFileInfo(large).size(), 100000);
         const QByteArray largeBefore = testsupport::contentOf(large);
         run(job);
-        EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": " + App::ltErrorSafetyCopyNoRoom().arg(folder, qt_error_string(ENOSPC)),
+        // The safety copy goes into the private folder itself, where it is kept should it be needed.
+        const QString privateFolder = privateTempFolderNow();
+        EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": "
+                                               + App::ltErrorSafetyCopyNoRoom().arg(privateFolder, qt_error_string(ENOSPC)),
                                            "1 of 1: Köln large.jpg"}));
         EXPECT_EQ(testsupport::contentOf(large), largeBefore);
-        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
+        EXPECT_TRUE(testsupport::filesUnder(privateFolder).isEmpty())
+            << testsupport::filesUnder(privateFolder).join(", ").toStdString();
     }
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }

@@ -20,67 +20,45 @@ namespace {
 
 QString errorNote(const QString &text) { return App::ltError() + QStringLiteral(": ") + text; }
 
-// How another program puts another photo under the file's name.
+// How another program puts something else under the file's name, and when.
 enum class PutOther {
-    RenameOver, // renames the other photo over it
-    HardLink,   // makes the name a hard link to the other photo
-};
-
-// Stands in for ExifTool in a kept-open session: just before the conversion of `target` (the
-// run that copies its IPTC with -tagsFromFile), another program puts `other` under its name;
-// the conversion then runs as ExifTool runs it, and the tag run of `target` fails. Trial
-// copies (-o) pass on.
-QString otherFileProxy(const QString &folder, const QString &target, const QString &other, PutOther put)
-{
-    QByteArray answer = R"(
-my ($target, $other, $put) = ('@TARGET@', '@OTHER@', '@PUT@');
-sub answer {
-    return () if $_[-1] ne $target || grep { $_ eq '-o' } @_;
-    return ("Error: Error writing output file - $target\n", 1) unless grep { $_ eq '-tagsFromFile' } @_;
-    if ($put eq 'rename') { rename($other, $target) or die; }
-    else { unlink($target) or die; link($other, $target) or die; }
-    return ();
-}
-)";
-    answer.replace("@TARGET@", perlQuoted(target))
-        .replace("@OTHER@", perlQuoted(other))
-        .replace("@PUT@", put == PutOther::RenameOver ? "rename" : "link");
-    return writeExifToolProxy(folder + QStringLiteral("/exiftool-other-file"), answer);
-}
-
-// How another program puts something else under the file's name right after its conversion.
-enum class PutAfter {
     RenameOver, // renames another photo over it
     SymLink,    // makes the name a link to another photo
     HardLink,   // makes the name another name of another photo
     Folder,     // puts a folder there
 };
+enum class When { BeforeConversion, AfterConversion };
 
-// Stands in for ExifTool as otherFileProxy() does, but puts `put` under the name of `target`
-// right after its conversion has run as ExifTool runs it.
-QString afterConversionProxy(const QString &folder, const QString &target, const QString &other, PutAfter put)
+// Stands in for ExifTool in a kept-open session: just before or right after the conversion of
+// `target` (the run that copies its IPTC with -tagsFromFile), which runs as ExifTool runs it,
+// another program puts `other` (or a folder) under its name; the tag run of `target` fails.
+// Trial copies (-o) pass on.
+QString otherFileProxy(const QString &folder, const QString &target, const QString &other, PutOther put, When when)
 {
     static const char *const puts[] = {"rename", "symlink", "link", "folder"};
     QByteArray answer = R"(
-my ($target, $other, $put) = ('@TARGET@', '@OTHER@', '@PUT@');
+my ($target, $other, $put, $when) = ('@TARGET@', '@OTHER@', '@PUT@', '@WHEN@');
+sub put_other {
+    if ($put eq 'rename') { rename($other, $target) or die; return; }
+    unlink($target) or die;
+    if ($put eq 'symlink') { symlink($other, $target) or die; }
+    elsif ($put eq 'link') { link($other, $target) or die; }
+    else { mkdir($target) or die; }
+}
 sub answer {
     return () if $_[-1] ne $target || grep { $_ eq '-o' } @_;
     return ("Error: Error writing output file - $target\n", 1) unless grep { $_ eq '-tagsFromFile' } @_;
+    if ($when eq 'before') { put_other(); return (); }
     my @converted = run_real(@_);
-    if ($put eq 'rename') { rename($other, $target) or die; }
-    else {
-        unlink($target) or die;
-        if ($put eq 'symlink') { symlink($other, $target) or die; }
-        elsif ($put eq 'link') { link($other, $target) or die; }
-        else { mkdir($target) or die; }
-    }
+    put_other();
     return @converted;
 }
 )";
     answer.replace("@TARGET@", perlQuoted(target))
         .replace("@OTHER@", perlQuoted(other))
-        .replace("@PUT@", puts[int(put)]);
-    return writeExifToolProxy(folder + QStringLiteral("/exiftool-after-conversion"), answer);
+        .replace("@PUT@", puts[int(put)])
+        .replace("@WHEN@", when == When::BeforeConversion ? "before" : "after");
+    return writeExifToolProxy(folder + QStringLiteral("/exiftool-other-file"), answer);
 }
 
 // A photo with Latin-1 IPTC text, so that text beyond Latin-1 converts it first, and a
@@ -106,6 +84,31 @@ protected:
         job.artist = QStringLiteral("Łukasz Żak");
         return job;
     }
+
+    // The notes of a file of "photo 'ö' $(x).jpg" whose chain another file under its name ended:
+    // with "overwrite", that ExifTool's write may have gone into that file; then that the first
+    // photo's content (`before`) was not put back but kept, named after it; none processed.
+    void expectCopyKeptBesideAnotherFile(bool overwrite, const QByteArray &before)
+    {
+        const QString row = QStringLiteral("1 of 1: photo 'ö' $(x).jpg");
+        QList<QStringList> expected;
+        if (overwrite)
+            expected << QStringList{
+                errorNote(App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite()), row};
+        const QString keptStart = errorNote(App::ltErrorCopyKeptOtherFile().section(QStringLiteral("%1"), 0, 0));
+        ASSERT_EQ(recorder.notes.size(), expected.size() + 2)
+            << recorder.notes.value(expected.size()).value(0).toStdString();
+        EXPECT_EQ(recorder.notes.mid(0, expected.size()), expected);
+        const QStringList keptNote = recorder.notes[expected.size()];
+        ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
+        EXPECT_EQ(keptNote.value(1), row);
+        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone());
+        const QString kept = keptNote.value(0).mid(keptStart.size());
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
+        EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo 'ö' $(x).jpg")) << kept.toStdString();
+        EXPECT_EQ(testsupport::contentOf(kept), before);
+        QFile::remove(kept);
+    }
 };
 
 } // namespace
@@ -129,7 +132,7 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
         const QString path = latin1Photo(folder.file(QStringLiteral("photo 'ö' $(x).jpg")), "first photo");
         const QString other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo");
         const QByteArray before = testsupport::contentOf(path);
-        app().pathToExiftool = otherFileProxy(folder.path(), path, other, c.put);
+        app().pathToExiftool = otherFileProxy(folder.path(), path, other, c.put, When::BeforeConversion);
         app().theFiles = {path};
         BatchJob job = convertingJob(c.overwrite);
         run(job);
@@ -144,23 +147,7 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
         }
 
         // ExifTool wrote into the file that stood under the name as it began: the user is told.
-        QList<QStringList> expected;
-        if (c.overwrite)
-            expected << QStringList{errorNote(App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite()),
-                                    "1 of 1: photo 'ö' $(x).jpg"};
-        const QString keptStart = errorNote(App::ltErrorCopyKeptOtherFile().section(QStringLiteral("%1"), 0, 0));
-        ASSERT_EQ(recorder.notes.size(), expected.size() + 2);
-        EXPECT_EQ(recorder.notes.mid(0, expected.size()), expected);
-        const QStringList keptNote = recorder.notes[expected.size()];
-        ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
-        EXPECT_EQ(keptNote.value(1), "1 of 1: photo 'ö' $(x).jpg");
-        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone());
-        // The first photo's content is kept, named after it.
-        const QString kept = keptNote.value(0).mid(keptStart.size());
-        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
-        EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo 'ö' $(x).jpg")) << kept.toStdString();
-        EXPECT_EQ(testsupport::contentOf(kept), before);
-        QFile::remove(kept);
+        expectCopyKeptBesideAnotherFile(c.overwrite, before);
     }
 }
 
@@ -172,17 +159,17 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
 {
     struct Case {
         const char *name;
-        PutAfter put;
+        PutOther put;
         bool overwrite;
     } cases[] = {
-        {"another photo renamed over it, without overwrite", PutAfter::RenameOver, false},
-        {"another photo renamed over it, in place", PutAfter::RenameOver, true},
-        {"a link to another photo, without overwrite", PutAfter::SymLink, false},
-        {"a link to another photo, in place", PutAfter::SymLink, true},
-        {"another name of another photo, without overwrite", PutAfter::HardLink, false},
-        {"another name of another photo, in place", PutAfter::HardLink, true},
-        {"a folder, without overwrite", PutAfter::Folder, false},
-        {"a folder, in place", PutAfter::Folder, true},
+        {"another photo renamed over it, without overwrite", PutOther::RenameOver, false},
+        {"another photo renamed over it, in place", PutOther::RenameOver, true},
+        {"a link to another photo, without overwrite", PutOther::SymLink, false},
+        {"a link to another photo, in place", PutOther::SymLink, true},
+        {"another name of another photo, without overwrite", PutOther::HardLink, false},
+        {"another name of another photo, in place", PutOther::HardLink, true},
+        {"a folder, without overwrite", PutOther::Folder, false},
+        {"a folder, in place", PutOther::Folder, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,36 +179,19 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
         const QString other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo", 40);
         const QByteArray before = testsupport::contentOf(path);
         const QByteArray otherBefore = testsupport::contentOf(other);
-        app().pathToExiftool = afterConversionProxy(folder.path(), path, other, c.put);
+        app().pathToExiftool = otherFileProxy(folder.path(), path, other, c.put, When::AfterConversion);
         app().theFiles = {path};
         BatchJob job = convertingJob(c.overwrite);
         run(job);
 
         // The other photo keeps its content, through its own name (which a rename took).
-        const QString otherNow = c.put == PutAfter::RenameOver ? path : other;
-        if (c.put == PutAfter::Folder)
+        const QString otherNow = c.put == PutOther::RenameOver ? path : other;
+        if (c.put == PutOther::Folder)
             EXPECT_TRUE(QFileInfo(path).isDir());
         else
             EXPECT_EQ(testsupport::contentOf(otherNow), otherBefore);
 
-        QList<QStringList> expected;
-        if (c.overwrite)
-            expected << QStringList{errorNote(App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite()),
-                                    "1 of 1: photo 'ö' $(x).jpg"};
-        const QString keptStart = errorNote(App::ltErrorCopyKeptOtherFile().section(QStringLiteral("%1"), 0, 0));
-        ASSERT_EQ(recorder.notes.size(), expected.size() + 2)
-            << recorder.notes.value(expected.size()).value(0).toStdString();
-        EXPECT_EQ(recorder.notes.mid(0, expected.size()), expected);
-        const QStringList keptNote = recorder.notes[expected.size()];
-        ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
-        EXPECT_EQ(keptNote.value(1), "1 of 1: photo 'ö' $(x).jpg");
-        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone());
-        // The first photo's content is kept, named after it.
-        const QString kept = keptNote.value(0).mid(keptStart.size());
-        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
-        EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo 'ö' $(x).jpg")) << kept.toStdString();
-        EXPECT_EQ(testsupport::contentOf(kept), before);
-        QFile::remove(kept);
+        expectCopyKeptBesideAnotherFile(c.overwrite, before);
     }
 }
 
