@@ -279,16 +279,19 @@ QString lackOfRoom(const QString &folder, qint64 bytes)
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return qt_error_string(errno);
-    // Only where the file system reserves room itself, at once: the C library would otherwise
-    // write into each block in turn, which on such a disk (ext2, say) takes seconds for each
-    // gigabyte while the window waits. There the free room is asked instead.
+    // Taken where the file system reserves room itself, at once. On a disk that cannot (ext2,
+    // say) the C library would write into each block in turn, seconds for each gigabyte while
+    // the window waits: there the free room it reports is compared instead. Only one that
+    // reports no size at all (ramfs, held in memory) has its blocks written.
     int error = bytes > 0 && ::fallocate(fd, 0, 0, off_t(bytes)) != 0 ? errno : 0;
-    ::close(fd);
-    ::unlink(probe.constData());
     if (error == EOPNOTSUPP || error == ENOSYS) {
         struct statvfs fs {};
-        error = ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0
-                && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes ? ENOSPC : 0;
+        if (::fstatvfs(fd, &fs) == 0 && fs.f_blocks > 0)
+            error = qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes ? ENOSPC : 0;
+        else
+            error = ::posix_fallocate(fd, 0, off_t(bytes));
     }
+    ::close(fd);
+    ::unlink(probe.constData());
     return error == 0 ? QString() : qt_error_string(error);
 }
