@@ -85,6 +85,28 @@ protected:
         return job;
     }
 
+    // Two photos with Latin-1 IPTC text, the first and another of another size, in `folder`,
+    // and the first converted and tagged by a batch while another program puts something under
+    // its name as `put` and `when` say.
+    struct TwoPhotos {
+        QString path, other;
+        QByteArray before, otherBefore; // their content before the batch
+    };
+    TwoPhotos runBesideAnotherProgram(const testsupport::TempDir &folder, PutOther put, When when, bool overwrite)
+    {
+        recorder = {};
+        TwoPhotos photos;
+        photos.path = latin1Photo(folder.file(QStringLiteral("photo 'ö' $(x).jpg")), "first photo");
+        photos.other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo", 40);
+        photos.before = testsupport::contentOf(photos.path);
+        photos.otherBefore = testsupport::contentOf(photos.other);
+        app().pathToExiftool = otherFileProxy(folder.path(), photos.path, photos.other, put, when);
+        app().theFiles = {photos.path};
+        BatchJob job = convertingJob(overwrite);
+        run(job);
+        return photos;
+    }
+
     // The notes of a file of "photo 'ö' $(x).jpg" whose chain another file under its name ended:
     // with "overwrite", that ExifTool's write may have gone into that file; then that the first
     // photo's content (`before`) was not put back but kept, named after it; none processed.
@@ -127,15 +149,9 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        recorder = {};
         const testsupport::TempDir folder;
-        const QString path = latin1Photo(folder.file(QStringLiteral("photo 'ö' $(x).jpg")), "first photo");
-        const QString other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo");
-        const QByteArray before = testsupport::contentOf(path);
-        app().pathToExiftool = otherFileProxy(folder.path(), path, other, c.put, When::BeforeConversion);
-        app().theFiles = {path};
-        BatchJob job = convertingJob(c.overwrite);
-        run(job);
+        const TwoPhotos photos = runBesideAnotherProgram(folder, c.put, When::BeforeConversion, c.overwrite);
+        const QString &path = photos.path;
 
         // The other photo stands under the name (and its own) with its own content, converted
         // at most; the tag run did not reach it.
@@ -143,11 +159,11 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
         EXPECT_EQ(tag(path, "City"), "Köln");
         EXPECT_EQ(tag(path, "Artist"), "");
         if (c.put == PutOther::HardLink) {
-            EXPECT_EQ(tag(other, "ImageDescription"), "other photo");
+            EXPECT_EQ(tag(photos.other, "ImageDescription"), "other photo");
         }
 
         // ExifTool wrote into the file that stood under the name as it began: the user is told.
-        expectCopyKeptBesideAnotherFile(c.overwrite, before);
+        expectCopyKeptBesideAnotherFile(c.overwrite, photos.before);
     }
 }
 
@@ -173,25 +189,17 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        recorder = {};
         const testsupport::TempDir folder;
-        const QString path = latin1Photo(folder.file(QStringLiteral("photo 'ö' $(x).jpg")), "first photo");
-        const QString other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo", 40);
-        const QByteArray before = testsupport::contentOf(path);
-        const QByteArray otherBefore = testsupport::contentOf(other);
-        app().pathToExiftool = otherFileProxy(folder.path(), path, other, c.put, When::AfterConversion);
-        app().theFiles = {path};
-        BatchJob job = convertingJob(c.overwrite);
-        run(job);
+        const TwoPhotos photos = runBesideAnotherProgram(folder, c.put, When::AfterConversion, c.overwrite);
 
         // The other photo keeps its content, through its own name (which a rename took).
-        const QString otherNow = c.put == PutOther::RenameOver ? path : other;
+        const QString otherNow = c.put == PutOther::RenameOver ? photos.path : photos.other;
         if (c.put == PutOther::Folder)
-            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_TRUE(QFileInfo(photos.path).isDir());
         else
-            EXPECT_EQ(testsupport::contentOf(otherNow), otherBefore);
+            EXPECT_EQ(testsupport::contentOf(otherNow), photos.otherBefore);
 
-        expectCopyKeptBesideAnotherFile(c.overwrite, before);
+        expectCopyKeptBesideAnotherFile(c.overwrite, photos.before);
     }
 }
 
