@@ -195,8 +195,7 @@ QString putBack(FileSnapshot &original)
 // stands at the path, or the file changed, since the chain reached it; or a later run follows
 // and the chain could not follow this one. After earlier runs the file is put back first, or
 // its copy kept. Empty when the run begins.
-QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, const QString &path, bool earlierRuns,
-                       bool laterRuns)
+QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, bool earlierRuns, bool laterRuns)
 {
     const bool begins = watch.beginsOn(original.chainFile());
     if (begins && (!laterRuns || watch.canBeFollowed()))
@@ -204,7 +203,7 @@ QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, const QS
     const QString notPutBack = earlierRuns ? putBack(original) : QString();
     if (!notPutBack.isEmpty())
         return notPutBack;
-    return begins ? backupInTheWayText(path) : App::ltErrorChangedBeforeRun();
+    return begins ? watch.whyNotFollowable() : App::ltErrorChangedBeforeRun();
 }
 
 // Why a conversion run that went well is not kept: in a block it left (where ExifTool wrote
@@ -247,7 +246,7 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         std::optional<WatchedRun> watch;
         if (original || rewritesInPlace(runs[i]))
             watch.emplace(path, rewritesInPlace(runs[i]));
-        if (const QString why = original ? whyRunNotBegun(*watch, *original, path, i > 0, !last) : QString();
+        if (const QString why = original ? whyRunNotBegun(*watch, *original, i > 0, !last) : QString();
             !why.isEmpty()) {
             refuseRun(job, s, log, runs[i], services, why);
             return;

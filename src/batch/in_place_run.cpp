@@ -19,7 +19,7 @@ QString notInPlaceText(const FileWriteWatch::Outcome &outcome)
 {
     if (outcome.inPlace)
         return {};
-    QString text = App::ltErrorNotInPlace();
+    QString text = App::ltErrorNotInPlace() + QLatin1Char(' ') + App::ltErrorNotInPlaceMayHoldWrite();
     if (outcome.otherNames > 0)
         text += QLatin1Char(' ')
             + (outcome.otherNamesChanged ? App::ltErrorNotInPlaceTornLinks() : App::ltErrorNotInPlaceOldLinks())
@@ -33,5 +33,7 @@ QString keptCopyText(const FileSnapshot::RestoreOutcome &outcome, const QString 
         return App::ltErrorCopyKeptOtherFile().arg(copyPath);
     if (outcome.result == FileSnapshot::Restore::FileReplaced)
         return App::ltErrorCopyKeptReplaced().arg(copyPath);
+    if (outcome.result == FileSnapshot::Restore::CopyChanged)
+        return App::ltErrorCopyKeptCutShort().arg(copyPath);
     return App::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
 }

@@ -1,13 +1,32 @@
 #include "batch/run_chain.h"
 
 #include "app/app.h"
+#include "platform/jpeg_picture_data.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // The name ExifTool moves the file it replaces to when no overwrite option is given.
 QString exifToolBackupName(const QString &path) { return path + QStringLiteral("_original"); }
+
+// Whether the file `path` names, as `atPath` found it, is no link and holds the picture data of
+// the file open as `began`.
+bool holdsThePictureOf(const QString &path, const FileIdentity &atPath, int began)
+{
+    // Non-blocking, so a pipe put there meanwhile is refused at once.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const std::optional<FileIdentity> opened = fileIdentityOf(fd);
+    const bool same = opened && opened->unchangedSince(atPath) && sameJpegPictureData(began, fd);
+    ::close(fd);
+    return same;
+}
 
 } // namespace
 
@@ -26,15 +45,24 @@ std::optional<FileIdentity> chainFileAfterRun(const RunFacts &facts)
     // backup name, which was free, as it was.
     const bool replacedAsExifToolDoes = !facts.inPlace && facts.backupNameWasFree && facts.held
         && facts.held->unchangedSince(facts.before) && facts.atBackupName
-        && facts.atBackupName->sameFileAs(facts.before) && facts.atPath->names == 1;
+        && facts.atBackupName->sameFileAs(facts.before) && facts.atPath->names == 1 && facts.samePicture;
     return replacedAsExifToolDoes ? facts.atPath : std::nullopt;
 }
 
 WatchedRun::WatchedRun(const QString &path, bool inPlace) : m_path(path), m_inPlace(inPlace), m_watch(path)
 {
     // Free as ExifTool judges it: nothing there once links are followed.
-    if (!inPlace)
+    if (!inPlace) {
         m_backupNameWasFree = !QFileInfo::exists(exifToolBackupName(path));
+        m_pictureComparable = jpegPictureDataStart(m_watch.heldDescriptor()).has_value();
+    }
+}
+
+QString WatchedRun::whyNotFollowable() const
+{
+    if (!m_backupNameWasFree)
+        return App::ltErrorBackupInTheWay().arg(QFileInfo(exifToolBackupName(m_path)).fileName());
+    return App::ltErrorNewFileUntold();
 }
 
 bool WatchedRun::beginsOn(const std::optional<FileIdentity> &chainFile) const
@@ -52,12 +80,11 @@ std::optional<FileIdentity> WatchedRun::chainFileAfter() const
     facts.held = m_watch.heldNow();
     facts.atPath = fileIdentityOf(m_path);
     facts.backupNameWasFree = m_backupNameWasFree;
-    if (!m_inPlace)
+    if (!m_inPlace) {
         facts.atBackupName = fileIdentityOf(exifToolBackupName(m_path));
+        // Read only for a new file at the path.
+        facts.samePicture = facts.atPath && !facts.atPath->sameFileAs(facts.before)
+            && holdsThePictureOf(m_path, *facts.atPath, m_watch.heldDescriptor());
+    }
     return chainFileAfterRun(facts);
-}
-
-QString backupInTheWayText(const QString &path)
-{
-    return App::ltErrorBackupInTheWay().arg(QFileInfo(exifToolBackupName(path)).fileName());
 }

@@ -23,6 +23,7 @@ struct RunFacts {
     std::optional<FileIdentity> atPath;       // the file the path names after the run
     bool backupNameWasFree = false;           // the backup name named nothing before the run
     std::optional<FileIdentity> atBackupName; // the file it names after the run
+    bool samePicture = false; // the file at the path, no link, holds the picture data of `before`
 };
 
 // The file the chain goes on to after the run; none when the run ends it.
@@ -37,7 +38,9 @@ public:
     // Whether the run begins on `chainFile`, as the last step left it.
     bool beginsOn(const std::optional<FileIdentity> &chainFile) const;
     // Whether the chain could follow the run should it replace the file by a new one.
-    bool canBeFollowed() const { return m_inPlace || m_backupNameWasFree; }
+    bool canBeFollowed() const { return m_inPlace || (m_backupNameWasFree && m_pictureComparable); }
+    // Why it could not (see canBeFollowed()).
+    QString whyNotFollowable() const;
     // After the run: the file the chain goes on to, or none.
     std::optional<FileIdentity> chainFileAfter() const;
     // After an in-place run: what became of the file it began with.
@@ -48,7 +51,5 @@ private:
     bool m_inPlace;
     FileWriteWatch m_watch;
     bool m_backupNameWasFree = false;
+    bool m_pictureComparable = false; // the file it begins on shows picture data to compare
 };
-
-// Why a file that a run would replace without a trace the chain can follow is left as it was.
-QString backupInTheWayText(const QString &path);

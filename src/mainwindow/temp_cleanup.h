@@ -1,8 +1,9 @@
 #pragma once
 // Removal of the temporary files that an earlier run may have left behind: thumbnails of
-// previews, trial and safety copies of files that a batch was writing when the program was
-// ended (at logout, say). Each running instance keeps its temporary files in a folder of its
-// own that it holds locked (platform/instance_temp.h); the clean-up never enters such a folder.
+// previews, trial copies of files that a batch was writing when the program was ended (at
+// logout, say); never a safety copy, which is kept for the user (platform/file_snapshot.h).
+// Each running instance keeps its temporary files in a folder of its own that it holds locked
+// (platform/instance_temp.h); the clean-up never enters such a folder.
 
 #include <QString>
 

@@ -1,7 +1,5 @@
 #include "platform/file_snapshot.h"
 
-#include "platform/instance_temp.h"
-#include "platform/no_replace_rename.h"
 #include "platform/private_temp.h"
 #include "platform/regular_file.h"
 
@@ -79,13 +77,15 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
         return nullptr;
     }
     QString whyNoFolder;
-    const QString folder = instanceTempFolder(nullptr, &whyNoFolder);
+    const QString folder = privateTempFolderNow(QString(), &whyNoFolder);
     if (folder.isEmpty()) {
         *whyNot = {SnapshotFailure::Kind::NoFolder, {}, whyNoFolder};
         return nullptr;
     }
-    // "trv-" marks the files that the clean-up removes once no running instance holds them.
-    const QString copyPath = folder + QStringLiteral("trv-original-") + QUuid::createUuid().toString(QUuid::Id128);
+    // Made under the name it is kept by, where no clean-up removes it: a program ended between
+    // two steps (killed, or at logout) leaves the file half written and this copy for the user.
+    const QString copyPath = folder
+        + keptCopyName(QUuid::createUuid().toString(QUuid::Id128), QFileInfo(path).fileName());
     const int copyFd = ::open(QFile::encodeName(copyPath).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (copyFd < 0) {
@@ -135,7 +135,7 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
 {
     const RestoreOutcome outcome = writeBack();
     if (outcome.result != Restore::Done)
-        keepCopy();
+        m_keepCopy = true; // already under the name it is kept by
     return outcome;
 }
 
@@ -149,6 +149,9 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ENXIO)
             return {Restore::FileReplaced, {}};
+        // A folder is never the file the chain reached.
+        if (error == EISDIR)
+            return {Restore::OtherFile, {}};
         return failed(error);
     }
     struct stat now {};
@@ -160,9 +163,20 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
         ::close(fd);
         return {fileIdentityOf(now).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile, {}};
     }
+    // A copy that no longer holds what was taken leaves the file as the last step left it.
+    struct stat copy {};
+    if (::fstat(m_copyFd, &copy) != 0 || copy.st_size != m_before.st_size) {
+        ::close(fd);
+        return {Restore::CopyChanged, {}};
+    }
     const off_t size = copyAll(m_copyFd, fd);
+    if (size >= 0 && size != m_before.st_size) {
+        // Cut short while it was read: there is no error of the system's to tell.
+        ::close(fd);
+        return {Restore::CopyChanged, {}};
+    }
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
-    if (size != m_before.st_size || ::ftruncate(fd, size) != 0 || ::futimens(fd, times) != 0) {
+    if (size < 0 || ::ftruncate(fd, size) != 0 || ::futimens(fd, times) != 0) {
         const int error = errno;
         ::close(fd);
         return failed(error);
@@ -170,19 +184,4 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::close(fd) != 0)
         return failed(errno);
     return {Restore::Done, {}};
-}
-
-void FileSnapshot::keepCopy()
-{
-    m_keepCopy = true;
-    const QFileInfo copy(m_copy);
-    const QString id = copy.fileName().section(QLatin1Char('-'), -1);
-    // Into the private folder itself, out of this instance's own folder, which a clean-up
-    // removes once this instance has ended.
-    const QString privateFolder = QFileInfo(copy.path()).path();
-    const QString kept = privateFolder + QLatin1Char('/') + keptCopyName(id, QFileInfo(m_path).fileName());
-    // Without the "trv-" mark no clean-up removes it; should the new name not be had, the
-    // copy stays where it is, and copyPath() says so.
-    if (isPrivateFolder(privateFolder) && renameWithoutReplacing(m_copy, kept).result == NoReplaceRename::Renamed)
-        m_copy = kept;
 }

@@ -9,13 +9,13 @@
 // at the file the copy was taken from, and each step either leaves that file at the path or
 // one that the writing program's own steps put there, to which the chain goes on, or ends
 // it. A file that a sync client or the user moved, replaced or removed meanwhile is neither
-// overwritten nor made again. The copy then stays, under a name that no clean-up removes, for
-// the user to take.
+// overwritten nor made again. The copy then stays for the user to take.
 //
-// The copy lies in this instance's own temporary folder, which the clean-up of every instance
-// leaves whole while this one runs: a copy that a program which ended early left behind is
-// removed, the copy of a batch that is running (in this program or another) is not. A kept
-// copy goes into the private folder itself, where no clean-up removes it.
+// The copy lies in the private temporary folder from its first byte under the name it is kept
+// by ("kept-..."), which no clean-up of any instance removes: while a batch writes the file,
+// the copy is safe, and a program ended between two steps (killed, or at logout), which leaves
+// the file half written, leaves its earlier content there too. It is removed only when it is
+// not needed: the file's steps all succeeded, or it was put back.
 
 #include "platform/file_identity.h"
 
@@ -58,6 +58,7 @@ public:
         Done,
         OtherFile,    // another file stands at the path than the one the chain reached
         FileReplaced, // the chain's file was moved, removed or changed since the last step
+        CopyChanged,  // the copy no longer holds all that was taken (cut short)
         Failed,       // reading the copy or writing the file failed
     };
     struct RestoreOutcome {
@@ -71,7 +72,6 @@ public:
 private:
     FileSnapshot(const QString &path, const QString &copy, int copyFd, const struct stat &before);
     RestoreOutcome writeBack();
-    void keepCopy();
     QString m_path;
     QString m_copy;
     int m_copyFd; // open for the life of the object

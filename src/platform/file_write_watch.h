@@ -24,6 +24,8 @@ public:
     const std::optional<FileIdentity> &before() const { return m_before; }
     // That file as it is now, wherever its names went.
     std::optional<FileIdentity> heldNow() const;
+    // That file, open for reading; -1 when there was none.
+    int heldDescriptor() const { return m_fd; }
 
     struct Outcome {
         bool inPlace = true;            // `path` still names the file the watch began with

@@ -1,6 +1,6 @@
 #pragma once
-// This instance's own folder for its temporary files (trial copies, safety copies, preview
-// pictures, room probes), inside the private temporary folder that every instance of this
+// This instance's own folder for its temporary files (trial copies, preview pictures, room
+// probes), inside the private temporary folder that every instance of this
 // user shares: another may run beside it (on another display, or with another configuration
 // folder), and each cleans that folder up at start-up, close and Quit. The folder is held
 // under a lock from before its first file is made until it is given up, and the clean-up leaves

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -278,7 +279,18 @@ QString lackOfRoom(const QString &folder, qint64 bytes)
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return qt_error_string(errno);
-    const int error = bytes > 0 ? ::posix_fallocate(fd, 0, bytes) : 0;
+    // Taken where the file system reserves room itself, at once. On a disk that cannot (ext2,
+    // say) the C library would write into each block in turn, seconds for each gigabyte while
+    // the window waits: there the free room it reports is compared instead. Only one that
+    // reports no size at all (ramfs, held in memory) has its blocks written.
+    int error = bytes > 0 && ::fallocate(fd, 0, 0, off_t(bytes)) != 0 ? errno : 0;
+    if (error == EOPNOTSUPP || error == ENOSYS) {
+        struct statvfs fs {};
+        if (::fstatvfs(fd, &fs) == 0 && fs.f_blocks > 0)
+            error = qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes ? ENOSPC : 0;
+        else
+            error = ::posix_fallocate(fd, 0, off_t(bytes));
+    }
     ::close(fd);
     ::unlink(probe.constData());
     return error == 0 ? QString() : qt_error_string(error);

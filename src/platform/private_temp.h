@@ -55,5 +55,6 @@ bool namesHeldFolder(const QString &held, int fd);
 
 // Whether `bytes` more fit in `folder` now: empty when they do, otherwise the system's reason
 // ("No space left on device", a quota, a file-size limit). The room is taken for a moment by
-// a file of that size ("trv-room-..."), then given back.
+// a file of that size ("trv-room-..."), then given back; on a file system that cannot reserve
+// room at once the free room it reports is compared instead, without writing.
 QString lackOfRoom(const QString &folder, qint64 bytes);

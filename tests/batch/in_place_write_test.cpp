@@ -121,7 +121,7 @@ TEST_F(InPlaceWriteTest, ACopyGoesBackOnlyIntoTheFileItWasTakenFrom)
 
 TEST_F(InPlaceWriteTest, AFileThatExifToolReplacedByANewOneIsReportedWithItsOtherNames)
 {
-    const QString notInPlace = App::ltErrorNotInPlace();
+    const QString notInPlace = App::ltErrorNotInPlace() + ' ' + App::ltErrorNotInPlaceMayHoldWrite();
     struct Case {
         const char *name;
         std::optional<Instead> instead; // none: the real ExifTool throughout

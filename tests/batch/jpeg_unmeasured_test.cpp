@@ -12,10 +12,8 @@
 #include "platform/private_temp.h"
 #include "platform/process_runner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <sys/mount.h>
@@ -44,27 +42,6 @@ protected:
         EXPECT_EQ(recorder.notes.value(1).value(1), App::ltProcessedNone());
         return recorder.notes.value(0);
     }
-
-    // Runs this test again as a second program in a user and mount namespace of its own, where
-    // it may mount a file system of its own without being root. False when the system allows
-    // no such namespace (the test is then skipped).
-    bool rerunInOwnMountNamespace(QString *output)
-    {
-        const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kSmallTempVariable), QStringLiteral("1"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral("unshare"),
-                      {"--user", "--map-root-user", "--mount", "--", QCoreApplication::applicationFilePath(),
-                       QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-        const bool ended = program.waitForFinished(120000);
-        *output = QString::fromUtf8(program.readAll());
-        if (!ended || !output->contains(QLatin1String("[ RUN      ]")))
-            return false;
-        return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
-    }
 };
 
 } // namespace
@@ -76,7 +53,7 @@ TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialOrSafetyCopiesLeavesTheFileAsItWasAn
 {
     if (!qEnvironmentVariableIsSet(kSmallTempVariable)) {
         QString output;
-        const bool passed = rerunInOwnMountNamespace(&output);
+        const bool passed = testsupport::rerunTestInOwnMountNamespace(kSmallTempVariable, &output);
         if (!output.contains(QLatin1String("[ RUN      ]")))
             GTEST_SKIP() << "no mount namespace of our own: " << output.toStdString();
         EXPECT_TRUE(passed) << output.toStdString();
@@ -117,10 +94,14 @@ TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialOrSafetyCopiesLeavesTheFileAsItWasAn
         ASSERT_GT(QFileInfo(large).size(), 100000);
         const QByteArray largeBefore = testsupport::contentOf(large);
         run(job);
-        EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": " + App::ltErrorSafetyCopyNoRoom().arg(folder, qt_error_string(ENOSPC)),
+        // The safety copy goes into the private folder itself, where it is kept should it be needed.
+        const QString privateFolder = privateTempFolderNow();
+        EXPECT_EQ(onlyNote(), QStringList({App::ltError() + ": "
+                                               + App::ltErrorSafetyCopyNoRoom().arg(privateFolder, qt_error_string(ENOSPC)),
                                            "1 of 1: Köln large.jpg"}));
         EXPECT_EQ(testsupport::contentOf(large), largeBefore);
-        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
+        EXPECT_TRUE(testsupport::filesUnder(privateFolder).isEmpty())
+            << testsupport::filesUnder(privateFolder).join(", ").toStdString();
     }
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }

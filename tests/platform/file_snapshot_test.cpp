@@ -1,10 +1,9 @@
 // The safety copy of a file that a batch writes in two steps: it goes back only into the file
-// it was taken from, it stays (and says where) when that file is gone, and a copy that a
-// program which was killed left behind is removed at the next start, never one in use.
+// it was taken from, it stays (and says where) when that file is gone, and no clean-up removes
+// it: neither one in use nor one that a program which was killed between two steps left.
 #include "mainwindow/temp_cleanup.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
-#include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 #include "test_support.h"
 
@@ -101,6 +100,8 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
         {"a named pipe in its place",
          [&] { ASSERT_TRUE(QFile::remove(path)); ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
          FileSnapshot::Restore::FileReplaced, {}},
+        {"a folder in its place", [&] { ASSERT_TRUE(QFile::remove(path)); ASSERT_TRUE(QDir().mkdir(path)); },
+         FileSnapshot::Restore::OtherFile, {}},
         // A step the chain could not follow ends it for good, whatever stands at the path.
         {"a step that ended the chain", [&] { snapshot->followChainTo(std::nullopt); snapshot->followChainTo(fileIdentityOf(path)); },
          FileSnapshot::Restore::FileReplaced, QByteArray(300, 'c')},
@@ -108,6 +109,7 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path);
+        QDir().rmdir(path);
         ASSERT_TRUE(writeFile(path, kOld));
         snapshot = takeThenWrite(path, QByteArray(300, 'c'));
         ASSERT_TRUE(snapshot);
@@ -130,6 +132,28 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
     }
 }
 
+// A copy that no longer holds all it took (cut short by hand) puts nothing back, and says so
+// in its own words: no error of the system's stands behind it.
+TEST(FileSnapshot, ACopyCutShortLeavesTheFileAsTheLastStepLeftIt)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(path, kOld));
+    const QByteArray written(300, 'c');
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, written);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(QFile::resize(snapshot->copyPath(), 5));
+    errno = EACCES; // what an earlier call may have left
+
+    const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
+    EXPECT_EQ(outcome.result, FileSnapshot::Restore::CopyChanged) << outcome.whyNot.toStdString();
+    EXPECT_EQ(contentOf(path), written);
+    const QString kept = snapshot->copyPath();
+    snapshot.reset();
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
 // A file written in several steps is not written without its copy: the reason names what
 // stood in the way, with the system's own words.
 TEST(FileSnapshot, NoCopySaysWhy)
@@ -148,8 +172,7 @@ TEST(FileSnapshot, NoCopySaysWhy)
     EXPECT_FALSE(FileSnapshot::take(path, &whyNot));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_EQ(whyNot.kind, SnapshotFailure::Kind::NoRoom);
-    EXPECT_EQ(whyNot.folder, instanceTempFolder());
-    EXPECT_TRUE(whyNot.folder.startsWith(temp.folder()));
+    EXPECT_EQ(whyNot.folder, temp.folder());
     EXPECT_EQ(whyNot.reason, qt_error_string(EFBIG));
     EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
 
@@ -171,10 +194,11 @@ TEST(FileSnapshot, AKeptCopysNameHoldsTheFilesNameWhenItFits)
     EXPECT_EQ(keptCopyName("ab12", QString(250, 'x')), "kept-ab12");
 }
 
-// A program ended at logout (by a signal, with no clean-up of its own) leaves its copy behind;
-// the next start removes it, but not the copy of a batch that runs meanwhile (in this program,
-// or in another one started on another display, which shares the private folder).
-TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
+// A program ended between two steps (at logout, by a signal, with no clean-up of its own)
+// leaves the file half written: its copy stays, under the name it is kept by, as does the copy
+// of a batch that runs meanwhile (in this program, or in another one started on another
+// display, which shares the private folder). Only what is of no use goes at the next start.
+TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
 {
     static const char *const kChild = "TRV_SNAPSHOT_CHILD_FILE";
     if (qEnvironmentVariableIsSet(kChild)) {
@@ -191,16 +215,17 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramGoesAtTheNextStartOneInUseStays)
     ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
     const QStringList left = temp.entries();
     ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left[0].startsWith("trv-")) << left[0].toStdString();
+    EXPECT_TRUE(left[0].startsWith("kept-")) << left[0].toStdString();
+    EXPECT_TRUE(left[0].endsWith("-big.mov")) << left[0].toStdString();
 
     std::unique_ptr<FileSnapshot> running = takeThenWrite(path, "changed");
     ASSERT_TRUE(running);
     ASSERT_TRUE(writeFile(temp.folder() + QStringLiteral("trv-thumbnail.jpg"), "x"));
 
-    EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 2);
-    EXPECT_EQ(temp.entries(), QStringList({QDir(temp.folder()).relativeFilePath(running->copyPath())}));
+    EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 1);
+    EXPECT_EQ(contentOf(temp.folder() + left[0]), kOld);
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();
-    EXPECT_TRUE(temp.entries().isEmpty());
+    EXPECT_EQ(temp.entries(), left);
 }

@@ -14,6 +14,8 @@
 #include <QLocalServer>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +162,31 @@ TEST(PrivateTempFolder, EveryNameTakenUnderTheSharedFolderLeadsToTheUsersOwnFold
     EXPECT_TRUE(isPrivateFolder(folder));
     EXPECT_EQ(privateTempFolderForUse(folder, base.path(), cache), folder);
     EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 32);
+}
+
+// Room is taken for a moment where the file system reserves it at once; where it cannot, the
+// room it reports is compared, and one that reports no size at all (ramfs, held in memory,
+// without a limit) is written to: it has room, as taking it shows.
+TEST(PrivateTempFolder, RoomIsJudgedAlsoWhereTheFileSystemReportsNoSize)
+{
+    static const char *const kChild = "TARVELIN_TEST_RAMFS";
+    if (!qEnvironmentVariableIsSet(kChild)) {
+        QString output;
+        const bool passed = testsupport::rerunTestInOwnMountNamespace(kChild, &output);
+        if (!output.contains(QLatin1String("[ RUN      ]")))
+            GTEST_SKIP() << "no mount namespace of our own: " << output.toStdString();
+        EXPECT_TRUE(passed) << output.toStdString();
+        return;
+    }
+    testsupport::TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.file(QStringLiteral("memory")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(folder)));
+    ASSERT_EQ(::mount("tarvelin-test", folder.constData(), "ramfs", MS_NOSUID | MS_NODEV, nullptr), 0)
+        << qt_error_string(errno).toStdString();
+    const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
+
+    EXPECT_EQ(lackOfRoom(QString::fromUtf8(folder), 1 << 20), QString());
+    EXPECT_TRUE(QDir(QString::fromUtf8(folder)).entryList(QDir::Files).isEmpty());
 }
 
 TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)

@@ -3,7 +3,9 @@
 #include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
 
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -74,15 +76,19 @@ TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
         const char *handlers;     // perl, run first
         bool stopsItself;         // SIGSTOP to itself once its id is written
         int timeoutMs;            // -1: a turn asks it to stop once its id is written
+        int graceMs;              // what it is given to finish once asked to stop
         bool outlastsEverySignal; // stuck in the kernel: SIGKILL stands for a signal it ignores
         int exitCode;
         QString output;
     };
+    // One that finishes its work is given a grace it never needs whole, however busy the
+    // machine; one that would never end is given a short one, all of which passes.
     const QList<Case> cases{
         {"stopped, finishes its work on SIGINT", "$SIG{INT} = sub { print qq(finished\\n); exit 3 };", true, 500,
-         false, 124, "finished\n"},
-        {"deaf to SIGINT: killed after the grace", "$SIG{INT} = 'IGNORE';", false, -1, false, 128 + 9, QString()},
-        {"outlasts every signal: let go", "$SIG{INT} = $SIG{TERM} = 'IGNORE';", true, -1, true, 128 + 9, QString()},
+         60000, false, 124, "finished\n"},
+        {"deaf to SIGINT: killed after the grace", "$SIG{INT} = 'IGNORE';", false, -1, 300, false, 128 + 9, QString()},
+        {"outlasts every signal: let go", "$SIG{INT} = $SIG{TERM} = 'IGNORE';", true, -1, 300, true, 128 + 9,
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,10 +105,16 @@ TEST(RunProgramWait, AProgramToStopMayFinishItsWorkAndOneThatNeverEndsIsLetGo)
         setStopStepsForTesting({c.outlastsEverySignal ? SIGTERM : 0, -1});
         ProcessOptions options;
         options.timeoutMs = c.timeoutMs;
-        options.stopGraceMs = 300;
+        options.stopGraceMs = c.graceMs;
         bool stopAsked = false;
         int turnsInStop = 0;
+        const QDeadlineTimer hangGuard(60000);
         options.whileWaiting = [&] {
+            // The deadline passes only once the program has its handlers (its id is written
+            // after them): the first turn waits for that, whenever the machine lets it come.
+            if (c.timeoutMs > 0)
+                while (processId() == 0 && !hangGuard.hasExpired())
+                    QThread::msleep(5);
             if (stopAsked || c.timeoutMs > 0)
                 ++turnsInStop;
             else
