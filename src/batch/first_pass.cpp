@@ -7,6 +7,7 @@
 #include "batch/file_args.h"
 #include "batch/in_place_run.h"
 #include "batch/iptc_charset.h"
+#include "batch/iptc_trial.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
@@ -88,19 +89,8 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-// Each IPTC block the file stores, as ExifTool reads it: a JPEG file's from its own bytes where
-// they take the one shape read here whole, any other file's from ExifTool unless `exiftool` is
-// null; none when they cannot be read.
-std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString &path, ExifToolSession *exiftool)
-{
-    if (const std::optional<QByteArray> block = readJpegIptc(path))
-        return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-    if (!exiftool)
-        return std::nullopt;
-    return iptcBlocksFromRead(exiftool->run(iptcBlockReadArguments(largeFileOptions(s), path)));
-}
-
 void leaveUntouched(BatchState &s);
+void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
@@ -108,20 +98,29 @@ void leaveUntouched(BatchState &s);
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
 // join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
 // relabels text. No runs when the text cannot go into each IPTC block in one encoding, or the
-// IPTC it goes into is damaged: the file is left as it is, saying why.
+// IPTC it goes into is damaged: the file is left as it is, saying why. The IPTC is read from
+// the file's own bytes where our reader follows its shape whole; otherwise ExifTool reads it,
+// also for ASCII text (damage counts for any text), and `trialBefore` is set to what it read
+// when the runs must be tried on a trial copy before the file is written.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
-                            ExifToolSession &exiftool, const BatchServices &services)
+                            ExifToolSession &exiftool, const BatchServices &services,
+                            std::optional<QList<QByteArray>> &trialBefore)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
     if (need == IptcTextNeed::None)
         return {arguments};
-    // ASCII reads alike in every encoding: for it only damage counts, looked for where the
-    // file's own bytes show it, without a read of ExifTool's.
-    const std::optional<QList<QByteArray>> blocks
-        = iptcBlocksOf(s, path, need == IptcTextNeed::Ascii ? nullptr : &exiftool);
-    // Unread IPTC takes Latin-1 text as it always did, and is converted for text beyond it.
-    const IptcStep unread = need == IptcTextNeed::BeyondLatin1 ? IptcStep::Convert : IptcStep::AsItIs;
-    const IptcPlan plan = blocks ? iptcPlan(*blocks, need) : IptcPlan{unread, {}, IptcRefusal::None};
+    std::optional<QList<QByteArray>> blocks = followedIptcBlocks(path);
+    if (!blocks) {
+        blocks = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+        // What cannot be read cannot be checked.
+        if (!blocks) {
+            refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
+            return {};
+        }
+        if (needsIptcTrial(path, *blocks))
+            trialBefore = blocks;
+    }
+    const IptcPlan plan = iptcPlan(*blocks, need);
     switch (plan.step) {
     case IptcStep::AsItIs:
         return {arguments};
@@ -247,23 +246,32 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
 // A file is written whole or not at all: a JPEG file is measured first as its runs will
 // write it (by the quick bound, or on private copies of what its runs make), and one whose
 // metadata would outgrow its segments, or that could not be measured, is left as it is,
-// saying why; and when it takes two runs, a byte copy puts it back if the second fails, so a
-// conversion stays only with the write it was made for.
+// saying why; a file whose IPTC our reader does not follow is written only when its runs did
+// on a trial copy what they were meant to; and when it takes two runs, a byte copy puts it
+// back if the second fails, so a conversion stays only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
-    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services);
+    std::optional<QList<QByteArray>> trialBefore;
+    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services, trialBefore);
     if (runs.isEmpty())
         return;
-    const JpegRunsVerdict verdict
-        = judgeJpegRuns(path, runs, [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); });
+    const CopyWriter runExifTool = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); };
+    const JpegRunsVerdict verdict = judgeJpegRuns(path, runs, runExifTool);
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
         refuseRun(job, s, log, runs.last(), services,
                   verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);
         return;
+    }
+    if (trialBefore) {
+        if (const QString problem = iptcTrialProblem(path, runs, *trialBefore, largeFileOptions(s), runExifTool);
+            !problem.isEmpty()) {
+            refuseRun(job, s, log, runs.last(), services, problem);
+            return;
+        }
     }
     std::unique_ptr<FileSnapshot> original;
     if (runs.size() > 1) {
