@@ -421,3 +421,14 @@ TEST_F(BatchTest, ACutBlockInATiffIsNotWrittenIntoWhateverTheText)
         EXPECT_EQ(testsupport::contentOf(path), before);
     }
 }
+
+TEST(IptcTrial, CameraFilesAreReadByOurOwnReaderAndNeedNoTrial)
+{
+    const QString samples = testsupport::samplesDir();
+    if (samples.isEmpty())
+        GTEST_SKIP() << "no camera samples";
+    for (const char *name : {"Canon.jpg", "Nikon.jpg", "ExifTool.jpg", "IPTC.jpg", "GPS.jpg", "XMP.jpg", "ExifTool.tif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(followedIptcBlocks(samples + "/" + name));
+    }
+}
