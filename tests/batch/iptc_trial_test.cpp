@@ -4,6 +4,7 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
+#include "batch/iptc_charset.h"
 #include "batch/iptc_trial.h"
 #include "batch/tiff_iptc.h"
 
@@ -190,6 +191,19 @@ QMap<QString, Copies> exiftoolsReading(const QStringList &paths, bool utf8)
     return files;
 }
 
+// Each file's IPTC blocks as ExifTool stores them, by path.
+QMap<QString, QList<QByteArray>> exiftoolsBlocks(const QStringList &paths)
+{
+    QStringList arguments = iptcBlockReadArguments({}, paths.value(0));
+    arguments << paths.mid(1);
+    QMap<QString, QList<QByteArray>> blocks;
+    for (const QJsonValue &file : QJsonDocument::fromJson(testsupport::exiftool(arguments).toUtf8()).array()) {
+        ProcessResult one{0, QString::fromUtf8(QJsonDocument(QJsonArray{file}).toJson())};
+        blocks[file.toObject().value("SourceFile").toString()] = iptcBlocksFromRead(one).value_or(QList<QByteArray>{"unread"});
+    }
+    return blocks;
+}
+
 // What each value means: UTF-8 where its bytes are valid UTF-8, otherwise as ExifTool reads it.
 Copies meaning(const Copies &byDefault, const Copies &asUtf8)
 {
@@ -301,8 +315,15 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
     for (const Shape &shape : shapes) {
         paths << shape.path;
         bytesBefore[shape.path] = testsupport::contentOf(shape.path);
-        // Our reader answers for the places it follows, as ExifTool reads them.
-        EXPECT_EQ(followedIptcBlocks(shape.path).has_value(), shape.place->followed) << shape.name.toStdString();
+    }
+    // Our reader answers for the places it follows, as ExifTool reads them.
+    const QMap<QString, QList<QByteArray>> storedBefore = exiftoolsBlocks(paths);
+    for (const Shape &shape : shapes) {
+        const std::optional<QList<QByteArray>> own = followedIptcBlocks(shape.path);
+        EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        if (own) {
+            EXPECT_EQ(*own, storedBefore.value(shape.path)) << shape.name.toStdString();
+        }
     }
     const QMap<QString, Copies> readBefore = exiftoolsReading(paths, false), utf8Before = exiftoolsReading(paths, true);
 
