@@ -96,12 +96,12 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why);
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
 // text. That conversion cannot share the tag run: there the file's old values of a tag the
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
-// join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
-// relabels text. No runs when the text cannot go into each IPTC block in one encoding, or the
-// IPTC it goes into is damaged: the file is left as it is, saying why. The IPTC is read from
-// the file's own bytes where our reader follows its shape whole; otherwise ExifTool reads it,
-// also for ASCII text (damage counts for any text), and `trialBefore` is set to what it read
-// when the runs must be tried on a trial copy before the file is written.
+// join the copies. No runs when the text cannot go into each IPTC block in one encoding, or
+// the IPTC it goes into is damaged or cannot be read: the file is left as it is, saying why.
+// The IPTC is read from the file's own bytes where our reader follows its shape whole;
+// otherwise ExifTool reads it, for ASCII text too where the file is a picture (damage counts
+// for any text), and `trialBefore` is set to what it read when the runs must be tried on a trial copy before the
+// file is written.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
                             ExifToolSession &exiftool, const BatchServices &services,
                             std::optional<QList<QByteArray>> &trialBefore)
@@ -111,6 +111,11 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         return {arguments};
     std::optional<QList<QByteArray>> blocks = followedIptcBlocks(path);
     if (!blocks) {
+        // ASCII reads alike in every encoding: only damage counts, and only pictures keep IPTC
+        // that ExifTool rewrites. A file of another kind is not read for it: ExifTool would
+        // scan one it does not know to its end.
+        if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
+            return {arguments};
         blocks = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
         // What cannot be read cannot be checked.
         if (!blocks) {
