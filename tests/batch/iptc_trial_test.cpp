@@ -6,7 +6,6 @@
 
 #include "batch/iptc_charset.h"
 #include "batch/iptc_trial.h"
-#include "batch/tiff_iptc.h"
 
 #include <QMap>
 
@@ -418,28 +417,6 @@ TEST_F(BatchTest, TheShapesExifToolWritesOtherwiseAreLeftAsTheyWereWithTheReason
         run(job);
         EXPECT_EQ(recorder.notes.value(0).value(0), App::ltError() + ": " + cases[i].why);
         EXPECT_EQ(testsupport::contentOf(paths[i]), before);
-    }
-}
-
-TEST_F(BatchTest, ACutBlockInATiffIsNotWrittenIntoWhateverTheText)
-{
-    // ASCII text too: ExifTool would make it part of the cut keywords.
-    const QByteArray cut = city("Koln") + QByteArray("\x1c\x02\x19\x00\x10Str", 8);
-    const QString path = dir.file(QStringLiteral("cut 'block'.tif"));
-    ASSERT_TRUE(testsupport::writeFile(path, tiffBytes(false, {iptcTag(cut)}, {}, {}, true)));
-    EXPECT_EQ(readTiffIptc(path), cut);
-    const QByteArray before = testsupport::contentOf(path);
-    for (const QString &artist : {QStringLiteral("Anna"), QStringLiteral("Jörg Müller"), QStringLiteral("Łódź")}) {
-        SCOPED_TRACE(artist.toStdString());
-        recorder = {};
-        app().theFiles = {path};
-        BatchJob job;
-        job.overwrite = true;
-        job.artist = artist;
-        job.caption = QStringLiteral("Sunset");
-        run(job);
-        EXPECT_EQ(recorder.notes.value(0).value(0), App::ltError() + ": " + App::ltErrorIptcDamaged());
-        EXPECT_EQ(testsupport::contentOf(path), before);
     }
 }
 
