@@ -28,13 +28,11 @@ struct CopyText {
 
 QString fromLatin(const QByteArray &bytes) { return QStringDecoder("windows-1252").decode(bytes); }
 
-std::optional<QString> fromValidUtf8(const QByteArray &bytes)
+bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 QByteArray withoutTrailingNuls(QByteArray value)
@@ -57,9 +55,8 @@ CopyText textOf(const QByteArray &block)
         if (iptcTextTagName(dataset.record, dataset.number).isEmpty())
             continue;
         const int key = keyOf(dataset.record, dataset.number);
-        const std::optional<QString> utf8 = fromValidUtf8(value);
         text.asRead[key] << (declaredUtf8 ? QString::fromUtf8(value) : fromLatin(value));
-        text.meant[key] << (declaredUtf8 || utf8 ? QString::fromUtf8(value) : fromLatin(value));
+        text.meant[key] << (declaredUtf8 || isValidUtf8(value) ? QString::fromUtf8(value) : fromLatin(value));
     }
     return text;
 }
@@ -115,7 +112,7 @@ QList<Expected> expectedValues(const QStringList &earlier, const QList<TagArgume
 // Whether the copy holds exactly the values expected (in any order), each in its reading.
 bool holds(const CopyText &after, int key, const QList<Expected> &expected)
 {
-    QStringList asRead = after.asRead.value(key), meant = after.meant.value(key);
+    const QStringList asRead = after.asRead.value(key), meant = after.meant.value(key);
     if (asRead.size() != expected.size())
         return false;
     QList<bool> used(asRead.size(), false);
@@ -147,7 +144,7 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const QMap<
         const QList<Expected> expected = expectedValues(before.meant.value(it.key()), it.value());
         if (holds(after, it.key(), expected))
             continue;
-        // Earlier values that went astray tell apart from the new text that did.
+        // An earlier value gone astray is told apart from new text that did not arrive.
         const bool earlierKept = std::all_of(expected.begin(), expected.end(), [&](const Expected &e) {
             return e.isNew || after.meant.value(it.key()).contains(e.value);
         });
