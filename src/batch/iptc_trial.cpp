@@ -31,7 +31,8 @@ QString fromLatin(const QByteArray &bytes) { return QStringDecoder("windows-1252
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    decoder.decode(bytes);
+    // The decoder works when its result becomes text.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 

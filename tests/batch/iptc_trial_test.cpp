@@ -268,6 +268,10 @@ TEST(IptcOutcome, EachCopyMustHoldTheNewTextAndKeepItsEarlierValues)
         IptcOutcome outcome;
     } cases[] = {
         {"written as asked", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")}, {written}, IptcOutcome::AsAsked},
+        {"Latin-1 converted", {city("K\xf6ln") + dataset(2, 25, "old")},
+         {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + city("K\xc3\xb6ln") + dataset(2, 25, "old")
+          + dataset(2, 25, "new")},
+         IptcOutcome::AsAsked},
         {"into a new block", {}, {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + dataset(2, 25, "new")},
          IptcOutcome::AsAsked},
         {"a copy beside", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")}, {written, written}, IptcOutcome::NewCopy},
