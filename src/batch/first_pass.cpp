@@ -8,6 +8,7 @@
 #include "batch/in_place_run.h"
 #include "batch/iptc_charset.h"
 #include "batch/iptc_conversion_check.h"
+#include "batch/iptc_trial.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
@@ -106,42 +107,43 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-// Each IPTC block the file stores, as ExifTool reads it: a JPEG file's from its own bytes where
-// they take the one shape read here whole, any other file's from ExifTool unless `exiftool` is
-// null; none when they cannot be read.
-std::optional<QList<QByteArray>> iptcBlocksOf(const BatchState &s, const QString &path, ExifToolSession *exiftool)
-{
-    if (const std::optional<QByteArray> block = readJpegIptc(path))
-        return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-    if (!exiftool)
-        return std::nullopt;
-    return iptcBlocksFromRead(exiftool->run(iptcBlockReadArguments(largeFileOptions(s), path)));
-}
-
 void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
 // text. That conversion cannot share the tag run: there the file's old values of a tag the
 // batch adds to or takes from would be read as UTF-8 already, and the batch's values would
-// join the copies. IPTC that cannot be read is converted for text beyond Latin-1: that never
-// relabels text. No runs when the text cannot go into each IPTC block in one encoding, or the
-// IPTC it goes into is damaged: the file is left as it is, saying why. `converting` gets the
-// block a conversion run rewrites, where it was read.
+// join the copies. No runs when the text cannot go into each IPTC block in one encoding, or
+// the IPTC it goes into is damaged or cannot be read: the file is left as it is, saying why.
+// The IPTC is read from the file's own bytes where our reader follows its shape whole;
+// otherwise ExifTool reads it, for ASCII text too where the file is a picture (damage counts
+// for any text), and `trialBefore` is set to what it read when the runs must be tried on a
+// trial copy before the file is written. `converting` gets the block a conversion run
+// rewrites.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
                             ExifToolSession &exiftool, const BatchServices &services,
-                            std::optional<IptcConversion> &converting)
+                            std::optional<QList<QByteArray>> &trialBefore, std::optional<IptcConversion> &converting)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
     if (need == IptcTextNeed::None)
         return {arguments};
-    // ASCII reads alike in every encoding: for it only damage counts, looked for where the
-    // file's own bytes show it, without a read of ExifTool's.
-    const std::optional<QList<QByteArray>> blocks
-        = iptcBlocksOf(s, path, need == IptcTextNeed::Ascii ? nullptr : &exiftool);
-    // Unread IPTC takes Latin-1 text as it always did, and is converted for text beyond it.
-    const IptcStep unread = need == IptcTextNeed::BeyondLatin1 ? IptcStep::Convert : IptcStep::AsItIs;
-    const IptcPlan plan = blocks ? iptcPlan(*blocks, need) : IptcPlan{unread, {}, IptcRefusal::None};
+    std::optional<QList<QByteArray>> blocks = followedIptcBlocks(path);
+    if (!blocks) {
+        // ASCII reads alike in every encoding: only damage counts, and only pictures keep IPTC
+        // that ExifTool rewrites. A file of another kind is not read for it: ExifTool would
+        // scan one it does not know to its end.
+        if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
+            return {arguments};
+        blocks = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+        // What cannot be read cannot be checked.
+        if (!blocks) {
+            refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
+            return {};
+        }
+        if (needsIptcTrial(path, *blocks))
+            trialBefore = blocks;
+    }
+    const IptcPlan plan = iptcPlan(*blocks, need);
     switch (plan.step) {
     case IptcStep::AsItIs:
         return {arguments};
@@ -151,8 +153,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         refuse(s, services, iptcRefusalText(plan.refusal));
         return {};
     case IptcStep::Convert:
-        if (blocks)
-            converting = IptcConversion{blocks->value(0), plan.charset, plan.tags};
+        converting = IptcConversion{blocks->value(0), plan.charset, plan.tags};
         break;
     }
     QStringList conversion = tagRunOptions(job, s) + convertToUtf8IptcArguments(plan.charset, plan.tags);
@@ -295,24 +296,35 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
 // A file is written whole or not at all: a JPEG file is measured first as its runs will
 // write it (by the quick bound, or on private copies of what its runs make), and one whose
 // metadata would outgrow its segments, or that could not be measured, is left as it is,
-// saying why; and when it takes two runs, a byte copy puts it back if the second fails or the
-// first, a conversion, lost a value, so a conversion stays only with the write it was made for.
+// saying why; a file whose IPTC our reader does not follow is written only when its runs did
+// on a trial copy what they were meant to; and when it takes two runs, a byte copy puts it
+// back if the second fails or the first, a conversion, lost a value, so a conversion stays
+// only with the write it was made for.
 void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, BatchLog &log,
                    ExifToolSession &exiftool, const BatchServices &services)
 {
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
+    std::optional<QList<QByteArray>> trialBefore;
     std::optional<IptcConversion> conversion;
-    const QList<QStringList> runs = fileRuns(job, s, path, *arguments, exiftool, services, conversion);
+    const QList<QStringList> runs
+        = fileRuns(job, s, path, *arguments, exiftool, services, trialBefore, conversion);
     if (runs.isEmpty())
         return;
-    const JpegRunsVerdict verdict
-        = judgeJpegRuns(path, runs, [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); });
+    const CopyWriter runExifTool = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); };
+    const JpegRunsVerdict verdict = judgeJpegRuns(path, runs, runExifTool);
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
         refuseRun(job, s, log, runs.last(), services,
                   verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);
         return;
+    }
+    if (trialBefore) {
+        if (const QString problem = iptcTrialProblem(path, runs, *trialBefore, largeFileOptions(s), runExifTool);
+            !problem.isEmpty()) {
+            refuseRun(job, s, log, runs.last(), services, problem);
+            return;
+        }
     }
     std::unique_ptr<FileSnapshot> original;
     if (runs.size() > 1) {

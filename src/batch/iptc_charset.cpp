@@ -481,3 +481,13 @@ QStringList convertToUtf8IptcArguments(const QString &charset, const QStringList
     a << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
     return a;
 }
+
+std::optional<std::pair<int, int>> iptcTextDataset(const QString &tagName)
+{
+    for (auto it = textDatasets().begin(); it != textDatasets().end(); ++it)
+        if (it.value().compare(tagName, Qt::CaseInsensitive) == 0)
+            return std::pair<int, int>{it.key() >> 8, it.key() & 0xff};
+    return std::nullopt;
+}
+
+QString iptcTextTagName(int record, int number) { return textDatasets().value(datasetKey(record, number)); }

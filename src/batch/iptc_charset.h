@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // Whether ExifTool's IPTC default encoding holds the text unchanged: characters below 0x80
 // and from 0xA0 to 0xFF (0x80..0x9F mean other characters in ExifTool's Latin table).
@@ -113,3 +114,9 @@ QStringList declareUtf8IptcArguments();
 // itself): the values of the given tags, or of all when none is given; the others keep their
 // bytes.
 QStringList convertToUtf8IptcArguments(const QString &charset = QString(), const QStringList &tags = {});
+
+// The text datasets ExifTool reads in a block's encoding, by ExifTool's tag names (any letter
+// case): the record and dataset number of a tag's dataset, or none for a tag that holds no
+// text; and the name of a dataset's tag, empty for one that holds no text.
+std::optional<std::pair<int, int>> iptcTextDataset(const QString &tagName);
+QString iptcTextTagName(int record, int number);

@@ -15,10 +15,6 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-
-// The arguments of a run (options, tags, "--", a path) that writes its result for the file at
-// `source` to the new file `copy` instead of in place; empty when they hold no "--".
 QStringList runOnCopy(QStringList runArguments, const QString &source, const QString &copy)
 {
     runArguments.removeAll(QStringLiteral("-overwrite_original_in_place"));
@@ -29,6 +25,15 @@ QStringList runOnCopy(QStringList runArguments, const QString &source, const QSt
     runArguments << QStringLiteral("-o") << copy << QStringLiteral("--") << source;
     return runArguments;
 }
+
+QString trialCopyPath(const QString &folder, const QString &suffix)
+{
+    // Named as the clean-up finds them, should the program end before they go.
+    return folder + QStringLiteral("trv-trial-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+namespace {
 
 JpegRunsVerdict notMeasured(const QString &why) { return {JpegRunsVerdict::Kind::NotMeasured, why}; }
 
@@ -115,10 +120,8 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     QString source = path;
     bool writesXmp = false;
     for (const QStringList &run : runs) {
-        // In this instance's own folder, which no other's clean-up enters while it runs; named
-        // as the clean-up finds them, should the program end before they go.
-        const QString copy = folder + QStringLiteral("trv-trial-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-            + QStringLiteral(".jpg");
+        // In this instance's own folder, which no other's clean-up enters while it runs.
+        const QString copy = trialCopyPath(folder, QStringLiteral("jpg"));
         const QStringList arguments = runOnCopy(run, source, copy);
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : writeCopy(arguments);
         copies << copy;

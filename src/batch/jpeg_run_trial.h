@@ -25,6 +25,12 @@ struct JpegRunsVerdict {
 // ExifTool's own words for EXIF that would need a second JPEG segment.
 bool saysExifTooLarge(const QString &output);
 
+// The arguments of a run (options, tags, "--", a path) that writes its result for the file at
+// `source` to the new file `copy` instead of in place; empty when they hold no "--".
+QStringList runOnCopy(QStringList runArguments, const QString &source, const QString &copy);
+// A new trial copy's path in `folder` (with its trailing slash), ending in `suffix` (no dot).
+QString trialCopyPath(const QString &folder, const QString &suffix);
+
 // Has ExifTool run the arguments it is given (a run that writes a copy).
 using CopyWriter = std::function<ProcessResult(const QStringList &)>;
 

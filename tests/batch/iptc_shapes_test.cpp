@@ -275,20 +275,23 @@ TEST_F(IptcShapeBatchTest, IptcInExifIsACopyOfItsOwn)
 TEST_F(IptcShapeBatchTest, ABlockWithADatasetCutShortIsNotWrittenInto)
 {
     // ExifTool reads the city only, and would make whatever it writes after the cut keywords
-    // part of them: a conversion as well.
-    const QString path = dir.file(QStringLiteral("cut short.jpg"));
-    ASSERT_TRUE(makeJpegWith(path, {photoshopSegment(iptcResource(kKoeln + kCutKeywords))}));
-    const QByteArray before = testsupport::contentOf(path);
+    // part of them: a conversion as well, and ASCII text too, in a JPEG as in a TIFF.
+    const QString jpeg = dir.file(QStringLiteral("cut short.jpg")), tiff = dir.file(QStringLiteral("cut short.tif"));
+    ASSERT_TRUE(makeJpegWith(jpeg, {photoshopSegment(iptcResource(kKoeln + kCutKeywords))}));
+    ASSERT_TRUE(testsupport::writeFile(tiff, tiffWith(kKoeln + kCutKeywords, {})));
+    const QByteArray jpegBefore = testsupport::contentOf(jpeg), tiffBefore = testsupport::contentOf(tiff);
     for (const QString &artist : {QStringLiteral("John Smith"), QStringLiteral("Jörg Müller"), kRussian}) {
         SCOPED_TRACE(artist.toStdString());
         recorder = {};
-        app().theFiles = {path};
+        app().theFiles = {jpeg, tiff};
         BatchJob job;
         job.overwrite = true;
         job.artist = artist;
         run(job);
         EXPECT_EQ(headline(0), refusal(App::ltErrorIptcDamaged()));
-        EXPECT_EQ(testsupport::contentOf(path), before);
+        EXPECT_EQ(headline(1), refusal(App::ltErrorIptcDamaged()));
+        EXPECT_EQ(testsupport::contentOf(jpeg), jpegBefore);
+        EXPECT_EQ(testsupport::contentOf(tiff), tiffBefore);
     }
 }
 

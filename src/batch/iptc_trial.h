@@ -1,0 +1,46 @@
+#pragma once
+// A run's IPTC outcome checked before the file is written, where our own reader does not follow
+// the file's IPTC whole. ExifTool then may write otherwise than the batch foresaw: make a copy
+// of its own beside one it only reads (in EXIF, in the old form of the Photoshop segment, among
+// a TIFF's Photoshop resources) and store the text there without the encoding that copy needs,
+// or leave IPTC it cannot read back at all. The runs go first to a trial copy that ExifTool
+// reads back; the file is written only when every copy holds the new text and every earlier
+// value reads as before.
+
+#include "batch/jpeg_run_trial.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The file's IPTC blocks as our own reader finds them, for the shapes it follows whole (a JPEG
+// or a TIFF file with its IPTC in the one place a run writes it); none for any other.
+std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);
+
+// Whether a file whose IPTC our reader does not follow, holding these blocks as ExifTool reads
+// them, needs its runs tried first: it holds IPTC, or it is a JPEG or TIFF file of a shape not
+// followed, where even a new block may land beside Photoshop data ExifTool mistakes.
+bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks);
+
+enum class IptcOutcome {
+    AsAsked,          // every copy holds the new text, every earlier value reads as before
+    NewCopy,          // a copy was made beside the IPTC the file held
+    NewTextMissing,   // a copy lacks the new text, or holds it unreadably
+    EarlierChanged,   // an earlier value reads otherwise, or a copy is gone
+};
+// The outcome of runs (their tag arguments) on a file, judged on its IPTC blocks before and
+// after as ExifTool stores them. The new text counts as ExifTool reads it (UTF-8 where the
+// block declares it, Latin-1 otherwise); earlier values as their bytes mean them (UTF-8 also
+// undeclared where they are valid UTF-8), before as after.
+IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
+                             const QList<QStringList> &runs);
+QString iptcOutcomeText(IptcOutcome outcome);
+
+// The runs tried on a trial copy of the file (each on the copy the one before made) in this
+// instance's own folder, the last copy's IPTC read back (`readOptions` lead the read) and
+// judged against `before`; the copies are then removed. Empty when the file may be written,
+// otherwise the reason it is left as it is.
+QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, const QList<QByteArray> &before,
+                         const QStringList &readOptions, const CopyWriter &runExifTool);

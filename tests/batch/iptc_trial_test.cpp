@@ -1,0 +1,436 @@
+// Files whose IPTC our reader does not follow are written only when a trial copy shows that
+// ExifTool did what the batch asked: judged here over many generated shapes by ExifTool's own
+// reading of each file before and after the batch.
+#include "batch_fixture.h"
+#include "iptc_bytes.h"
+
+#include "batch/iptc_charset.h"
+#include "batch/iptc_trial.h"
+
+#include <QMap>
+
+using namespace iptcbytes;
+
+namespace {
+
+// ---- Making the shapes -------------------------------------------------------------------
+
+QByteArray number(quint32 value, int size, bool little)
+{
+    QByteArray bytes = bigEndian(value, size);
+    if (little)
+        std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+struct Entry {
+    quint16 tag;
+    quint16 type;  // 3 SHORT, 4 LONG (one value each) or 7 UNDEFINED (the bytes)
+    QByteArray data;
+    quint32 value = 0;
+};
+
+// TIFF structure: IFD0 (with the entries of a one-pixel picture when `picture`), an EXIF
+// directory it points to, and IFD1 after it, each left out when empty.
+QByteArray tiffBytes(bool little, QList<Entry> ifd0, const QList<Entry> &exif, const QList<Entry> &ifd1, bool picture)
+{
+    if (picture)
+        ifd0 << Entry{256, 3, {}, 1} << Entry{257, 3, {}, 1} << Entry{258, 3, {}, 8} << Entry{259, 3, {}, 1}
+             << Entry{262, 3, {}, 1} << Entry{273, 4, {}, 0} << Entry{277, 3, {}, 1} << Entry{278, 3, {}, 1}
+             << Entry{279, 4, {}, 1};
+    if (!exif.isEmpty())
+        ifd0 << Entry{0x8769, 4, {}, 0};
+    const auto byTag = [](const Entry &a, const Entry &b) { return a.tag < b.tag; };
+    std::sort(ifd0.begin(), ifd0.end(), byTag);
+    const auto size = [](const QList<Entry> &ifd) { return ifd.isEmpty() ? 0u : quint32(2 + 12 * ifd.size() + 4); };
+    const quint32 exifAt = 8 + size(ifd0), ifd1At = exifAt + size(exif), dataAt = ifd1At + size(ifd1);
+    QByteArray data(2, '\0');  // the picture's one pixel first
+    const auto directory = [&](const QList<Entry> &entries, quint32 next) {
+        QByteArray out = number(quint32(entries.size()), 2, little);
+        for (const Entry &e : entries) {
+            const quint32 count = e.type == 7 ? quint32(e.data.size()) : 1;
+            out += number(e.tag, 2, little) + number(e.type, 2, little) + number(count, 4, little);
+            const quint32 value = e.tag == 273 ? dataAt : e.tag == 0x8769 ? exifAt : e.value;
+            if (e.type == 3)
+                out += number(value, 2, little) + QByteArray(2, '\0');
+            else if (e.type == 4)
+                out += number(value, 4, little);
+            else if (e.data.size() <= 4)
+                out += e.data.leftJustified(4, '\0');
+            else {
+                out += number(dataAt + quint32(data.size()), 4, little);
+                data += e.data + QByteArray(e.data.size() % 2, '\0');
+            }
+        }
+        return out + number(next, 4, little);
+    };
+    QByteArray out = (little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4, little);
+    out += directory(ifd0, ifd1.isEmpty() ? 0 : ifd1At);
+    if (!exif.isEmpty())
+        out += directory(exif, 0);
+    if (!ifd1.isEmpty())
+        out += directory(ifd1, 0);
+    return out + data;
+}
+
+QByteArray exif(bool little, const QList<Entry> &ifd0, const QList<Entry> &exifIfd = {}, const QList<Entry> &ifd1 = {})
+{
+    return segment(0xe1, QByteArray("Exif\0\0", 6) + tiffBytes(little, ifd0, exifIfd, ifd1, false));
+}
+
+Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
+Entry photoshopTag(const QByteArray &block) { return {0x8649, 7, iptcResource(block)}; }
+const Entry kMake{0x010f, 7, QByteArray("Maker\0", 6)};
+
+// Where the block stands: a JPEG's segments, or a whole TIFF.
+struct Place {
+    const char *name;
+    std::function<QList<QByteArray>(const QByteArray &)> jpeg = {};
+    std::function<QByteArray(const QByteArray &)> tiff = {};
+    bool followed = false;  // our reader follows it: written directly, no trial
+};
+
+const QList<Place> &places()
+{
+    static const QList<Place> all{
+        {"APP13", [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b))}; }, {}, true},
+        {"camera EXIF and APP13",
+         [](const QByteArray &b) { return QList<QByteArray>{exif(true, {kMake}), photoshopSegment(iptcResource(b))}; },
+         {}, true},
+        {"old APP13", [](const QByteArray &b) { return QList<QByteArray>{oldPhotoshopSegment(iptcResource(b))}; }},
+        {"two APP13 apart",
+         [](const QByteArray &b) {
+             return QList<QByteArray>{photoshopSegment(iptcResource(b)), segment(0xfe, "note"),
+                                      photoshopSegment(resource(0x03ed, "abcd"))};
+         }},
+        {"old APP13 then new",
+         [](const QByteArray &b) {
+             return QList<QByteArray>{oldPhotoshopSegment(iptcResource(b)), photoshopSegment(resource(0x03ed, "abcd"))};
+         }},
+        {"EXIF IFD0, big-endian", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {iptcTag(b)})}; }},
+        {"EXIF IFD0, little-endian", [](const QByteArray &b) { return QList<QByteArray>{exif(true, {iptcTag(b)})}; }},
+        {"EXIF directory", [](const QByteArray &b) { return QList<QByteArray>{exif(true, {kMake}, {iptcTag(b)})}; }},
+        {"EXIF IFD1", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {kMake}, {}, {iptcTag(b)})}; }},
+        {"second EXIF segment",
+         [](const QByteArray &b) { return QList<QByteArray>{exif(true, {kMake}), exif(false, {iptcTag(b)})}; }},
+        {"EXIF Photoshop tag", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {photoshopTag(b)})}; }},
+        {"EXIF and APP13",
+         [](const QByteArray &b) {
+             return QList<QByteArray>{exif(true, {iptcTag(b)}), photoshopSegment(iptcResource(b))};
+         }},
+        {"TIFF IPTC tag", {}, [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b)}, {}, {}, true); }, true},
+        {"TIFF IPTC tag, little-endian", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }, true},
+        {"TIFF Photoshop tag", {}, [](const QByteArray &b) { return tiffBytes(false, {photoshopTag(b)}, {}, {}, true); }},
+        {"TIFF both tags", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+    };
+    return all;
+}
+
+// What the block holds. `cutAt` varies where a cut block ends.
+struct Encoding {
+    const char *name;
+    std::function<QByteArray(int)> block;
+    bool cut = false;
+};
+
+const QList<Encoding> &encodings()
+{
+    static const QList<Encoding> all{
+        {"marked UTF-8",
+         [](int) { return designation("\x1b%G") + city("Krak\xc3\xb3w") + dataset(2, 25, "Stra\xc3\x9f" "e"); }},
+        {"unmarked UTF-8", [](int) { return city("Krak\xc3\xb3w") + dataset(2, 25, "Stra\xc3\x9f" "e"); }},
+        {"Latin-1", [](int) { return city("K\xf6ln") + dataset(2, 25, "Stra\xdf" "e"); }},
+        {"mixed", [](int) { return city("Krak\xc3\xb3w") + dataset(2, 80, "J\xf6rg M\xfcller"); }},
+        {"ASCII, repeated", [](int) { return city("Rome") + city("Roma") + dataset(2, 25, "a") + dataset(2, 25, "b"); }},
+        // Keywords whose length says more bytes than the block holds, by an amount that varies.
+        {"cut",
+         [](int n) { return city("K\xf6ln") + QByteArray("\x1c\x02\x19", 3) + bigEndian(quint32(8 + 37 * n), 2) + "Str"; },
+         true},
+    };
+    return all;
+}
+
+// What the batch writes.
+struct Text {
+    const char *name;
+    QString caption, artist, keyword;  // the keyword is added to those the file holds
+};
+const QList<Text> &texts()
+{
+    static const QList<Text> all{{"beyond Latin-1", "Łódź", "Łódź", "Łódź"},
+                                 {"Latin-1", "Sunset", "Jörg Müller", {}},
+                                 {"ASCII", "Sunset", "Anna", {}}};
+    return all;
+}
+
+// ---- Reading them as ExifTool does ---------------------------------------------------------
+
+// Each file's IPTC copies (by group, in order) and their values by tag, as ExifTool reads them
+// by default, or reading text that is not marked as UTF-8 (`utf8`).
+using Copies = QMap<QString, QMap<QString, QStringList>>;
+QMap<QString, Copies> exiftoolsReading(const QStringList &paths, bool utf8)
+{
+    QStringList arguments{"-a", "-G1", "-args", "-sep", "|~|"};
+    if (utf8)
+        arguments << "-charset" << "iptc=UTF8";
+    arguments << "-System:FileName" << "-IPTC:all" << "--" << paths;
+    QMap<QString, Copies> files;
+    QString file;
+    for (const QString &line : testsupport::exiftool(arguments).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("-System:FileName=")))
+            file = line.section(QLatin1Char('='), 1);
+        const QString group = line.section(QLatin1Char(':'), 0, 0).mid(1);
+        if (file.isEmpty() || !group.startsWith(QLatin1String("IPTC")))
+            continue;
+        const QString tag = line.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+        files[file][group][tag] << line.section(QLatin1Char('='), 1).split(QStringLiteral("|~|"));
+    }
+    return files;
+}
+
+// Each file's IPTC blocks as ExifTool stores them, by path.
+QMap<QString, QList<QByteArray>> exiftoolsBlocks(const QStringList &paths)
+{
+    QStringList arguments = iptcBlockReadArguments({}, paths.value(0));
+    arguments << paths.mid(1);
+    QMap<QString, QList<QByteArray>> blocks;
+    for (const QJsonValue &file : QJsonDocument::fromJson(testsupport::exiftool(arguments).toUtf8()).array()) {
+        ProcessResult one{0, QString::fromUtf8(QJsonDocument(QJsonArray{file}).toJson())};
+        blocks[file.toObject().value("SourceFile").toString()] = iptcBlocksFromRead(one).value_or(QList<QByteArray>{"unread"});
+    }
+    return blocks;
+}
+
+// What each value means: UTF-8 where its bytes are valid UTF-8, otherwise as ExifTool reads it.
+Copies meaning(const Copies &byDefault, const Copies &asUtf8)
+{
+    Copies meant = byDefault;
+    for (auto copy = meant.begin(); copy != meant.end(); ++copy)
+        for (auto tag = copy->begin(); tag != copy->end(); ++tag) {
+            const QStringList utf8 = asUtf8.value(copy.key()).value(tag.key());
+            if (utf8.size() == tag->size() && !utf8.join(QString()).contains(QChar::ReplacementCharacter))
+                *tag = utf8;
+        }
+    return meant;
+}
+
+// Why the batch's outcome on a written file is not what it was asked for; empty when it is.
+QString whatWentWrong(const Copies &before, const Copies &afterRead, const Copies &afterMeant, const Text &text)
+{
+    if (afterRead.isEmpty())
+        return "no IPTC reads back";
+    for (auto copy = before.begin(); copy != before.end(); ++copy) {
+        if (!afterMeant.contains(copy.key()))
+            return copy.key() + " is gone";
+        for (auto tag = copy->begin(); tag != copy->end(); ++tag) {
+            const QString name = tag.key();
+            if (name == "Caption-Abstract" || name == "By-line" || name == "CodedCharacterSet")
+                continue;
+            QStringList now = afterMeant[copy.key()].value(name);
+            if (name == "Keywords" && !text.keyword.isEmpty())
+                now.removeOne(text.keyword);
+            if (now != *tag)
+                return copy.key() + ":" + name + " reads " + now.join("|") + " for " + tag->join("|");
+        }
+    }
+    for (auto copy = afterRead.begin(); copy != afterRead.end(); ++copy) {
+        if (copy->value("Caption-Abstract") != QStringList{text.caption})
+            return copy.key() + ":Caption-Abstract reads " + copy->value("Caption-Abstract").join("|");
+        if (copy->value("By-line") != QStringList{text.artist})
+            return copy.key() + ":By-line reads " + copy->value("By-line").join("|");
+        if (!text.keyword.isEmpty() && !copy->value("Keywords").contains(text.keyword))
+            return copy.key() + ":Keywords lack the new one";
+    }
+    return {};
+}
+
+struct Shape {
+    QString name;
+    const Place *place;
+    const Encoding *encoding;
+    const Text *text;
+    QString path;
+};
+
+} // namespace
+
+TEST(IptcOutcome, EachCopyMustHoldTheNewTextAndKeepItsEarlierValues)
+{
+    const QByteArray marked = designation("\x1b%G");
+    const QList<QStringList> runs{{"-by-line=Łódź", "-keywords+=new", "-IPTC:CodedCharacterSet=UTF8", "--", "/f.jpg"}};
+    const QByteArray written = marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + city("Krak\xc3\xb3w")
+        + dataset(2, 25, "old") + dataset(2, 25, "new");
+    struct Case {
+        const char *name;
+        QList<QByteArray> before, after;
+        IptcOutcome outcome;
+    } cases[] = {
+        {"written as asked", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")}, {written}, IptcOutcome::AsAsked},
+        {"Latin-1 converted", {city("K\xf6ln") + dataset(2, 25, "old")},
+         {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + city("K\xc3\xb6ln") + dataset(2, 25, "old")
+          + dataset(2, 25, "new")},
+         IptcOutcome::AsAsked},
+        {"into a new block", {}, {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + dataset(2, 25, "new")},
+         IptcOutcome::AsAsked},
+        {"a copy beside", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")}, {written, written}, IptcOutcome::NewCopy},
+        {"a copy gone", {city("a"), city("b")}, {written}, IptcOutcome::EarlierChanged},
+        {"nothing reads back", {city("a")}, {}, IptcOutcome::EarlierChanged},
+        {"nothing written", {}, {}, IptcOutcome::NewTextMissing},
+        {"unmarked", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")}, {QByteArray(written).remove(0, marked.size())},
+         IptcOutcome::NewTextMissing},
+        {"question marks", {dataset(2, 25, "old")}, {dataset(2, 80, "?\xf3" "d?") + dataset(2, 25, "old") + dataset(2, 25, "new")},
+         IptcOutcome::NewTextMissing},
+        {"an old keyword lost", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")},
+         {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + city("Krak\xc3\xb3w") + dataset(2, 25, "new")},
+         IptcOutcome::EarlierChanged},
+        {"converted twice", {city("Krak\xc3\xb3w") + dataset(2, 25, "old")},
+         {marked + dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba") + city("Krak\xc3\x83\xc2\xb3w") + dataset(2, 25, "old")
+          + dataset(2, 25, "new")},
+         IptcOutcome::EarlierChanged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judgeIptcOutcome(c.before, c.after, runs), c.outcome);
+    }
+}
+
+TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryCopyAsAsked)
+{
+    // Every place with every content, the texts taking turns so that each meets each.
+    QList<Shape> shapes;
+    for (const Place &place : places()) {
+        for (const Encoding &encoding : encodings()) {
+            const qsizetype n = shapes.size();
+            const Text &text = texts()[(n + n / encodings().size()) % texts().size()];
+            Shape shape{QStringLiteral("%1 %2, %3, %4").arg(n).arg(place.name, encoding.name, text.name), &place,
+                        &encoding, &text, {}};
+            const QByteArray block = encoding.block(int(n));
+            shape.path = dir.file(shape.name + (place.tiff ? ".tif" : ".jpg"));
+            ASSERT_TRUE(place.tiff ? testsupport::writeFile(shape.path, place.tiff(block))
+                                   : makeJpegWith(shape.path, place.jpeg(block)));
+            shapes << shape;
+        }
+    }
+    QStringList paths;
+    QMap<QString, QByteArray> bytesBefore;
+    for (const Shape &shape : shapes) {
+        paths << shape.path;
+        bytesBefore[shape.path] = testsupport::contentOf(shape.path);
+    }
+    // Our reader answers for the places it follows, as ExifTool reads them.
+    const QMap<QString, QList<QByteArray>> storedBefore = exiftoolsBlocks(paths);
+    for (const Shape &shape : shapes) {
+        const std::optional<QList<QByteArray>> own = followedIptcBlocks(shape.path);
+        EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        if (own) {
+            EXPECT_EQ(*own, storedBefore.value(shape.path)) << shape.name.toStdString();
+        }
+    }
+    const QMap<QString, Copies> readBefore = exiftoolsReading(paths, false), utf8Before = exiftoolsReading(paths, true);
+
+    QMap<QString, QString> headlines;
+    for (const Text &text : texts()) {
+        QStringList batch;
+        for (const Shape &shape : shapes)
+            if (shape.text == &text)
+                batch << shape.path;
+        recorder = {};
+        app().theFiles = batch;
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = text.caption;
+        job.artist = text.artist;
+        job.keywords = text.keyword;
+        job.keywordsAppend = true;
+        run(job);
+        // Each file's notifications, by its position in the progress text ("3 of 12: ...").
+        for (const QStringList &note : std::as_const(recorder.notes)) {
+            const QString position = note.value(1).section(QLatin1Char(':'), 0, 0);
+            if (position.contains(QLatin1String(" of ")))
+                headlines[batch.value(position.section(QLatin1Char(' '), 0, 0).toLongLong() - 1)] += note.value(0);
+        }
+    }
+
+    const QMap<QString, Copies> readAfter = exiftoolsReading(paths, false), utf8After = exiftoolsReading(paths, true);
+    int written = 0;
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name.toStdString());
+        const QString file = QFileInfo(shape.path).fileName();
+        const QString headline = headlines.value(shape.path);
+        if (headline == App::ltProcessed()) {
+            ++written;
+            EXPECT_EQ(whatWentWrong(meaning(readBefore[file], utf8Before[file]), readAfter[file],
+                                    meaning(readAfter[file], utf8After[file]), *shape.text),
+                      QString());
+        } else {
+            EXPECT_EQ(testsupport::contentOf(shape.path), bytesBefore[shape.path]);
+            EXPECT_TRUE(headline.startsWith(App::ltError() + ": ")) << headline.toStdString();
+        }
+        // A damaged block is never written into; the shapes followed take every other content.
+        if (shape.encoding->cut) {
+            EXPECT_NE(headline, App::ltProcessed());
+        } else if (shape.place->followed) {
+            EXPECT_EQ(headline, App::ltProcessed());
+        }
+    }
+    // The trial lets through what ExifTool writes as asked, not only the shapes followed.
+    int followedWhole = 0;
+    for (const Shape &shape : shapes)
+        followedWhole += shape.place->followed && !shape.encoding->cut;
+    EXPECT_GT(written, followedWhole);
+}
+
+TEST_F(BatchTest, TheShapesExifToolWritesOtherwiseAreLeftAsTheyWereWithTheReason)
+{
+    // ExifTool adds an unmarked copy of its own, or writes IPTC it cannot read back (after an old
+    // segment directly followed by a new one it reads none, before as after).
+    const QByteArray marked = designation("\x1b%G") + city("Krak\xc3\xb3w");
+    const QByteArray latin = city("K\xf6ln");
+    struct Case {
+        const char *name;
+        QList<QByteArray> segments;
+        QString artist;
+        QString why;
+    } cases[] = {
+        {"marked UTF-8 in EXIF", {exif(false, {iptcTag(marked)})}, "Łódź", App::ltErrorIptcTrialCopy()},
+        {"Latin-1 in EXIF", {exif(true, {kMake}, {iptcTag(latin)})}, "Łódź", App::ltErrorIptcTrialCopy()},
+        {"Latin-1 text beside marked UTF-8 in EXIF", {exif(true, {iptcTag(marked)})}, "Jörg Müller",
+         App::ltErrorIptcTrialCopy()},
+        {"old segment", {oldPhotoshopSegment(iptcResource(latin))}, "Łódź", App::ltErrorIptcTrialCopy()},
+        {"two segments apart",
+         {photoshopSegment(iptcResource(marked)), segment(0xfe, "note"), photoshopSegment(resource(0x03ed, "abcd"))},
+         "Łódź", App::ltErrorIptcTrialCopy()},
+        {"old segment, then new", {oldPhotoshopSegment(iptcResource(latin)), photoshopSegment(resource(0x03ed, "ab"))},
+         "Anna", App::ltErrorIptcTrialText()},
+    };
+    QStringList paths;
+    for (const Case &c : cases) {
+        paths << dir.file(QStringLiteral("%1 $(x) '%2'.jpg").arg(paths.size()).arg(c.name));
+        ASSERT_TRUE(makeJpegWith(paths.last(), c.segments));
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QByteArray before = testsupport::contentOf(paths[i]);
+        recorder = {};
+        app().theFiles = {paths[i]};
+        BatchJob job;
+        job.overwrite = true;
+        job.artist = cases[i].artist;
+        run(job);
+        EXPECT_EQ(recorder.notes.value(0).value(0), App::ltError() + ": " + cases[i].why);
+        EXPECT_EQ(testsupport::contentOf(paths[i]), before);
+    }
+}
+
+TEST(IptcTrial, CameraFilesAreReadByOurOwnReaderAndNeedNoTrial)
+{
+    const QString samples = testsupport::samplesDir();
+    if (samples.isEmpty())
+        GTEST_SKIP() << "no camera samples";
+    for (const char *name : {"Canon.jpg", "Nikon.jpg", "ExifTool.jpg", "IPTC.jpg", "GPS.jpg", "XMP.jpg", "ExifTool.tif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(followedIptcBlocks(samples + "/" + name));
+    }
+}
