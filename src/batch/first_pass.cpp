@@ -214,7 +214,9 @@ QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, bool ear
 QString whyConversionNotKept(const BatchState &s, const QString &path, const IptcConversion &conversion,
                              FileSnapshot &original, ExifToolSession &exiftool)
 {
-    const std::optional<QList<QByteArray>> after = iptcBlocksOf(s, path, &exiftool);
+    std::optional<QList<QByteArray>> after = followedIptcBlocks(path);
+    if (!after)
+        after = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
     if (after && !after->isEmpty()
         && std::all_of(after->begin(), after->end(),
                        [&](const QByteArray &block) { return conversionKeptEveryValue(conversion, block); }))

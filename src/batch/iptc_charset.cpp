@@ -489,5 +489,3 @@ std::optional<std::pair<int, int>> iptcTextDataset(const QString &tagName)
             return std::pair<int, int>{it.key() >> 8, it.key() & 0xff};
     return std::nullopt;
 }
-
-QString iptcTextTagName(int record, int number) { return textDatasets().value(datasetKey(record, number)); }

@@ -115,8 +115,6 @@ QStringList declareUtf8IptcArguments();
 // bytes.
 QStringList convertToUtf8IptcArguments(const QString &charset = QString(), const QStringList &tags = {});
 
-// The text datasets ExifTool reads in a block's encoding, by ExifTool's tag names (any letter
-// case): the record and dataset number of a tag's dataset, or none for a tag that holds no
-// text; and the name of a dataset's tag, empty for one that holds no text.
+// The record and dataset number of the text dataset ExifTool names `tagName` (any letter
+// case); none for a tag that holds no text.
 std::optional<std::pair<int, int>> iptcTextDataset(const QString &tagName);
-QString iptcTextTagName(int record, int number);
