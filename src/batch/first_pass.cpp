@@ -254,6 +254,15 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
             refuseRun(job, s, log, runs[i], services, why);
             return;
         }
+        // Only once the file at the path is known to be the one the conversion wrote does what
+        // it holds say whether the conversion kept every value.
+        if (const QString why = conversion && original && i > 0
+                ? whyConversionNotKept(s, path, *conversion, *original, exiftool)
+                : QString();
+            !why.isEmpty()) {
+            refuseRun(job, s, log, runs[i], services, why);
+            return;
+        }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
         const ProcessResult result = exiftool.run(runs[i]);
@@ -285,13 +294,6 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         log.writeTail(outcome);
         if (outcome.exitCode != 0)
             return;
-        if (const QString why = conversion && original && !last
-                ? whyConversionNotKept(s, path, *conversion, *original, exiftool)
-                : QString();
-            !why.isEmpty()) {
-            refuseRun(job, s, log, runs[i + 1], services, why);
-            return;
-        }
     }
 }
 

@@ -81,19 +81,22 @@ TEST_F(BatchTest, ABlockEncodedAnewKeepsEveryValueAndEachTagInOneEncoding)
         const char *name;
         QByteArray segments;  // after the first segment
         QString keyword;  // added to the file's keywords
-        Stored after;     // none: the file is left as it was
+        Stored after;     // none: the file is left as it was, for `why`
+        QString why = App::ltErrorIptcConversionLoses();
     } cases[] = {
         // A city stored twice: converting keeps one.
         {"city twice in Latin-1, text beyond it", photoshopSegment(iptcResource(cityTwice)), beyondLatin1, {}},
-        {"city twice, in a shape ExifTool reads", twoDirectories(cityTwice), beyondLatin1, {}},
+        // In a shape only ExifTool reads, its trial copy shows that it would write a second
+        // copy of the block (into each directory), whatever the block holds.
+        {"city twice, in a shape ExifTool reads", twoDirectories(cityTwice), beyondLatin1, {},
+         App::ltErrorIptcTrialCopy()},
         // Keywords take any number of values: all are converted.
         {"keywords twice in Latin-1, text beyond it",
          photoshopSegment(iptcResource(dataset(2, kKeywords, köln) + dataset(2, kKeywords, düren))), beyondLatin1,
          {{{kKeywords, {"Düren", "Köln", łódź}}}, kUtf8Mark}},
-        // ExifTool writes the converted block into both directories: each keeps every value.
         {"keywords twice, in a shape ExifTool reads",
-         twoDirectories(dataset(2, kKeywords, köln) + dataset(2, kKeywords, düren)), beyondLatin1,
-         {{{kKeywords, {"Düren", "Köln", łódź}}}, kUtf8Mark}},
+         twoDirectories(dataset(2, kKeywords, köln) + dataset(2, kKeywords, düren)), beyondLatin1, {},
+         App::ltErrorIptcTrialCopy()},
         // No conversion: both cities stay.
         {"city twice in Latin-1, text within it", photoshopSegment(iptcResource(cityTwice)), withinLatin1,
          {{{kCity, {düren, köln}}, {kKeywords, {latin1("Jörg Müller")}}}, {}}},
@@ -128,8 +131,7 @@ TEST_F(BatchTest, ABlockEncodedAnewKeepsEveryValueAndEachTagInOneEncoding)
         job.keywords = c.keyword;
         run(job);
         if (c.after == Stored{}) {
-            EXPECT_EQ(recorder.notes.value(0).value(0),
-                      App::ltError() + QStringLiteral(": ") + App::ltErrorIptcConversionLoses());
+            EXPECT_EQ(recorder.notes.value(0).value(0), App::ltError() + QStringLiteral(": ") + c.why);
             EXPECT_EQ(testsupport::contentOf(path), before);
             EXPECT_EQ(modificationTime(path), modified);
             continue;
