@@ -133,21 +133,24 @@ protected:
     }
 };
 
+// What another program puts under the name, and whether the batch writes in place.
+struct SwapCase {
+    const char *name;
+    PutOther put;
+    bool overwrite;
+};
+
 } // namespace
 
 TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverTakesTheOldContent)
 {
-    struct Case {
-        const char *name;
-        PutOther put;
-        bool overwrite;
-    } cases[] = {
+    const SwapCase cases[] = {
         {"renamed over it, in place", PutOther::RenameOver, true},
         {"renamed over it, without overwrite", PutOther::RenameOver, false},
         {"a hard link to it, in place", PutOther::HardLink, true},
         {"a hard link to it, without overwrite", PutOther::HardLink, false},
     };
-    for (const Case &c : cases) {
+    for (const SwapCase &c : cases) {
         SCOPED_TRACE(c.name);
         const testsupport::TempDir folder;
         const TwoPhotos photos = runBesideAnotherProgram(folder, c.put, When::BeforeConversion, c.overwrite);
@@ -173,11 +176,7 @@ TEST_F(SafetyCopyChainTest, AnotherPhotoPutUnderTheNameBeforeTheConversionNeverT
 // first photo's earlier content neither goes over it nor through a link into another file.
 TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversionIsNeverWritten)
 {
-    struct Case {
-        const char *name;
-        PutOther put;
-        bool overwrite;
-    } cases[] = {
+    const SwapCase cases[] = {
         {"another photo renamed over it, without overwrite", PutOther::RenameOver, false},
         {"another photo renamed over it, in place", PutOther::RenameOver, true},
         {"a link to another photo, without overwrite", PutOther::SymLink, false},
@@ -187,7 +186,7 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
         {"a folder, without overwrite", PutOther::Folder, false},
         {"a folder, in place", PutOther::Folder, true},
     };
-    for (const Case &c : cases) {
+    for (const SwapCase &c : cases) {
         SCOPED_TRACE(c.name);
         const testsupport::TempDir folder;
         const TwoPhotos photos = runBesideAnotherProgram(folder, c.put, When::AfterConversion, c.overwrite);
