@@ -434,3 +434,58 @@ TEST(IptcTrial, CameraFilesAreReadByOurOwnReaderAndNeedNoTrial)
         EXPECT_TRUE(followedIptcBlocks(samples + "/" + name));
     }
 }
+
+// Where our own reader answers for a file, ExifTool reads the same blocks; where they could
+// differ, our reader answers "unread". Held over TIFF shapes beyond the generator's (stray bytes
+// in the IPTC tag, other Photoshop resource signatures, binary datasets and declared sets,
+// several blocks, IPTC in other directories, a sub-directory, the block as LONGs) and over
+// every camera sample, raw files among them.
+TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
+{
+    const testsupport::TempDir dir;
+    const QByteArray latin1 = city("K\xf6ln") + dataset(2, 25, "Stra\xdf" "e");
+    const QByteArray binary = dataset(1, 0, bigEndian(4, 2)) + dataset(2, 0, bigEndian(4, 2)) + latin1
+        + dataset(2, 200, QByteArray("\x00\x01\xff", 3));
+    const QByteArray declared = designation("\x1b%G") + city("Krak\xc3\xb3w");
+    const auto tiff = [](QList<Entry> ifd0, const QList<Entry> &exifIfd = {}, const QList<Entry> &ifd1 = {}) {
+        return tiffBytes(false, ifd0, exifIfd, ifd1, true);
+    };
+    const QMap<QString, QByteArray> shapes{
+        {"stray bytes.tif", tiff({iptcTag("stray bytes, no dataset")})},
+        {"stray bytes after datasets.tif", tiff({iptcTag(latin1 + "junk")})},
+        {"NUL padding.tif", tiff({iptcTag(latin1 + QByteArray(3, '\0'))})},
+        {"binary datasets.tif", tiff({iptcTag(binary)})},
+        {"declared set.tif", tiff({iptcTag(declared)})},
+        {"IPTC as LONGs.tif", tiff({{0x83bb, 4, {}, 0x1c025a00}})},
+        {"IPTC in the EXIF directory.tif", tiff({kMake}, {iptcTag(latin1)})},
+        {"IPTC in IFD1.tif", tiff({iptcTag(latin1)}, {}, {iptcTag(declared)})},
+        {"IPTC beside a sub-directory.tif", tiff({iptcTag(latin1), {0x014a, 4, {}, 8}})},
+        {"Photoshop data without IPTC.tif", tiff({iptcTag(latin1), {0x8649, 7, resource(0x03ed, "abcd")}})},
+    };
+    QStringList paths;
+    for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+        paths << dir.file(it.key());
+        ASSERT_TRUE(testsupport::writeFile(paths.last(), it.value()));
+    }
+    for (const char *signature : {"8BIM", "MeSa", "PHUT", "AgHg", "DCSR"}) {
+        paths << dir.file(QStringLiteral("IPTC among %1 resources.tif").arg(signature));
+        const Entry photoshop{0x8649, 7, resource(0x0404, latin1, signature)};
+        ASSERT_TRUE(testsupport::writeFile(paths.last(), tiff({iptcTag(latin1), photoshop})));
+    }
+    if (const QString samples = testsupport::samplesDir(); !samples.isEmpty())
+        for (const QFileInfo &sample : QDir(samples).entryInfoList(QDir::Files))
+            paths << sample.filePath();
+
+    const QMap<QString, QList<QByteArray>> stored = exiftoolsBlocks(paths);
+    int followed = 0;
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const std::optional<QList<QByteArray>> ours = followedIptcBlocks(path);
+        if (!ours)
+            continue;
+        ++followed;
+        EXPECT_EQ(*ours, stored.value(path));
+    }
+    // The plain shapes are followed, so the comparison above is not empty.
+    EXPECT_GE(followed, 3);
+}
