@@ -109,6 +109,13 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
 
 void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
+// The file's IPTC blocks as ExifTool reads them; none when the read failed.
+std::optional<QList<QByteArray>> iptcBlocksReadByExifTool(const BatchState &s, const QString &path,
+                                                          ExifToolSession &exiftool)
+{
+    return iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+}
+
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
 // text reads the same as UTF-8, or follows a run of its own that converts the file's IPTC
 // text. That conversion cannot share the tag run: there the file's old values of a tag the
@@ -134,7 +141,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         // scan one it does not know to its end.
         if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
             return {arguments};
-        blocks = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+        blocks = iptcBlocksReadByExifTool(s, path, exiftool);
         // What cannot be read cannot be checked.
         if (!blocks) {
             refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
@@ -216,7 +223,7 @@ QString whyConversionNotKept(const BatchState &s, const QString &path, const Ipt
 {
     std::optional<QList<QByteArray>> after = followedIptcBlocks(path);
     if (!after)
-        after = iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+        after = iptcBlocksReadByExifTool(s, path, exiftool);
     if (after && !after->isEmpty()
         && std::all_of(after->begin(), after->end(),
                        [&](const QByteArray &block) { return conversionKeptEveryValue(conversion, block); }))
