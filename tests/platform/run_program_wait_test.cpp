@@ -148,8 +148,10 @@ TEST(RunProgramWait, AToolHearsTheInterruptAlsoWhenThisProgramIgnoresIt)
 {
     testsupport::TempDir dir;
     const QString readyFile = dir.file("ready");
-    // A shell cannot trap a signal that was ignored when it started.
-    const QString script = QStringLiteral("trap 'kill $!; echo interrupted; exit 3' INT; : > \"$0\"; sleep 20 & wait");
+    // A shell cannot trap a signal that was ignored when it started. The interrupt goes to the
+    // whole group, so the sleep may have ended before the trap asks it to.
+    const QString script
+        = QStringLiteral("trap 'kill $! 2>/dev/null; echo interrupted; exit 3' INT; : > \"$0\"; sleep 20 & wait");
     const auto previous = ::signal(SIGINT, SIG_IGN);
     ProcessOptions options;
     options.stopGraceMs = 10000;
