@@ -104,14 +104,6 @@ bool holdsText(const IptcDataset &dataset)
     return textDatasets().contains(datasetKey(dataset.record, dataset.number));
 }
 
-// A string value as ExifTool reads it: without the NUL bytes some programs end it with.
-QByteArray withoutTrailingNuls(QByteArray value)
-{
-    while (value.endsWith('\0'))
-        value.chop(1);
-    return value;
-}
-
 // The designations of UTF-8 (ISO 2022's other coding system, with and without a standard
 // return, at its three levels): ExifTool knows only the first, and passes text under the
 // others on as its bytes.
@@ -171,46 +163,6 @@ QString exactCharset(const QByteArray &designation, const QSet<uchar> &bytes)
         return QLatin1String(set.exiftoolName);
     }
     return {};
-}
-
-// Valid UTF-8 as the standard defines it: no stray continuation byte, no sequence cut short
-// or longer than it needs, no surrogate, nothing beyond U+10FFFF.
-bool isValidUtf8(const QByteArray &bytes)
-{
-    for (qsizetype i = 0; i < bytes.size();) {
-        const uchar lead = uchar(bytes.at(i));
-        int more = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            more = 1;
-            code = lead & 0x1f;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            more = 2;
-            code = lead & 0x0f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            more = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= bytes.size())
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const uchar next = uchar(bytes.at(i + k));
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3f);
-        }
-        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += more + 1;
-    }
-    return true;
 }
 
 // The steps of a run under which a block takes the run's text in its own encoding.
@@ -274,6 +226,51 @@ QString upperHalfAsRead(const QString &charset)
 }
 
 } // namespace
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes.at(i));
+        int more = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            more = 1;
+            code = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            more = 2;
+            code = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            more = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= bytes.size())
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const uchar next = uchar(bytes.at(i + k));
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3f);
+        }
+        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+QByteArray withoutTrailingNuls(QByteArray value)
+{
+    while (value.endsWith('\0'))
+        value.chop(1);
+    return value;
+}
 
 bool fitsLatin1(const QString &text)
 {
@@ -404,6 +401,8 @@ QString iptcTextTagName(int record, int number) { return textDatasets().value(da
 
 std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset)
 {
+    if (charset == QLatin1String("UTF8"))
+        return QString::fromUtf8(withoutTrailingNuls(value));
     const QString upper = upperHalfAsRead(charset);
     if (upper.isEmpty())
         return std::nullopt;

@@ -92,11 +92,19 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
 // The words the file's notification gives for a plan that leaves it untouched.
 QString iptcRefusalText(IptcRefusal refusal);
 
+// Valid UTF-8 as the standard defines it: no stray continuation byte, no sequence cut short
+// (also none at the value's end: a Latin-1 "Bogotá" is no UTF-8) or longer than it needs, no
+// surrogate, nothing beyond U+10FFFF. IPTC text whose bytes pass is UTF-8, declared or not.
+bool isValidUtf8(const QByteArray &bytes);
+// A dataset's value as ExifTool takes it: without the NUL bytes some programs end it with.
+QByteArray withoutTrailingNuls(QByteArray value);
+
 // ExifTool's name of an IPTC dataset that holds text; empty for any other (binary data,
 // numbers, digits, datasets it does not know).
 QString iptcTextTagName(int record, int number);
-// A text value as ExifTool reads it in `charset` (its name of the set, empty for its default,
-// Latin), without the NUL bytes that end it; none for a set not known here.
+// A text value as ExifTool reads it in `charset` (its name of the set: empty for its default,
+// Latin; "UTF8" for a block that declares UTF-8), without the NUL bytes that end it; none for
+// a set not known here.
 std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset);
 
 // Where the file's own bytes are not read here (files other than JPEG, and JPEG shapes not

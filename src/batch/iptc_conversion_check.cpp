@@ -21,10 +21,8 @@ std::optional<Readings> readings(const QByteArray &block, CharsetOf charsetOf)
     for (const IptcDataset &dataset : iptcDatasets(block)) {
         if (dataset.record == kEnvelopeRecord && dataset.number == kCodedCharacterSet)
             continue;
-        QByteArray value = dataset.value;
         // ExifTool drops the NUL bytes that end a value, and writes it back without them.
-        while (value.endsWith('\0'))
-            value.chop(1);
+        QByteArray value = withoutTrailingNuls(dataset.value);
         const QString tag = iptcTextTagName(dataset.record, dataset.number);
         if (const std::optional<QString> charset = tag.isEmpty() ? std::nullopt : charsetOf(tag)) {
             const std::optional<QString> text = iptcTextAsRead(value, *charset);

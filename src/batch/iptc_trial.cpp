@@ -4,6 +4,7 @@
 #include "app/tag_names.h"
 #include "batch/iptc_block.h"
 #include "batch/iptc_charset.h"
+#include "batch/iptc_dates.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
 #include "batch/tiff_iptc.h"
@@ -13,38 +14,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
 
 int keyOf(int record, int number) { return record << 8 | number; }
 
-// The text values of one IPTC copy, by dataset, in two readings.
+// The values of one IPTC copy, by dataset, in two readings. Dates and times are digits and
+// signs, read alike in both.
 struct CopyText {
     QMap<int, QStringList> asRead;  // as ExifTool reads them: UTF-8 where declared, else Latin-1
     QMap<int, QStringList> meant;   // as their bytes mean them: UTF-8 also where valid undeclared
 };
 
-QString fromLatin(const QByteArray &bytes) { return QStringDecoder("windows-1252").decode(bytes); }
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    // The decoder works when its result becomes text.
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-QByteArray withoutTrailingNuls(QByteArray value)
-{
-    while (value.endsWith('\0'))
-        value.chop(1);
-    return value;
-}
-
 CopyText textOf(const QByteArray &block)
 {
+    const QString utf8 = QStringLiteral("UTF8");
     CopyText text;
     bool declaredUtf8 = false;
     for (const IptcDataset &dataset : iptcDatasets(block)) {
@@ -53,11 +38,16 @@ CopyText textOf(const QByteArray &block)
             declaredUtf8 = value == "\x1b%G";
             continue;
         }
+        const int key = keyOf(dataset.record, dataset.number);
+        if (iptcDateTimeDatasetAt(dataset.record, dataset.number)) {
+            text.asRead[key] << QString::fromLatin1(value);
+            text.meant[key] << QString::fromLatin1(value);
+            continue;
+        }
         if (iptcTextTagName(dataset.record, dataset.number).isEmpty())
             continue;
-        const int key = keyOf(dataset.record, dataset.number);
-        text.asRead[key] << (declaredUtf8 ? QString::fromUtf8(value) : fromLatin(value));
-        text.meant[key] << (declaredUtf8 || isValidUtf8(value) ? QString::fromUtf8(value) : fromLatin(value));
+        text.asRead[key] << *iptcTextAsRead(value, declaredUtf8 ? utf8 : QString());
+        text.meant[key] << *iptcTextAsRead(value, declaredUtf8 || isValidUtf8(value) ? utf8 : QString());
     }
     return text;
 }
@@ -67,12 +57,24 @@ CopyText textOf(const QByteArray &block)
 struct Expected {
     QString value;
     bool isNew = false;
+    bool offsetIsLocal = false;  // a time that ExifTool follows with the system's offset from UTC
 };
 
-// What the runs write to each text dataset: the tag arguments in order.
-QMap<int, QList<TagArgument>> textWrites(const QList<QStringList> &runs)
+bool matches(const Expected &expected, const QString &stored)
 {
-    QMap<int, QList<TagArgument>> writes;
+    return isStoredAs(IptcStoredDateTime{expected.value, expected.offsetIsLocal}, stored);
+}
+
+// What the runs write to one dataset: the tag arguments in order.
+struct DatasetWrites {
+    QList<TagArgument> tags;
+    std::optional<IptcDateTimeDataset> dateTime;  // set for a date or time dataset
+};
+using Writes = QMap<int, DatasetWrites>;
+
+Writes datasetWrites(const QList<QStringList> &runs)
+{
+    Writes writes;
     for (const QStringList &run : runs) {
         for (const QString &argument : run) {
             if (argument == QLatin1String("--"))
@@ -80,31 +82,67 @@ QMap<int, QList<TagArgument>> textWrites(const QList<QStringList> &runs)
             if (!writesIptc(argument))
                 continue;
             const TagArgument tag = *parseTagArgument(argument);
-            if (const std::optional<std::pair<int, int>> dataset = iptcTextDataset(bareTag(tag.name)))
-                writes[keyOf(dataset->first, dataset->second)] << tag;
+            const QString name = bareTag(tag.name);
+            if (const std::optional<IptcDateTimeDataset> dateTime = iptcDateTimeDataset(name)) {
+                DatasetWrites &w = writes[keyOf(dateTime->record, dateTime->number)];
+                w.tags << tag;
+                w.dateTime = dateTime;
+            } else if (const std::optional<std::pair<int, int>> dataset = iptcTextDataset(name)) {
+                writes[keyOf(dataset->first, dataset->second)].tags << tag;
+            }
         }
     }
     return writes;
 }
 
+// Whether ExifTool works the dataset's new value out from the one each copy holds: "+=" and
+// "-=" with a value shift a tag that holds one date or time.
+bool isShift(const DatasetWrites &writes)
+{
+    return writes.dateTime && !writes.dateTime->isList
+        && std::any_of(writes.tags.begin(), writes.tags.end(),
+                       [](const TagArgument &t) { return t.op != QLatin1String("=") && !t.value.isEmpty(); });
+}
+
+// The value a tag argument stores, as ExifTool stores it: a date or time in its own form
+// (unless the name asks for the value as given, with "#"); none where ExifTool refuses it.
+std::optional<Expected> storedValue(const TagArgument &tag, const DatasetWrites &writes)
+{
+    if (!writes.dateTime || tag.name.endsWith(QLatin1Char('#')))
+        return Expected{tag.value, true};
+    const std::optional<IptcStoredDateTime> stored = iptcStoredDateTime(*writes.dateTime, tag.value);
+    if (!stored)
+        return std::nullopt;
+    return Expected{stored->text, true, stored->offsetIsLocal};
+}
+
 // The values a copy holds for a written dataset after the runs, from those it held before.
-QList<Expected> expectedValues(const QStringList &earlier, const QList<TagArgument> &writes)
+QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &writes)
 {
     QList<Expected> values;
     for (const QString &value : earlier)
         values << Expected{value, false};
     bool replaced = false;
-    for (const TagArgument &tag : writes) {
-        if (tag.op == QLatin1String("=")) {
+    for (const TagArgument &tag : writes.tags) {
+        const bool assigns = tag.op == QLatin1String("=");
+        if (assigns && tag.value.isEmpty()) {
+            values.clear();
+            replaced = true;
+            continue;
+        }
+        // A value ExifTool refuses leaves the tag as it is.
+        const std::optional<Expected> value = storedValue(tag, writes);
+        if (!value)
+            continue;
+        if (assigns) {
             if (!replaced)
                 values.clear();
             replaced = true;
-            if (!tag.value.isEmpty())
-                values << Expected{tag.value, true};
+            values << *value;
         } else if (tag.op == QLatin1String("+=")) {
-            values << Expected{tag.value, true};
+            values << *value;
         } else {
-            values.removeIf([&](const Expected &e) { return e.value == tag.value; });
+            values.removeIf([&](const Expected &e) { return e.value == value->value; });
         }
     }
     return values;
@@ -121,7 +159,7 @@ bool holds(const CopyText &after, int key, const QList<Expected> &expected)
         const QStringList &reading = e.isNew ? asRead : meant;
         qsizetype found = -1;
         for (qsizetype i = 0; i < reading.size() && found < 0; ++i)
-            if (!used[i] && reading[i] == e.value)
+            if (!used[i] && matches(e, reading[i]))
                 found = i;
         if (found < 0)
             return false;
@@ -136,13 +174,22 @@ QStringList sorted(QStringList values)
     return values;
 }
 
-IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const QMap<int, QList<TagArgument>> &writes)
+IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Writes &writes)
 {
     for (auto it = before.meant.begin(); it != before.meant.end(); ++it)
         if (!writes.contains(it.key()) && sorted(after.meant.value(it.key())) != sorted(it.value()))
             return IptcOutcome::EarlierChanged;
     for (auto it = writes.begin(); it != writes.end(); ++it) {
-        const QList<Expected> expected = expectedValues(before.meant.value(it.key()), it.value());
+        const QStringList earlier = before.meant.value(it.key());
+        // A shift moves each value the copy holds, and makes none where it holds none; what
+        // it moves them to, ExifTool works out (the copies are held against each other).
+        if (isShift(*it)) {
+            const qsizetype now = after.meant.value(it.key()).size();
+            if (now != earlier.size())
+                return now < earlier.size() ? IptcOutcome::EarlierChanged : IptcOutcome::NewTextMissing;
+            continue;
+        }
+        const QList<Expected> expected = expectedValues(earlier, *it);
         if (holds(after, it.key(), expected))
             continue;
         // An earlier value gone astray is told apart from new text that did not arrive.
@@ -152,6 +199,28 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const QMap<
         return earlierKept ? IptcOutcome::NewTextMissing : IptcOutcome::EarlierChanged;
     }
     return IptcOutcome::AsAsked;
+}
+
+// ExifTool works a date or time out once for each value it starts from: copies that held the
+// same values of a written date or time dataset hold the same ones after the runs, and after
+// an assignment every copy holds the same.
+bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, const Writes &writes)
+{
+    for (auto it = writes.begin(); it != writes.end(); ++it) {
+        if (!it->dateTime)
+            continue;
+        const bool fromEarlier = isShift(*it)
+            || std::none_of(it->tags.begin(), it->tags.end(), [](const TagArgument &t) { return t.op == QLatin1String("="); });
+        const auto startedFrom = [&](qsizetype i) {
+            return fromEarlier ? sorted(before.value(i).meant.value(it.key())) : QStringList();
+        };
+        for (qsizetype i = 0; i < after.size(); ++i)
+            for (qsizetype j = i + 1; j < after.size(); ++j)
+                if (startedFrom(i) == startedFrom(j)
+                    && sorted(after[i].meant.value(it.key())) != sorted(after[j].meant.value(it.key())))
+                    return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -178,20 +247,23 @@ IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteA
         return IptcOutcome::EarlierChanged;
     if (after.size() > std::max<qsizetype>(1, before.size()))
         return IptcOutcome::NewCopy;
-    const QMap<int, QList<TagArgument>> writes = textWrites(runs);
+    const Writes writes = datasetWrites(runs);
     if (after.isEmpty()) {
-        const bool writesText = std::any_of(writes.begin(), writes.end(), [](const QList<TagArgument> &w) {
-            return std::any_of(w.begin(), w.end(), [](const TagArgument &t) { return t.op != QLatin1String("-="); });
+        // Only new values can be missing: a shift of a file without IPTC moves nothing.
+        const bool writesText = std::any_of(writes.begin(), writes.end(), [](const DatasetWrites &w) {
+            return !isShift(w) && !expectedValues({}, w).isEmpty();
         });
         return writesText ? IptcOutcome::NewTextMissing : IptcOutcome::AsAsked;
     }
+    QList<CopyText> was, now;
     for (qsizetype i = 0; i < after.size(); ++i) {
-        const IptcOutcome outcome
-            = judgeCopy(i < before.size() ? textOf(before[i]) : CopyText{}, textOf(after[i]), writes);
+        was << (i < before.size() ? textOf(before[i]) : CopyText{});
+        now << textOf(after[i]);
+        const IptcOutcome outcome = judgeCopy(was.last(), now.last(), writes);
         if (outcome != IptcOutcome::AsAsked)
             return outcome;
     }
-    return IptcOutcome::AsAsked;
+    return copiesAgree(was, now, writes) ? IptcOutcome::AsAsked : IptcOutcome::NewTextMissing;
 }
 
 QString iptcOutcomeText(IptcOutcome outcome)

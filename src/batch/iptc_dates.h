@@ -1,0 +1,33 @@
+#pragma once
+// IPTC's date and time datasets. ExifTool stores what a run writes there in a form of its own
+// (a date as CCYYMMDD, a time as HHMMSS with its offset from UTC, HHMMSS±HHMM), and computes a
+// shifted value ("+=" and "-=" on a tag that holds one date or time) from the value the file
+// holds. What the run writes there is therefore judged as ExifTool stores it, never as the
+// text of the argument.
+
+#include <QString>
+#include <optional>
+
+struct IptcDateTimeDataset {
+    int record = 0;
+    int number = 0;
+    bool isTime = false;  // HHMMSS±HHMM; otherwise a date, CCYYMMDD
+    bool isList = false;  // holds several values: "+=" adds one and "-=" takes one away, no shift
+};
+
+// The date or time dataset ExifTool names `tagName` (any letter case, no group prefix); none
+// for any other tag.
+std::optional<IptcDateTimeDataset> iptcDateTimeDataset(const QString &tagName);
+std::optional<IptcDateTimeDataset> iptcDateTimeDatasetAt(int record, int number);
+
+// How ExifTool stores a value written to such a dataset: the whole stored text, or for a time
+// given without an offset, the HHMMSS that ExifTool follows with the offset of the system's
+// time zone (`offsetIsLocal`). None where ExifTool refuses the value as no date or time.
+struct IptcStoredDateTime {
+    QString text;
+    bool offsetIsLocal = false;
+};
+std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value);
+
+// Whether a stored value is the one expected.
+bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored);
