@@ -1,6 +1,8 @@
 #include "batch/iptc_dates.h"
 
+#include <QDate>
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
 
@@ -59,6 +61,43 @@ std::optional<IptcStoredDateTime> storedTime(const QString &value)
     return IptcStoredDateTime{time, true};
 }
 
+// A shift as ExifTool reads one without a sign or fraction: a date part (its last number the
+// days, before them months and years) and a time part (hours first, then minutes, seconds);
+// with a single part, a time for a time value and a date for a date value. Parts left out
+// count 0.
+struct Shift {
+    int years = 0, months = 0, days = 0;
+    qint64 seconds = 0;
+};
+
+std::optional<Shift> shiftOf(const QString &text, bool ofTime)
+{
+    static const QRegularExpression part(QStringLiteral("^\\d*(:\\d*){0,2}$"));
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 2
+        || std::any_of(words.begin(), words.end(), [](const QString &w) { return !part.match(w).hasMatch(); }))
+        return std::nullopt;
+    const auto numbers = [](const QString &word) {
+        QList<int> n;
+        for (const QString &p : word.split(QLatin1Char(':')))
+            n << p.toInt();
+        return n;
+    };
+    Shift shift;
+    const bool dateFirst = words.size() == 2 || !ofTime;
+    if (dateFirst) {
+        QList<int> date = numbers(words.first());
+        shift.days = date.takeLast();
+        shift.months = date.isEmpty() ? 0 : date.takeLast();
+        shift.years = date.isEmpty() ? 0 : date.takeLast();
+    }
+    if (words.size() == 2 || ofTime) {
+        const QList<int> time = numbers(words.last());
+        shift.seconds = time.value(0) * 3600LL + time.value(1) * 60LL + time.value(2);
+    }
+    return shift;
+}
+
 } // namespace
 
 std::optional<IptcDateTimeDataset> iptcDateTimeDataset(const QString &tagName)
@@ -80,6 +119,31 @@ std::optional<IptcDateTimeDataset> iptcDateTimeDatasetAt(int record, int number)
 std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value)
 {
     return dataset.isTime ? storedTime(value) : storedDate(value);
+}
+
+std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset &dataset, const QString &stored,
+                                                      const QString &shift, bool forward)
+{
+    const std::optional<Shift> by = shiftOf(shift, dataset.isTime);
+    const int sign = forward ? 1 : -1;
+    if (!by)
+        return std::nullopt;
+    if (dataset.isTime) {
+        static const QRegularExpression form(QStringLiteral("^(\\d\\d)(\\d\\d)(\\d\\d)([+-]\\d{4})?$"));
+        const QRegularExpressionMatch m = form.match(stored);
+        if (!m.hasMatch())
+            return std::nullopt;
+        constexpr qint64 day = 86400;
+        const qint64 at = m.captured(1).toInt() * 3600LL + m.captured(2).toInt() * 60LL + m.captured(3).toInt();
+        const qint64 moved = ((at + sign * by->seconds) % day + day) % day;
+        const QString time = twoDigits(int(moved / 3600)) + twoDigits(int(moved / 60 % 60)) + twoDigits(int(moved % 60));
+        // A time stored without its offset is written back with the system's.
+        return m.captured(4).isEmpty() ? IptcStoredDateTime{time, true} : IptcStoredDateTime{time + m.captured(4)};
+    }
+    const QDate date = QDate::fromString(stored, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid() || by->years != 0 || by->months != 0)
+        return std::nullopt;
+    return IptcStoredDateTime{date.addDays(sign * by->days).toString(QStringLiteral("yyyyMMdd"))};
 }
 
 bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored)

@@ -29,5 +29,12 @@ struct IptcStoredDateTime {
 };
 std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value);
 
+// The value a shift (`forward` for "+=", otherwise "-=") by `shift` leaves where a dataset
+// held `stored`, as ExifTool stores it: a time moves by the shift's hours, minutes and seconds
+// around the clock, its offset kept; a date by the shift's days. None for a shift or a value in
+// a form not worked out here (years or months, signs, fractions): ExifTool alone knows it.
+std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset &dataset, const QString &stored,
+                                                      const QString &shift, bool forward);
+
 // Whether a stored value is the one expected.
 bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored);

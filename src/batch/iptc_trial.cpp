@@ -148,6 +148,24 @@ QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &
     return values;
 }
 
+// The values a shift leaves where the copy held `earlier`; none where one of them is not worked
+// out here, or more than one argument shifts the dataset.
+std::optional<QList<Expected>> shiftedValues(const QStringList &earlier, const DatasetWrites &writes)
+{
+    if (writes.tags.size() != 1)
+        return std::nullopt;
+    const TagArgument &shift = writes.tags.first();
+    QList<Expected> values;
+    for (const QString &value : earlier) {
+        const std::optional<IptcStoredDateTime> moved
+            = iptcShiftedDateTime(*writes.dateTime, value, shift.value, shift.op == QLatin1String("+="));
+        if (!moved)
+            return std::nullopt;
+        values << Expected{moved->text, true, moved->offsetIsLocal};
+    }
+    return values;
+}
+
 // Whether the copy holds exactly the values expected (in any order), each in its reading.
 bool holds(const CopyText &after, int key, const QList<Expected> &expected)
 {
@@ -181,15 +199,17 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Write
             return IptcOutcome::EarlierChanged;
     for (auto it = writes.begin(); it != writes.end(); ++it) {
         const QStringList earlier = before.meant.value(it.key());
-        // A shift moves each value the copy holds, and makes none where it holds none; what
-        // it moves them to, ExifTool works out (the copies are held against each other).
-        if (isShift(*it)) {
+        std::optional<QList<Expected>> shifted;
+        // A shift moves each value the copy holds, and makes none where it holds none. Where
+        // what it moves them to is not worked out here, ExifTool alone knows it: the copies are
+        // then held against each other.
+        if (isShift(*it) && !(shifted = shiftedValues(earlier, *it))) {
             const qsizetype now = after.meant.value(it.key()).size();
             if (now != earlier.size())
                 return now < earlier.size() ? IptcOutcome::EarlierChanged : IptcOutcome::NewTextMissing;
             continue;
         }
-        const QList<Expected> expected = expectedValues(earlier, *it);
+        const QList<Expected> expected = shifted ? *shifted : expectedValues(earlier, *it);
         if (holds(after, it.key(), expected))
             continue;
         // An earlier value gone astray is told apart from new text that did not arrive.

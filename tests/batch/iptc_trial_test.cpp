@@ -489,3 +489,278 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
     // The plain shapes are followed, so the comparison above is not empty.
     EXPECT_GE(followed, 3);
 }
+
+// ---- Held against plain ExifTool -------------------------------------------------------------
+
+namespace {
+
+// A command as the batch log shows it: words apart by blanks, quoted with single quotes, a
+// quote itself as '\''.
+QStringList shellWords(const QString &line)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false, quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\''))
+                quoted = false;
+            else
+                word += c;
+        } else if (c == QLatin1Char(' ')) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == QLatin1Char('\''))
+                quoted = true;
+            else if (c == QLatin1Char('\\') && i + 1 < line.size())
+                word += line.at(++i);
+            else
+                word += c;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+// The ExifTool arguments of each command in the batch log, by the file they end in.
+QMap<QString, QList<QStringList>> loggedCommands()
+{
+    QFile log(batchLogPath());
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+    QMap<QString, QList<QStringList>> commands;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("shellCmd : ")))
+            continue;
+        const QStringList words = shellWords(line.mid(11)).mid(1);
+        commands[words.value(words.size() - 1)] << words;
+    }
+    return commands;
+}
+
+// What each copy must read after a batch, by tag: a pattern for each value, in order; from
+// what the copy read before it.
+using Asked = std::function<QMap<QString, QStringList>(const QMap<QString, QStringList> &before)>;
+
+QStringList exactly(const QStringList &values)
+{
+    QStringList patterns;
+    for (const QString &value : values)
+        patterns << QRegularExpression::anchoredPattern(QRegularExpression::escape(value));
+    return patterns;
+}
+
+// Why a file's IPTC after a batch (or after plain ExifTool) is not what was asked: a copy
+// added or gone, a written tag that does not read as asked in every copy, or an earlier value
+// that reads otherwise. Empty when all is as asked.
+QString whatWentWrongWith(const Copies &before, const Copies &afterRead, const Copies &afterMeant, const Asked &asked)
+{
+    for (auto copy = afterRead.begin(); copy != afterRead.end(); ++copy)
+        if (!before.isEmpty() && !before.contains(copy.key()))
+            return copy.key() + " was added";
+    for (auto copy = before.begin(); copy != before.end(); ++copy) {
+        if (!afterMeant.contains(copy.key()))
+            return copy.key() + " is gone";
+        const QMap<QString, QStringList> wanted = asked(*copy);
+        for (auto tag = copy->begin(); tag != copy->end(); ++tag)
+            if (!wanted.contains(tag.key()) && tag.key() != "CodedCharacterSet"
+                && afterMeant[copy.key()].value(tag.key()) != *tag)
+                return copy.key() + ":" + tag.key() + " reads " + afterMeant[copy.key()].value(tag.key()).join("|")
+                    + " for " + tag->join("|");
+        for (auto tag = wanted.begin(); tag != wanted.end(); ++tag) {
+            const QStringList now = afterRead[copy.key()].value(tag.key());
+            bool asWanted = now.size() == tag->size();
+            for (qsizetype i = 0; asWanted && i < now.size(); ++i)
+                asWanted = QRegularExpression(tag->at(i)).match(now[i]).hasMatch();
+            if (!asWanted)
+                return copy.key() + ":" + tag.key() + " reads " + now.join("|");
+        }
+    }
+    return {};
+}
+
+QString shiftedByAnHour(const QString &time)
+{
+    return QTime::fromString(time.left(8), "HH:mm:ss").addSecs(3600).toString("HH:mm:ss") + time.mid(8);
+}
+
+// A batch of the table and what it asks of every IPTC copy.
+struct DatedBatch {
+    const char *name;
+    std::function<void(BatchJob &)> job;
+    bool sideFiles = false;
+    Asked asked;
+};
+
+} // namespace
+
+// Every refusal is held against plain ExifTool: the commands the batch log shows for a refused
+// file, run by plain ExifTool on a copy of it, get something wrong there (a copy without the
+// new value, a copy added, an earlier value changed). A file the batch writes has every copy as
+// asked. Over date batches (a date set, a shift, a date from a side file), text with Latin-1
+// letters at the end of a value, and the shapes that keep IPTC twice.
+TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
+{
+    const auto setDate = [](BatchJob &job) {
+        const char *parts[] = {"2021", "07", "04", "05", "06", "07"};
+        for (int i = 0; i < 6; ++i)
+            job.setTo[i] = parts[i];
+        app().isStatic = 0;
+    };
+    const Asked dateAsSet = [](const QMap<QString, QStringList> &) {
+        return QMap<QString, QStringList>{{"DateCreated", exactly({"2021:07:04"})},
+                                          {"TimeCreated", {"^05:06:07[+-]\\d\\d:\\d\\d$"}}};
+    };
+    const QList<DatedBatch> batches{
+        {"date set", setDate, false, dateAsSet},
+        {"shift", [](BatchJob &job) { job.shift[ShiftHours] = "1"; app().isStatic = 1; }, false,
+         [](const QMap<QString, QStringList> &before) {
+             // A date alone moves by whole days only.
+             QStringList times;
+             for (const QString &time : before.value("TimeCreated"))
+                 times << shiftedByAnHour(time);
+             return QMap<QString, QStringList>{{"DateCreated", exactly(before.value("DateCreated"))},
+                                               {"TimeCreated", exactly(times)}};
+         }},
+        {"side file", [](BatchJob &job) { job.useDate = 6; app().isStatic = 0; }, true, dateAsSet},
+        {"Latin-1 text", [](BatchJob &job) { job.caption = "Plaza Bogotá"; job.artist = "José Núñez"; }, false,
+         [](const QMap<QString, QStringList> &) {
+             return QMap<QString, QStringList>{{"Caption-Abstract", exactly({"Plaza Bogotá"})},
+                                               {"By-line", exactly({"José Núñez"})}};
+         }},
+        {"text beyond Latin-1", [](BatchJob &job) { job.artist = "Łukasz Żak"; }, false,
+         [](const QMap<QString, QStringList> &) {
+             return QMap<QString, QStringList>{{"By-line", exactly({"Łukasz Żak"})}};
+         }},
+    };
+    // Values ending in Latin-1 letters (and one inside), beside a date and a time.
+    const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
+    QByteArray latin1 = dated + city("Bogot\xe1") + dataset(2, 25, "M\xe1laga");
+    for (const char *word : {"Jos\xe9", "Aj\xed", "Le\xf3", "Per\xfa", "Espa\xf1", "Cura\xe7", "M\xfc", "K\xf6"})
+        latin1 += dataset(2, 25, word);
+    const QMap<QString, QByteArray> contents{
+        {"Latin-1", latin1},
+        {"unmarked UTF-8", dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
+        {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
+    };
+    const QList<Place> shapes{
+        {"APP13", [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b))}; }},
+        {"two APP13 segments",
+         [](const QByteArray &b) {
+             return QList<QByteArray>{photoshopSegment(iptcResource(b)), segment(0xfe, "note"),
+                                      photoshopSegment(iptcResource(b))};
+         }},
+        {"two IPTC resources",
+         [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
+        {"EXIF copy and APP13",
+         [](const QByteArray &b) {
+             return QList<QByteArray>{exif(true, {iptcTag(b)}), photoshopSegment(iptcResource(b))};
+         }},
+        {"old APP13", [](const QByteArray &b) { return QList<QByteArray>{oldPhotoshopSegment(iptcResource(b))}; }},
+        {"EXIF IFD0", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {iptcTag(b)})}; }},
+        {"TIFF IPTC tag", {}, [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }},
+        {"TIFF both tags", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+        {"TIFF both tags, big-endian", {},
+         [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+    };
+    const QString samples = testsupport::samplesDir();
+
+    int written = 0, heldAgainstExifTool = 0;
+    QStringList refusedBeforeATrial;
+    for (const DatedBatch &batch : batches) {
+        QStringList paths;
+        for (const Place &shape : shapes)
+            for (auto content = contents.begin(); content != contents.end(); ++content) {
+                paths << dir.file(QStringLiteral("%1, %2, %3").arg(batch.name, shape.name, content.key())
+                                  + (shape.tiff ? ".tif" : ".jpg"));
+                ASSERT_TRUE(shape.tiff ? testsupport::writeFile(paths.last(), shape.tiff(*content))
+                                       : makeJpegWith(paths.last(), shape.jpeg(*content)));
+            }
+        if (!samples.isEmpty()) {
+            paths << dir.file(QStringLiteral("%1, Nikon.nef").arg(batch.name));
+            ASSERT_TRUE(QFile::copy(samples + "/Nikon.nef", paths.last()));
+        }
+        QMap<QString, QByteArray> bytesBefore;
+        for (const QString &path : std::as_const(paths)) {
+            bytesBefore[path] = testsupport::contentOf(path);
+            if (batch.sideFiles) {
+                ASSERT_TRUE(testsupport::writeFile(path + ".json", R"({"photoTakenTime": {"timestamp": "1625375167"}})"));
+            }
+        }
+        const QMap<QString, Copies> meantBefore
+            = [&] {
+                  const QMap<QString, Copies> byDefault = exiftoolsReading(paths, false), utf8 = exiftoolsReading(paths, true);
+                  QMap<QString, Copies> meant;
+                  for (auto it = byDefault.begin(); it != byDefault.end(); ++it)
+                      meant[it.key()] = meaning(*it, utf8.value(it.key()));
+                  return meant;
+              }();
+
+        recorder = {};
+        app().theFiles = paths;
+        BatchJob job;
+        job.overwrite = true;
+        job.createDateTags = true;
+        batch.job(job);
+        run(job);
+        ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+        QMap<QString, QString> headlines;
+        for (const QStringList &note : std::as_const(recorder.notes)) {
+            const QString position = note.value(1).section(QLatin1Char(':'), 0, 0);
+            if (position.contains(QLatin1String(" of ")))
+                headlines[paths.value(position.section(QLatin1Char(' '), 0, 0).toLongLong() - 1)] += note.value(0);
+        }
+        const QMap<QString, QList<QStringList>> commands = loggedCommands();
+
+        // Plain ExifTool runs the logged commands of each refused file on a copy of it.
+        const testsupport::TempDir plainDir;
+        QMap<QString, QString> plainCopies;  // refused file -> its copy
+        const QMap<QString, Copies> readAfter = exiftoolsReading(paths, false), utf8After = exiftoolsReading(paths, true);
+        for (const QString &path : std::as_const(paths)) {
+            const QString file = QFileInfo(path).fileName();
+            SCOPED_TRACE(file.toStdString());
+            const QString headline = headlines.value(path);
+            std::cout << "ROW " << file.toStdString() << " -> " << headline.left(60).toStdString() << "\n";
+            if (headline == App::ltProcessed()) {
+                ++written;
+                EXPECT_EQ(whatWentWrongWith(meantBefore[file], readAfter[file], meaning(readAfter[file], utf8After[file]),
+                                            batch.asked),
+                          QString());
+                continue;
+            }
+            EXPECT_EQ(testsupport::contentOf(path), bytesBefore[path]) << headline.toStdString();
+            if (!commands.contains(path)) {
+                refusedBeforeATrial << file + ": " + headline;
+                continue;
+            }
+            const QString copy = plainDir.file(QStringLiteral("%1 %2").arg(plainCopies.size()).arg(file));
+            ASSERT_TRUE(QFile::copy(path, copy));
+            for (QStringList arguments : commands[path]) {
+                arguments.last() = copy;
+                testsupport::exiftool(arguments);
+            }
+            plainCopies[path] = copy;
+        }
+        const QMap<QString, Copies> plainRead = exiftoolsReading(plainCopies.values(), false),
+                                    plainUtf8 = exiftoolsReading(plainCopies.values(), true);
+        for (auto it = plainCopies.begin(); it != plainCopies.end(); ++it) {
+            const QString file = QFileInfo(it.key()).fileName(), copy = QFileInfo(*it).fileName();
+            SCOPED_TRACE(file.toStdString() + ": " + headlines.value(it.key()).toStdString());
+            ++heldAgainstExifTool;
+            EXPECT_NE(whatWentWrongWith(meantBefore[file], plainRead[copy], meaning(plainRead[copy], plainUtf8[copy]),
+                                        batch.asked),
+                      QString());
+        }
+    }
+    // Refusals the plan makes before any trial are not held here.
+    for (const QString &refusal : std::as_const(refusedBeforeATrial))
+        std::cout << "refused before a trial: " << refusal.toStdString() << '\n';
+    EXPECT_GT(written, 0);
+    EXPECT_GT(heldAgainstExifTool, 0);
+}
