@@ -216,6 +216,31 @@ Copies meaning(const Copies &byDefault, const Copies &asUtf8)
     return meant;
 }
 
+// Each file's IPTC as ExifTool reads it by default, and as each value means it, by file name.
+struct Readings {
+    QMap<QString, Copies> read, meant;
+};
+Readings readingsOf(const QStringList &paths)
+{
+    Readings readings{exiftoolsReading(paths, false), {}};
+    const QMap<QString, Copies> utf8 = exiftoolsReading(paths, true);
+    for (auto it = readings.read.begin(); it != readings.read.end(); ++it)
+        readings.meant[it.key()] = meaning(*it, utf8.value(it.key()));
+    return readings;
+}
+
+// Each file's notification headlines, by its position in the progress text ("3 of 12: ...").
+QMap<QString, QString> headlinesOf(const QList<QStringList> &notes, const QStringList &batch)
+{
+    QMap<QString, QString> headlines;
+    for (const QStringList &note : notes) {
+        const QString position = note.value(1).section(QLatin1Char(':'), 0, 0);
+        if (position.contains(QLatin1String(" of ")))
+            headlines[batch.value(position.section(QLatin1Char(' '), 0, 0).toLongLong() - 1)] += note.value(0);
+    }
+    return headlines;
+}
+
 // Why the batch's outcome on a written file is not what it was asked for; empty when it is.
 QString whatWentWrong(const Copies &before, const Copies &afterRead, const Copies &afterMeant, const Text &text)
 {
@@ -296,6 +321,69 @@ TEST(IptcOutcome, EachCopyMustHoldTheNewTextAndKeepItsEarlierValues)
     }
 }
 
+TEST(IptcOutcome, DatesTimesAndShiftsAreJudgedAsExifToolStoresThem)
+{
+    const QStringList set{"-timecreated=05:06:07", "-datecreated=2021:07:04 05:06:07", "--", "/f.jpg"};
+    const QStringList forward{"-timecreated+=01:00:00", "-datecreated+=::01 01:00:00", "--", "/f.jpg"};
+    const QStringList back{"-timecreated-=07:00:00", "-datecreated-=::00 07:00:00", "--", "/f.jpg"};
+    const QStringList byMonths{"-datecreated+=0:1:0 00:00:00", "--", "/f.jpg"};
+    const auto dated = [](const QByteArray &date, const QByteArray &time) {
+        return dataset(2, 55, date) + dataset(2, 60, time) + city("Köln");
+    };
+    const QByteArray old = dated("20200101", "101010+0000");
+    struct Case {
+        const char *name;
+        QStringList run;
+        QList<QByteArray> before, after;
+        IptcOutcome outcome;
+    } cases[] = {
+        {"set in both copies", set, {old, old}, {dated("20210704", "050607+0000"), dated("20210704", "050607+0000")},
+         IptcOutcome::AsAsked},
+        {"set with the system's offset", set, {old}, {dated("20210704", "050607-0330")}, IptcOutcome::AsAsked},
+        {"set where there was none", set, {}, {dataset(2, 55, "20210704") + dataset(2, 60, "050607+0100")},
+         IptcOutcome::AsAsked},
+        {"two offsets", set, {old, old}, {dated("20210704", "050607+0000"), dated("20210704", "050607+0100")},
+         IptcOutcome::NewTextMissing},
+        {"a copy keeps its date", set, {old, old}, {dated("20210704", "050607+0000"), dated("20200101", "050607+0000")},
+         IptcOutcome::NewTextMissing},
+        {"the time literally", set, {old}, {dated("20210704", "05:06:07")}, IptcOutcome::NewTextMissing},
+        {"shifted in both copies", forward, {old, old}, {dated("20200102", "111010+0000"), dated("20200102", "111010+0000")},
+         IptcOutcome::AsAsked},
+        {"shifted back over midnight, the date by days only", back, {dated("20200101", "053000+0100")},
+         {dated("20200101", "223000+0100")}, IptcOutcome::AsAsked},
+        {"copies shifted from their own values", forward, {old, dated("20191231", "235959+0000")},
+         {dated("20200102", "111010+0000"), dated("20200101", "005959+0000")}, IptcOutcome::AsAsked},
+        {"a copy not shifted", forward, {old, old}, {dated("20200102", "111010+0000"), old}, IptcOutcome::NewTextMissing},
+        {"the one copy not shifted", forward, {old}, {old}, IptcOutcome::NewTextMissing},
+        {"the shift appended", forward, {old}, {old + dataset(2, 60, "01:00:00")}, IptcOutcome::NewTextMissing},
+        {"nothing to shift", forward, {city("Köln")}, {city("Köln")}, IptcOutcome::AsAsked},
+        {"a time made by a shift", forward, {city("Köln")}, {dated("20200102", "111010+0000")}, IptcOutcome::NewTextMissing},
+        {"a shift by months, copies alike", byMonths, {old, old}, {dated("20200201", "101010+0000"), dated("20200201", "101010+0000")},
+         IptcOutcome::AsAsked},
+        {"a shift by months, copies apart", byMonths, {old, old}, {dated("20200201", "101010+0000"), old},
+         IptcOutcome::NewTextMissing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judgeIptcOutcome(c.before, c.after, {c.run}), c.outcome);
+    }
+}
+
+// A Latin-1 value ending in a letter whose byte could lead a UTF-8 sequence is no UTF-8: it
+// reads as Latin-1 before the run, so that its conversion passes and its relabelling does not.
+TEST(IptcOutcome, LatinLettersAtTheEndOfAValueKeepTheirMeaning)
+{
+    const QList<QStringList> runs{{"-by-line=Łódź", "--", "/f.jpg"}};
+    const QByteArray marked = designation("\x1b%G"), artist = dataset(2, 80, "\xc5\x81\xc3\xb3" "d\xc5\xba");
+    for (const char *letters : {"Bogotá", "José", "Ají", "León", "Perú", "Muñ", "Curaç", "Mü", "Kö", "Málaga"}) {
+        const QString word = QString::fromUtf8(letters);
+        SCOPED_TRACE(letters);
+        const QList<QByteArray> before{city(word.toLatin1())};
+        EXPECT_EQ(judgeIptcOutcome(before, {marked + artist + city(word.toUtf8())}, runs), IptcOutcome::AsAsked);
+        EXPECT_EQ(judgeIptcOutcome(before, {marked + artist + city(word.toLatin1())}, runs), IptcOutcome::EarlierChanged);
+    }
+}
+
 TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryCopyAsAsked)
 {
     // Every place with every content, the texts taking turns so that each meets each.
@@ -345,12 +433,7 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
         job.keywords = text.keyword;
         job.keywordsAppend = true;
         run(job);
-        // Each file's notifications, by its position in the progress text ("3 of 12: ...").
-        for (const QStringList &note : std::as_const(recorder.notes)) {
-            const QString position = note.value(1).section(QLatin1Char(':'), 0, 0);
-            if (position.contains(QLatin1String(" of ")))
-                headlines[batch.value(position.section(QLatin1Char(' '), 0, 0).toLongLong() - 1)] += note.value(0);
-        }
+        headlines.insert(headlinesOf(recorder.notes, batch));
     }
 
     const QMap<QString, Copies> readAfter = exiftoolsReading(paths, false), utf8After = exiftoolsReading(paths, true);
@@ -664,6 +747,7 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
         {"old APP13", [](const QByteArray &b) { return QList<QByteArray>{oldPhotoshopSegment(iptcResource(b))}; }},
         {"EXIF IFD0", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {iptcTag(b)})}; }},
         {"TIFF IPTC tag", {}, [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }},
+        {"TIFF Photoshop tag", {}, [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
         {"TIFF both tags", {},
          [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
         {"TIFF both tags, big-endian", {},
@@ -672,7 +756,6 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
     const QString samples = testsupport::samplesDir();
 
     int written = 0, heldAgainstExifTool = 0;
-    QStringList refusedBeforeATrial;
     for (const DatedBatch &batch : batches) {
         QStringList paths;
         for (const Place &shape : shapes)
@@ -693,14 +776,7 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
                 ASSERT_TRUE(testsupport::writeFile(path + ".json", R"({"photoTakenTime": {"timestamp": "1625375167"}})"));
             }
         }
-        const QMap<QString, Copies> meantBefore
-            = [&] {
-                  const QMap<QString, Copies> byDefault = exiftoolsReading(paths, false), utf8 = exiftoolsReading(paths, true);
-                  QMap<QString, Copies> meant;
-                  for (auto it = byDefault.begin(); it != byDefault.end(); ++it)
-                      meant[it.key()] = meaning(*it, utf8.value(it.key()));
-                  return meant;
-              }();
+        const QMap<QString, Copies> meantBefore = readingsOf(paths).meant;
 
         recorder = {};
         app().theFiles = paths;
@@ -710,33 +786,28 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
         batch.job(job);
         run(job);
         ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
-        QMap<QString, QString> headlines;
-        for (const QStringList &note : std::as_const(recorder.notes)) {
-            const QString position = note.value(1).section(QLatin1Char(':'), 0, 0);
-            if (position.contains(QLatin1String(" of ")))
-                headlines[paths.value(position.section(QLatin1Char(' '), 0, 0).toLongLong() - 1)] += note.value(0);
-        }
+        const QMap<QString, QString> headlines = headlinesOf(recorder.notes, paths);
         const QMap<QString, QList<QStringList>> commands = loggedCommands();
 
         // Plain ExifTool runs the logged commands of each refused file on a copy of it.
         const testsupport::TempDir plainDir;
         QMap<QString, QString> plainCopies;  // refused file -> its copy
-        const QMap<QString, Copies> readAfter = exiftoolsReading(paths, false), utf8After = exiftoolsReading(paths, true);
+        const Readings after = readingsOf(paths);
         for (const QString &path : std::as_const(paths)) {
             const QString file = QFileInfo(path).fileName();
             SCOPED_TRACE(file.toStdString());
             const QString headline = headlines.value(path);
-            std::cout << "ROW " << file.toStdString() << " -> " << headline.left(60).toStdString() << "\n";
             if (headline == App::ltProcessed()) {
                 ++written;
-                EXPECT_EQ(whatWentWrongWith(meantBefore[file], readAfter[file], meaning(readAfter[file], utf8After[file]),
-                                            batch.asked),
-                          QString());
+                EXPECT_EQ(whatWentWrongWith(meantBefore[file], after.read[file], after.meant[file], batch.asked), QString());
                 continue;
             }
             EXPECT_EQ(testsupport::contentOf(path), bytesBefore[path]) << headline.toStdString();
+            // The plan refuses some shapes of several copies before any run: no command to hold.
             if (!commands.contains(path)) {
-                refusedBeforeATrial << file + ": " + headline;
+                EXPECT_TRUE(headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::CopiesToConvert)
+                            || headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::Copies))
+                    << headline.toStdString();
                 continue;
             }
             const QString copy = plainDir.file(QStringLiteral("%1 %2").arg(plainCopies.size()).arg(file));
@@ -747,20 +818,14 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
             }
             plainCopies[path] = copy;
         }
-        const QMap<QString, Copies> plainRead = exiftoolsReading(plainCopies.values(), false),
-                                    plainUtf8 = exiftoolsReading(plainCopies.values(), true);
+        const Readings plain = readingsOf(plainCopies.values());
         for (auto it = plainCopies.begin(); it != plainCopies.end(); ++it) {
             const QString file = QFileInfo(it.key()).fileName(), copy = QFileInfo(*it).fileName();
             SCOPED_TRACE(file.toStdString() + ": " + headlines.value(it.key()).toStdString());
             ++heldAgainstExifTool;
-            EXPECT_NE(whatWentWrongWith(meantBefore[file], plainRead[copy], meaning(plainRead[copy], plainUtf8[copy]),
-                                        batch.asked),
-                      QString());
+            EXPECT_NE(whatWentWrongWith(meantBefore[file], plain.read[copy], plain.meant[copy], batch.asked), QString());
         }
     }
-    // Refusals the plan makes before any trial are not held here.
-    for (const QString &refusal : std::as_const(refusedBeforeATrial))
-        std::cout << "refused before a trial: " << refusal.toStdString() << '\n';
     EXPECT_GT(written, 0);
     EXPECT_GT(heldAgainstExifTool, 0);
 }
