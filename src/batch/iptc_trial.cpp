@@ -46,8 +46,11 @@ CopyText textOf(const QByteArray &block)
         }
         if (iptcTextTagName(dataset.record, dataset.number).isEmpty())
             continue;
-        text.asRead[key] << *iptcTextAsRead(value, declaredUtf8 ? utf8 : QString());
-        text.meant[key] << *iptcTextAsRead(value, declaredUtf8 || isValidUtf8(value) ? utf8 : QString());
+        const auto readAs = [&](bool asUtf8) {
+            return iptcTextAsRead(value, asUtf8 ? utf8 : QString()).value_or(QString::fromLatin1(value));
+        };
+        text.asRead[key] << readAs(declaredUtf8);
+        text.meant[key] << readAs(declaredUtf8 || isValidUtf8(value));
     }
     return text;
 }

@@ -33,7 +33,9 @@ enum class IptcOutcome {
 // The outcome of runs (their tag arguments) on a file, judged on its IPTC blocks before and
 // after as ExifTool stores them. The new text counts as ExifTool reads it (UTF-8 where the
 // block declares it, Latin-1 otherwise); earlier values as their bytes mean them (UTF-8 also
-// undeclared where they are valid UTF-8), before as after.
+// undeclared where they are valid UTF-8), before as after. A date or time counts in the form
+// ExifTool stores it, a shifted one as the value the shift leaves; where ExifTool alone knows
+// that value, the copies that held the same one before must hold the same one after.
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
                              const QList<QStringList> &runs);
 QString iptcOutcomeText(IptcOutcome outcome);
