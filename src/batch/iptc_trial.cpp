@@ -6,7 +6,6 @@
 #include "batch/iptc_charset.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
-#include "batch/tiff_iptc.h"
 #include "batch/value_limits.h"
 #include "platform/instance_temp.h"
 
@@ -155,21 +154,6 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const QMap<
 }
 
 } // namespace
-
-std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
-{
-    std::optional<QByteArray> block = readJpegIptc(path);
-    if (!block && isTiffFile(path))
-        block = readTiffIptc(path);
-    if (!block)
-        return std::nullopt;
-    return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-}
-
-bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks)
-{
-    return !blocks.isEmpty() || isJpegFile(path) || isTiffFile(path);
-}
 
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
                              const QList<QStringList> &runs)

@@ -7,6 +7,7 @@
 #include "batch/iptc_charset.h"
 #include "batch/iptc_trial.h"
 
+#include <QImage>
 #include <QMap>
 
 using namespace iptcbytes;
@@ -25,15 +26,20 @@ QByteArray number(quint32 value, int size, bool little)
 
 struct Entry {
     quint16 tag;
-    quint16 type;  // 3 SHORT, 4 LONG (one value each) or 7 UNDEFINED (the bytes)
+    // 3 SHORT, 4 LONG (one value each, or the bytes where there are any) or 7 UNDEFINED (the bytes)
+    quint16 type;
     QByteArray data;
     quint32 value = 0;
 };
 
 // TIFF structure: IFD0 (with the entries of a one-pixel picture when `picture`), an EXIF
-// directory it points to, and IFD1 after it, each left out when empty.
-QByteArray tiffBytes(bool little, QList<Entry> ifd0, const QList<Entry> &exif, const QList<Entry> &ifd1, bool picture)
+// directory it points to, with an interoperability directory, and IFD1 after them, each left
+// out when empty.
+QByteArray tiffBytes(bool little, QList<Entry> ifd0, QList<Entry> exif, const QList<Entry> &ifd1, bool picture,
+                     const QList<Entry> &interop = {})
 {
+    if (!interop.isEmpty())
+        exif << Entry{0xa005, 4, {}, 0};
     if (picture)
         ifd0 << Entry{256, 3, {}, 1} << Entry{257, 3, {}, 1} << Entry{258, 3, {}, 8} << Entry{259, 3, {}, 1}
              << Entry{262, 3, {}, 1} << Entry{273, 4, {}, 0} << Entry{277, 3, {}, 1} << Entry{278, 3, {}, 1}
@@ -43,17 +49,19 @@ QByteArray tiffBytes(bool little, QList<Entry> ifd0, const QList<Entry> &exif, c
     const auto byTag = [](const Entry &a, const Entry &b) { return a.tag < b.tag; };
     std::sort(ifd0.begin(), ifd0.end(), byTag);
     const auto size = [](const QList<Entry> &ifd) { return ifd.isEmpty() ? 0u : quint32(2 + 12 * ifd.size() + 4); };
-    const quint32 exifAt = 8 + size(ifd0), ifd1At = exifAt + size(exif), dataAt = ifd1At + size(ifd1);
+    std::sort(exif.begin(), exif.end(), byTag);
+    const quint32 exifAt = 8 + size(ifd0), interopAt = exifAt + size(exif), ifd1At = interopAt + size(interop),
+                  dataAt = ifd1At + size(ifd1);
     QByteArray data(2, '\0');  // the picture's one pixel first
     const auto directory = [&](const QList<Entry> &entries, quint32 next) {
         QByteArray out = number(quint32(entries.size()), 2, little);
         for (const Entry &e : entries) {
-            const quint32 count = e.type == 7 ? quint32(e.data.size()) : 1;
+            const quint32 count = e.data.isEmpty() ? 1 : quint32(e.data.size()) / (e.type == 4 ? 4 : 1);
             out += number(e.tag, 2, little) + number(e.type, 2, little) + number(count, 4, little);
-            const quint32 value = e.tag == 273 ? dataAt : e.tag == 0x8769 ? exifAt : e.value;
+            const quint32 value = e.tag == 273 ? dataAt : e.tag == 0x8769 ? exifAt : e.tag == 0xa005 ? interopAt : e.value;
             if (e.type == 3)
                 out += number(value, 2, little) + QByteArray(2, '\0');
-            else if (e.type == 4)
+            else if (e.type == 4 && e.data.isEmpty())
                 out += number(value, 4, little);
             else if (e.data.size() <= 4)
                 out += e.data.leftJustified(4, '\0');
@@ -68,6 +76,8 @@ QByteArray tiffBytes(bool little, QList<Entry> ifd0, const QList<Entry> &exif, c
     out += directory(ifd0, ifd1.isEmpty() ? 0 : ifd1At);
     if (!exif.isEmpty())
         out += directory(exif, 0);
+    if (!interop.isEmpty())
+        out += directory(interop, 0);
     if (!ifd1.isEmpty())
         out += directory(ifd1, 0);
     return out + data;
@@ -79,6 +89,8 @@ QByteArray exif(bool little, const QList<Entry> &ifd0, const QList<Entry> &exifI
 }
 
 Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
+// The IPTC tag as ExifTool writes it: LONGs, the block padded to their size.
+Entry iptcLongs(const QByteArray &block) { return {0x83bb, 4, block + QByteArray((4 - block.size() % 4) % 4, '\0')}; }
 Entry photoshopTag(const QByteArray &block) { return {0x8649, 7, iptcResource(block)}; }
 const Entry kMake{0x010f, 7, QByteArray("Maker\0", 6)};
 
@@ -122,8 +134,19 @@ const QList<Place> &places()
         {"TIFF IPTC tag, little-endian", {},
          [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }, true},
         {"TIFF Photoshop tag", {}, [](const QByteArray &b) { return tiffBytes(false, {photoshopTag(b)}, {}, {}, true); }},
+        {"TIFF IPTC tag as LONGs, little-endian", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b)}, {}, {}, true); }, true},
+        {"TIFF IPTC tag as LONGs", {}, [](const QByteArray &b) { return tiffBytes(false, {iptcLongs(b)}, {}, {}, true); },
+         true},
+        // One block written twice, as Photoshop writes it.
         {"TIFF both tags", {},
-         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b), photoshopTag(b)}, {}, {}, true); }, true},
+        {"TIFF both tags, big-endian", {},
+         [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }, true},
+        {"TIFF interoperability directory", {},
+         [](const QByteArray &b) { return tiffBytes(true, {}, {kMake}, {}, true, {iptcTag(b)}); }},
+        {"TIFF IPTC tag and a copy in the interoperability directory", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b)}, {kMake}, {}, true, {iptcTag(b)}); }},
     };
     return all;
 }
@@ -200,6 +223,13 @@ QMap<QString, QList<QByteArray>> exiftoolsBlocks(const QStringList &paths)
         ProcessResult one{0, QString::fromUtf8(QJsonDocument(QJsonArray{file}).toJson())};
         blocks[file.toObject().value("SourceFile").toString()] = iptcBlocksFromRead(one).value_or(QList<QByteArray>{"unread"});
     }
+    return blocks;
+}
+
+// The copies in an order of their own: ExifTool's read gives them by group name.
+QList<QByteArray> sorted(QList<QByteArray> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
     return blocks;
 }
 
@@ -323,9 +353,13 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
     const QMap<QString, QList<QByteArray>> storedBefore = exiftoolsBlocks(paths);
     for (const Shape &shape : shapes) {
         const std::optional<QList<QByteArray>> own = followedIptcBlocks(shape.path);
-        EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        // A block cut short reads otherwise in a copy padded after it: no longer one block
+        // written twice.
+        if (!shape.encoding->cut) {
+            EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        }
         if (own) {
-            EXPECT_EQ(*own, storedBefore.value(shape.path)) << shape.name.toStdString();
+            EXPECT_EQ(sorted(*own), sorted(storedBefore.value(shape.path))) << shape.name.toStdString();
         }
     }
     const QMap<QString, Copies> readBefore = exiftoolsReading(paths, false), utf8Before = exiftoolsReading(paths, true);
@@ -461,6 +495,17 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
         {"IPTC in IFD1.tif", tiff({iptcTag(latin1)}, {}, {iptcTag(declared)})},
         {"IPTC beside a sub-directory.tif", tiff({iptcTag(latin1), {0x014a, 4, {}, 8}})},
         {"Photoshop data without IPTC.tif", tiff({iptcTag(latin1), {0x8649, 7, resource(0x03ed, "abcd")}})},
+        {"IPTC as LONGs, little-endian.tif", tiffBytes(true, {iptcLongs(latin1)}, {}, {}, true)},
+        {"one block in both tags, little-endian.tif",
+         tiffBytes(true, {iptcLongs(latin1), {0x8649, 7, iptcResource(latin1)}}, {}, {}, true)},
+        {"one block in both tags.tif", tiff({iptcTag(latin1), {0x8649, 7, iptcResource(latin1)}})},
+        {"two blocks in both tags.tif", tiff({iptcTag(latin1), {0x8649, 7, iptcResource(declared)}})},
+        {"IPTC in the interoperability directory.tif", tiffBytes(true, {}, {kMake}, {}, true, {iptcTag(latin1)})},
+        {"IPTC and a copy in the interoperability directory.tif",
+         tiffBytes(true, {iptcLongs(latin1)}, {kMake}, {}, true, {iptcTag(latin1)})},
+        {"IPTC of AFCP.tif", tiff({iptcTag(latin1), {0x8568, 7, latin1}})},
+        {"EXIF among Photoshop resources.tif",
+         tiff({{0x8649, 7, resource(0x0422, tiffBytes(false, {iptcTag(latin1)}, {}, {}, false))}})},
     };
     QStringList paths;
     for (auto it = shapes.begin(); it != shapes.end(); ++it) {
@@ -475,6 +520,19 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
     if (const QString samples = testsupport::samplesDir(); !samples.isEmpty())
         for (const QFileInfo &sample : QDir(samples).entryInfoList(QDir::Files))
             paths << sample.filePath();
+    // Files as ExifTool leaves them: IPTC in the IPTC tag of a TIFF and a raw file, in a PNG's
+    // text chunk, EXIF in a PNG's EXIF chunk.
+    for (const char *sample : {"ExifTool.tif", "Nikon.nef", "CanonRaw.cr2", "DNG.dng", "PNG.png"}) {
+        const QString name = QStringLiteral("written %1").arg(sample);
+        if (!testsupport::samplesDir().isEmpty() && QFile::copy(testsupport::samplesDir() + "/" + sample, dir.file(name))) {
+            paths << dir.file(name);
+            QFile::setPermissions(paths.last(), QFile::ReadOwner | QFile::WriteOwner);
+            testsupport::exiftool({"-m", "-q", "-q", "-overwrite_original", "-IPTC:City=K\u00f6ln", "--", paths.last()});
+        }
+    }
+    paths << dir.file("EXIF chunk.png");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(paths.last()));
+    testsupport::exiftool({"-m", "-q", "-q", "-overwrite_original", "-EXIF:Artist=Anna", "--", paths.last()});
 
     const QMap<QString, QList<QByteArray>> stored = exiftoolsBlocks(paths);
     int followed = 0;
@@ -484,7 +542,7 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
         if (!ours)
             continue;
         ++followed;
-        EXPECT_EQ(*ours, stored.value(path));
+        EXPECT_EQ(sorted(*ours), sorted(stored.value(path)));
     }
     // The plain shapes are followed, so the comparison above is not empty.
     EXPECT_GE(followed, 3);
