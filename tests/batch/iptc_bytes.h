@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <utility>
+#include <zlib.h>
 
 namespace iptcbytes {
 
@@ -164,5 +165,28 @@ inline Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
 // The IPTC tag as ExifTool writes it: LONGs, the block padded to their size.
 inline Entry iptcLongs(const QByteArray &block) { return {0x83bb, 4, block + QByteArray((4 - block.size() % 4) % 4, '\0')}; }
 inline Entry photoshopTag(const QByteArray &block) { return {0x8649, 7, iptcResource(block)}; }
+
+// ---- PNG ---------------------------------------------------------------------------------
+
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    return bigEndian(quint32(data.size()), 4) + typed
+        + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))), 4);
+}
+
+// A PNG of one pixel with the bytes in a compressed raw profile of IPTC, as ExifTool writes it:
+// the size, then the bytes in hexadecimal digits, 72 to a line.
+inline QByteArray pngWithIptcProfile(const QByteArray &bytes)
+{
+    QByteArray profile = "\nIPTC profile\n" + QByteArray::number(bytes.size()).rightJustified(8, ' ') + '\n';
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        profile += hex.mid(at, 72) + '\n';
+    const QByteArray header = bigEndian(1, 4) + bigEndian(1, 4) + QByteArray("\x08\0\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("zTXt", QByteArray("Raw profile type iptc\0\0", 23) + qCompress(profile).mid(4))
+        + pngChunk("IDAT", qCompress(QByteArray(2, '\0')).mid(4)) + pngChunk("IEND", {});
+}
 
 } // namespace iptcbytes

@@ -27,7 +27,7 @@ const Entry kMake{0x010f, 7, QByteArray("Maker\0", 6)};
 struct Place {
     const char *name;
     std::function<QList<QByteArray>(const QByteArray &)> jpeg = {};
-    std::function<QByteArray(const QByteArray &)> tiff = {};
+    std::function<QByteArray(const QByteArray &)> tiff = {};  // or a whole PNG
     bool followed = false;  // our reader follows it: written directly, no trial
 };
 
@@ -72,6 +72,10 @@ const QList<Place> &places()
          [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b), photoshopTag(b)}, {}, {}, true); }, true},
         {"TIFF both tags, big-endian", {},
          [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }, true},
+        // Where ExifTool writes IPTC in a PNG: the block itself, or among Photoshop resources.
+        {"PNG IPTC profile", {}, [](const QByteArray &b) { return pngWithIptcProfile(b); }, true},
+        {"PNG IPTC profile of Photoshop resources", {},
+         [](const QByteArray &b) { return pngWithIptcProfile(iptcResource(b)); }, true},
         {"TIFF interoperability directory", {},
          [](const QByteArray &b) { return tiffBytes(true, {}, {kMake}, {}, true, {iptcTag(b)}); }},
         {"TIFF IPTC tag and a copy in the interoperability directory", {},
@@ -266,7 +270,8 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
             Shape shape{QStringLiteral("%1 %2, %3, %4").arg(n).arg(place.name, encoding.name, text.name), &place,
                         &encoding, &text, {}};
             const QByteArray block = encoding.block(int(n));
-            shape.path = dir.file(shape.name + (place.tiff ? ".tif" : ".jpg"));
+            const bool png = place.tiff && place.tiff(block).startsWith("\x89PNG");
+            shape.path = dir.file(shape.name + (png ? ".png" : place.tiff ? ".tif" : ".jpg"));
             ASSERT_TRUE(place.tiff ? testsupport::writeFile(shape.path, place.tiff(block))
                                    : makeJpegWith(shape.path, place.jpeg(block)));
             shapes << shape;

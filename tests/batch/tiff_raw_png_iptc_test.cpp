@@ -101,12 +101,15 @@ QList<CostCase> costCases(const testsupport::TempDir &dir)
     cases << CostCase{"big-endian TIFF, one block in both tags", dir.file("both tags, big-endian.tif")};
     EXPECT_TRUE(testsupport::writeFile(cases.last().path,
                                        tiffBytes(false, {iptcTag(city("Rome")), photoshopTag(city("Rome"))}, {}, {}, true)));
-    // Raw files and PNGs without IPTC; a PNG with EXIF of ExifTool's.
+    // Raw files and PNGs without IPTC; PNGs with EXIF and with IPTC of ExifTool's.
     cases << CostCase{"CR2", sampleCopy(dir, "CanonRaw.cr2", "raw.cr2")} << CostCase{"DNG", sampleCopy(dir, "DNG.dng", "raw.dng")};
     cases << CostCase{"PNG", dir.file("picture.png")} << CostCase{"PNG with EXIF", dir.file("picture with EXIF.png")};
     EXPECT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(cases[cases.size() - 2].path));
     EXPECT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(cases.last().path));
     exiftoolWrites({"-EXIF:Artist=Anna"}, cases.last().path);
+    cases << CostCase{"PNG with IPTC", dir.file("picture with IPTC.png")};
+    EXPECT_TRUE(QImage(4, 3, QImage::Format_RGB32).save(cases.last().path));
+    exiftoolWrites({"-IPTC:City=Koln"}, cases.last().path);
     return cases;
 }
 
