@@ -13,6 +13,9 @@
 // batch on each. Files with Latin-1 IPTC are converted first (a run of their own, and a byte
 // copy that puts the file back should the tag run fail); where the quick bound proves the
 // converted file fits, no trial copies are made: at most 2.5 times the English batch.
+// Last, TIFF and raw files (little-endian TIFFs with IPTC that ExifTool wrote, raw files
+// without) beside camera JPEGs, each batch against the floor of its own arguments: read from
+// their own bytes, they should cost what camera JPEGs cost, at most 1.1 times their ratio.
 //
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
@@ -71,6 +74,34 @@ QStringList makeCameraJpegs(const QString &folder, int count, const QStringList 
     if (!iptc.isEmpty())
         runProgram(QStandardPaths::findExecutable(QStringLiteral("exiftool")),
                    QStringList{"-q", "-q", "-overwrite_original"} + iptc + QStringList{"--"} + paths);
+    return paths;
+}
+
+// Little-endian TIFFs whose IPTC ExifTool wrote (as LONGs), taking turns with copies of the
+// raw samples (CR2, DNG), which hold none; TIFFs in their place where the samples are missing.
+QStringList makeTiffsAndRaws(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    const QString samples = QStringLiteral(TARVELIN_SOURCE_DIR "/../shared/fixtures/samples/");
+    const QStringList raws{QStringLiteral("CanonRaw.cr2"), QStringLiteral("DNG.dng")};
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QStringList paths, tiffs;
+    for (int i = 0; i < count; ++i) {
+        const QString raw = samples + raws.at(i / 2 % raws.size());
+        const QString name = folder + QStringLiteral("/picture %1.").arg(i, 3, 10, QLatin1Char('0'));
+        if (i % 4 >= 2 && QFileInfo::exists(raw)) {
+            paths << name + QFileInfo(raw).suffix();
+            QFile::copy(raw, paths.last());
+            QFile::setPermissions(paths.last(), QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            paths << name + QStringLiteral("tif");
+            image.save(paths.last(), "TIFF");
+            tiffs << paths.last();
+        }
+    }
+    runProgram(QStandardPaths::findExecutable(QStringLiteral("exiftool")),
+               QStringList{"-q", "-q", "-overwrite_original", "-City=Koln", "-Keywords=harbour", "--"} + tiffs);
     return paths;
 }
 
@@ -320,6 +351,51 @@ int main(int argc, char **argv)
     }
     setLanguage(true);
 
+    // TIFF and raw files beside camera JPEGs, in English, taking turns: each batch against the
+    // floor of its own arguments. Their IPTC stands where ExifTool writes it, or they hold
+    // none, so they cost what camera JPEGs cost: the same commands, and at most 1.1 times the
+    // camera JPEGs' ratio to their floor.
+    struct Row {
+        const char *name;
+        QStringList originals;
+        double batch = 0, floor = 0;
+        QStringList lastFiles;
+    } rows[] = {
+        {"camera JPEGs", makeCameraJpegs(work.path() + "/row-camera", count, {}), 0, 0, {}},
+        {"TIFF and raw files", makeTiffsAndRaws(work.path() + "/row-tiff", count), 0, 0, {}},
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const int first = round * count / rounds, last = (round + 1) * count / rounds;
+        for (Row &row : rows) {
+            const QString folder = work.path() + QStringLiteral("/row%1-round%2-").arg(&row - rows).arg(round);
+            const QStringList share = row.originals.mid(first, last - first);
+            const QStringList floorFiles = copies(share, folder + "floor");
+            const QList<QStringList> floorArguments = batchArguments(window, floorFiles);
+            QElapsedTimer timer;
+            timer.start();
+            {
+                RunningExifTool running(exiftool);
+                for (const QStringList &arguments : floorArguments)
+                    running.run(arguments);
+            }
+            row.floor += timer.nsecsElapsed() / 1e9;
+            row.lastFiles = copies(share, folder + "batch");
+            row.batch += runBatch(row.lastFiles, false);
+        }
+    }
+    for (const Row &row : rows)
+        std::printf("%s: batch %.2f s, floor %.2f s: %.2f\n", row.name, row.batch, row.floor, row.batch / row.floor);
+    const double tiffRatio = (rows[1].batch / rows[1].floor) / (rows[0].batch / rows[0].floor);
+    std::printf("TIFF and raw files / camera JPEGs, each to its floor: %.2f (target <= 1.1)\n", tiffRatio);
+    for (const Row &row : rows) {
+        const QString caption
+            = runProgram(exiftool, {"-s3", "-IPTC:Caption-Abstract", "--", row.lastFiles.last()}).output.trimmed();
+        if (caption != kCaption) {
+            std::fprintf(stderr, "the batch did not write the caption of %s (%s)\n", row.name, qPrintable(caption));
+            return 1;
+        }
+    }
+
     // The batches did their work: the date is written, and the second one renamed the files.
     const QString written = runProgram(exiftool, {"-s3", "-DateTimeOriginal", "--", batch.lastFiles.last()}).output.trimmed();
     const QString renamed = QFileInfo(batchWithPasses.lastFiles.last()).path() + QStringLiteral("/20210704_")
@@ -328,5 +404,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the batches did not do their work (%s)\n", qPrintable(written));
         return 1;
     }
-    return ratio <= 1.5 && ratioWithPasses <= 4 && scriptsWithinTarget ? 0 : 2;
+    return ratio <= 1.5 && ratioWithPasses <= 4 && scriptsWithinTarget && tiffRatio <= 1.1 ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 #include "batch/batch_stop.h"
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
+#include "batch/followed_iptc.h"
 #include "batch/in_place_run.h"
 #include "batch/iptc_charset.h"
 #include "batch/iptc_conversion_check.h"
@@ -150,7 +151,9 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         if (needsIptcTrial(path, *blocks))
             trialBefore = blocks;
     }
-    const IptcPlan plan = iptcPlan(*blocks, need);
+    // A block written more than once (in a TIFF's IPTC and Photoshop tags) takes each step
+    // alike in every copy: ExifTool rewrites each from the same values.
+    const IptcPlan plan = iptcPlan(isOneBlockWrittenTwice(*blocks) ? blocks->mid(0, 1) : *blocks, need);
     switch (plan.step) {
     case IptcStep::AsItIs:
         return {arguments};

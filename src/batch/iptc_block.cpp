@@ -13,7 +13,7 @@ quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
     return value;
 }
 
-constexpr quint32 kIptcResource = 0x0404;
+constexpr quint32 kIptcResource = 0x0404, kExifResource = 0x0422;
 const QByteArray kPhotoshopSignature("8BIM");
 
 bool isResourceSignature(const QByteArray &signature)
@@ -77,6 +77,16 @@ bool endsInCutDataset(const QByteArray &block)
     return !datasets.isEmpty() && datasets.last().cut;
 }
 
+bool sameIptcDatasets(const QByteArray &a, const QByteArray &b)
+{
+    const QList<IptcDataset> first = iptcDatasets(a), second = iptcDatasets(b);
+    return std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                      [](const IptcDataset &x, const IptcDataset &y) {
+                          return x.record == y.record && x.number == y.number && x.value == y.value
+                              && x.extended == y.extended && x.cut == y.cut;
+                      });
+}
+
 PhotoshopResources photoshopResources(const QByteArray &directory)
 {
     PhotoshopResources found;
@@ -98,6 +108,7 @@ PhotoshopResources photoshopResources(const QByteArray &directory)
         }
         if (id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature)
             found.iptc << directory.mid(data, size);
+        found.exif = found.exif || id == kExifResource;
         at = data + size;
         // The pad byte after odd data may be missing at the very end.
         if (at == directory.size()) {

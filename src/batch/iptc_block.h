@@ -30,6 +30,9 @@ QList<IptcDataset> iptcDatasets(const QByteArray &block);
 bool isWholeIptcBlock(const QByteArray &block);
 // Whether the block's last dataset is cut short: the block is damaged.
 bool endsInCutDataset(const QByteArray &block);
+// Whether two blocks hold the same datasets, in the same order and form (the zero bytes that
+// may pad a block aside).
+bool sameIptcDatasets(const QByteArray &a, const QByteArray &b);
 
 // The image resources of one Photoshop directory: the data after a "Photoshop 3.0" header,
 // where ExifTool joins segments that follow each other. Each resource is a signature ("8BIM",
@@ -38,5 +41,6 @@ bool endsInCutDataset(const QByteArray &block);
 struct PhotoshopResources {
     QList<QByteArray> iptc;  // the data of each IPTC resource ("8BIM" 0x0404), in order
     bool whole = false;      // every byte belongs to such a resource, the last ending with the data
+    bool exif = false;       // an EXIF resource (0x0422), which ExifTool reads as EXIF, IPTC tag and all
 };
 PhotoshopResources photoshopResources(const QByteArray &directory);

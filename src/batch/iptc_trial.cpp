@@ -7,7 +7,6 @@
 #include "batch/iptc_dates.h"
 #include "batch/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
-#include "batch/tiff_iptc.h"
 #include "batch/value_limits.h"
 #include "platform/instance_temp.h"
 
@@ -247,21 +246,6 @@ bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, co
 }
 
 } // namespace
-
-std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
-{
-    std::optional<QByteArray> block = readJpegIptc(path);
-    if (!block && isTiffFile(path))
-        block = readTiffIptc(path);
-    if (!block)
-        return std::nullopt;
-    return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-}
-
-bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks)
-{
-    return !blocks.isEmpty() || isJpegFile(path) || isTiffFile(path);
-}
 
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
                              const QList<QStringList> &runs)

@@ -7,6 +7,7 @@
 // reads back; the file is written only when every copy holds the new text and every earlier
 // value reads as before.
 
+#include "batch/followed_iptc.h"
 #include "batch/jpeg_run_trial.h"
 
 #include <QByteArray>
@@ -14,15 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-// The file's IPTC blocks as our own reader finds them, for the shapes it follows whole (a JPEG
-// or a TIFF file with its IPTC in the one place a run writes it); none for any other.
-std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);
-
-// Whether a file whose IPTC our reader does not follow, holding these blocks as ExifTool reads
-// them, needs its runs tried first: it holds IPTC, or it is a JPEG or TIFF file of a shape not
-// followed, where even a new block may land beside Photoshop data ExifTool mistakes.
-bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks);
 
 enum class IptcOutcome {
     AsAsked,          // every copy holds the new text, every earlier value reads as before

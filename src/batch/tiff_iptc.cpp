@@ -3,15 +3,23 @@
 #include "batch/iptc_block.h"
 #include "platform/regular_file.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QList>
 #include <QSet>
 
 namespace {
 
-constexpr quint16 kIptcTag = 0x83bb, kPhotoshopTag = 0x8649, kExifIfdTag = 0x8769, kSubIfdsTag = 0x014a;
-// Bounds of the walk: more directories or entries than a picture's makers write, and more IPTC
-// or Photoshop data than any run writes, leave the file to ExifTool.
+constexpr quint16 kIptcTag = 0x83bb, kPhotoshopTag = 0x8649, kExifIfdTag = 0x8769, kSubIfdsTag = 0x014a,
+                  kInteropIfdTag = 0xa005, kMakeTag = 0x010f, kMakerNoteTag = 0x927c, kDngPrivateTag = 0xc634;
+// Directories ExifTool reads as EXIF, or data it reads IPTC from, that are not walked here:
+// global parameters, the AFCP copy of IPTC, Leaf's data, Photoshop's document data, DNG
+// profiles and Kodak's directory of its raw files.
+const QSet<quint16> kNotWalked{0x0190, 0x8568, 0x8606, 0x888a, 0x935c, 0xc6f5, 0xfe00};
+// The tags of Nikon's maker notes that hold the edits of its desktop program, IPTC among them.
+const QSet<quint16> kNikonCaptureTags{0x0e01, 0x0e13};
+// Bounds of the walk: more directories (walked or still to walk) or entries than a picture's
+// makers write, and more IPTC, Photoshop data or maker notes than any run writes, leave the
+// file to ExifTool.
 constexpr int kMostDirectories = 64, kMostEntries = 4096;
 constexpr qint64 kMostBlockBytes = 16 * 65536;
 
@@ -21,43 +29,62 @@ int typeSize(quint16 type)
     return type < std::size(sizes) ? sizes[type] : 0;
 }
 
+quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | uchar(bytes.at(at + i));
+    return value;
+}
+
+bool makerNoteMayHoldIptc(const QByteArray &note, const QByteArray &make);
+
 class TiffReader {
 public:
-    explicit TiffReader(QFile &file) : file(file) {}
+    explicit TiffReader(QIODevice &device) : device(device) {}
 
     bool readHeader()
     {
-        const QByteArray head = file.read(8);
+        if (!device.seek(0))
+            return false;
+        const QByteArray head = device.read(8);
         if (head.startsWith(QByteArray("II*\0", 4)))
             little = true;
         else if (!head.startsWith(QByteArray("MM\0*", 4)))
             return false;
-        pending << number(head, 4, 4);
-        return true;
+        firstAt = number(head, 4, 4);
+        return queue(firstAt);
     }
 
-    // Walks every directory reached; false when one could not be read whole or the bounds were met.
+    // Walks every directory reached; false when one could not be read whole, the bounds were
+    // met, or a place that may hold IPTC is not followed here.
     bool walk()
     {
-        QSet<quint64> seen;
         while (!pending.isEmpty()) {
             const quint64 at = pending.takeFirst();
-            if (at == 0 || seen.contains(at))
-                continue;
-            if (seen.size() >= kMostDirectories)
-                return false;
-            const bool first = seen.isEmpty();
-            seen.insert(at);
-            if (!readDirectory(at, first))
+            if (!readDirectory(at, at == firstAt))
                 return false;
         }
         return true;
     }
 
-    QList<QByteArray> iptcInFirst;  // IPTC tag blocks of the first directory
-    int iptcElsewhere = 0;          // IPTC tags in other directories
-    bool photoshopIptc = false;     // IPTC among Photoshop resources, or Photoshop data not read whole
-    bool swappedLongs = false;      // an IPTC block stored as little-endian LONGs
+    // The tags of the first directory alone.
+    std::optional<QSet<quint16>> firstDirectoryTags()
+    {
+        const std::optional<QByteArray> entries = directoryEntries(firstAt);
+        if (!entries)
+            return std::nullopt;
+        QSet<quint16> tags;
+        for (qsizetype e = 0; e + 12 <= entries->size() - 4; e += 12)
+            tags.insert(quint16(number(*entries, e, 2)));
+        return tags;
+    }
+
+    struct Block {
+        QByteArray bytes;
+        bool photoshop = false;  // an IPTC resource of the Photoshop tag
+    };
+    QList<Block> inFirst;  // the IPTC of the first directory, in the order of its entries
 
 private:
     quint64 number(const QByteArray &bytes, qsizetype at, int size) const
@@ -70,80 +97,183 @@ private:
         return value;
     }
 
+    // A directory to walk, unless it is known already; false once more are known than walked.
+    bool queue(quint64 at)
+    {
+        if (at == 0 || known.contains(at))
+            return true;
+        known.insert(at);
+        pending << at;
+        return known.size() <= kMostDirectories;
+    }
+
     std::optional<QByteArray> readAt(quint64 at, qint64 size)
     {
-        if (size < 0 || size > kMostBlockBytes || at > quint64(file.size()) || qint64(at) + size > file.size()
-            || !file.seek(qint64(at)))
+        if (size < 0 || size > kMostBlockBytes || at > quint64(device.size()) || qint64(at) + size > device.size()
+            || !device.seek(qint64(at)))
             return std::nullopt;
-        const QByteArray bytes = file.read(size);
+        const QByteArray bytes = device.read(size);
         return bytes.size() == size ? std::optional<QByteArray>(bytes) : std::nullopt;
+    }
+
+    // A directory's entries and the offset of the next that ends them.
+    std::optional<QByteArray> directoryEntries(quint64 at)
+    {
+        const std::optional<QByteArray> countBytes = readAt(at, 2);
+        if (!countBytes)
+            return std::nullopt;
+        const int count = int(number(*countBytes, 0, 2));
+        if (count > kMostEntries)
+            return std::nullopt;
+        return readAt(at + 2, 12 * count + 4);
     }
 
     bool readDirectory(quint64 at, bool first)
     {
-        const std::optional<QByteArray> countBytes = readAt(at, 2);
-        if (!countBytes)
-            return false;
-        const int count = int(number(*countBytes, 0, 2));
-        if (count > kMostEntries)
-            return false;
-        const std::optional<QByteArray> entries = readAt(at + 2, 12 * count + 4);
+        const std::optional<QByteArray> entries = directoryEntries(at);
         if (!entries)
             return false;
-        for (int i = 0; i < count; ++i) {
+        const qsizetype count = (entries->size() - 4) / 12;
+        for (qsizetype i = 0; i < count; ++i) {
             const qsizetype e = 12 * i;
             const quint16 tag = quint16(number(*entries, e, 2)), type = quint16(number(*entries, e + 2, 2));
-            const quint64 values = number(*entries, e + 4, 4);
-            if (tag != kIptcTag && tag != kPhotoshopTag && tag != kExifIfdTag && tag != kSubIfdsTag)
+            if (kNotWalked.contains(tag))
+                return false;
+            if (tag != kIptcTag && tag != kPhotoshopTag && tag != kExifIfdTag && tag != kSubIfdsTag
+                && tag != kInteropIfdTag && tag != kMakerNoteTag && tag != kDngPrivateTag && (tag != kMakeTag || !first))
                 continue;
-            const qint64 size = qint64(values) * typeSize(type);
+            const qint64 size = qint64(number(*entries, e + 4, 4)) * typeSize(type);
             if (typeSize(type) == 0 || size > kMostBlockBytes)
                 return false;
-            std::optional<QByteArray> data
+            const std::optional<QByteArray> data
                 = size <= 4 ? std::optional<QByteArray>(entries->mid(e + 8, size)) : readAt(number(*entries, e + 8, 4), size);
             if (!data)
                 return false;
-            if (tag == kExifIfdTag || tag == kSubIfdsTag) {
-                const int step = typeSize(type);
-                if (step != 4)
-                    return false;
-                for (qsizetype k = 0; k + 4 <= data->size(); k += 4)
-                    pending << number(*data, k, 4);
-            } else if (tag == kIptcTag) {
-                swappedLongs = swappedLongs || (little && typeSize(type) > 1);
-                if (first)
-                    iptcInFirst << *data;
-                else
-                    ++iptcElsewhere;
-            } else {
-                const PhotoshopResources resources = photoshopResources(*data);
-                photoshopIptc = photoshopIptc || !resources.whole || !resources.iptc.isEmpty();
-            }
+            if (!readEntry(tag, type, *data, first))
+                return false;
         }
-        pending << number(*entries, 12 * count, 4);
-        return true;
+        return queue(number(*entries, 12 * count, 4));
     }
 
-    QFile &file;
+    bool readEntry(quint16 tag, quint16 type, const QByteArray &data, bool first)
+    {
+        switch (tag) {
+        case kExifIfdTag:
+        case kSubIfdsTag:
+        case kInteropIfdTag:
+            if (typeSize(type) != 4)
+                return false;
+            for (qsizetype k = 0; k + 4 <= data.size(); k += 4)
+                if (!queue(number(data, k, 4)))
+                    return false;
+            return true;
+        case kIptcTag:
+            // ExifTool reads the tag's bytes as they stand, whatever its type.
+            inFirst << Block{data, false};
+            return first;
+        case kPhotoshopTag: {
+            const PhotoshopResources resources = photoshopResources(data);
+            if (!resources.whole || resources.exif || (!first && !resources.iptc.isEmpty()))
+                return false;
+            for (const QByteArray &iptc : resources.iptc)
+                inFirst << Block{iptc, true};
+            return true;
+        }
+        case kMakeTag:
+            make = data;
+            return true;
+        case kMakerNoteTag:
+            return !makerNoteMayHoldIptc(data, make);
+        case kDngPrivateTag:
+            return !dngPrivateDataMayHoldIptc(data);
+        default:
+            return true;
+        }
+    }
+
+    // DNG private data of Adobe's form holds the data of the raw file it was made from, each
+    // kind in a chunk (a name and a size): only maker notes are judged here.
+    bool dngPrivateDataMayHoldIptc(const QByteArray &data) const
+    {
+        const QByteArray adobe("Adobe\0", 6);
+        if (!data.startsWith(adobe))
+            return false;
+        qsizetype at = adobe.size();
+        while (at + 8 <= data.size()) {
+            const QByteArray name = data.mid(at, 4);
+            const qint64 size = qint64(bigEndian(data, at + 4, 4));
+            if (name != "MakN" || size > data.size() - at - 8 || size < 6)
+                return true;
+            // Its byte order and its offset in the raw file come before the maker notes.
+            if (makerNoteMayHoldIptc(data.mid(at + 14, size - 6), make))
+                return true;
+            at += 8 + size;
+        }
+        return at != data.size();
+    }
+
+    QIODevice &device;
     bool little = false;
+    quint64 firstAt = 0;
+    QByteArray make;
+    QSet<quint64> known;  // every directory walked or still to walk
     QList<quint64> pending;
 };
 
+// Whether ExifTool may find IPTC in maker notes of these bytes, on a camera of this make:
+// Nikon's keep the edits of its desktop program, IPTC among them, and ExifTool reads the
+// maker notes of a Nikon camera as Nikon's whatever their header; Panasonic's and Leica's
+// hold EXIF data of their own.
+bool makerNoteMayHoldIptc(const QByteArray &note, const QByteArray &make)
+{
+    if (note.startsWith(QByteArray("Nikon\0\x02", 7))) {
+        // The maker notes are a TIFF structure of their own after their header.
+        QByteArray inner = note.mid(10);
+        QBuffer buffer(&inner);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return true;
+        TiffReader reader(buffer);
+        const std::optional<QSet<quint16>> tags = reader.readHeader() ? reader.firstDirectoryTags() : std::nullopt;
+        return !tags || tags->intersects(kNikonCaptureTags);
+    }
+    if (note.startsWith("Panasonic") || note.startsWith("LEICA"))
+        return true;
+    return make.toUpper().startsWith("NIKON") && !note.startsWith(QByteArray("Nikon\0\x01", 7));
+}
+
+std::optional<QList<QByteArray>> followedBlocks(QIODevice &device)
+{
+    TiffReader reader(device);
+    if (!reader.readHeader() || !reader.walk())
+        return std::nullopt;
+    const QList<TiffReader::Block> &found = reader.inFirst;
+    if (found.isEmpty())
+        return QList<QByteArray>{};
+    // One block in the IPTC tag, or that block written twice, in the IPTC and the Photoshop
+    // tag; a Photoshop copy alone takes a new copy beside it.
+    const qsizetype inPhotoshop
+        = std::count_if(found.begin(), found.end(), [](const TiffReader::Block &b) { return b.photoshop; });
+    if (found.size() > 2 || inPhotoshop != found.size() - 1)
+        return std::nullopt;
+    QList<QByteArray> blocks;
+    for (const TiffReader::Block &block : found) {
+        if (!isWholeIptcBlock(block.bytes) || !sameIptcDatasets(block.bytes, found.first().bytes))
+            return std::nullopt;
+        blocks << block.bytes;
+    }
+    return blocks;
+}
+
 } // namespace
 
-std::optional<QByteArray> readTiffIptc(const QString &path)
+std::optional<QList<QByteArray>> readTiffIptc(QIODevice &device) { return followedBlocks(device); }
+
+std::optional<QList<QByteArray>> readTiffIptc(const QString &path)
 {
     QFile file;
     if (!openRegularFile(file, path))
         return std::nullopt;
-    TiffReader reader(file);
-    if (!reader.readHeader() || !reader.walk() || reader.iptcElsewhere > 0 || reader.photoshopIptc
-        || reader.swappedLongs || reader.iptcInFirst.size() > 1)
-        return std::nullopt;
-    const QByteArray block = reader.iptcInFirst.value(0);
-    if (!isWholeIptcBlock(block))
-        return std::nullopt;
-    return block;
+    return followedBlocks(file);
 }
 
 bool isTiffFile(const QString &path)

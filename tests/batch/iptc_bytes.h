@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <utility>
+#include <zlib.h>
 
 namespace iptcbytes {
 
@@ -89,6 +90,103 @@ inline bool makeJpegWith(const QString &path, const QList<QByteArray> &segments,
     for (const QByteArray &segment : segments)
         made += segment;
     return testsupport::writeFile(path, made + jpeg.mid(firstEnd));
+}
+
+// ---- TIFF structures ----------------------------------------------------------------------
+
+inline QByteArray number(quint32 value, int size, bool little)
+{
+    QByteArray bytes = bigEndian(value, size);
+    if (little)
+        std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+struct Entry {
+    quint16 tag;
+    // 3 SHORT, 4 LONG (one value each, or the bytes where there are any) or 7 UNDEFINED (the bytes)
+    quint16 type;
+    QByteArray data;
+    quint32 value = 0;
+};
+
+// TIFF structure: IFD0 (with the entries of a one-pixel picture when `picture`), an EXIF
+// directory it points to, with an interoperability directory, and IFD1 after them, each left
+// out when empty.
+inline QByteArray tiffBytes(bool little, QList<Entry> ifd0, QList<Entry> exif, const QList<Entry> &ifd1, bool picture,
+                     const QList<Entry> &interop = {})
+{
+    if (!interop.isEmpty())
+        exif << Entry{0xa005, 4, {}, 0};
+    if (picture)
+        ifd0 << Entry{256, 3, {}, 1} << Entry{257, 3, {}, 1} << Entry{258, 3, {}, 8} << Entry{259, 3, {}, 1}
+             << Entry{262, 3, {}, 1} << Entry{273, 4, {}, 0} << Entry{277, 3, {}, 1} << Entry{278, 3, {}, 1}
+             << Entry{279, 4, {}, 1};
+    if (!exif.isEmpty())
+        ifd0 << Entry{0x8769, 4, {}, 0};
+    const auto byTag = [](const Entry &a, const Entry &b) { return a.tag < b.tag; };
+    std::sort(ifd0.begin(), ifd0.end(), byTag);
+    const auto size = [](const QList<Entry> &ifd) { return ifd.isEmpty() ? 0u : quint32(2 + 12 * ifd.size() + 4); };
+    std::sort(exif.begin(), exif.end(), byTag);
+    const quint32 exifAt = 8 + size(ifd0), interopAt = exifAt + size(exif), ifd1At = interopAt + size(interop),
+                  dataAt = ifd1At + size(ifd1);
+    QByteArray data(2, '\0');  // the picture's one pixel first
+    const auto directory = [&](const QList<Entry> &entries, quint32 next) {
+        QByteArray out = number(quint32(entries.size()), 2, little);
+        for (const Entry &e : entries) {
+            const quint32 count = e.data.isEmpty() ? 1 : quint32(e.data.size()) / (e.type == 4 ? 4 : 1);
+            out += number(e.tag, 2, little) + number(e.type, 2, little) + number(count, 4, little);
+            const quint32 value = e.tag == 273 ? dataAt : e.tag == 0x8769 ? exifAt : e.tag == 0xa005 ? interopAt : e.value;
+            if (e.type == 3)
+                out += number(value, 2, little) + QByteArray(2, '\0');
+            else if (e.type == 4 && e.data.isEmpty())
+                out += number(value, 4, little);
+            else if (e.data.size() <= 4)
+                out += e.data.leftJustified(4, '\0');
+            else {
+                out += number(dataAt + quint32(data.size()), 4, little);
+                data += e.data + QByteArray(e.data.size() % 2, '\0');
+            }
+        }
+        return out + number(next, 4, little);
+    };
+    QByteArray out = (little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4, little);
+    out += directory(ifd0, ifd1.isEmpty() ? 0 : ifd1At);
+    if (!exif.isEmpty())
+        out += directory(exif, 0);
+    if (!interop.isEmpty())
+        out += directory(interop, 0);
+    if (!ifd1.isEmpty())
+        out += directory(ifd1, 0);
+    return out + data;
+}
+
+inline Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
+// The IPTC tag as ExifTool writes it: LONGs, the block padded to their size.
+inline Entry iptcLongs(const QByteArray &block) { return {0x83bb, 4, block + QByteArray((4 - block.size() % 4) % 4, '\0')}; }
+inline Entry photoshopTag(const QByteArray &block) { return {0x8649, 7, iptcResource(block)}; }
+
+// ---- PNG ---------------------------------------------------------------------------------
+
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    return bigEndian(quint32(data.size()), 4) + typed
+        + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))), 4);
+}
+
+// A PNG of one pixel with the bytes in a compressed raw profile of IPTC, as ExifTool writes it:
+// the size, then the bytes in hexadecimal digits, 72 to a line.
+inline QByteArray pngWithIptcProfile(const QByteArray &bytes)
+{
+    QByteArray profile = "\nIPTC profile\n" + QByteArray::number(bytes.size()).rightJustified(8, ' ') + '\n';
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        profile += hex.mid(at, 72) + '\n';
+    const QByteArray header = bigEndian(1, 4) + bigEndian(1, 4) + QByteArray("\x08\0\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("zTXt", QByteArray("Raw profile type iptc\0\0", 23) + qCompress(profile).mid(4))
+        + pngChunk("IDAT", qCompress(QByteArray(2, '\0')).mid(4)) + pngChunk("IEND", {});
 }
 
 } // namespace iptcbytes

@@ -7,6 +7,7 @@
 #include "batch/iptc_charset.h"
 #include "batch/iptc_trial.h"
 
+#include <QImage>
 #include <QMap>
 
 using namespace iptcbytes;
@@ -15,78 +16,18 @@ namespace {
 
 // ---- Making the shapes -------------------------------------------------------------------
 
-QByteArray number(quint32 value, int size, bool little)
-{
-    QByteArray bytes = bigEndian(value, size);
-    if (little)
-        std::reverse(bytes.begin(), bytes.end());
-    return bytes;
-}
-
-struct Entry {
-    quint16 tag;
-    quint16 type;  // 3 SHORT, 4 LONG (one value each) or 7 UNDEFINED (the bytes)
-    QByteArray data;
-    quint32 value = 0;
-};
-
-// TIFF structure: IFD0 (with the entries of a one-pixel picture when `picture`), an EXIF
-// directory it points to, and IFD1 after it, each left out when empty.
-QByteArray tiffBytes(bool little, QList<Entry> ifd0, const QList<Entry> &exif, const QList<Entry> &ifd1, bool picture)
-{
-    if (picture)
-        ifd0 << Entry{256, 3, {}, 1} << Entry{257, 3, {}, 1} << Entry{258, 3, {}, 8} << Entry{259, 3, {}, 1}
-             << Entry{262, 3, {}, 1} << Entry{273, 4, {}, 0} << Entry{277, 3, {}, 1} << Entry{278, 3, {}, 1}
-             << Entry{279, 4, {}, 1};
-    if (!exif.isEmpty())
-        ifd0 << Entry{0x8769, 4, {}, 0};
-    const auto byTag = [](const Entry &a, const Entry &b) { return a.tag < b.tag; };
-    std::sort(ifd0.begin(), ifd0.end(), byTag);
-    const auto size = [](const QList<Entry> &ifd) { return ifd.isEmpty() ? 0u : quint32(2 + 12 * ifd.size() + 4); };
-    const quint32 exifAt = 8 + size(ifd0), ifd1At = exifAt + size(exif), dataAt = ifd1At + size(ifd1);
-    QByteArray data(2, '\0');  // the picture's one pixel first
-    const auto directory = [&](const QList<Entry> &entries, quint32 next) {
-        QByteArray out = number(quint32(entries.size()), 2, little);
-        for (const Entry &e : entries) {
-            const quint32 count = e.type == 7 ? quint32(e.data.size()) : 1;
-            out += number(e.tag, 2, little) + number(e.type, 2, little) + number(count, 4, little);
-            const quint32 value = e.tag == 273 ? dataAt : e.tag == 0x8769 ? exifAt : e.value;
-            if (e.type == 3)
-                out += number(value, 2, little) + QByteArray(2, '\0');
-            else if (e.type == 4)
-                out += number(value, 4, little);
-            else if (e.data.size() <= 4)
-                out += e.data.leftJustified(4, '\0');
-            else {
-                out += number(dataAt + quint32(data.size()), 4, little);
-                data += e.data + QByteArray(e.data.size() % 2, '\0');
-            }
-        }
-        return out + number(next, 4, little);
-    };
-    QByteArray out = (little ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4, little);
-    out += directory(ifd0, ifd1.isEmpty() ? 0 : ifd1At);
-    if (!exif.isEmpty())
-        out += directory(exif, 0);
-    if (!ifd1.isEmpty())
-        out += directory(ifd1, 0);
-    return out + data;
-}
-
 QByteArray exif(bool little, const QList<Entry> &ifd0, const QList<Entry> &exifIfd = {}, const QList<Entry> &ifd1 = {})
 {
     return segment(0xe1, QByteArray("Exif\0\0", 6) + tiffBytes(little, ifd0, exifIfd, ifd1, false));
 }
 
-Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
-Entry photoshopTag(const QByteArray &block) { return {0x8649, 7, iptcResource(block)}; }
 const Entry kMake{0x010f, 7, QByteArray("Maker\0", 6)};
 
 // Where the block stands: a JPEG's segments, or a whole TIFF.
 struct Place {
     const char *name;
     std::function<QList<QByteArray>(const QByteArray &)> jpeg = {};
-    std::function<QByteArray(const QByteArray &)> tiff = {};
+    std::function<QByteArray(const QByteArray &)> tiff = {};  // or a whole PNG
     bool followed = false;  // our reader follows it: written directly, no trial
 };
 
@@ -122,8 +63,23 @@ const QList<Place> &places()
         {"TIFF IPTC tag, little-endian", {},
          [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }, true},
         {"TIFF Photoshop tag", {}, [](const QByteArray &b) { return tiffBytes(false, {photoshopTag(b)}, {}, {}, true); }},
+        {"TIFF IPTC tag as LONGs, little-endian", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b)}, {}, {}, true); }, true},
+        {"TIFF IPTC tag as LONGs", {}, [](const QByteArray &b) { return tiffBytes(false, {iptcLongs(b)}, {}, {}, true); },
+         true},
+        // One block written twice, as Photoshop writes it.
         {"TIFF both tags", {},
-         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b), photoshopTag(b)}, {}, {}, true); }, true},
+        {"TIFF both tags, big-endian", {},
+         [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }, true},
+        // Where ExifTool writes IPTC in a PNG: the block itself, or among Photoshop resources.
+        {"PNG IPTC profile", {}, [](const QByteArray &b) { return pngWithIptcProfile(b); }, true},
+        {"PNG IPTC profile of Photoshop resources", {},
+         [](const QByteArray &b) { return pngWithIptcProfile(iptcResource(b)); }, true},
+        {"TIFF interoperability directory", {},
+         [](const QByteArray &b) { return tiffBytes(true, {}, {kMake}, {}, true, {iptcTag(b)}); }},
+        {"TIFF IPTC tag and a copy in the interoperability directory", {},
+         [](const QByteArray &b) { return tiffBytes(true, {iptcLongs(b)}, {kMake}, {}, true, {iptcTag(b)}); }},
     };
     return all;
 }
@@ -200,6 +156,13 @@ QMap<QString, QList<QByteArray>> exiftoolsBlocks(const QStringList &paths)
         ProcessResult one{0, QString::fromUtf8(QJsonDocument(QJsonArray{file}).toJson())};
         blocks[file.toObject().value("SourceFile").toString()] = iptcBlocksFromRead(one).value_or(QList<QByteArray>{"unread"});
     }
+    return blocks;
+}
+
+// The copies in an order of their own: ExifTool's read gives them by group name.
+QList<QByteArray> sorted(QList<QByteArray> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
     return blocks;
 }
 
@@ -395,7 +358,8 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
             Shape shape{QStringLiteral("%1 %2, %3, %4").arg(n).arg(place.name, encoding.name, text.name), &place,
                         &encoding, &text, {}};
             const QByteArray block = encoding.block(int(n));
-            shape.path = dir.file(shape.name + (place.tiff ? ".tif" : ".jpg"));
+            const bool png = place.tiff && place.tiff(block).startsWith("\x89PNG");
+            shape.path = dir.file(shape.name + (png ? ".png" : place.tiff ? ".tif" : ".jpg"));
             ASSERT_TRUE(place.tiff ? testsupport::writeFile(shape.path, place.tiff(block))
                                    : makeJpegWith(shape.path, place.jpeg(block)));
             shapes << shape;
@@ -411,9 +375,13 @@ TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryC
     const QMap<QString, QList<QByteArray>> storedBefore = exiftoolsBlocks(paths);
     for (const Shape &shape : shapes) {
         const std::optional<QList<QByteArray>> own = followedIptcBlocks(shape.path);
-        EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        // A block cut short reads otherwise in a copy padded after it: no longer one block
+        // written twice.
+        if (!shape.encoding->cut) {
+            EXPECT_EQ(own.has_value(), shape.place->followed) << shape.name.toStdString();
+        }
         if (own) {
-            EXPECT_EQ(*own, storedBefore.value(shape.path)) << shape.name.toStdString();
+            EXPECT_EQ(sorted(*own), sorted(storedBefore.value(shape.path))) << shape.name.toStdString();
         }
     }
     const QMap<QString, Copies> readBefore = exiftoolsReading(paths, false), utf8Before = exiftoolsReading(paths, true);
@@ -544,6 +512,17 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
         {"IPTC in IFD1.tif", tiff({iptcTag(latin1)}, {}, {iptcTag(declared)})},
         {"IPTC beside a sub-directory.tif", tiff({iptcTag(latin1), {0x014a, 4, {}, 8}})},
         {"Photoshop data without IPTC.tif", tiff({iptcTag(latin1), {0x8649, 7, resource(0x03ed, "abcd")}})},
+        {"IPTC as LONGs, little-endian.tif", tiffBytes(true, {iptcLongs(latin1)}, {}, {}, true)},
+        {"one block in both tags, little-endian.tif",
+         tiffBytes(true, {iptcLongs(latin1), {0x8649, 7, iptcResource(latin1)}}, {}, {}, true)},
+        {"one block in both tags.tif", tiff({iptcTag(latin1), {0x8649, 7, iptcResource(latin1)}})},
+        {"two blocks in both tags.tif", tiff({iptcTag(latin1), {0x8649, 7, iptcResource(declared)}})},
+        {"IPTC in the interoperability directory.tif", tiffBytes(true, {}, {kMake}, {}, true, {iptcTag(latin1)})},
+        {"IPTC and a copy in the interoperability directory.tif",
+         tiffBytes(true, {iptcLongs(latin1)}, {kMake}, {}, true, {iptcTag(latin1)})},
+        {"IPTC of AFCP.tif", tiff({iptcTag(latin1), {0x8568, 7, latin1}})},
+        {"EXIF among Photoshop resources.tif",
+         tiff({{0x8649, 7, resource(0x0422, tiffBytes(false, {iptcTag(latin1)}, {}, {}, false))}})},
     };
     QStringList paths;
     for (auto it = shapes.begin(); it != shapes.end(); ++it) {
@@ -558,6 +537,19 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
     if (const QString samples = testsupport::samplesDir(); !samples.isEmpty())
         for (const QFileInfo &sample : QDir(samples).entryInfoList(QDir::Files))
             paths << sample.filePath();
+    // Files as ExifTool leaves them: IPTC in the IPTC tag of a TIFF and a raw file, in a PNG's
+    // text chunk, EXIF in a PNG's EXIF chunk.
+    for (const char *sample : {"ExifTool.tif", "Nikon.nef", "CanonRaw.cr2", "DNG.dng", "PNG.png"}) {
+        const QString name = QStringLiteral("written %1").arg(sample);
+        if (!testsupport::samplesDir().isEmpty() && QFile::copy(testsupport::samplesDir() + "/" + sample, dir.file(name))) {
+            paths << dir.file(name);
+            QFile::setPermissions(paths.last(), QFile::ReadOwner | QFile::WriteOwner);
+            testsupport::exiftool({"-m", "-q", "-q", "-overwrite_original", "-IPTC:City=K\u00f6ln", "--", paths.last()});
+        }
+    }
+    paths << dir.file("EXIF chunk.png");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(paths.last()));
+    testsupport::exiftool({"-m", "-q", "-q", "-overwrite_original", "-EXIF:Artist=Anna", "--", paths.last()});
 
     const QMap<QString, QList<QByteArray>> stored = exiftoolsBlocks(paths);
     int followed = 0;
@@ -567,7 +559,7 @@ TEST(IptcTrial, OurReaderAnswersOnlyWhereExifToolReadsTheSame)
         if (!ours)
             continue;
         ++followed;
-        EXPECT_EQ(*ours, stored.value(path));
+        EXPECT_EQ(sorted(*ours), sorted(stored.value(path)));
     }
     // The plain shapes are followed, so the comparison above is not empty.
     EXPECT_GE(followed, 3);
