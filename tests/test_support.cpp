@@ -62,17 +62,19 @@ bool rerunTestWasKilled(const char *variable, const QString &value)
     return program->waitForFinished(60000) && program->exitStatus() == QProcess::CrashExit;
 }
 
-bool rerunTestInOwnMountNamespace(const char *variable, QString *output)
+bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const QString &value, bool asRoot)
 {
     const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(variable), value);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList namespaces = asRoot ? QStringList{"--mount", "--propagation", "private"}
+                                          : QStringList{"--user", "--map-root-user", "--mount"};
     program.start(QStringLiteral("unshare"),
-                  {"--user", "--map-root-user", "--mount", "--", QCoreApplication::applicationFilePath(),
-                   QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+                  namespaces + QStringList{"--", QCoreApplication::applicationFilePath(),
+                                           QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
     const bool ended = program.waitForFinished(120000);
     *output = QString::fromUtf8(program.readAll());
     if (!ended || !output->contains(QLatin1String("[ RUN      ]")))

@@ -46,10 +46,12 @@ bool rerunTestWasKilled(const char *variable, const QString &value);
 // output (both channels) to read. The caller waits for it or ends it.
 std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value);
 // Runs the current test again as a second program in a user and mount namespace of its own,
-// where it may mount a file system of its own without being root, with `variable` set to "1".
-// Whether it passed; `output` gets what it printed, without "[ RUN" when the system allows no
-// such namespace (the test is then skipped).
-bool rerunTestInOwnMountNamespace(const char *variable, QString *output);
+// where it may mount a file system of its own without being root, with `variable` set to
+// `value`. Whether it passed; `output` gets what it printed, without "[ RUN" when the system
+// allows no such namespace (the test is then skipped). With `asRoot` the namespace is a mount
+// namespace alone, for root, who may mount what needs a device (a disk image).
+bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const QString &value = QStringLiteral("1"),
+                                  bool asRoot = false);
 // Waits until the program's output holds a line that begins with `start`, and answers the rest
 // of that line; nothing when the program ends first or `ms` pass. The output read so far is
 // kept in `seen` (give the same for each wait on one program), also for a failure's message.

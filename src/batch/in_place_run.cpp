@@ -35,5 +35,10 @@ QString keptCopyText(const FileSnapshot::RestoreOutcome &outcome, const QString 
         return App::ltErrorCopyKeptReplaced().arg(copyPath);
     if (outcome.result == FileSnapshot::Restore::CopyChanged)
         return App::ltErrorCopyKeptCutShort().arg(copyPath);
+    if (outcome.result == FileSnapshot::Restore::PartlyPutBack) {
+        const QString putBack = QLocale().formattedDataSize(outcome.putBack);
+        return outcome.whyNot.isEmpty() ? App::ltErrorCopyKeptPartlyCut().arg(putBack, copyPath)
+                                        : App::ltErrorCopyKeptPartlyFailed().arg(outcome.whyNot, putBack, copyPath);
+    }
     return App::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
 }

@@ -1,7 +1,7 @@
 #include "batch/run_chain.h"
 
 #include "app/app.h"
-#include "platform/jpeg_picture_data.h"
+#include "platform/jpeg_outside_iptc.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +13,9 @@ namespace {
 // The name ExifTool moves the file it replaces to when no overwrite option is given.
 QString exifToolBackupName(const QString &path) { return path + QStringLiteral("_original"); }
 
-// Whether the file `path` names, as `atPath` found it, is no link and holds the picture data of
-// the file open as `began`.
-bool holdsThePictureOf(const QString &path, const FileIdentity &atPath, int began)
+// Whether the file `path` names, as `atPath` found it, is no link and holds outside its IPTC
+// what `began` says the file the run began with held there.
+bool holdsAllButTheIptcOf(const QString &path, const FileIdentity &atPath, const QByteArray &began)
 {
     // Non-blocking, so a pipe put there meanwhile is refused at once.
     const int fd =
@@ -23,7 +23,7 @@ bool holdsThePictureOf(const QString &path, const FileIdentity &atPath, int bega
     if (fd < 0)
         return false;
     const std::optional<FileIdentity> opened = fileIdentityOf(fd);
-    const bool same = opened && opened->unchangedSince(atPath) && sameJpegPictureData(began, fd);
+    const bool same = opened && opened->unchangedSince(atPath) && jpegDigestOutsideIptc(fd) == began;
     ::close(fd);
     return same;
 }
@@ -45,16 +45,18 @@ std::optional<FileIdentity> chainFileAfterRun(const RunFacts &facts)
     // backup name, which was free, as it was.
     const bool replacedAsExifToolDoes = !facts.inPlace && facts.backupNameWasFree && facts.held
         && facts.held->unchangedSince(facts.before) && facts.atBackupName
-        && facts.atBackupName->sameFileAs(facts.before) && facts.atPath->names == 1 && facts.samePicture;
+        && facts.atBackupName->sameFileAs(facts.before) && facts.atPath->names == 1 && facts.sameOutsideIptc;
     return replacedAsExifToolDoes ? facts.atPath : std::nullopt;
 }
 
 WatchedRun::WatchedRun(const QString &path, bool inPlace) : m_path(path), m_inPlace(inPlace), m_watch(path)
 {
-    // Free as ExifTool judges it: nothing there once links are followed.
+    // Free as ExifTool judges it: nothing there once links are followed. Only then can a new
+    // file at the path be ExifTool's, and be compared with the file the run begins on.
     if (!inPlace) {
         m_backupNameWasFree = !QFileInfo::exists(exifToolBackupName(path));
-        m_pictureComparable = jpegPictureDataStart(m_watch.heldDescriptor()).has_value();
+        if (m_backupNameWasFree)
+            m_beganOutsideIptc = jpegDigestOutsideIptc(m_watch.heldDescriptor());
     }
 }
 
@@ -82,9 +84,9 @@ std::optional<FileIdentity> WatchedRun::chainFileAfter() const
     facts.backupNameWasFree = m_backupNameWasFree;
     if (!m_inPlace) {
         facts.atBackupName = fileIdentityOf(exifToolBackupName(m_path));
-        // Read only for a new file at the path.
-        facts.samePicture = facts.atPath && !facts.atPath->sameFileAs(facts.before)
-            && holdsThePictureOf(m_path, *facts.atPath, m_watch.heldDescriptor());
+        // Read only for a new file at the path that the run could have made.
+        facts.sameOutsideIptc = m_beganOutsideIptc && facts.atPath && !facts.atPath->sameFileAs(facts.before)
+            && holdsAllButTheIptcOf(m_path, *facts.atPath, *m_beganOutsideIptc);
     }
     return chainFileAfterRun(facts);
 }

@@ -1,12 +1,16 @@
 #include "platform/file_snapshot.h"
 
-#include "platform/private_temp.h"
+#include "platform/instance_temp.h"
+#include "platform/jpeg_outside_iptc.h"
+#include "platform/no_replace_rename.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,27 +20,48 @@ constexpr size_t kChunk = 1 << 20;
 // The longest name a folder entry can have, in bytes.
 constexpr qsizetype kNameMax = 255;
 
-// Copies everything `from` holds from its start into `to`, in binary; the number of bytes
-// copied, or -1 at the first read or write that fails (errno says why).
-off_t copyAll(int from, int to)
+std::function<void()> &beforeWriteBackHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// What a copy from one file into another did: the bytes copied before it ended, and the
+// system's error when a read or write failed (0 when the source ended first).
+struct Copied {
+    off_t bytes = 0;
+    int error = 0;
+};
+
+// Copies at most `most` bytes (all when negative) of `from`, from its start, into `to`, in
+// binary, up to the first read or write that fails.
+Copied copyAll(int from, int to, off_t most = -1)
 {
     std::unique_ptr<char[]> buffer(new char[kChunk]);
-    off_t total = 0;
+    Copied copied;
     for (;;) {
-        const ssize_t got = ::pread(from, buffer.get(), kChunk, total);
+        const size_t want = most < 0 ? kChunk : size_t(qMin<off_t>(off_t(kChunk), most - copied.bytes));
+        if (want == 0)
+            return copied;
+        const ssize_t got = ::pread(from, buffer.get(), want, copied.bytes);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return got == 0 ? total : -1;
+        if (got <= 0) {
+            copied.error = got < 0 ? errno : 0;
+            return copied;
+        }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, buffer.get() + done, size_t(got - done), total + done);
+            const ssize_t put = ::pwrite(to, buffer.get() + done, size_t(got - done), copied.bytes + done);
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
-                return -1;
+            if (put <= 0) {
+                copied.error = put < 0 ? errno : EIO;
+                copied.bytes += done;
+                return copied;
+            }
             done += put;
         }
-        total += got;
+        copied.bytes += got;
     }
 }
 
@@ -49,6 +74,21 @@ SnapshotFailure writeFailure(const QString &folder, int error)
     return {isLackOfRoom(error) ? SnapshotFailure::Kind::NoRoom : SnapshotFailure::Kind::Failed, folder,
             qt_error_string(error)};
 }
+
+// A copy being written under a name of this instance's own: removed again, and its
+// descriptor closed, unless it was given the name it is kept by.
+struct CopyInTheMaking {
+    QByteArray path;
+    int fd = -1;
+    ~CopyInTheMaking()
+    {
+        if (fd >= 0) {
+            ::unlink(path.constData());
+            ::close(fd);
+        }
+    }
+    int release() { return std::exchange(fd, -1); }
+};
 
 } // namespace
 
@@ -76,34 +116,40 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
         *whyNot = {SnapshotFailure::Kind::Failed, {}, qt_error_string(errno)};
         return nullptr;
     }
-    QString whyNoFolder;
-    const QString folder = privateTempFolderNow(QString(), &whyNoFolder);
-    if (folder.isEmpty()) {
+    // Written in this instance's own folder, where no other instance's clean-up reaches it, and
+    // given the name it is kept by only once it is whole and on the disk: a program ended while
+    // it copies leaves no copy that looks whole beside the file, and the next clean-up removes
+    // what it wrote.
+    QString folder, whyNoFolder;
+    const QString ownFolder = instanceTempFolder(&folder, &whyNoFolder);
+    if (ownFolder.isEmpty()) {
         *whyNot = {SnapshotFailure::Kind::NoFolder, {}, whyNoFolder};
         return nullptr;
     }
-    // Made under the name it is kept by, where no clean-up removes it: a program ended between
-    // two steps (killed, or at logout) leaves the file half written and this copy for the user.
-    const QString copyPath = folder
-        + keptCopyName(QUuid::createUuid().toString(QUuid::Id128), QFileInfo(path).fileName());
-    const int copyFd = ::open(QFile::encodeName(copyPath).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (copyFd < 0) {
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    CopyInTheMaking copy{QFile::encodeName(ownFolder + QStringLiteral("copy-") + id)};
+    copy.fd = ::open(copy.path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (copy.fd < 0) {
         *whyNot = writeFailure(folder, errno);
         return nullptr;
     }
-    // Made here, so that every way out below removes the copy again.
-    std::unique_ptr<FileSnapshot> snapshot(new FileSnapshot(path, copyPath, copyFd, before));
-    const off_t copied = copyAll(original.handle(), copyFd);
-    if (copied < 0) {
-        *whyNot = writeFailure(folder, errno);
+    const Copied copied = copyAll(original.handle(), copy.fd);
+    if (copied.error != 0 || ::fdatasync(copy.fd) != 0) {
+        *whyNot = writeFailure(folder, copied.error != 0 ? copied.error : errno);
         return nullptr;
     }
-    if (copied != before.st_size) {
+    if (copied.bytes != before.st_size) {
         *whyNot = {SnapshotFailure::Kind::FileChanged, folder, {}};
         return nullptr;
     }
-    return snapshot;
+    const QString keptPath = folder + keptCopyName(id, QFileInfo(path).fileName());
+    const NoReplaceRename named = renameWithoutReplacing(QFile::decodeName(copy.path), keptPath);
+    if (named.result != NoReplaceRename::Renamed) {
+        *whyNot = {SnapshotFailure::Kind::Failed, folder,
+                   named.result == NoReplaceRename::TargetExists ? qt_error_string(EEXIST) : named.errorText};
+        return nullptr;
+    }
+    return std::unique_ptr<FileSnapshot>(new FileSnapshot(path, keptPath, copy.release(), before));
 }
 
 FileSnapshot::FileSnapshot(const QString &path, const QString &copy, int copyFd, const struct stat &before)
@@ -139,48 +185,60 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
     return outcome;
 }
 
+void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteBackHook() = std::move(hook); }
+
 FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
 {
     const auto failed = [](int error) { return RestoreOutcome{Restore::Failed, qt_error_string(error)}; };
+    // The chain went on to a new file that ExifTool's own steps put at the path: the file the
+    // copy was taken from lies elsewhere. That file is written only with the evidence the chain
+    // took it on: no link, and every byte outside its IPTC as in the copy.
+    const bool newFile = !m_written.sameFileAs(fileIdentityOf(m_before));
     // Never created: a file that is gone stays gone. Non-blocking, so a pipe put in the file's
     // place fails at once (ENXIO) instead of waiting for a reader.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          (newFile ? O_RDWR | O_NOFOLLOW : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ENXIO)
             return {Restore::FileReplaced, {}};
-        // A folder is never the file the chain reached.
-        if (error == EISDIR)
+        // A folder, or a link in place of the new file, is never the file the chain reached.
+        if (error == EISDIR || (newFile && error == ELOOP))
             return {Restore::OtherFile, {}};
         return failed(error);
     }
+    const auto closed = [fd](RestoreOutcome outcome) {
+        ::close(fd);
+        return outcome;
+    };
     struct stat now {};
-    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
-        ::close(fd);
-        return {Restore::FileReplaced, {}};
-    }
-    if (m_chainEnded || !fileIdentityOf(now).unchangedSince(m_written)) {
-        ::close(fd);
-        return {fileIdentityOf(now).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile, {}};
-    }
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode))
+        return closed({Restore::FileReplaced, {}});
+    if (m_chainEnded || !fileIdentityOf(now).unchangedSince(m_written))
+        return closed({fileIdentityOf(now).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile, {}});
     // A copy that no longer holds what was taken leaves the file as the last step left it.
     struct stat copy {};
-    if (::fstat(m_copyFd, &copy) != 0 || copy.st_size != m_before.st_size) {
-        ::close(fd);
-        return {Restore::CopyChanged, {}};
+    if (::fstat(m_copyFd, &copy) != 0 || copy.st_size != m_before.st_size)
+        return closed({Restore::CopyChanged, {}});
+    if (newFile) {
+        const std::optional<QByteArray> held = jpegDigestOutsideIptc(fd);
+        if (!held || held != jpegDigestOutsideIptc(m_copyFd))
+            return closed({Restore::OtherFile, {}});
     }
-    const off_t size = copyAll(m_copyFd, fd);
-    if (size >= 0 && size != m_before.st_size) {
-        // Cut short while it was read: there is no error of the system's to tell.
-        ::close(fd);
-        return {Restore::CopyChanged, {}};
+    if (beforeWriteBackHook())
+        beforeWriteBackHook()();
+    // Checked before the first byte; should the copy still end early or a write fail, the
+    // outcome says how much of the earlier content the file now holds.
+    const Copied copied = copyAll(m_copyFd, fd, m_before.st_size);
+    if (copied.error != 0 || copied.bytes != m_before.st_size) {
+        if (copied.bytes == 0)
+            return closed(copied.error != 0 ? failed(copied.error) : RestoreOutcome{Restore::CopyChanged, {}});
+        return closed({Restore::PartlyPutBack, copied.error != 0 ? qt_error_string(copied.error) : QString(),
+                       qint64(copied.bytes)});
     }
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
-    if (size < 0 || ::ftruncate(fd, size) != 0 || ::futimens(fd, times) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(error);
-    }
+    if (::ftruncate(fd, copied.bytes) != 0 || ::futimens(fd, times) != 0)
+        return closed(failed(errno));
     if (::close(fd) != 0)
         return failed(errno);
     return {Restore::Done, {}};

@@ -11,15 +11,18 @@
 // it. A file that a sync client or the user moved, replaced or removed meanwhile is neither
 // overwritten nor made again. The copy then stays for the user to take.
 //
-// The copy lies in the private temporary folder from its first byte under the name it is kept
-// by ("kept-..."), which no clean-up of any instance removes: while a batch writes the file,
-// the copy is safe, and a program ended between two steps (killed, or at logout), which leaves
-// the file half written, leaves its earlier content there too. It is removed only when it is
-// not needed: the file's steps all succeeded, or it was put back.
+// The copy is written in this instance's own temporary folder, then, once whole, given the name
+// it is kept by ("kept-...") in the private temporary folder, which no clean-up of any instance
+// removes: while a batch writes the file, the copy is safe, and a program ended between two
+// steps (killed, or at logout), which leaves the file half written, leaves its earlier content
+// there too. A program ended while it copies leaves no kept copy, only the part it wrote in its
+// own folder, which the next clean-up removes. The copy is removed only when it is not needed:
+// the file's steps all succeeded, or it was put back.
 
 #include "platform/file_identity.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -59,11 +62,13 @@ public:
         OtherFile,    // another file stands at the path than the one the chain reached
         FileReplaced, // the chain's file was moved, removed or changed since the last step
         CopyChanged,  // the copy no longer holds all that was taken (cut short)
-        Failed,       // reading the copy or writing the file failed
+        Failed,       // reading the copy or writing the file failed before its first byte went back
+        PartlyPutBack, // the copy ended early, or a write failed, after `putBack` bytes went back
     };
     struct RestoreOutcome {
         Restore result = Restore::Failed;
-        QString whyNot; // for Failed: what the system said
+        QString whyNot;     // for Failed and PartlyPutBack: what the system said (none when the copy ended)
+        qint64 putBack = 0; // for PartlyPutBack: the bytes of the earlier content the file begins with now
     };
     // Puts the content and the times back. Otherwise the copy is kept: copyPath() says where.
     RestoreOutcome restore();
@@ -80,6 +85,10 @@ private:
     bool m_chainEnded = false; // a step left a file the chain could not follow
     bool m_keepCopy = false;
 };
+
+// Tests cut the copy short while it goes back: called after every check, right before the
+// first byte is written back. Empty: nothing is called.
+void setBeforeWriteBackHookForTesting(std::function<void()> hook);
 
 // The name a kept copy of the file named `fileName` takes: "kept-", the copy's own `id`, and
 // the file's name when that fits a name's length, else its suffix.

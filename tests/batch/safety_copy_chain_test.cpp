@@ -22,32 +22,47 @@ QString errorNote(const QString &text) { return App::ltError() + QStringLiteral(
 
 // How another program puts something else under the file's name, and when.
 enum class PutOther {
-    RenameOver, // renames another photo over it
-    SymLink,    // makes the name a link to another photo
-    HardLink,   // makes the name another name of another photo
-    Folder,     // puts a folder there
+    RenameOver,     // renames another photo over it
+    SymLink,        // makes the name a link to another photo
+    HardLink,       // makes the name another name of another photo
+    Folder,         // puts a folder there
+    RenameEditOver, // saves its own edit of the photo (EXIF and XMP) by renaming it over the name
+    SymLinkToCopy,  // copies the photo as it stands and makes the name a link to that copy
 };
 enum class When { BeforeConversion, AfterConversion };
 
 // Stands in for ExifTool in a kept-open session: just before or right after the conversion of
 // `target` (the run that copies its IPTC with -tagsFromFile), which runs as ExifTool runs it,
-// another program puts `other` (or a folder) under its name; the tag run of `target` fails.
-// Trial copies (-o) pass on.
-QString otherFileProxy(const QString &folder, const QString &target, const QString &other, PutOther put, When when)
+// another program puts `other` (or a folder) under its name; what it made of the photo it also
+// leaves in "<other>.made". The tag run of `target` fails, or runs as ExifTool runs it. Trial
+// copies (-o) pass on.
+QString otherFileProxy(const QString &folder, const QString &target, const QString &other, PutOther put, When when,
+                       bool tagRunFails)
 {
-    static const char *const puts[] = {"rename", "symlink", "link", "folder"};
+    static const char *const puts[] = {"rename", "symlink", "link", "folder", "edit", "copylink"};
     QByteArray answer = R"(
-my ($target, $other, $put, $when) = ('@TARGET@', '@OTHER@', '@PUT@', '@WHEN@');
+use File::Copy;
+my ($target, $other, $put, $when, $tag_run_fails) = ('@TARGET@', '@OTHER@', '@PUT@', '@WHEN@', @FAILS@);
 sub put_other {
     if ($put eq 'rename') { rename($other, $target) or die; return; }
+    if ($put eq 'edit') {
+        copy($target, $other) or die;
+        run_real('-m', '-q', '-overwrite_original', '-EXIF:Artist=Other Program', '-XMP:Rating=3', '--', $other);
+        copy($other, "$other.made") or die;
+        rename($other, $target) or die;
+        return;
+    }
+    if ($put eq 'copylink') { copy($target, $other) or die; copy($other, "$other.made") or die; }
     unlink($target) or die;
-    if ($put eq 'symlink') { symlink($other, $target) or die; }
+    if ($put eq 'symlink' || $put eq 'copylink') { symlink($other, $target) or die; }
     elsif ($put eq 'link') { link($other, $target) or die; }
     else { mkdir($target) or die; }
 }
 sub answer {
     return () if $_[-1] ne $target || grep { $_ eq '-o' } @_;
-    return ("Error: Error writing output file - $target\n", 1) unless grep { $_ eq '-tagsFromFile' } @_;
+    unless (grep { $_ eq '-tagsFromFile' } @_) {
+        return $tag_run_fails ? ("Error: Error writing output file - $target\n", 1) : ();
+    }
     if ($when eq 'before') { put_other(); return (); }
     my @converted = run_real(@_);
     put_other();
@@ -57,7 +72,8 @@ sub answer {
     answer.replace("@TARGET@", perlQuoted(target))
         .replace("@OTHER@", perlQuoted(other))
         .replace("@PUT@", puts[int(put)])
-        .replace("@WHEN@", when == When::BeforeConversion ? "before" : "after");
+        .replace("@WHEN@", when == When::BeforeConversion ? "before" : "after")
+        .replace("@FAILS@", tagRunFails ? "1" : "0");
     return writeExifToolProxy(folder + QStringLiteral("/exiftool-other-file"), answer);
 }
 
@@ -91,8 +107,14 @@ protected:
     struct TwoPhotos {
         QString path, other;
         QByteArray before, otherBefore; // their content before the batch
+        // What the other program's file holds as it put it there.
+        QByteArray otherMade() const
+        {
+            return QFileInfo::exists(other + ".made") ? testsupport::contentOf(other + ".made") : otherBefore;
+        }
     };
-    TwoPhotos runBesideAnotherProgram(const testsupport::TempDir &folder, PutOther put, When when, bool overwrite)
+    TwoPhotos runBesideAnotherProgram(const testsupport::TempDir &folder, PutOther put, When when, bool overwrite,
+                                      bool tagRunFails = true)
     {
         recorder = {};
         TwoPhotos photos;
@@ -100,7 +122,7 @@ protected:
         photos.other = latin1Photo(folder.file(QStringLiteral("other photo.jpg")), "other photo", 40);
         photos.before = testsupport::contentOf(photos.path);
         photos.otherBefore = testsupport::contentOf(photos.other);
-        app().pathToExiftool = otherFileProxy(folder.path(), photos.path, photos.other, put, when);
+        app().pathToExiftool = otherFileProxy(folder.path(), photos.path, photos.other, put, when, tagRunFails);
         app().theFiles = {photos.path};
         BatchJob job = convertingJob(overwrite);
         run(job);
@@ -181,6 +203,8 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
         {"another photo renamed over it, in place", PutOther::RenameOver, true},
         {"a link to another photo, without overwrite", PutOther::SymLink, false},
         {"a link to another photo, in place", PutOther::SymLink, true},
+        // Its content is all the chain would compare: only the link tells it apart.
+        {"a link to a copy of the converted photo, without overwrite", PutOther::SymLinkToCopy, false},
         {"another name of another photo, without overwrite", PutOther::HardLink, false},
         {"another name of another photo, in place", PutOther::HardLink, true},
         {"a folder, without overwrite", PutOther::Folder, false},
@@ -196,8 +220,36 @@ TEST_F(SafetyCopyChainTest, WhatAnotherProgramPutsUnderTheNameAfterTheConversion
         if (c.put == PutOther::Folder)
             EXPECT_TRUE(QFileInfo(photos.path).isDir());
         else
-            EXPECT_EQ(testsupport::contentOf(otherNow), photos.otherBefore);
+            EXPECT_EQ(testsupport::contentOf(otherNow), photos.otherMade());
 
+        expectCopyKeptBesideAnotherFile(c.overwrite, photos.before);
+    }
+}
+
+// Right after the conversion another program saves its own edit of the same photo (its EXIF
+// and XMP changed, its picture data and converted IPTC kept) by renaming it over the name.
+// Without "overwrite" that stands where ExifTool's new file stood, beside "<name>_original" as
+// that would, with the same picture: only what it holds outside its IPTC tells them apart.
+// Nothing is written into it, neither the tag run nor the first photo's earlier content.
+TEST_F(SafetyCopyChainTest, AnotherProgramsEditRenamedOverThePhotoAfterTheConversionIsNeverWritten)
+{
+    const struct {
+        const char *name;
+        bool overwrite;
+        bool tagRunFails;
+    } cases[] = {
+        {"without overwrite, the tag run would fail", false, true},
+        {"without overwrite, the tag run would succeed", false, false},
+        {"in place, the tag run would succeed", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir folder;
+        const TwoPhotos photos =
+            runBesideAnotherProgram(folder, PutOther::RenameEditOver, When::AfterConversion, c.overwrite, c.tagRunFails);
+
+        EXPECT_EQ(testsupport::contentOf(photos.path), photos.otherMade());
+        EXPECT_EQ(tag(photos.path, "Artist"), "Other Program");
         expectCopyKeptBesideAnotherFile(c.overwrite, photos.before);
     }
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -133,25 +134,105 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
 }
 
 // A copy that no longer holds all it took (cut short by hand) puts nothing back, and says so
-// in its own words: no error of the system's stands behind it.
-TEST(FileSnapshot, ACopyCutShortLeavesTheFileAsTheLastStepLeftIt)
+// in its own words: no error of the system's stands behind it. Cut short while it goes back,
+// after every check, it says how much of the earlier content the file now begins with.
+TEST(FileSnapshot, ACopyCutShortSaysWhatTheFileNowHolds)
 {
     PrivateTemp temp;
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(writeFile(path, kOld));
     const QByteArray written(300, 'c');
-    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, written);
-    ASSERT_TRUE(snapshot);
-    ASSERT_TRUE(QFile::resize(snapshot->copyPath(), 5));
-    errno = EACCES; // what an earlier call may have left
+    const struct {
+        const char *name;
+        bool whileGoingBack;
+        FileSnapshot::Restore result;
+        QByteArray holds;
+    } cases[] = {
+        {"before the put-back", false, FileSnapshot::Restore::CopyChanged, written},
+        {"while it goes back", true, FileSnapshot::Restore::PartlyPutBack, kOld.left(5) + written.mid(5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, kOld));
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, written);
+        ASSERT_TRUE(snapshot);
+        const auto cut = [&] { ASSERT_TRUE(QFile::resize(snapshot->copyPath(), 5)); };
+        if (c.whileGoingBack)
+            setBeforeWriteBackHookForTesting(cut);
+        else
+            cut();
+        errno = EACCES; // what an earlier call may have left
 
-    const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
-    EXPECT_EQ(outcome.result, FileSnapshot::Restore::CopyChanged) << outcome.whyNot.toStdString();
-    EXPECT_EQ(contentOf(path), written);
-    const QString kept = snapshot->copyPath();
-    snapshot.reset();
-    EXPECT_TRUE(QFileInfo::exists(kept));
+        const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
+        setBeforeWriteBackHookForTesting({});
+        EXPECT_EQ(outcome.result, c.result) << outcome.whyNot.toStdString();
+        EXPECT_EQ(outcome.whyNot, QString());
+        EXPECT_EQ(outcome.putBack, c.whileGoingBack ? 5 : 0);
+        EXPECT_EQ(contentOf(path), c.holds);
+        const QString kept = snapshot->copyPath();
+        snapshot.reset();
+        EXPECT_TRUE(QFileInfo::exists(kept));
+        QFile::remove(kept);
+    }
+}
+
+// Where the chain went on to the new file ExifTool's write without an overwrite option put at
+// the path, the copy goes back only into a file that still shows the evidence it was taken on:
+// no link, and every byte outside its IPTC as in the copy.
+TEST(FileSnapshot, IntoExifToolsNewFileTheCopyGoesBackOnlyWhileItHoldsAllButItsIptcUnchanged)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo 'ö'.jpg"));
+    const QString moved = dir.file(QStringLiteral("moved.jpg"));
+    const struct {
+        const char *name;
+        std::function<void()> meanwhile;
+        FileSnapshot::Restore result;
+    } cases[] = {
+        {"as ExifTool left it", [] {}, FileSnapshot::Restore::Done},
+        // Another program's write that keeps the size and the time: only the bytes tell.
+        {"its EXIF rewritten, size and time kept",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+             QByteArray content = contentOf(path);
+             const qsizetype artist = content.indexOf("Ann");
+             ASSERT_GT(artist, 0);
+             content[artist] = 'B';
+             writeInPlace(path, content);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+         },
+         FileSnapshot::Restore::OtherFile},
+        {"moved away, a link to it under the name",
+         [&] {
+             ASSERT_TRUE(QFile::rename(path, moved));
+             ASSERT_TRUE(QFile::link(moved, path));
+         },
+         FileSnapshot::Restore::OtherFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : {path, path + "_original", moved})
+            QFile::remove(name);
+        ASSERT_TRUE(testsupport::makeJpeg(path));
+        testsupport::exiftool({"-m", "-q", "-overwrite_original", "-EXIF:Artist=Ann", "-IPTC:City=Bonn", "--", path});
+        const QByteArray original = contentOf(path);
+        SnapshotFailure whyNot;
+        std::unique_ptr<FileSnapshot> snapshot = FileSnapshot::take(path, &whyNot);
+        ASSERT_TRUE(snapshot) << whyNot.reason.toStdString();
+        // ExifTool writes a new file, and moves the old one to "<name>_original".
+        testsupport::exiftool({"-m", "-q", "-IPTC:City=Köln", "--", path});
+        ASSERT_TRUE(QFileInfo::exists(path + "_original"));
+        snapshot->followChainTo(fileIdentityOf(path));
+        c.meanwhile();
+        const QByteArray holds = contentOf(path);
+
+        EXPECT_EQ(snapshot->restore().result, c.result);
+        EXPECT_EQ(contentOf(path), c.result == FileSnapshot::Restore::Done ? original : holds);
+        snapshot.reset();
+    }
 }
 
 // A file written in several steps is not written without its copy: the reason names what
@@ -184,6 +265,36 @@ TEST(FileSnapshot, NoCopySaysWhy)
     EXPECT_FALSE(FileSnapshot::take(path, &whyNot));
     EXPECT_EQ(whyNot.kind, SnapshotFailure::Kind::NoFolder);
     EXPECT_EQ(whyNot.reason, blocker + QStringLiteral(": ") + qt_error_string(ENOTDIR));
+}
+
+// A program ended while it copies (killed, at logout) leaves no kept copy that looks whole
+// beside the file: the copy is given that name only once it is whole, and what it wrote under a
+// name of its own goes at the next clean-up.
+TEST(FileSnapshot, AProgramEndedWhileItCopiesLeavesNoKeptCopy)
+{
+    static const char *const kChild = "TRV_SNAPSHOT_COPYING_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        // The file-size limit ends the program at the copy's first write past it, as a signal
+        // would at any moment.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit noCore = {0, 0}, small = {64 * 1024, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        SnapshotFailure whyNot;
+        FileSnapshot::take(qEnvironmentVariable(kChild), &whyNot);
+        return;
+    }
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("big.mov"));
+    ASSERT_TRUE(writeFile(path, QByteArray(1 << 20, 'b')));
+    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    EXPECT_FALSE(temp.entries().isEmpty()); // it had begun
+    for (const QString &entry : temp.entries())
+        EXPECT_FALSE(QFileInfo(entry).fileName().startsWith("kept-")) << entry.toStdString();
+
+    removeLeftoverTempFiles(temp.folder());
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
 }
 
 TEST(FileSnapshot, AKeptCopysNameHoldsTheFilesNameWhenItFits)

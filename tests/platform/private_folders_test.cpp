@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -187,6 +188,59 @@ TEST(PrivateTempFolder, RoomIsJudgedAlsoWhereTheFileSystemReportsNoSize)
 
     EXPECT_EQ(lackOfRoom(QString::fromUtf8(folder), 1 << 20), QString());
     EXPECT_TRUE(QDir(QString::fromUtf8(folder)).entryList(QDir::Files).isEmpty());
+}
+
+// The write calls this program has made so far.
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// On a disk that cannot reserve room at once (ext2) the room it reports is compared, without a
+// write: the C library's stand-in for reserving room writes into each block in turn.
+TEST(PrivateTempFolder, RoomOnADiskThatCannotReserveItIsJudgedWithoutWriting)
+{
+    static const char *const kChild = "TARVELIN_TEST_EXT2_IMAGE";
+    if (!qEnvironmentVariableIsSet(kChild)) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a disk image needs root";
+        testsupport::TempDir dir;
+        const QString image = dir.file(QStringLiteral("disk.img"));
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(16 << 20));
+        file.close();
+        QProcess format;
+        format.start(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext2", image});
+        if (!format.waitForFinished(60000) || format.exitCode() != 0)
+            GTEST_SKIP() << "no mke2fs to make an ext2 image";
+        QString output;
+        const bool passed = testsupport::rerunTestInOwnMountNamespace(kChild, &output, image, true);
+        if (!output.contains(QLatin1String("[ RUN      ]")) || output.contains(QLatin1String("no loop device")))
+            GTEST_SKIP() << "no mount namespace or loop device of our own: " << output.toStdString();
+        EXPECT_TRUE(passed) << output.toStdString();
+        return;
+    }
+    testsupport::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-o", "loop", qEnvironmentVariable(kChild), folder});
+    if (!mount.waitForFinished(60000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "no loop device: " << mount.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
+    ASSERT_GE(writeCalls(), 0);
+
+    const qint64 before = writeCalls();
+    EXPECT_EQ(lackOfRoom(folder, 8 << 20), QString());
+    EXPECT_EQ(lackOfRoom(folder, 64 << 20), qt_error_string(ENOSPC));
+    EXPECT_LT(writeCalls() - before, 100);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)

@@ -1,0 +1,150 @@
+#include "platform/jpeg_outside_iptc.h"
+
+#include "platform/jpeg_segments.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtEndian>
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+// A segment's marker and length, ahead of its data.
+constexpr qint64 kSegmentHead = 4;
+constexpr int kApp13 = 0xED, kFirstScan = 0xDA;
+const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
+// More Photoshop data than IPTC ever takes in a file is not held to be compared.
+constexpr qint64 kMostPhotoshopBytes = 16 << 20;
+constexpr quint16 kIptcResource = 0x0404;
+
+// Each part of the form goes into the digest with its kind and length, so that no two forms
+// run together alike.
+void addPart(QCryptographicHash &digest, char kind, const QByteArray &bytes)
+{
+    const quint64 length = qToBigEndian(quint64(bytes.size()));
+    digest.addData(QByteArrayView(&kind, 1));
+    digest.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
+    digest.addData(bytes);
+}
+
+quint32 bigEndianAt(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | uchar(bytes.at(at + i));
+    return value;
+}
+
+// A Photoshop directory without its IPTC: each other resource as signature, id, name and data,
+// without the pad bytes; bytes that form no resource stay as they are.
+QByteArray photoshopWithoutIptc(const QByteArray &directory)
+{
+    QByteArray kept;
+    qsizetype at = 0;
+    while (at + 12 <= directory.size()) {
+        const int nameLength = uchar(directory.at(at + 6));
+        const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
+        if (sizeAt + 4 > directory.size())
+            break;
+        const qint64 size = bigEndianAt(directory, sizeAt, 4);
+        const qsizetype data = sizeAt + 4;
+        if (size > directory.size() - data)
+            break;
+        const bool iptc = directory.mid(at, 4) == "8BIM" && bigEndianAt(directory, at + 4, 2) == kIptcResource;
+        if (!iptc) {
+            kept += directory.mid(at, 7 + nameLength);
+            kept += directory.mid(sizeAt, 4 + size);
+        }
+        at = qMin<qsizetype>(directory.size(), data + size + (size & 1));
+    }
+    return kept + directory.mid(at);
+}
+
+// Reads `size` bytes at `offset` whole; false at an error or the file's end.
+bool readWhole(int fd, char *buffer, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t got = ::pread(fd, buffer + done, size_t(size - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
+{
+    struct stat st {};
+    QFile file;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QByteArray photoshop; // the directory of the Photoshop segments read last, until another comes
+    bool inPhotoshop = false;
+    qint64 photoshopBytes = 0;
+    qint64 segmentEnd = 2; // after the start marker
+    std::optional<qint64> scan;
+    bool readable = true;
+    const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
+        const qint64 markerAt = segment.dataAt - kSegmentHead;
+        // Stray bytes between two segments, without the fill bytes ahead of the marker.
+        QByteArray between;
+        if (markerAt > segmentEnd) {
+            readable = file.seek(segmentEnd);
+            between = file.read(markerAt - segmentEnd);
+            readable = readable && between.size() == markerAt - segmentEnd && file.seek(segment.dataAt);
+            while (between.endsWith('\xFF'))
+                between.chop(1);
+        }
+        segmentEnd = segment.dataAt + segment.length;
+        if (segment.marker == kFirstScan) {
+            scan = markerAt;
+        } else {
+            const QByteArray data = file.read(segment.length);
+            readable = readable && data.size() == segment.length;
+            const bool photoshopSegment = segment.marker == kApp13 && data.startsWith(kPhotoshopHeader);
+            if (inPhotoshop && (!photoshopSegment || !between.isEmpty())) {
+                addPart(digest, 'P', photoshopWithoutIptc(photoshop));
+                photoshop.clear();
+            }
+            inPhotoshop = photoshopSegment;
+            if (!between.isEmpty())
+                addPart(digest, 'B', between);
+            if (photoshopSegment) {
+                photoshopBytes += data.size();
+                photoshop += data.mid(kPhotoshopHeader.size());
+            } else {
+                addPart(digest, 'S', char(segment.marker) + data);
+            }
+            return readable && photoshopBytes <= kMostPhotoshopBytes;
+        }
+        if (inPhotoshop)
+            addPart(digest, 'P', photoshopWithoutIptc(photoshop));
+        if (!between.isEmpty())
+            addPart(digest, 'B', between);
+        return readable;
+    });
+    if (end != JpegWalkEnd::PictureData || !scan || !readable)
+        return std::nullopt;
+    // The picture data, from the first scan's marker to the file's end.
+    const qint64 length = qint64(st.st_size) - *scan;
+    const std::unique_ptr<char[]> buffer(new char[kChunk]);
+    digest.addData(QByteArrayView("D", 1));
+    for (qint64 done = 0; done < length;) {
+        const qint64 size = qMin(kChunk, length - done);
+        if (!readWhole(fd, buffer.get(), size, *scan + done))
+            return std::nullopt;
+        digest.addData(QByteArrayView(buffer.get(), size));
+        done += size;
+    }
+    return digest.result();
+}
