@@ -145,6 +145,8 @@ Message::Message()
     buttons->addWidget(m_button1);
     outer->addLayout(buttons);
 
+    m_button1->installEventFilter(this);
+    m_button2->installEventFilter(this);
     connect(m_button1, &QPushButton::clicked, this, &Message::PushButton1_Pressed);
     connect(m_button2, &QPushButton::clicked, this, &Message::PushButton2_Pressed);
     resize(445, 170);
@@ -219,12 +221,27 @@ void Message::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (const auto action = scrollActionFor(event->key()); action && event->modifiers() == Qt::NoModifier) {
-        m_scroll->verticalScrollBar()->triggerAction(*action);
-        event->accept();
+    if (scrollByKey(*event))
         return;
-    }
     QDialog::keyPressEvent(event);
+}
+
+bool Message::scrollByKey(QKeyEvent &event)
+{
+    const auto action = scrollActionFor(event.key());
+    if (!action || event.modifiers() != Qt::NoModifier)
+        return false;
+    m_scroll->verticalScrollBar()->triggerAction(*action);
+    event.accept();
+    return true;
+}
+
+bool Message::eventFilter(QObject *watched, QEvent *event)
+{
+    // The buttons would take the arrow keys for themselves.
+    if (event->type() == QEvent::KeyPress && (watched == m_button1 || watched == m_button2))
+        return scrollByKey(*static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
 }
 
 void Message::showEvent(QShowEvent *event)

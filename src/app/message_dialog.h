@@ -47,6 +47,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Message();
@@ -54,6 +55,8 @@ private:
     void PushButton2_Pressed();
     void finish();
     void fitToText();
+    // Moves a long text for the keys that scroll it (Page Up/Down, Home, End, arrows).
+    bool scrollByKey(QKeyEvent &event);
 
     QLabel *m_canvas = nullptr;
     QLabel *m_text = nullptr;
