@@ -1,12 +1,12 @@
 #include "app/app.h"
 #include "app/file_intake.h"
+#include "app/handed_paths.h"
 #include "app/startup_steps.h"
-#include "mainwindow/window1.h"
 #include "platform/instance_channel.h"
-#include "platform/private_temp.h"
 
 #include <QApplication>
-#include <QStandardPaths>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,19 +22,6 @@ QStringList commandLinePaths()
     return paths;
 }
 
-void takeForwardedPaths(const QStringList &paths)
-{
-    // Runs from the event loop: nothing may escape it.
-    try {
-        app().Event_OpenDocuments(paths);
-        if (Window1::exists()) {
-            Window1::instance()->raise();
-            Window1::instance()->activateWindow();
-        }
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,14 +31,16 @@ int main(int argc, char *argv[])
     nameApplication();
 
     const QStringList paths = commandLinePaths();
-    const QString session = QGuiApplication::platformName() + QLatin1Char('|')
-                            + QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY")) + QLatin1Char('|')
-                            + QString::fromLocal8Bit(qgetenv("DISPLAY")) + QLatin1Char('|')
-                            + QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString socket = instancechannel::socketPath(privateTempFolderNow(), session);
-    if (instancechannel::forwardToRunningInstance(socket, paths))
-        return 0;
-    instancechannel::listen(socket, &application, takeForwardedPaths);
+    const QString socket = instanceSocketPath();
+    // A running instance takes the paths, or says which it refused: this start says so
+    // where it was started from, and fails when not every path was taken.
+    const instancechannel::Forwarding handover = instancechannel::forwardToRunningInstance(socket, paths);
+    if (handover.reached) {
+        if (const QString report = handoverReport(handover); !report.isEmpty())
+            std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
+        return handoverExitStatus(handover);
+    }
+    instancechannel::listen(socket, &application, takeHandedPaths);
 
     App::bindMenuHandlers();
     try {

@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 QPointer<Message> s_current;
@@ -26,6 +29,28 @@ QPointer<QWidget> s_owner;
 bool isMode(const QString &mode, QChar letter)
 {
     return mode.compare(QString(letter), Qt::CaseInsensitive) == 0;
+}
+
+// The keys that move through a long text, wherever the focus is in the dialog: the text
+// takes no focus of its own, so OK keeps Return and the focus stays where it is shown.
+std::optional<QAbstractSlider::SliderAction> scrollActionFor(int key)
+{
+    switch (key) {
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_Down:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_Up:
+        return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -58,6 +83,15 @@ void Message::setOwner(QWidget *window) { s_owner = window; }
 
 QWidget *Message::owner() { return s_owner; }
 
+void Message::showNoticeProgress(const QString &position)
+{
+    Message *notice = s_current;
+    if (!notice || !notice->isNotice())
+        return;
+    notice->m_text->setText(notice->m_noticeText + QLatin1Char('\n') + position);
+    notice->fitToText();
+}
+
 Message::Message()
 {
     setObjectName(QStringLiteral("Message"));
@@ -84,7 +118,8 @@ Message::Message()
     // area, so a long problem list is never cut off; a long word wraps inside itself.
     m_text = new MessageText(this);
     m_text->setObjectName(QStringLiteral("StaticText1"));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("MessageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -110,6 +145,8 @@ Message::Message()
     buttons->addWidget(m_button1);
     outer->addLayout(buttons);
 
+    m_button1->installEventFilter(this);
+    m_button2->installEventFilter(this);
     connect(m_button1, &QPushButton::clicked, this, &Message::PushButton1_Pressed);
     connect(m_button2, &QPushButton::clicked, this, &Message::PushButton2_Pressed);
     resize(445, 170);
@@ -123,6 +160,7 @@ void Message::prepare(const QString &text, const QString &mode)
     m_text->setText(shown);
     m_question = isMode(mode, QLatin1Char('C'));
     m_notice = isMode(mode, QLatin1Char('P'));
+    m_noticeText = m_notice ? shown : QString();
     m_button2->setVisible(m_question);
     m_button2->setEnabled(m_question);
     fitToText();
@@ -183,7 +221,35 @@ void Message::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    if (scrollByKey(*event))
+        return;
     QDialog::keyPressEvent(event);
+}
+
+bool Message::scrollByKey(QKeyEvent &event)
+{
+    const auto action = scrollActionFor(event.key());
+    if (!action || event.modifiers() != Qt::NoModifier)
+        return false;
+    m_scroll->verticalScrollBar()->triggerAction(*action);
+    event.accept();
+    return true;
+}
+
+bool Message::eventFilter(QObject *watched, QEvent *event)
+{
+    // The buttons would take the arrow keys for themselves.
+    if (event->type() == QEvent::KeyPress && (watched == m_button1 || watched == m_button2))
+        return scrollByKey(*static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+void Message::showEvent(QShowEvent *event)
+{
+    // The dialog is answered from the keyboard as well: the button that has the focus is
+    // marked from the start, not only once Tab has been pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
 }
 
 void App::showMessage(const QString &text, const QString &mode)

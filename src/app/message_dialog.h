@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class Message : public QDialog {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     static void setOwner(QWidget *window);
     // What messages stay in front of now (nullptr: none).
     static QWidget *owner();
+    // Shows `position` (which file of how many) under the text of the open progress notice,
+    // which stands over the main window's status line; does nothing when no notice is open.
+    static void showNoticeProgress(const QString &position);
 
     QLabel *Canvas1() const { return m_canvas; }
     QLabel *StaticText1() const { return m_text; }
@@ -42,6 +46,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Message();
@@ -49,11 +55,15 @@ private:
     void PushButton2_Pressed();
     void finish();
     void fitToText();
+    // Moves a long text for the keys that scroll it (Page Up/Down, Home, End, arrows).
+    bool scrollByKey(QKeyEvent &event);
 
     QLabel *m_canvas = nullptr;
     QLabel *m_text = nullptr;
     QPushButton *m_button1 = nullptr;
     QPushButton *m_button2 = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QString m_noticeText; // a notice's own text, which its progress follows
     bool m_question = false;
     bool m_notice = false;
     bool m_finished = false;

@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include "app/app.h"
+#include "app/message_dialog.h"
 #include "app/metadata_listing.h"
 #include "batch/batch_log.h"
 #include "batch/batch_stop.h"
@@ -146,9 +147,11 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
 
     if (!prepareBatch(job, s, window, services))
         return;
+    // The progress notice stands over the status line, so it shows the position too.
     s.showPosition = [window](const QString &position) {
         if (window)
             window->ProcInfo()->setText(position);
+        Message::showNoticeProgress(position);
     };
 
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.

@@ -32,6 +32,9 @@ class Toolbar1;
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
+    // Runs an event handler so that no failure escapes to the event loop: one is told in a
+    // message (after the batch, when one runs).
+    static bool guarded(const std::function<bool()> &handler);
     // The single instance: created (and opened) on first use, again after it was closed.
     static Window1 *instance();
     static bool exists();
@@ -153,6 +156,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -175,7 +179,7 @@ private:
     void arrangeCamera();
     void arrangeOtherTags();
     void bindEvents();
-    static bool guarded(const std::function<bool()> &handler);
+    bool takesDropNow(const QDropEvent *event) const;
     void fitFreeTagColumns();
     // The controls that Tab passes, in order: those of one page, and the whole round.
     QList<QWidget *> tabStopsOfPage(int index) const;

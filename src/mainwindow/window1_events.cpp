@@ -218,16 +218,35 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// While a batch works through the list, what is dragged over the window is refused there and
+// then, so the drag shows it and its source keeps its files (a move does not remove them).
+bool Window1::takesDropNow(const QDropEvent *event) const
+{
+    return m_acceptsDrops && !app().isProcessing && event->mimeData()->hasUrls();
+}
+
 void Window1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_acceptsDrops && event->mimeData()->hasUrls())
+    if (takesDropNow(event))
         event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Window1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (takesDropNow(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void Window1::dropEvent(QDropEvent *event)
 {
-    if (!m_acceptsDrops)
+    if (!takesDropNow(event)) {
+        event->ignore();
         return;
+    }
     const QList<QUrl> urls = event->mimeData()->urls();
     guarded([&] { Event_DropObject(urls); return true; });
     event->acceptProposedAction();

@@ -3,20 +3,24 @@
 #include "platform/private_temp.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
-#include <optional>
+#include <memory>
 
 #include <sys/un.h>
 
 namespace instancechannel {
 namespace {
 constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
+// An answer names each refused path with its reason: at most about twice what was sent.
+constexpr qint64 kMaxAnswerBytes = 2 * kMaxMessageBytes + 64 * 1024;
 // A local socket's path must fit its address with the closing NUL; a longer one cannot be
 // listened on or reached.
 constexpr int kMaxSocketPathBytes = static_cast<int>(sizeof(sockaddr_un::sun_path)) - 1;
@@ -72,25 +76,68 @@ std::optional<QStringList> decodePaths(const QByteArray &bytes)
     return paths;
 }
 
-bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs)
+QByteArray encodeRefusals(const QList<RefusedPath> &refused)
 {
+    QJsonArray pairs;
+    for (const RefusedPath &r : refused)
+        pairs.append(QJsonArray{r.path, r.reason});
+    return QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<RefusedPath>> decodeRefusals(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<RefusedPath> refused;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonArray pair = v.toArray();
+        if (!v.isArray() || pair.size() != 2 || !pair.at(0).isString() || !pair.at(1).isString())
+            return std::nullopt;
+        refused.append({pair.at(0).toString(), pair.at(1).toString()});
+    }
+    return refused;
+}
+
+Forwarding forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int connectTimeoutMs,
+                                    int answerTimeoutMs)
+{
+    Forwarding result;
     if (socketPath.isEmpty())
-        return false;
+        return result;
     QLocalSocket socket;
     socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(encodePaths(paths));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    if (!socket.waitForConnected(connectTimeoutMs))
+        return result;
+    // The running instance reads between its other work: writing and answering share one
+    // deadline, and a start never waits longer than that.
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    socket.write(encodePaths(paths) + '\n');
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return result;
+    result.reached = true;
+
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() <= kMaxAnswerBytes) {
+        const bool more = socket.waitForReadyRead(int(deadline.remainingTime()));
+        answer.append(socket.readAll());
+        if (!more)
+            break;
+    }
+    const qsizetype end = answer.indexOf('\n');
+    if (end < 0)
+        return result;
+    if (std::optional<QList<RefusedPath>> refused = decodeRefusals(answer.left(end))) {
+        result.answered = true;
+        result.refused = std::move(*refused);
+    }
+    return result;
 }
 
 QLocalServer *listen(const QString &socketPath, QObject *parent,
-                     std::function<void(const QStringList &)> received)
+                     std::function<QList<RefusedPath>(const QStringList &)> received)
 {
     if (socketPath.isEmpty())
         return nullptr;
@@ -107,19 +154,36 @@ QLocalServer *listen(const QString &socketPath, QObject *parent,
     }
     QObject::connect(server, &QLocalServer::newConnection, server, [server, received] {
         while (QLocalSocket *client = server->nextPendingConnection()) {
+            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(client, &QLocalSocket::readyRead, client, [client, buffer] {
-                buffer->append(client->readAll());
-                if (buffer->size() > kMaxMessageBytes)
-                    client->abort();
-            });
-            QObject::connect(client, &QLocalSocket::disconnected, client, [client, buffer, received] {
-                buffer->append(client->readAll());
-                client->deleteLater();
-                if (buffer->size() > kMaxMessageBytes)
+            auto done = std::make_shared<bool>(false);
+            QObject::connect(client, &QLocalSocket::readyRead, client, [client, buffer, done, received] {
+                if (*done) {
+                    client->readAll();
                     return;
-                if (const std::optional<QStringList> paths = decodePaths(*buffer))
-                    received(*paths);
+                }
+                buffer->append(client->readAll());
+                const qsizetype end = buffer->indexOf('\n');
+                if (end < 0) {
+                    if (buffer->size() > kMaxMessageBytes)
+                        client->abort();
+                    return;
+                }
+                *done = true;
+                const std::optional<QStringList> paths = decodePaths(buffer->left(end));
+                buffer->clear();
+                if (!paths) {
+                    client->abort();
+                    return;
+                }
+                // Taking the paths may give the event loop turns, in which the start that
+                // sent them may give up and the connection go.
+                const QPointer<QLocalSocket> alive(client);
+                const QList<RefusedPath> refused = received(*paths);
+                if (!alive)
+                    return;
+                client->write(encodeRefusals(refused) + '\n');
+                client->disconnectFromServer(); // once the answer is out
             });
         }
     });

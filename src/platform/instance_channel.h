@@ -1,15 +1,33 @@
 #pragma once
 // One running Tarvelin per user: a later start hands the paths named on its command line
-// to the running instance over a local socket that only this user can reach, and ends.
+// to the running instance over a local socket that only this user can reach, hears back
+// which of them the instance did not take and why, and ends.
 
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <cstdio> // P_tmpdir
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 
 namespace instancechannel {
+
+// A path the running instance did not take, and why, in the words of its user's language.
+struct RefusedPath {
+    QString path;
+    QString reason;
+    bool operator==(const RefusedPath &) const = default;
+};
+
+// What became of paths handed to a running instance.
+struct Forwarding {
+    bool reached = false;  // an instance listened and took the paths in
+    bool answered = false; // it said in time which of them it did not take
+    QList<RefusedPath> refused;
+};
 
 // The socket's full path: in the user's runtime folder ($XDG_RUNTIME_DIR) when that is a
 // real folder of this user's with mode 0700, else in `privateFolder` (the private folder
@@ -22,17 +40,25 @@ namespace instancechannel {
 QString socketPath(const QString &privateFolder, const QString &session,
                    const QString &shortBase = QStringLiteral(P_tmpdir));
 
-// Sends `paths` to a running instance listening at `socketPath`; false when none answers.
-bool forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int timeoutMs = 1000);
+// Sends `paths` to a running instance listening at `socketPath` and waits, at most
+// `answerTimeoutMs`, for its answer. Not `reached` when none listens there. The running
+// instance answers from its event loop, so this must not be called from the thread that
+// runs the listening instance's loop.
+Forwarding forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int connectTimeoutMs = 1000,
+                                    int answerTimeoutMs = 20000);
 
 // Listens at `socketPath` (replacing a socket left by an instance that ended) and calls
-// `received` with each list of paths another start sends. The server lives as long as
-// `parent`. Returns nullptr when listening failed.
+// `received` with each list of paths another start sends; what it returns, the paths it
+// did not take, goes back as the answer. The server lives as long as `parent`. Returns
+// nullptr when listening failed.
 QLocalServer *listen(const QString &socketPath, QObject *parent,
-                     std::function<void(const QStringList &)> received);
+                     std::function<QList<RefusedPath>(const QStringList &)> received);
 
-// The wire format: a JSON array of strings (any file name survives it).
+// The wire format: one line each way, a JSON array (any file name survives it; JSON keeps
+// line feeds inside names escaped, so the line ends only where the message does).
 QByteArray encodePaths(const QStringList &paths);
 std::optional<QStringList> decodePaths(const QByteArray &bytes);
+QByteArray encodeRefusals(const QList<RefusedPath> &refused);
+std::optional<QList<RefusedPath>> decodeRefusals(const QByteArray &bytes);
 
 } // namespace instancechannel

@@ -1,9 +1,11 @@
 #include "app/app.h"
 #include "app/file_intake.h"
 #include "app/file_types.h"
+#include "app/handed_paths.h"
 #include "mainwindow/window1.h"
 #include "platform/instance_channel.h"
 #include "platform/test_seams.h"
+#include "later_start.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -102,16 +104,14 @@ protected:
     {
         if (!running) {
             running = std::make_unique<QObject>();
-            EXPECT_NE(instancechannel::listen(socket(), running.get(),
-                                              [](const QStringList &p) { app().Event_OpenDocuments(p); }),
-                      nullptr);
+            EXPECT_NE(instancechannel::listen(socket(), running.get(), takeHandedPaths), nullptr);
         }
         std::vector<std::function<void(const QStringList &)>> ways = {
             [](const QStringList &paths) { app().Event_OpenDocuments(paths); },
             [this](const QStringList &paths) {
-                ASSERT_TRUE(instancechannel::forwardToRunningInstance(socket(), paths));
-                for (int i = 0; i < 150 && app().theFiles.isEmpty(); ++i)
-                    QTest::qWait(20);
+                const instancechannel::Forwarding handover = handOverFromLaterStart(socket(), paths);
+                EXPECT_TRUE(handover.answered);
+                EXPECT_EQ(handover.refused, QList<instancechannel::RefusedPath>());
             },
             [](const QStringList &paths) {
                 QList<QUrl> urls;

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 #include <QWindow>
@@ -208,6 +209,81 @@ TEST_F(MessageDialog, NoticeStaysWhileAnotherMessageIsAnswered)
     QApplication::processEvents();
     EXPECT_EQ(Message::current(), nullptr);
     Message::closeIfOpen(); // nothing open: nothing happens
+}
+
+TEST_F(MessageDialog, TheNoticeShowsWhichFileOfHowManyUnderItsText)
+{
+    Message::showNoticeProgress(QStringLiteral("1 of 2: a.jpg")); // no notice: nothing opens
+    EXPECT_EQ(Message::current(), nullptr);
+
+    Message::hideFirstButton();
+    app().showMessage(App::ltProcessing(), QStringLiteral("P"));
+    Message *notice = Message::current();
+    ASSERT_NE(notice, nullptr);
+    const QString longName = QStringLiteral("holiday_in_the_") + QString(60, QLatin1Char('m')) + QStringLiteral(".jpg");
+    for (const QString &position : {QStringLiteral("1 of 12: a.jpg"), QStringLiteral("12 of 12: ") + longName}) {
+        Message::showNoticeProgress(position);
+        EXPECT_EQ(notice->StaticText1()->text(), App::ltProcessing() + QLatin1Char('\n') + position);
+    }
+    // The whole name is shown, wrapped inside the notice.
+    notice->show();
+    QApplication::processEvents();
+    EXPECT_LE(notice->StaticText1()->heightForWidth(notice->StaticText1()->width()),
+              notice->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->viewport()->height());
+
+    // A message answered meanwhile keeps its own text.
+    whenShown([](Message *m) {
+        Message::showNoticeProgress(QStringLiteral("2 of 12: b.jpg"));
+        EXPECT_EQ(m->StaticText1()->text(), QStringLiteral("Meanwhile"));
+        m->PushButton1()->click();
+    });
+    app().showMessage(QStringLiteral("Meanwhile"), QString());
+    EXPECT_EQ(notice->StaticText1()->text(), App::ltProcessing() + QStringLiteral("\n2 of 12: b.jpg"));
+    Message::closeIfOpen();
+}
+
+TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("/photos/file %1.jpg: not written").arg(i);
+    bool seen = false;
+    whenShown([&](Message *m) {
+        QScrollBar *bar = m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->verticalScrollBar();
+        QPushButton *ok = m->PushButton1();
+        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+        // OK has the focus, marked from the start; the text takes none.
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        EXPECT_TRUE(m->testAttribute(Qt::WA_KeyboardFocusChange));
+        QTest::keyClick(ok, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        const struct {
+            Qt::Key key;
+            std::function<bool(int)> where;
+        } moves[] = {
+            {Qt::Key_End, [&](int v) { return v == bar->maximum(); }},
+            {Qt::Key_Home, [](int v) { return v == 0; }},
+            {Qt::Key_PageDown, [&](int v) { return v == bar->pageStep(); }},
+            {Qt::Key_Down, [&](int v) { return v == bar->pageStep() + bar->singleStep(); }},
+            {Qt::Key_Up, [&](int v) { return v == bar->pageStep(); }},
+            {Qt::Key_PageUp, [](int v) { return v == 0; }},
+        };
+        for (const auto &move : moves) {
+            QTest::keyClick(ok, move.key);
+            EXPECT_TRUE(move.where(bar->value())) << move.key << " left it at " << bar->value();
+        }
+        // A page is most of what shows: the 300 lines take a few dozen pages, not hundreds.
+        EXPECT_GE(bar->pageStep(), m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->viewport()->height() / 2);
+        QTest::keyClick(ok, Qt::Key_Escape);
+        EXPECT_TRUE(m->isVisible());
+        seen = true;
+        QTest::keyClick(ok, Qt::Key_Return);
+    });
+    app().msgOK = 0;
+    app().showMessage(lines.join(QLatin1Char('\n')), QString());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(app().msgOK, 1);
 }
 
 TEST_F(MessageDialog, LongTextIsNotCutOffAndFollowsThePalette)

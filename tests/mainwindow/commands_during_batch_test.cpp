@@ -3,6 +3,7 @@
 // preview, and none changes the form or the file list under the batch.
 #include "../batch/batch_fixture.h"
 
+#include "app/handed_paths.h"
 #include "app/message_after_batch.h"
 #include "app/popup_rows.h"
 #include "mainwindow/file_list_rules.h"
@@ -17,6 +18,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -205,4 +209,56 @@ TEST_F(CommandsDuringBatch, AnErrorRaisedInATurnIsToldAfterTheBatch)
     app().processBatch();
     EXPECT_EQ(shownInTheBatch, QStringList());
     QTRY_COMPARE(seams::messagesShown(), QStringList{QStringLiteral("it failed")});
+}
+
+namespace {
+
+// What a drag over the window hears: whether the window takes it, and whether a drop was taken.
+struct DragAnswer {
+    bool entered = false;
+    bool dropped = false;
+};
+
+DragAnswer dragOnto(Window1 *w, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
+} // namespace
+
+TEST_F(CommandsDuringBatch, FilesHandedInDuringTheBatchAreRefusedAndNamedAfterIt)
+{
+    const QString later = dir.file(QStringLiteral("later.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(later));
+    seams::scriptMessageAnswers({1, 1});
+    DragAnswer duringBatch;
+    QList<instancechannel::RefusedPath> refused;
+    QStringList shownInTheBatch;
+    QTimer::singleShot(0, [&] {
+        duringBatch = dragOnto(w, later);
+        refused = takeHandedPaths({later});
+        shownInTheBatch = seams::messagesShown();
+    });
+    app().processBatch();
+    // The drag is told no, so its source keeps what it would have moved.
+    EXPECT_FALSE(duringBatch.entered);
+    EXPECT_FALSE(duringBatch.dropped);
+    EXPECT_EQ(refused, (QList<instancechannel::RefusedPath>{{later, App::ltMsgNotAddedBatch()}}));
+    EXPECT_EQ(shownInTheBatch, QStringList());
+    const QString named = App::ltMsgNotAddedLater().arg(1).arg(App::ltMsgNotAddedBatch() + QStringLiteral(": ") + later);
+    QTRY_COMPARE(seams::messagesShown(), QStringList{named});
+    EXPECT_TRUE(app().theFiles.isEmpty());
+
+    // After the batch the same drag is taken.
+    const DragAnswer afterBatch = dragOnto(w, later);
+    EXPECT_TRUE(afterBatch.entered);
+    EXPECT_TRUE(afterBatch.dropped);
+    EXPECT_EQ(app().theFiles, QStringList{later});
 }

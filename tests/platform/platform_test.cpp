@@ -1,6 +1,7 @@
 #include "platform/file_dates.h"
 #include "platform/instance_channel.h"
 #include "platform/private_temp.h"
+#include "later_start.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,24 +53,29 @@ TEST(FileDates, ModificationTimeIsSetAndBirthTimeRead)
     EXPECT_FALSE(birthTime(dir.file(QStringLiteral("missing"))).isValid());
 }
 
-TEST(InstanceChannel, PathsReachTheRunningInstanceIntact)
+TEST(InstanceChannel, PathsReachTheRunningInstanceIntactAndTheRefusedComeBack)
 {
+    using instancechannel::RefusedPath;
     testsupport::TempDir dir;
     const QString socket = dir.file(QStringLiteral("tarvelin.socket"));
-    EXPECT_FALSE(instancechannel::forwardToRunningInstance(socket, {QStringLiteral("/x")}, 200)); // none runs
+    EXPECT_FALSE(instancechannel::forwardToRunningInstance(socket, {QStringLiteral("/x")}, 200).reached); // none runs
 
     QObject owner;
     QList<QStringList> received;
-    ASSERT_NE(instancechannel::listen(socket, &owner, [&](const QStringList &p) { received << p; }), nullptr);
+    const QString reason = QStringLiteral("a batch \"ran\"\nthen");
+    ASSERT_NE(instancechannel::listen(socket, &owner,
+                                      [&](const QStringList &p) {
+                                          received << p;
+                                          return QList<RefusedPath>{{p.value(1), reason}};
+                                      }),
+              nullptr);
     const QStringList paths{QStringLiteral("/tmp/with blank \"q\" 'x'.jpg"), QStringLiteral("/tmp/$(x) `y`\nline.jpg"),
                             QStringLiteral("/tmp/Bücher.jpg")};
-    ASSERT_TRUE(instancechannel::forwardToRunningInstance(socket, paths));
-    QElapsedTimer t;
-    t.start();
-    while (received.isEmpty() && t.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received.first(), paths);
+    const instancechannel::Forwarding handover = handOverFromLaterStart(socket, paths);
+    EXPECT_TRUE(handover.reached);
+    EXPECT_TRUE(handover.answered);
+    EXPECT_EQ(handover.refused, (QList<RefusedPath>{{paths.at(1), reason}}));
+    EXPECT_EQ(received, QList<QStringList>{paths});
 
     // A socket left behind by an instance that ended is replaced.
     testsupport::TempDir other;
@@ -79,7 +86,61 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntact)
         ASSERT_TRUE(gone.listen(stale));
     }
     QFile(stale).open(QIODevice::WriteOnly); // a plain leftover file where the socket was
-    EXPECT_NE(instancechannel::listen(stale, &owner, [](const QStringList &) {}), nullptr);
+    EXPECT_NE(instancechannel::listen(stale, &owner, [](const QStringList &) { return QList<RefusedPath>(); }), nullptr);
+}
+
+TEST(InstanceChannel, ALaterStartWaitsABoundedTimeAndTakesNoAnswerForOne)
+{
+    testsupport::TempDir dir;
+    // An instance that takes the connection and never answers, and one that hangs up.
+    for (const bool hangsUp : {false, true}) {
+        const QString socket = dir.file(hangsUp ? QStringLiteral("hangs-up") : QStringLiteral("silent"));
+        QLocalServer server;
+        ASSERT_TRUE(server.listen(socket));
+        QObject::connect(&server, &QLocalServer::newConnection, [&] {
+            QLocalSocket *client = server.nextPendingConnection();
+            QObject::connect(client, &QLocalSocket::readyRead, client, [client, hangsUp] {
+                client->readAll();
+                if (hangsUp)
+                    client->write("[[\"/x\",\"half an answer"), client->disconnectFromServer();
+            });
+        });
+        const instancechannel::Forwarding handover = handOverFromLaterStart(socket, {QStringLiteral("/x")}, 300);
+        EXPECT_TRUE(handover.reached) << hangsUp;
+        EXPECT_FALSE(handover.answered) << hangsUp;
+    }
+
+    // The running instance drops a message it cannot read, and one past its size limit,
+    // without taking anything from it.
+    const QString socket = dir.file(QStringLiteral("tarvelin.socket"));
+    QObject owner;
+    int calls = 0;
+    ASSERT_NE(instancechannel::listen(socket, &owner,
+                                      [&](const QStringList &) {
+                                          ++calls;
+                                          return QList<instancechannel::RefusedPath>();
+                                      }),
+              nullptr);
+    for (const QByteArray &message : {QByteArray("{\"not\":\"a list\"}\n"), QByteArray(17 * 1024 * 1024, '[')}) {
+        auto sent = std::async(std::launch::async, [&] {
+            QLocalSocket client;
+            client.connectToServer(socket);
+            if (!client.waitForConnected(1000))
+                return false;
+            client.write(message);
+            while (client.state() == QLocalSocket::ConnectedState && client.bytesToWrite() > 0)
+                client.waitForBytesWritten(1000);
+            // The instance hangs up without an answer.
+            while (client.state() == QLocalSocket::ConnectedState && client.waitForReadyRead(5000))
+                if (!client.readAll().isEmpty())
+                    return false;
+            return client.state() != QLocalSocket::ConnectedState;
+        });
+        while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(sent.get()) << message.size();
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(InstanceChannel, SessionsAndMalformedMessages)
@@ -94,8 +155,13 @@ TEST(InstanceChannel, SessionsAndMalformedMessages)
 
     EXPECT_EQ(instancechannel::decodePaths(instancechannel::encodePaths({QStringLiteral("a"), QString()})),
               (QStringList{QStringLiteral("a"), QString()}));
+    // A message is one line: a line feed in a name stays inside the JSON text.
+    EXPECT_FALSE(instancechannel::encodePaths({QStringLiteral("a\nb")}).contains('\n'));
+    EXPECT_FALSE(instancechannel::encodeRefusals({{QStringLiteral("a\nb"), QStringLiteral("c\nd")}}).contains('\n'));
     for (const char *bad : {"", "{}", "[1,2]", "[\"a\",", "not json"})
         EXPECT_FALSE(instancechannel::decodePaths(QByteArray(bad)).has_value()) << bad;
+    for (const char *bad : {"", "{}", "[\"a\"]", "[[\"a\"]]", "[[\"a\",1]]", "[[\"a\",\"b\",\"c\"]]"})
+        EXPECT_FALSE(instancechannel::decodeRefusals(QByteArray(bad)).has_value()) << bad;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/instance_channel.h"
 #include "platform/instance_temp.h"
 #include "platform/private_temp.h"
+#include "later_start.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -275,9 +276,9 @@ TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)
     // No private folder at all: no socket.
     RuntimeDir env(QString{});
     EXPECT_TRUE(instancechannel::socketPath(base.file(QStringLiteral("nothing")), QStringLiteral("s")).isEmpty());
-    EXPECT_FALSE(instancechannel::forwardToRunningInstance(QString(), {QStringLiteral("/x")}, 100));
+    EXPECT_FALSE(instancechannel::forwardToRunningInstance(QString(), {QStringLiteral("/x")}, 100).reached);
     QObject owner;
-    EXPECT_EQ(instancechannel::listen(QString(), &owner, [](const QStringList &) {}), nullptr);
+    EXPECT_EQ(instancechannel::listen(QString(), &owner, [](const QStringList &) { return QList<instancechannel::RefusedPath>(); }), nullptr);
 }
 
 TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
@@ -304,14 +305,10 @@ TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
     QList<QStringList> received;
     {
         QObject running;
-        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; }), nullptr);
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<instancechannel::RefusedPath>(); }), nullptr);
         const QString second = startSocket();
         EXPECT_EQ(second, first);
-        ASSERT_TRUE(instancechannel::forwardToRunningInstance(second, {QStringLiteral("/photos/a b.jpg")}));
-        QElapsedTimer t;
-        t.start();
-        while (received.isEmpty() && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(handOverFromLaterStart(second, {QStringLiteral("/photos/a b.jpg")}).answered);
     }
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), QStringList{QStringLiteral("/photos/a b.jpg")});
@@ -350,7 +347,7 @@ TEST(InstanceSocket, FoldersTooDeepForASocketGiveWayToAShortPrivateOne)
     RuntimeDir env(runtime);
     // Where the name does not fit, no socket can be listened on.
     QObject owner;
-    EXPECT_EQ(instancechannel::listen(runtime + QStringLiteral("/tarvelin.socket"), &owner, [](const QStringList &) {}),
+    EXPECT_EQ(instancechannel::listen(runtime + QStringLiteral("/tarvelin.socket"), &owner, [](const QStringList &) { return QList<instancechannel::RefusedPath>(); }),
               nullptr);
 
     // Only the runtime folder lies too deep: the private temp folder takes the socket.
@@ -371,12 +368,8 @@ TEST(InstanceSocket, FoldersTooDeepForASocketGiveWayToAShortPrivateOne)
     QList<QStringList> received;
     {
         QObject running;
-        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; }), nullptr);
-        ASSERT_TRUE(instancechannel::forwardToRunningInstance(startSocket(), {QStringLiteral("/photos/a b.jpg")}));
-        QElapsedTimer t;
-        t.start();
-        while (received.isEmpty() && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<instancechannel::RefusedPath>(); }), nullptr);
+        EXPECT_TRUE(handOverFromLaterStart(startSocket(), {QStringLiteral("/photos/a b.jpg")}).answered);
     }
     EXPECT_EQ(received, QList<QStringList>{QStringList{QStringLiteral("/photos/a b.jpg")}});
 }

@@ -1,0 +1,32 @@
+#pragma once
+// Paths that a later start of the program hands to the running one. The running window takes
+// them, or, while a batch works through the list or start-up holds the window, refuses them
+// all. A refusal is said twice: the later start prints it and ends with a failure status, and
+// the window names the paths once it is free again (a message, never a question during the
+// batch). The window comes to the front only when it took the paths.
+
+#include "platform/instance_channel.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The socket through which the starts of this user's session find each other (see
+// instancechannel::socketPath): one per display and configuration folder.
+QString instanceSocketPath();
+
+// Why the window takes no paths from outside now; empty when it takes them.
+QString handedPathsRefusal(bool batchRuns, bool starting);
+
+// One line per refused path, "reason: path", in the order given.
+QString refusedLines(const QList<instancechannel::RefusedPath> &refused);
+
+// What a later start prints on its error output about its handover (empty when every path
+// was taken), and the status it ends with: a failure unless the running instance said it
+// took every path.
+QString handoverReport(const instancechannel::Forwarding &forwarding);
+int handoverExitStatus(const instancechannel::Forwarding &forwarding);
+
+// The running instance's side: takes `paths` into the file list and brings the window to
+// the front, or refuses them all and names them later; returns the refused paths.
+QList<instancechannel::RefusedPath> takeHandedPaths(const QStringList &paths);
