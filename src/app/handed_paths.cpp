@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <utility>
+
 using instancechannel::Forwarding;
 using instancechannel::RefusedPath;
 
