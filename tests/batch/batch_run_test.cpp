@@ -458,7 +458,8 @@ TEST_F(BatchTest, UnderAFileSizeLimitWritesFailWithErrorsInsteadOfEndingTheProgr
     ASSERT_NE(largeNote, recorder.notes.end());
     EXPECT_TRUE(largeNote->at(0).contains("Error writing")) << largeNote->at(0).toStdString();
     EXPECT_EQ(contents(large), largeBefore);
-    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "31 file(s) processed."}));
+    EXPECT_EQ(recorder.notes.last(),
+              (QStringList{"Processing finished", "30 file(s) processed. 1 file(s) not written."}));
     const auto written = tagsOfAll(files, {"Caption-Abstract"});
     ASSERT_EQ(written.size(), files.size());
     for (int i = 0; i < files.size(); ++i)
