@@ -168,7 +168,7 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
         << recorder.notes.at(1).at(0).toStdString();
     EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: die-here.jpg"));
     EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "3 of 3: c.jpg"}));
-    EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "3 file(s) processed."}));
+    EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "2 file(s) processed. 1 file(s) not written."}));
     // Four lines for each run, then the file not written, with its reason.
     const QStringList log = logLines();
     ASSERT_GT(log.size(), 12);
