@@ -1,6 +1,7 @@
 #include "batch/batch_log.h"
 
-#include "app/app.h"
+#include "batch/batch_stop.h"
+#include "batch/file_outcomes.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -21,12 +22,28 @@ BatchLog::BatchLog(const QString &path, std::function<void(const QStringList &)>
 
 void BatchLog::writeHead(const QString &program, const QStringList &arguments)
 {
+    // Once the batch's ExifTool is given up no command starts any more: this one is logged
+    // with its outcome, as not run.
+    if (batchToolGivenUp()) {
+        m_notStarting = {program, arguments};
+        return;
+    }
     write([&](QTextStream &lines) { writeLogHead(lines, program, arguments); });
 }
 
 void BatchLog::writeTail(const TagRunOutcome &outcome)
 {
+    if (m_notStarting) {
+        const NotStarting command = *std::exchange(m_notStarting, std::nullopt);
+        writeNotRun(command.program, command.arguments, outcome.output);
+        return;
+    }
     write([&](QTextStream &lines) { writeLogTail(lines, outcome); });
+}
+
+void BatchLog::writeNotRun(const QString &program, const QStringList &arguments, const QString &why)
+{
+    write([&](QTextStream &lines) { writeLogNotRun(lines, program, arguments, why); });
 }
 
 void BatchLog::writeLines(const QStringList &lines)
@@ -63,6 +80,6 @@ void BatchLog::write(const std::function<void(QTextStream &)> &lines)
 void BatchLog::fail(const QString &reason)
 {
     m_writing = false;
-    m_notify({App::ltError() + QStringLiteral(": ") + QFileInfo(m_path).fileName(),
+    m_notify({errorHeadline(QFileInfo(m_path).fileName()),
               QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + reason});
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The batch log: four lines for every tag run of pass 1, in a file written anew by every
-// batch, and at its end the files not handled as asked. The log serves the user's reading afterwards and must never stop or hang the work
-// on the files: one that cannot be opened or written is reported once, and the batch goes
-// on without it.
+// The batch log: four lines for every ExifTool run of pass 1 that writes (on the file, or on
+// a trial copy that the command names), in a file written anew by every batch, and at its
+// end what the batch did and the files not handled as asked. A command that did not run on
+// its file is marked so, and pasted into a terminal does nothing. The log serves the user's
+// reading afterwards and must never stop or hang the work on the files: one that cannot be
+// opened or written is reported once, and the batch goes on without it.
 
 #include "batch/tag_run.h"
 
 #include <QFile>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class BatchLog {
 public:
@@ -22,6 +25,8 @@ public:
     // each pair written at once. Once a write has failed nothing more is written.
     void writeHead(const QString &program, const QStringList &arguments);
     void writeTail(const TagRunOutcome &outcome);
+    // The four lines of a command not run on its file, with the reason.
+    void writeNotRun(const QString &program, const QStringList &arguments, const QString &why);
     // Further lines, such as the files a batch did not handle as asked.
     void writeLines(const QStringList &lines);
 
@@ -33,4 +38,10 @@ private:
     QFile m_file; // holds the descriptor, which is written directly
     bool m_writing = false;
     std::function<void(const QStringList &)> m_notify;
+    // The command whose head came once the batch's ExifTool was given up.
+    struct NotStarting {
+        QString program;
+        QStringList arguments;
+    };
+    std::optional<NotStarting> m_notStarting;
 };

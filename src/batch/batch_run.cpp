@@ -85,11 +85,28 @@ bool prepareBatch(BatchJob &job, BatchState &s, const QPointer<Window1> &window,
     return true;
 }
 
-// Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it.
-void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
+bool renameAsked(const BatchJob &job) { return job.rename && job.docname.trimmed().length() > 2; }
+bool fileDatesAsked(const BatchJob &job) { return job.modifyDateFile || job.createDateFile; }
+
+// What a batch stopped in the pass doing `work`, before the entry `from`, leaves undone: the
+// rest of that pass and every later pass the form asks for.
+QList<UndoneWork> undoneFrom(const BatchJob &job, BatchWork work, qint64 from)
+{
+    QList<UndoneWork> undone{{work, from}};
+    if (work == BatchWork::Tags && renameAsked(job))
+        undone << UndoneWork{BatchWork::Rename, 0};
+    if (work != BatchWork::FileDates && fileDatesAsked(job))
+        undone << UndoneWork{BatchWork::FileDates, 0};
+    return undone;
+}
+
+// Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it. A stop request
+// ends them after the current file; then the work they left undone.
+QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool,
+                                 const BatchServices &services)
 {
     const BatchSettings &settings = job.settings;
-    if (job.rename && job.docname.trimmed().length() > 2)
+    if (renameAsked(job)) {
         renameFiles(job, s, app().theFiles,
                     [&](qint64 row) {
                         MetadataReading reading;
@@ -98,7 +115,10 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
                         return reading;
                     },
                     services.notify);
-    if (job.modifyDateFile || job.createDateFile)
+        if (batchStopRequested())
+            return undoneFrom(job, BatchWork::Rename, s.fileIndex);
+    }
+    if (fileDatesAsked(job)) {
         fileDatePass(job, s, app().theFiles,
                      [&](qint64 row) {
                          FileDateReading reading;
@@ -109,6 +129,10 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
                      },
                      settings.setfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(settings.setfile),
                      services.notify);
+        if (batchStopRequested())
+            return undoneFrom(job, BatchWork::FileDates, s.fileIndex);
+    }
+    return {};
 }
 
 // The notification that ends the batch; the status line counts what was written and what was
@@ -116,17 +140,23 @@ void runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
 // after the batch (the notifications may pass unseen).
 void reportEnd(const BatchState &s, const QPointer<Window1> &window, BatchLog &log, const BatchServices &services)
 {
-    if (s.changed != 0)
-        services.notify({App::ltProcessedEnd(),
-                         QString::number(s.lastFile + 1) + QLatin1Char(' ') + App::ltProcessedCount()});
-    else
-        services.notify({App::ltProcessedEnd(), App::ltProcessedNone()});
+    // The notification counts as the status line does.
+    services.notify({App::ltProcessedEnd(), batchEndDetail(s.lastFile + 1, s.changed != 0, s.problems)});
     if (window)
         window->ProcInfo()->setText(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
     if (const QStringList report = fileProblemReport(s.problems); !report.isEmpty()) {
         log.writeLines(report);
         services.showAfterBatch(report.join(QLatin1Char('\n')));
     }
+}
+
+// A batch stopped before its end (the user quits) ends its log with the files it did not
+// handle as asked so far, that it was stopped, and what it left undone: the window that would
+// say so after the batch is closing.
+void logStop(const BatchState &s, BatchLog &log, const QList<UndoneWork> &undone)
+{
+    log.writeLines(fileProblemReport(s.problems));
+    log.writeLines(stoppedBatchReport(app().theFiles, s.lastFile, undone, s.leftUntouched));
 }
 
 } // namespace
@@ -161,13 +191,16 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     BatchLog log(batchLogPath(), services.notify);
     startFirstPass(s, window, services);
     runFirstPass(job, s, window, log, exiftool, services);
-    // A batch asked to stop (the user quits) ends here: no further pass, no report, and the
-    // list keeps the files, as after any other early end.
-    if (batchStopRequested())
+    // A batch asked to stop (the user quits) ends here: no further pass, no report but the
+    // log's, and the list keeps the files, as after any other early end.
+    if (batchStopRequested()) {
+        logStop(s, log, undoneFrom(job, BatchWork::Tags, s.fileIndex));
         return;
-    runLaterPasses(job, s, exiftool, services);
-    if (batchStopRequested())
+    }
+    if (const QList<UndoneWork> undone = runLaterPasses(job, s, exiftool, services); batchStopRequested()) {
+        logStop(s, log, undone);
         return;
+    }
     reportEnd(s, window, log, services);
     services.resetFileList();
 }

@@ -9,6 +9,7 @@ struct StoppableBatch::State {
     explicit State(ExifToolSession &session) : exiftool(session) {}
     ExifToolSession &exiftool;
     bool stopRequested = false;
+    bool toolGivenUp = false;
     QObject timerContext; // the wait's timer ends with the batch
 };
 
@@ -25,12 +26,16 @@ void requestBatchStop()
     // Once the wait is over the batch's ExifTool is given up: the command in flight is
     // stopped, and every later one fails at once without starting anything.
     QTimer::singleShot(s_waitMs > 0 ? s_waitMs : kBatchStopWaitMs, &s_running->timerContext, [] {
-        if (s_running)
+        if (s_running) {
+            s_running->toolGivenUp = true;
             s_running->exiftool.abandon();
+        }
     });
 }
 
 bool batchStopRequested() { return s_running && s_running->stopRequested; }
+
+bool batchToolGivenUp() { return s_running && s_running->toolGivenUp; }
 
 StoppableBatch::StoppableBatch(ExifToolSession &exiftool, std::function<void()> turn)
     : m_state(std::make_unique<State>(exiftool))

@@ -18,6 +18,8 @@ constexpr int kBatchStopWaitMs = 10000;
 void requestBatchStop();
 // Whether the running batch has been asked to end.
 bool batchStopRequested();
+// Whether the running batch's ExifTool has been given up: no later command of the batch runs.
+bool batchToolGivenUp();
 
 // Held by a batch while it runs: makes it reachable for a stop request, and gives the
 // waits of its ExifTool `turn` (the event loop's turns, in which Quit arrives and the wait

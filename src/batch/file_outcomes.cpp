@@ -3,6 +3,7 @@
 #include "app/app.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -23,21 +24,62 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work)
     return files.size();
 }
 
-QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems)
+QString errorHeadline(const QString &why) { return App::ltError() + QStringLiteral(": ") + why; }
+
+namespace {
+
+// "N file(s) not written." and the like: the files left without `work`.
+QString filesWithout(BatchWork work, qint64 files)
+{
+    QString words;
+    switch (work) {
+    case BatchWork::Tags:
+        words = App::ltNotWrittenCount();
+        break;
+    case BatchWork::Rename:
+        words = App::ltNotRenamedCount();
+        break;
+    case BatchWork::FileDates:
+        words = App::ltFileDatesNotSetCount();
+        break;
+    }
+    return QString::number(files) + QLatin1Char(' ') + words;
+}
+
+} // namespace
+
+QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &problems)
 {
     const qint64 notWritten = filesWithProblems(problems, BatchWork::Tags);
-    QString text = App::ltProcessedEnd() + QStringLiteral(". ");
-    if (changed)
-        text += QString::number(entries - notWritten) + QLatin1Char(' ') + App::ltProcessedCount();
-    else
-        text += App::ltProcessedNone();
-    const std::pair<BatchWork, QString> kinds[] = {{BatchWork::Tags, App::ltNotWrittenCount()},
-                                                   {BatchWork::Rename, App::ltNotRenamedCount()},
-                                                   {BatchWork::FileDates, App::ltFileDatesNotSetCount()}};
-    for (const auto &[work, words] : kinds)
+    QString text = changed ? QString::number(entries - notWritten) + QLatin1Char(' ') + App::ltProcessedCount()
+                           : App::ltProcessedNone();
+    for (const BatchWork work : {BatchWork::Tags, BatchWork::Rename, BatchWork::FileDates})
         if (const qint64 files = filesWithProblems(problems, work); files > 0)
-            text += QLatin1Char(' ') + QString::number(files) + QLatin1Char(' ') + words;
+            text += QLatin1Char(' ') + filesWithout(work, files);
     return text;
+}
+
+QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const QList<UndoneWork> &undone,
+                               const QList<bool> &leftUntouched)
+{
+    QStringList lines{App::ltProcessingStopped()};
+    for (const UndoneWork &left : undone) {
+        QStringList paths;
+        for (qint64 i = qMax<qint64>(left.from, 0); i <= lastFile; ++i) {
+            // A file pass 1 left untouched was never to be renamed or get new dates.
+            const bool refused = left.work != BatchWork::Tags && leftUntouched.value(i);
+            if (!files.value(i).isEmpty() && !refused)
+                paths << QDir::toNativeSeparators(files.value(i));
+        }
+        if (!paths.isEmpty())
+            lines << filesWithout(left.work, paths.size()) << paths;
+    }
+    return lines;
+}
+
+QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems)
+{
+    return App::ltProcessedEnd() + QStringLiteral(". ") + batchEndDetail(entries, changed, problems);
 }
 
 QStringList fileProblemReport(const QList<FileProblem> &problems)
@@ -47,13 +89,36 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
     QList<FileProblem> byFile = problems;
     std::stable_sort(byFile.begin(), byFile.end(),
                      [](const FileProblem &a, const FileProblem &b) { return a.index < b.index; });
-    // An empty line before each file, so a long list reads file by file.
+    // The files each reason stands for, so that a reason many files share is said once.
+    QHash<QString, QList<qint64>> filesOf;
+    for (const FileProblem &p : std::as_const(byFile)) {
+        QList<qint64> &files = filesOf[p.reason.trimmed()];
+        if (!files.contains(p.index))
+            files << p.index;
+    }
+    // An empty line before each file, and before each shared reason, so a long list reads
+    // block by block; the blocks stand where their first file stands in the list.
     QStringList lines{App::ltNotWrittenHead()};
-    for (qsizetype i = 0; i < byFile.size(); ++i) {
-        const FileProblem &p = byFile.at(i);
-        if (i == 0 || byFile.at(i - 1).index != p.index)
-            lines << QString();
-        lines << QDir::toNativeSeparators(p.path) + QStringLiteral(": ") + p.reason.trimmed();
+    QSet<QString> said;
+    qint64 lastAlone = -1;
+    for (const FileProblem &p : std::as_const(byFile)) {
+        const QString reason = p.reason.trimmed();
+        const QList<qint64> &files = filesOf.value(reason);
+        if (files.size() < 2) {
+            if (p.index != lastAlone)
+                lines << QString();
+            lastAlone = p.index;
+            lines << QDir::toNativeSeparators(p.path) + QStringLiteral(": ") + reason;
+            continue;
+        }
+        lastAlone = -1;
+        if (said.contains(reason))
+            continue;
+        said.insert(reason);
+        lines << QString() << App::ltSharedReason().arg(QString::number(files.size()), reason);
+        for (const FileProblem &q : std::as_const(byFile))
+            if (q.reason.trimmed() == reason)
+                lines << QDir::toNativeSeparators(q.path);
     }
     return lines;
 }

@@ -25,12 +25,33 @@ void addFileProblem(QList<FileProblem> &problems, const FileProblem &problem);
 // The files with a problem in `work`.
 qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work);
 
-// The status line at the end of a batch over `entries` list entries. Without problems it is
-// the end report: "Processing finished. N file(s) processed.", or "... No files processed."
-// when no file changed; the files not written leave that count, and each kind of problem adds
-// its count.
+// "Error: " and the reason: how a file not written is announced, in its notification, in the
+// list after the batch and in the log alike.
+QString errorHeadline(const QString &why);
+
+// What a batch over `entries` list entries did: "N file(s) processed.", or "No files
+// processed." when no file changed; the files not written leave that count, and each kind of
+// problem adds its count. The end notification's detail.
+QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &problems);
+// The status line at the end of a batch: "Processing finished. " and the same detail, so the
+// window and the notification count alike.
 QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems);
 
+// Where a batch that was stopped left a work it was asked for: the first entry of the list
+// that work had not begun.
+struct UndoneWork {
+    BatchWork work = BatchWork::Tags;
+    qint64 from = 0;
+};
+// What the log says of a batch stopped before its end: that it was stopped, then for each
+// work left undone the count of files it did not reach ("2 file(s) not written.") and their
+// paths, one a line. Empty entries are passed over, and so are, for renaming and file dates,
+// the files pass 1 left untouched (`leftUntouched`), which those passes never touch.
+QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const QList<UndoneWork> &undone,
+                               const QList<bool> &leftUntouched);
+
 // The list after the batch: a head line, then "path: reason" for each problem, file by file in
-// list order (an empty line before each file), each reason whole. Empty without problems.
+// list order (an empty line before each file), each reason whole. A reason that two or more
+// files share is said once, with their count, and the files are named below it; that block
+// stands where its first file stands. Empty without problems.
 QStringList fileProblemReport(const QList<FileProblem> &problems);

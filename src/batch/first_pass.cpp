@@ -56,7 +56,7 @@ void notWritten(BatchState &s, const QString &reason)
 // Tells the user, and the window, why the current file was not written (or not as asked).
 void notifyNotWritten(BatchState &s, const BatchServices &services, const QString &why)
 {
-    const QString headline = App::ltError() + QStringLiteral(": ") + why;
+    const QString headline = errorHeadline(why);
     services.notify({headline, s.progressText});
     notWritten(s, headline);
 }
@@ -184,12 +184,12 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why)
     leaveUntouched(s);
 }
 
-// The same for a file refused in place of its run, which the log shows with the reason.
+// The same for a file refused in place of its run, which the log shows as not run, with the
+// reason.
 void refuseRun(const BatchJob &job, BatchState &s, BatchLog &log, const QStringList &run,
                const BatchServices &services, const QString &why)
 {
-    log.writeHead(job.settings.exiftool, run);
-    log.writeTail({1, why});
+    log.writeNotRun(job.settings.exiftool, run, errorHeadline(why));
     refuse(s, services, why);
 }
 
@@ -326,7 +326,15 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         = fileRuns(job, s, path, *arguments, exiftool, services, trialBefore, conversion);
     if (runs.isEmpty())
         return;
-    const CopyWriter runExifTool = [&](const QStringList &copyArguments) { return exiftool.run(copyArguments); };
+    // A trial run is logged as it ran, naming the copy it wrote; reading a copy back is not.
+    const CopyWriter runExifTool = [&](const QStringList &copyArguments) {
+        if (!writesCopy(copyArguments))
+            return exiftool.run(copyArguments);
+        log.writeHead(job.settings.exiftool, copyArguments);
+        const ProcessResult result = exiftool.run(copyArguments);
+        log.writeTail({result.exitCode, result.output});
+        return result;
+    };
     const JpegRunsVerdict verdict = judgeJpegRuns(path, runs, runExifTool);
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
         refuseRun(job, s, log, runs.last(), services,

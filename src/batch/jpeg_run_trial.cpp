@@ -26,6 +26,12 @@ QStringList runOnCopy(QStringList runArguments, const QString &source, const QSt
     return runArguments;
 }
 
+bool writesCopy(const QStringList &arguments)
+{
+    const qsizetype end = arguments.lastIndexOf(QStringLiteral("--"));
+    return arguments.first(end < 0 ? arguments.size() : end).contains(QStringLiteral("-o"));
+}
+
 QString trialCopyPath(const QString &folder, const QString &suffix)
 {
     // Named as the clean-up finds them, should the program end before they go.

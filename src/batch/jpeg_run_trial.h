@@ -28,6 +28,8 @@ bool saysExifTooLarge(const QString &output);
 // The arguments of a run (options, tags, "--", a path) that writes its result for the file at
 // `source` to the new file `copy` instead of in place; empty when they hold no "--".
 QStringList runOnCopy(QStringList runArguments, const QString &source, const QString &copy);
+// Whether the arguments write a new file ("-o" before "--"), as those of runOnCopy() do.
+bool writesCopy(const QStringList &arguments);
 // A new trial copy's path in `folder` (with its trailing slash), ending in `suffix` (no dot).
 QString trialCopyPath(const QString &folder, const QString &suffix);
 

@@ -67,10 +67,28 @@ QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &prog
     return {headline, progressText};
 }
 
-void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments)
+namespace {
+void writeTimeStamp(QTextStream &log)
 {
     log << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\n';
+}
+} // namespace
+
+void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments)
+{
+    writeTimeStamp(log);
     log << "shellCmd : " << shellQuoted(program, arguments) << '\n';
+}
+
+void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why)
+{
+    writeTimeStamp(log);
+    // The command stays readable, but pasted into a terminal it is a comment: the batch left
+    // the file alone, and so does the paste.
+    log << "shellCmd : " << kNotRunMark << shellQuoted(program, arguments) << '\n';
+    log << "Shell error : not run\n";
+    log << "Shell result : " << why << '\n';
+    log.flush();
 }
 
 void writeLogTail(QTextStream &log, const TagRunOutcome &outcome)

@@ -30,3 +30,10 @@ QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &prog
 // The four log lines of a run: time stamp, command, exit code, output.
 void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments);
 void writeLogTail(QTextStream &log, const TagRunOutcome &outcome);
+
+// What stands before a logged command that was not run: a shell comment.
+inline constexpr char kNotRunMark[] = "# not run: ";
+// The four lines of a command that was not run on its file (the file was refused first, or
+// the batch's ExifTool was given up): the command marked, "not run" for the exit code, and
+// why not.
+void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why);

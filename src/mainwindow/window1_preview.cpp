@@ -201,6 +201,7 @@ struct TagListing {
     qsizetype leftOut = 0; // lines beyond those, left out of the list
     bool tooLarge = false; // the listing went past the output limit: nothing of it is shown
     bool cutShort = false; // ExifTool ran out of time (or was stopped): nothing of it is shown
+    bool outOfTime = false; // it was cut short at its time limit
     bool ran = false;      // ExifTool was asked for it
 
     ListingEnd end() const
@@ -227,6 +228,7 @@ TagListing readTags(const QString &path, bool special, const InteractiveRuns &ru
             listing.tooLarge = true;
         } else if (run.endedEarly) {
             listing.cutShort = true;
+            listing.outOfTime = run.result.timedOut;
         } else {
             ListedLines listed = listedLinesOf(run.result.output);
             listing.lines = std::move(listed.lines);
@@ -248,6 +250,8 @@ void showTags(winDrawer *drawer, const TagListing &listing, bool special)
     QStringList notes;
     if (listing.tooLarge) {
         notes << App::ltPreviewTagsTooLarge().arg(kDefaultOutputLimit >> 20);
+    } else if (listing.outOfTime) {
+        notes << App::ltPreviewTagsTooLong().arg(kTagListingRunMs / 1000);
     } else if (listing.lines.join(QString()).trimmed().isEmpty() && !special) {
         notes << App::ltPreviewNoTags();
     } else {

@@ -168,7 +168,7 @@ TEST_F(BatchTest, RenameWithPlaceholdersAndCollisions)
     EXPECT_EQ(recorder.notes[0], (QStringList{"File renamed", "1 of 3: IMG_1234 -> 20190512-14-33_14.33.10 007 IMG_1234.JPG"}));
     EXPECT_EQ(recorder.notes[2].at(0), QStringLiteral("File not renamed"));
     EXPECT_TRUE(recorder.notes[2].at(1).endsWith("\nError 2=No valid dates found in EXIF data."));
-    EXPECT_EQ(recorder.notes[3], (QStringList{"Processing finished", "3 file(s) processed."}));
+    EXPECT_EQ(recorder.notes[3], (QStringList{"Processing finished", "3 file(s) processed. 1 file(s) not renamed."}));
 
     // The same wanted name for two files: the second is numbered, nothing is overwritten.
     const QStringList twins = jpegs({"x.jpg", "y.jpg"});
@@ -241,7 +241,8 @@ TEST_F(BatchTest, AReadingCutAtTheOutputLimitIsToldForItsFile)
     run(job);
     EXPECT_EQ(recorder.notes, (QList<QStringList>{{"File not renamed", "1 of 1: " + why},
                                                   {"File dates not modified", "1 of 1: " + why},
-                                                  {"Processing finished", "No files processed."}}));
+                                                  {"Processing finished", "No files processed. 1 file(s) not renamed. "
+                                                                          "1 file(s) kept their file dates."}}));
 
     recorder.notes.clear();
     app().theFiles = {path};

@@ -6,6 +6,7 @@
 #include "../platform/exiftool_stand_in.h"
 #include "batch/batch_services.h"
 #include "batch/batch_stop.h"
+#include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 #include "platform/process_runner.h"
@@ -167,7 +168,7 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
         << recorder.notes.at(1).at(0).toStdString();
     EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: die-here.jpg"));
     EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "3 of 3: c.jpg"}));
-    EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "3 file(s) processed."}));
+    EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "2 file(s) processed. 1 file(s) not written."}));
     // Four lines for each run, then the file not written, with its reason.
     const QStringList log = logLines();
     ASSERT_GT(log.size(), 12);
@@ -298,6 +299,13 @@ TEST_F(BatchSessionTest, OnceTheStopWaitIsOverNoLaterCommandOfTheBatchStartsAnyt
         << recorder.notes.at(1).at(0).toStdString();
     EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: hang-here b.jpg"));
     EXPECT_EQ(startedSince(before), 1u);
+    // The batch log shows that tag run as not run, and then what the stop left undone.
+    const QString batchLog = QString::fromUtf8(testsupport::contentOf(batchLogPath()));
+    EXPECT_TRUE(batchLog.contains("shellCmd : " + QLatin1String(kNotRunMark) + shellQuoted(standIn, {}) + ' '))
+        << batchLog.toStdString();
+    EXPECT_EQ(batchLog.count("\nShell error : not run\nShell result : " + recorder.notes.at(1).at(0) + '\n'), 1);
+    EXPECT_TRUE(batchLog.endsWith(App::ltProcessingStopped() + "\n1 file(s) not written.\n" + files.at(2) + '\n'))
+        << batchLog.toStdString();
     QFile log(exiftoolStandInLog(dir.path()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> starts = log.readAll().trimmed().split('\n');

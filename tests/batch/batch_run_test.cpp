@@ -190,7 +190,7 @@ TEST_F(BatchTest, SetDatesIntervalsAndSequenceNumbers)
         EXPECT_EQ(t["SubSecTimeOriginal"], QString::number(5 + 2 * i)) << i;
         EXPECT_EQ(t["TimeCreated"], expected[i].mid(11) + "+00:00") << i;
     }
-    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "4 file(s) processed."}));
+    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "3 file(s) processed. 1 file(s) not written."}));
 }
 
 TEST_F(BatchTest, IntervalAcrossDaylightSavingChange)
@@ -317,7 +317,7 @@ TEST_F(BatchTest, NothingToWriteAndFailedRuns)
     ASSERT_EQ(recorder.notes.size(), 2);
     EXPECT_FALSE(recorder.notes.at(0).at(0).isEmpty());
     EXPECT_EQ(recorder.notes.at(0).at(1), QStringLiteral("1 of 1: text.jpg"));
-    EXPECT_EQ(recorder.notes.at(1), (QStringList{"Processing finished", "No files processed."}));
+    EXPECT_EQ(recorder.notes.at(1), (QStringList{"Processing finished", "No files processed. 1 file(s) not written."}));
 
     // A program that fails without a word still names its exit code.
     app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("false"));
@@ -458,7 +458,8 @@ TEST_F(BatchTest, UnderAFileSizeLimitWritesFailWithErrorsInsteadOfEndingTheProgr
     ASSERT_NE(largeNote, recorder.notes.end());
     EXPECT_TRUE(largeNote->at(0).contains("Error writing")) << largeNote->at(0).toStdString();
     EXPECT_EQ(contents(large), largeBefore);
-    EXPECT_EQ(recorder.notes.last(), (QStringList{"Processing finished", "31 file(s) processed."}));
+    EXPECT_EQ(recorder.notes.last(),
+              (QStringList{"Processing finished", "30 file(s) processed. 1 file(s) not written."}));
     const auto written = tagsOfAll(files, {"Caption-Abstract"});
     ASSERT_EQ(written.size(), files.size());
     for (int i = 0; i < files.size(); ++i)

@@ -114,7 +114,7 @@ TEST_F(InPlaceWriteTest, ACopyGoesBackOnlyIntoTheFileItWasTakenFrom)
         ASSERT_EQ(recorder.notes.size(), 3);
         EXPECT_EQ(recorder.notes[0], QStringList({errorNote(keptText.arg(folder + kept[0])), "1 of 1: latin 'ö' $(x).jpg"}));
         EXPECT_EQ(recorder.notes[1].value(0), "Error: Error writing output file - " + path + "\n");
-        EXPECT_EQ(recorder.notes[2].value(1), App::ltProcessedNone());
+        EXPECT_EQ(recorder.notes[2].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
         QFile::remove(folder + kept[0]);
     }
 }
@@ -198,8 +198,8 @@ TEST_F(InPlaceWriteTest, AFileWhoseDiskHasNotTheRoomToWriteItInPlaceIsLeftAsItWa
     ASSERT_EQ(recorder.notes.size(), 2);
     const QString start = errorNote(App::ltErrorNoRoomInPlace().section(QStringLiteral("%1"), 0, 0));
     EXPECT_TRUE(recorder.notes[0].value(0).startsWith(start)) << recorder.notes[0].value(0).toStdString();
-    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
     QFile log(batchLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Shell error : 1\nShell result : " + recorder.notes[0].value(0).mid(App::ltError().size() + 2)));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Shell error : not run\nShell result : " + recorder.notes[0].value(0) + "\n"));
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <optional>
 #include <algorithm>
 
@@ -442,7 +443,9 @@ TEST_F(IptcBatchTest, UndeclaredUtf8IsDeclaredNeverConvertedInJpegAndTiff)
         EXPECT_EQ(stored(d, kKeywords), utf8(i < 2 ? QStringList{"Köln", kRussian} : QStringList{"Köln"}));
         EXPECT_EQ(recorder.notes.value(i).value(0), App::ltProcessed());
     }
-    EXPECT_EQ(logText().count("-tagsFromFile"), 2);
+    // Two conversions ran on the files (a trial copy's command names the copy it wrote).
+    const QStringList onFiles = logText().split('\n').filter(QRegularExpression("^shellCmd : (?!#)(?!.* -o )"));
+    EXPECT_EQ(onFiles.filter("-tagsFromFile").size(), 2) << logText().toStdString();
 }
 
 TEST_F(IptcBatchTest, Latin1TextLeavesTheRunAsItWas)

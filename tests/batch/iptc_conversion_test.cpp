@@ -87,7 +87,7 @@ TEST_F(BatchTest, IptcThatOutgrowsItsSegmentOnceConvertedIsRefusedAndTheFileStay
         ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("").toStdString();
         ASSERT_EQ(recorder.notes.size(), 2);
         EXPECT_EQ(recorder.notes[0], QStringList({kTooLong, "1 of 1: refused.jpg"}));
-        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
         QFile::remove(path);
     }
 }
@@ -119,7 +119,7 @@ TEST_F(BatchTest, ARunThatFailsAfterTheConversionPutsTheFileBack)
         }
         ASSERT_EQ(recorder.notes.size(), 2);
         EXPECT_EQ(recorder.notes[0], QStringList({"Error: Error writing output file - " + path + "\n", "1 of 1: latin.jpg"}));
-        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+        EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
         // The conversion ran and was undone.
         QFile log(batchLogPath());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));

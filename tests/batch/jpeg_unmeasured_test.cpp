@@ -34,12 +34,13 @@ protected:
         return path;
     }
 
-    // The file's one notification before the end of the batch, which processed nothing.
+    // The file's one notification before the end of the batch, which processed nothing and
+    // counts it as not written.
     QStringList onlyNote()
     {
         EXPECT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("").toStdString();
         EXPECT_EQ(recorder.notes.size(), 2);
-        EXPECT_EQ(recorder.notes.value(1).value(1), App::ltProcessedNone());
+        EXPECT_EQ(recorder.notes.value(1).value(1), App::ltProcessedNone() + " 1 file(s) not written.");
         return recorder.notes.value(0);
     }
 };

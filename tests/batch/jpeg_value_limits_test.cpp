@@ -136,7 +136,7 @@ TEST_F(JpegLimitTest, AtTheLimitTheFilesOwnExifDecidesAndNothingIsWrittenHalf)
     EXPECT_EQ(testsupport::contentOf(file), before);
     ASSERT_EQ(recorder.notes.size(), 2);  // the file, and the end
     EXPECT_NE(recorder.notes[0].value(0), App::ltProcessed());
-    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
 
     // Half of it reaches every tag whole.
     recorder = {};

@@ -163,15 +163,16 @@ TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
     // (the list shows its entries sorted, and the batch follows the list)
     EXPECT_EQ(posted.at(0).at(0), QStringLiteral("EXIF Data processed"));
     EXPECT_TRUE(posted.at(0).at(1).endsWith(QStringLiteral(" of 4: one.jpg"))) << posted.at(0).at(1);
-    EXPECT_EQ(posted.at(2), (QStringList{"Processing finished", "4 file(s) processed."}));
+    EXPECT_EQ(posted.at(2), (QStringList{"Processing finished", "2 file(s) processed. 2 file(s) not written."}));
     EXPECT_EQ(tag(files.at(1), "ImageDescription"), QStringLiteral("c"));
-    // The entries skipped are named after the batch, and not counted as processed.
+    // The entries skipped are named after the batch, and not counted as processed, in the
+    // status line as in the notification.
     EXPECT_EQ(w->ProcInfo()->text(), QStringLiteral("Processing finished. 2 file(s) processed. 2 file(s) not written."));
     seams::scriptMessageAnswers({1});
     QTRY_COMPARE(seams::messagesShown().size(), 1);
     EXPECT_EQ(seams::messagesShown().at(0).split('\n'),
-              (QStringList{App::ltNotWrittenHead(), "", dir.path() + ": The File was not found.", "",
-                           dir.file("missing.jpg") + ": The File was not found."}));
+              (QStringList{App::ltNotWrittenHead(), "", "2 file(s): The file was not found.", dir.path(),
+                           dir.file("missing.jpg")}));
 }
 
 TEST_F(ProcessBatchTest, TheProblemMessageShowsOneProblemPerLine)

@@ -146,7 +146,7 @@ protected:
         const QStringList keptNote = recorder.notes[expected.size()];
         ASSERT_TRUE(keptNote.value(0).startsWith(keptStart)) << keptNote.value(0).toStdString();
         EXPECT_EQ(keptNote.value(1), row);
-        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone());
+        EXPECT_EQ(recorder.notes.last().value(1), App::ltProcessedNone() + " 1 file(s) not written.");
         const QString kept = keptNote.value(0).mid(keptStart.size());
         EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kept-")) << kept.toStdString();
         EXPECT_TRUE(QFileInfo(kept).fileName().endsWith("-photo 'ö' $(x).jpg")) << kept.toStdString();
@@ -273,7 +273,7 @@ TEST_F(SafetyCopyChainTest, WithoutOverwriteAnEarlierBackupBesideTheFileLeavesIt
     ASSERT_EQ(recorder.notes.size(), 2);
     EXPECT_EQ(recorder.notes[0], QStringList({errorNote(App::ltErrorBackupInTheWay().arg("photo 'ö' $(x).jpg_original")),
                                               "1 of 1: photo 'ö' $(x).jpg"}));
-    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
     EXPECT_TRUE(QDir(privateTempFolderNow()).entryList(QDir::Files).isEmpty());
 
     // With "overwrite" the same file is written.
@@ -343,7 +343,7 @@ TEST_F(SafetyCopyChainTest, WithoutOverwriteAFileWhosePictureCannotBeComparedIsL
     EXPECT_FALSE(QFileInfo::exists(path + "_original"));
     ASSERT_EQ(recorder.notes.size(), 2);
     EXPECT_EQ(recorder.notes[0], QStringList({errorNote(App::ltErrorNewFileUntold()), "1 of 1: scan 'ö'.tif"}));
-    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone());
+    EXPECT_EQ(recorder.notes[1].value(1), App::ltProcessedNone() + " 1 file(s) not written.");
     EXPECT_TRUE(QDir(privateTempFolderNow()).entryList(QDir::Files).isEmpty());
 
     // With "overwrite" it is written.

@@ -107,8 +107,8 @@ protected:
 };
 
 // ExifTool past its time limit: the window keeps turning meanwhile, and the preview says
-// that the tags could not be read (never the listing of the file read before), and shows
-// the picture the decoders read.
+// that reading the tags took longer than the time allowed (never the listing of the file
+// read before), and shows the picture the decoders read.
 TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
 {
     setRunLimitForTesting(app().pathToExiftool, 300);
@@ -126,8 +126,9 @@ TEST_F(StuckPreview, TimeLimitEndsTheTagListingAndThePreviewShowsWhatItHas)
     EXPECT_TRUE(gone(stuckPid()));
     winDrawer *d = previewOf(stuck);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(values(d), QStringList{App::ltPreviewNoTags()});
-    EXPECT_EQ(d->MetaLines, QStringList{"!~!" + App::ltPreviewNoTags()});
+    const QString tooLong = App::ltPreviewTagsTooLong().arg(60);
+    EXPECT_EQ(values(d), QStringList{tooLong});
+    EXPECT_EQ(d->MetaLines, QStringList{"!~!" + tooLong});
     EXPECT_TRUE(app().metaLines.join("").isEmpty()) << "a cut listing is no listing";
     EXPECT_TRUE(d->ImageWell1()->isVisible());
     EXPECT_FALSE(d->lblpicture()->isVisible()) << "the reading notice stays over the picture";
@@ -164,7 +165,7 @@ TEST_F(StuckPreview, ASlowFileSaysItIsReadingAndExifToolRunsOnItOnce)
     EXPECT_EQ(testsupport::contentOf(starts), "started\n");
     winDrawer *d = previewOf(side);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(values(d), QStringList{App::ltPreviewNoTags()});
+    EXPECT_EQ(values(d), QStringList{App::ltPreviewTagsTooLong().arg(60)});
     EXPECT_TRUE(d->lblpicture()->isVisible());
     EXPECT_EQ(d->lblpicture()->text(), App::ltPictureKindNotShown());
 }
