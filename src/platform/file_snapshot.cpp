@@ -236,8 +236,11 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
         return closed({Restore::PartlyPutBack, copied.error != 0 ? qt_error_string(copied.error) : QString(),
                        qint64(copied.bytes)});
     }
+    // Cut to its earlier size, or it goes on with what the last step left beyond it.
+    if (::ftruncate(fd, copied.bytes) != 0)
+        return closed({Restore::PartlyPutBack, qt_error_string(errno), qint64(copied.bytes)});
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
-    if (::ftruncate(fd, copied.bytes) != 0 || ::futimens(fd, times) != 0)
+    if (::futimens(fd, times) != 0)
         return closed(failed(errno));
     if (::close(fd) != 0)
         return failed(errno);

@@ -8,8 +8,10 @@
 // device, inode, size and modification time). The steps are followed as a chain: it starts
 // at the file the copy was taken from, and each step either leaves that file at the path or
 // one that the writing program's own steps put there, to which the chain goes on, or ends
-// it. A file that a sync client or the user moved, replaced or removed meanwhile is neither
-// overwritten nor made again. The copy then stays for the user to take.
+// it. Into such a new file the copy goes back only while it still shows the evidence it was
+// taken on: no link, and every byte outside its IPTC as in the copy. A file that a sync
+// client or the user moved, replaced or removed meanwhile is neither overwritten nor made
+// again. The copy then stays for the user to take.
 //
 // The copy is written in this instance's own temporary folder, then, once whole, given the name
 // it is kept by ("kept-...") in the private temporary folder, which no clean-up of any instance
@@ -64,6 +66,7 @@ public:
         CopyChanged,  // the copy no longer holds all that was taken (cut short)
         Failed,       // reading the copy or writing the file failed before its first byte went back
         PartlyPutBack, // the copy ended early, or a write failed, after `putBack` bytes went back
+                       // (or the file could not be cut to its earlier size after all of them)
     };
     struct RestoreOutcome {
         Restore result = Restore::Failed;

@@ -94,6 +94,14 @@ std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
     qint64 segmentEnd = 2; // after the start marker
     std::optional<qint64> scan;
     bool readable = true;
+    // A directory that holds IPTC alone is as none: ExifTool adds one where the file's IPTC
+    // stood elsewhere (inside EXIF) before.
+    const auto endPhotoshop = [&] {
+        const QByteArray kept = photoshopWithoutIptc(photoshop);
+        if (!kept.isEmpty())
+            addPart(digest, 'P', kept);
+        photoshop.clear();
+    };
     const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
         const qint64 markerAt = segment.dataAt - kSegmentHead;
         // Stray bytes between two segments, without the fill bytes ahead of the marker.
@@ -112,10 +120,8 @@ std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
             const QByteArray data = file.read(segment.length);
             readable = readable && data.size() == segment.length;
             const bool photoshopSegment = segment.marker == kApp13 && data.startsWith(kPhotoshopHeader);
-            if (inPhotoshop && (!photoshopSegment || !between.isEmpty())) {
-                addPart(digest, 'P', photoshopWithoutIptc(photoshop));
-                photoshop.clear();
-            }
+            if (inPhotoshop && (!photoshopSegment || !between.isEmpty()))
+                endPhotoshop();
             inPhotoshop = photoshopSegment;
             if (!between.isEmpty())
                 addPart(digest, 'B', between);
@@ -128,7 +134,7 @@ std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
             return readable && photoshopBytes <= kMostPhotoshopBytes;
         }
         if (inPhotoshop)
-            addPart(digest, 'P', photoshopWithoutIptc(photoshop));
+            endPhotoshop();
         if (!between.isEmpty())
             addPart(digest, 'B', between);
         return readable;

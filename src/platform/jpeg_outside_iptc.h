@@ -5,7 +5,8 @@
 // when it rewrites a file's IPTC alone, keeps all of that as it was and only tidies its form:
 // it drops the fill bytes (0xFF) ahead of a marker, joins the Photoshop segments that follow
 // each other into one directory and cuts that again where a segment is full, and pads each
-// resource to an even length. Those are not compared. So a file at the path after such a run
+// resource to an even length; where the IPTC stood inside EXIF alone, it adds a Photoshop
+// segment for it. Those are not compared. So a file at the path after such a run
 // that holds anything else outside its IPTC than the file the run began with was not made
 // from it by the run, whichever program put it there.
 

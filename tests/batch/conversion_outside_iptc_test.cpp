@@ -66,7 +66,7 @@ QByteArray photoshop(const QByteArray &resources)
     return segment(0xED, QByteArray("Photoshop 3.0\0", 14) + resources);
 }
 
-// Latin-1 IPTC: City "Köln", Caption "Łódź" as Latin-1 holds it not, so "Lodz".
+// Latin-1 IPTC: City "Köln!", Caption "Lodz".
 const QByteArray kIptc = QByteArray("\x1C\x02\x5A\x00\x05K\xF6ln!", 10) + QByteArray("\x1C\x02\x78\x00\x04Lodz", 9);
 
 // A small JPEG made here: its metadata segments (JFIF, EXIF, XMP), the segments after them
@@ -99,6 +99,22 @@ JpegParts partsOf(const QByteArray &file)
 
 QByteArray jpegOf(const QList<QByteArray> &pieces) { return QByteArray("\xFF\xD8") + pieces.join(); }
 
+// An EXIF segment whose first directory holds the maker's name and a copy of IPTC (0x83BB), as
+// some cameras keep it.
+QByteArray exifWithIptc(const QByteArray &iptc)
+{
+    const auto le = [](quint32 value, int size) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const QByteArray tiff = QByteArray("II*\0", 4) + le(8, 4) + le(2, 2) + le(0x010F, 2) + le(2, 2) + le(4, 4)
+        + QByteArray("Cam\0", 4) + le(0x83BB, 2) + le(7, 2) + le(quint32(iptc.size()), 4) + le(38, 4) + le(0, 4)
+        + iptc;
+    return segment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
 } // namespace
 
 TEST(ConversionOutsideIptc, ExifToolsConversionKeepsEverythingOutsideTheIptcAsItWas)
@@ -127,6 +143,7 @@ TEST(ConversionOutsideIptc, ExifToolsConversionKeepsEverythingOutsideTheIptcAsIt
         {"the last resource's pad byte missing",
          jpegOf({p.exif, photoshop(resource(0x404, kIptc) + resource(0x40B, "qqq").chopped(1)), p.tables, p.picture})},
         {"Photoshop ahead of EXIF", jpegOf({photoshop(resource(0x404, kIptc)), p.exif, p.tables, p.picture})},
+        {"IPTC inside EXIF alone", jpegOf({exifWithIptc(kIptc), p.tables, p.picture})},
         {"data after the end marker", jpegOf({p.exif, photoshop(resource(0x404, kIptc)), p.tables, p.picture + "TRAILER"})},
     };
     QStringList files;
