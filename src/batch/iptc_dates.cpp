@@ -37,9 +37,9 @@ std::optional<IptcStoredDateTime> storedDate(const QString &value)
     return IptcStoredDateTime{m.captured(1) + m.captured(2) + m.captured(3)};
 }
 
-// ExifTool's reading of a time: hours, minutes and seconds at the end of the value (with
-// colons between all of them or none), then an offset, "Z" for UTC, or none, for which it
-// takes the system's.
+// ExifTool's reading of a time: hours, minutes and seconds at the end of the value (a colon
+// after the hours, or none after the minutes), then an offset, "Z" for UTC, or none, for which
+// it takes the system's.
 std::optional<IptcStoredDateTime> storedTime(const QString &value)
 {
     static const QRegularExpression form(

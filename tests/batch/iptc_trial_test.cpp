@@ -633,14 +633,20 @@ QStringList exactly(const QStringList &values)
 // Why a file's IPTC after a batch (or after plain ExifTool) is not what was asked: a copy
 // added or gone, a written tag that does not read as asked in every copy, or an earlier value
 // that reads otherwise. Empty when all is as asked.
-QString whatWentWrongWith(const Copies &before, const Copies &afterRead, const Copies &afterMeant, const Asked &asked)
+QString whatWentWrongWith(const Copies &readBefore, const Copies &afterRead, const Copies &afterMeant, const Asked &asked)
 {
+    // Where ExifTool reads no IPTC, the values asked make one copy.
+    Copies before = readBefore;
+    const QMap<QString, QStringList> askedOfNew = asked({});
+    if (before.isEmpty()
+        && (!afterRead.isEmpty() || std::any_of(askedOfNew.begin(), askedOfNew.end(), [](const QStringList &v) { return !v.isEmpty(); })))
+        before["IPTC"] = {};
     for (auto copy = afterRead.begin(); copy != afterRead.end(); ++copy)
-        if (!before.isEmpty() && !before.contains(copy.key()))
+        if (!before.contains(copy.key()))
             return copy.key() + " was added";
     for (auto copy = before.begin(); copy != before.end(); ++copy) {
         if (!afterMeant.contains(copy.key()))
-            return copy.key() + " is gone";
+            return copy.key() + " is missing";
         const QMap<QString, QStringList> wanted = asked(*copy);
         for (auto tag = copy->begin(); tag != copy->end(); ++tag)
             if (!wanted.contains(tag.key()) && tag.key() != "CodedCharacterSet"
@@ -723,25 +729,18 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
         {"unmarked UTF-8", dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
         {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
     };
-    const QList<Place> shapes{
-        {"APP13", [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b))}; }},
-        {"two APP13 segments",
+    // The generator's places, and further ones that keep IPTC twice.
+    QList<Place> shapes = places();
+    shapes << QList<Place>{
+        {"two APP13 segments with IPTC",
          [](const QByteArray &b) {
              return QList<QByteArray>{photoshopSegment(iptcResource(b)), segment(0xfe, "note"),
                                       photoshopSegment(iptcResource(b))};
          }},
         {"two IPTC resources",
          [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
-        {"EXIF copy and APP13",
-         [](const QByteArray &b) {
-             return QList<QByteArray>{exif(true, {iptcTag(b)}), photoshopSegment(iptcResource(b))};
-         }},
-        {"old APP13", [](const QByteArray &b) { return QList<QByteArray>{oldPhotoshopSegment(iptcResource(b))}; }},
-        {"EXIF IFD0", [](const QByteArray &b) { return QList<QByteArray>{exif(false, {iptcTag(b)})}; }},
-        {"TIFF IPTC tag", {}, [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b)}, {}, {}, true); }},
-        {"TIFF Photoshop tag", {}, [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
-        {"TIFF both tags", {},
-         [](const QByteArray &b) { return tiffBytes(true, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
+        {"TIFF Photoshop tag, little-endian", {},
+         [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
         {"TIFF both tags, big-endian", {},
          [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
     };
