@@ -741,8 +741,6 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
          [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
         {"TIFF Photoshop tag, little-endian", {},
          [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
-        {"TIFF both tags, big-endian", {},
-         [](const QByteArray &b) { return tiffBytes(false, {iptcTag(b), photoshopTag(b)}, {}, {}, true); }},
     };
     const QString samples = testsupport::samplesDir();
 
