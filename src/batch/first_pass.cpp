@@ -184,12 +184,13 @@ void refuse(BatchState &s, const BatchServices &services, const QString &why)
     leaveUntouched(s);
 }
 
-// The same for a file refused in place of its run, which the log shows as not run, with the
-// reason.
-void refuseRun(const BatchJob &job, BatchState &s, BatchLog &log, const QStringList &run,
-               const BatchServices &services, const QString &why)
+// The same for a file refused in place of its runs (those not begun), which the log shows as
+// not run, each with the reason.
+void refuseRuns(const BatchJob &job, BatchState &s, BatchLog &log, const QList<QStringList> &runs,
+                const BatchServices &services, const QString &why)
 {
-    log.writeNotRun(job.settings.exiftool, run, errorHeadline(why));
+    for (const QStringList &run : runs)
+        log.writeNotRun(job.settings.exiftool, run, errorHeadline(why));
     refuse(s, services, why);
 }
 
@@ -250,7 +251,7 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         const qint64 needed = roomToRewriteInPlace(QFileInfo(path).size(), runs);
         const std::optional<qint64> room = freeRoomFor(path);
         if (room && *room < needed) {
-            refuseRun(job, s, log, runs.last(), services, noRoomToRewriteInPlaceText(*room, needed));
+            refuseRuns(job, s, log, runs, services, noRoomToRewriteInPlaceText(*room, needed));
             return;
         }
     }
@@ -261,7 +262,7 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
             watch.emplace(path, rewritesInPlace(runs[i]));
         if (const QString why = original ? whyRunNotBegun(*watch, *original, i > 0, !last) : QString();
             !why.isEmpty()) {
-            refuseRun(job, s, log, runs[i], services, why);
+            refuseRuns(job, s, log, runs.mid(i), services, why);
             return;
         }
         // Only once the file at the path is known to be the one the conversion wrote does what
@@ -270,7 +271,7 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
                 ? whyConversionNotKept(s, path, *conversion, *original, exiftool)
                 : QString();
             !why.isEmpty()) {
-            refuseRun(job, s, log, runs[i], services, why);
+            refuseRuns(job, s, log, runs.mid(i), services, why);
             return;
         }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
@@ -337,14 +338,14 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     };
     const JpegRunsVerdict verdict = judgeJpegRuns(path, runs, runExifTool);
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
-        refuseRun(job, s, log, runs.last(), services,
-                  verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);
+        refuseRuns(job, s, log, runs, services,
+                   verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);
         return;
     }
     if (trialBefore) {
         if (const QString problem = iptcTrialProblem(path, runs, *trialBefore, largeFileOptions(s), runExifTool);
             !problem.isEmpty()) {
-            refuseRun(job, s, log, runs.last(), services, problem);
+            refuseRuns(job, s, log, runs, services, problem);
             return;
         }
     }
