@@ -1,7 +1,7 @@
 #include "batch/run_chain.h"
 
 #include "app/app.h"
-#include "platform/jpeg_outside_iptc.h"
+#include "formats/jpeg_outside_iptc.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "app/tag_names.h"
 #include "batch/ascii_text.h"
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/iptc_charset.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"

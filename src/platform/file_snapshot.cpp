@@ -1,7 +1,7 @@
 #include "platform/file_snapshot.h"
 
 #include "platform/instance_temp.h"
-#include "platform/jpeg_outside_iptc.h"
+#include "formats/jpeg_outside_iptc.h"
 #include "platform/no_replace_rename.h"
 #include "platform/regular_file.h"
 

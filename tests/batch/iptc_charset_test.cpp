@@ -5,8 +5,8 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/iptc_charset.h"
+#include "formats/jpeg_metadata_segments.h"
 
 #include <QFile>
 #include <QImage>

@@ -4,8 +4,8 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/iptc_charset.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "platform/exiftool_session.h"
 
 #include <QFile>

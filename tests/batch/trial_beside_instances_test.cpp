@@ -5,7 +5,7 @@
 #include "batch_fixture.h"
 
 #include "app/product_page.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/tag_run.h"
 #include "mainwindow/temp_cleanup.h"

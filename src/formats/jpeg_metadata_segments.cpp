@@ -1,7 +1,7 @@
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 
-#include "batch/iptc_block.h"
-#include "platform/jpeg_segments.h"
+#include "formats/iptc_block.h"
+#include "formats/jpeg_segments.h"
 #include "platform/regular_file.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "batch/tiff_iptc.h"
+#include "formats/tiff_iptc.h"
 
-#include "batch/iptc_block.h"
+#include "formats/iptc_block.h"
 #include "platform/regular_file.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "batch/iptc_block.h"
+#include "formats/iptc_block.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "batch/png_iptc.h"
+#include "formats/png_iptc.h"
 
-#include "batch/iptc_block.h"
-#include "batch/tiff_iptc.h"
+#include "formats/iptc_block.h"
+#include "formats/tiff_iptc.h"
 #include "platform/regular_file.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
-#include "batch/iptc_charset.h"
+#include "formats/iptc_charset.h"
 
 #include "app/app.h"
 #include "app/tag_names.h"
 #include "batch/ascii_text.h"
-#include "batch/iptc_block.h"
+#include "formats/iptc_block.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
 

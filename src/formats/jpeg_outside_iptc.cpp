@@ -1,6 +1,6 @@
-#include "platform/jpeg_outside_iptc.h"
+#include "formats/jpeg_outside_iptc.h"
 
-#include "platform/jpeg_segments.h"
+#include "formats/jpeg_segments.h"
 
 #include <QCryptographicHash>
 #include <QFile>

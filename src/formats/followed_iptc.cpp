@@ -1,9 +1,9 @@
-#include "batch/followed_iptc.h"
+#include "formats/followed_iptc.h"
 
-#include "batch/iptc_block.h"
-#include "batch/jpeg_metadata_segments.h"
-#include "batch/png_iptc.h"
-#include "batch/tiff_iptc.h"
+#include "formats/iptc_block.h"
+#include "formats/jpeg_metadata_segments.h"
+#include "formats/png_iptc.h"
+#include "formats/tiff_iptc.h"
 #include "batch/value_limits.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/jpeg_segments.h"
+#include "formats/jpeg_segments.h"
 
 namespace {
 
