@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/tag_names.h"
 #include "formats/iptc_block.h"
-#include "formats/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "formats/iptc_dates.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"

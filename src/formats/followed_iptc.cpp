@@ -4,24 +4,31 @@
 #include "formats/jpeg_metadata_segments.h"
 #include "formats/png_iptc.h"
 #include "formats/tiff_iptc.h"
-#include "batch/value_limits.h"
 
+#include <QIODevice>
 #include <algorithm>
 
-std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
+std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device)
 {
-    if (const std::optional<QByteArray> block = readJpegIptc(path))
+    if (const std::optional<QByteArray> block = readJpegIptc(device))
         return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-    if (isTiffFile(path))
-        return readTiffIptc(path);
-    if (isPngFile(path))
-        return readPngIptc(path);
+    if (!device.seek(0))
+        return std::nullopt;
+    switch (fileKindOf(device.read(kFileKindBytes))) {
+    case FileKind::Tiff:
+        return readTiffIptc(device);
+    case FileKind::Png:
+        return readPngIptc(device);
+    case FileKind::Jpeg:
+    case FileKind::Other:
+        break;
+    }
     return std::nullopt;
 }
 
-bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks)
+bool needsIptcTrial(FileKind kind, const QList<QByteArray> &blocks)
 {
-    return !blocks.isEmpty() || isJpegFile(path) || isTiffFile(path);
+    return !blocks.isEmpty() || kind == FileKind::Jpeg || kind == FileKind::Tiff;
 }
 
 bool isOneBlockWrittenTwice(const QList<QByteArray> &blocks)

@@ -1,14 +1,8 @@
 #pragma once
-// The encoding of the text a file's run sends to IPTC. ExifTool stores IPTC text in Latin-1
-// unless the block declares UTF-8, and turns every character Latin-1 lacks into "?"
-// (silently, under "-q -q"). Text a run writes goes into each IPTC block in that block's own
-// encoding, so that no block ever holds two: into Latin-1 IPTC as Latin-1 where it fits, and
-// otherwise into a block that is UTF-8 and says so. A block whose text is UTF-8 without saying
-// so is declared UTF-8 in that run; one whose text is in another encoding is switched to
-// UTF-8 first, its text converted by the set it is in, never merely relabelled nor converted
-// twice. Where that cannot be done exactly, the file is left as it is.
-
-#include "platform/process_runner.h"
+// IPTC text as a block stores it, judged by its bytes as ExifTool reads them: ExifTool stores
+// IPTC text in Latin-1 unless the block declares UTF-8 (or another set), and turns every
+// character Latin-1 lacks into "?". Which datasets hold text, in which set each is read, and
+// what each value reads as.
 
 #include <QByteArray>
 #include <QList>
@@ -20,22 +14,6 @@
 // Whether ExifTool's IPTC default encoding holds the text unchanged: characters below 0x80
 // and from 0xA0 to 0xFF (0x80..0x9F mean other characters in ExifTool's Latin table).
 bool fitsLatin1(const QString &text);
-
-// Whether an argument "-NAME=VALUE" ("+=", "-=" likewise) may write to IPTC: NAME, without
-// its group prefixes and a trailing "#", is one of ExifTool's IPTC tags, and no group prefix
-// names a place other than IPTC. Without a group ExifTool writes such a tag to IPTC.
-bool writesIptc(const QString &argument);
-
-// The text the tag arguments of a run, before its "--", take to IPTC. Only text beyond ASCII
-// makes the encoding of the file's IPTC matter; any text makes damage to it matter.
-enum class IptcTextNeed {
-    None,          // no argument writes to IPTC
-    Ascii,         // none beyond ASCII
-    Latin1,        // some beyond ASCII, all of it within Latin-1
-    BeyondLatin1,  // some that Latin-1 cannot hold
-};
-IptcTextNeed iptcTextNeed(const QStringList &runArguments);
-bool needsUtf8Iptc(const QStringList &runArguments);  // BeyondLatin1
 
 // The text of one IPTC block, judged by its bytes as ExifTool reads them: only datasets that
 // ExifTool's IPTC table gives as text count (binary data, numbers and digits never decide),
@@ -65,33 +43,6 @@ struct IptcBlockText {
 };
 IptcBlockText iptcTextOf(const QByteArray &iptcBlock);
 
-// What the run needs before it writes a file that holds these IPTC blocks (each copy ExifTool
-// rewrites: a TIFF may keep one in its IPTC tag and one among its Photoshop resources; a JPEG
-// one in each IPTC resource).
-enum class IptcStep {
-    AsItIs,          // every block takes the text in its own encoding
-    Declare,         // the run declares UTF-8 as well: every block's text reads the same as UTF-8
-    Convert,         // the one block is converted to UTF-8 by a run of its own first
-    LeaveUntouched,  // no run writes the text into each block in one encoding: the file stays as it is
-};
-enum class IptcRefusal {
-    None,
-    Damaged,          // a block's last dataset is cut short, and would take in what is written after it
-    Charset,          // text in a set that cannot be converted exactly
-    MixedTag,         // an undeclared tag holding values both in UTF-8 and not
-    Copies,           // several copies in encodings that need different steps, none of them a conversion
-    CopiesToConvert,  // several copies, one that must be converted
-};
-struct IptcPlan {
-    IptcStep step = IptcStep::AsItIs;
-    QString charset;  // Convert: ExifTool's name of the set the old text is read in; empty for its default
-    IptcRefusal refusal = IptcRefusal::None;
-    QStringList tags = {};  // Convert: the tags whose text is converted; empty for all of them
-};
-IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
-// The words the file's notification gives for a plan that leaves it untouched.
-QString iptcRefusalText(IptcRefusal refusal);
-
 // Valid UTF-8 as the standard defines it: no stray continuation byte, no sequence cut short
 // (also none at the value's end: a Latin-1 "Bogotá" is no UTF-8) or longer than it needs, no
 // surrogate, nothing beyond U+10FFFF. IPTC text whose bytes pass is UTF-8, declared or not.
@@ -106,22 +57,6 @@ QString iptcTextTagName(int record, int number);
 // Latin; "UTF8" for a block that declares UTF-8), without the NUL bytes that end it; none for
 // a set not known here.
 std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset);
-
-// Where the file's own bytes are not read here (files other than JPEG, and JPEG shapes not
-// followed here), ExifTool gives each IPTC block it reads as stored, base64-encoded, so that
-// it reaches us unchanged through a session that reads its output as UTF-8; `leadingOptions`
-// are the run's own ("-api largefilesupport=1" for big videos).
-QStringList iptcBlockReadArguments(const QStringList &leadingOptions, const QString &path);
-// The blocks from that read: none found when the file has none; none when the read failed.
-std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read);
-
-// Declares UTF-8 in the run itself.
-QStringList declareUtf8IptcArguments();
-// Rewrites the file's IPTC values in UTF-8 and declares it (ExifTool reads each value in
-// `charset`, or in the file's old encoding when it is empty, while it copies the IPTC onto
-// itself): the values of the given tags, or of all when none is given; the others keep their
-// bytes.
-QStringList convertToUtf8IptcArguments(const QString &charset = QString(), const QStringList &tags = {});
 
 // The record and dataset number of the text dataset ExifTool names `tagName` (any letter
 // case); none for a tag that holds no text.

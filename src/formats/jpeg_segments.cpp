@@ -42,3 +42,15 @@ JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(c
     }
     return JpegWalkEnd::StepBound;
 }
+
+bool PhotoshopDirectories::add(const QByteArray &data)
+{
+    if (m_bytes + data.size() > m_mostBytes)
+        return false;
+    m_bytes += data.size();
+    if (!m_open)
+        directories << QByteArray();
+    directories.last() += data;
+    m_open = true;
+    return true;
+}

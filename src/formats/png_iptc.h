@@ -5,16 +5,14 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <optional>
 
-// Whether the file begins as a PNG file does.
-bool isPngFile(const QString &path);
+class QIODevice;
 
-// The file's IPTC blocks, where its chunks, walked to its end, show where it holds them: none,
-// or the one block in the compressed text chunk of an IPTC raw profile where ExifTool writes
-// it (the block itself, or among Photoshop resources), and no other chunk of a kind that may
-// hold IPTC, but for EXIF chunks in which our TIFF reader finds none. None for any other file,
-// when the walk meets its bounds, and when the file cannot be read: its IPTC is then for
-// ExifTool to read.
-std::optional<QList<QByteArray>> readPngIptc(const QString &path);
+// The IPTC blocks of the PNG file in `device`, where its chunks, walked to its end, show where
+// it holds them: none, or the one block in the compressed text chunk of an IPTC raw profile
+// where ExifTool writes it (the block itself, or among Photoshop resources), and no other
+// chunk of a kind that may hold IPTC, but for EXIF chunks in which our TIFF reader finds none.
+// None for any other file, when the walk meets its bounds, and when the file cannot be read:
+// its IPTC is then for ExifTool to read.
+std::optional<QList<QByteArray>> readPngIptc(QIODevice &device);

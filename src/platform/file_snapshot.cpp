@@ -1,6 +1,7 @@
 #include "platform/file_snapshot.h"
 
 #include "platform/instance_temp.h"
+#include "platform/new_file_evidence.h"
 #include "formats/jpeg_outside_iptc.h"
 #include "platform/no_replace_rename.h"
 #include "platform/regular_file.h"
@@ -196,8 +197,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     const bool newFile = !m_written.sameFileAs(fileIdentityOf(m_before));
     // Never created: a file that is gone stays gone. Non-blocking, so a pipe put in the file's
     // place fails at once (ENXIO) instead of waiting for a reader.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          (newFile ? O_RDWR | O_NOFOLLOW : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = newFile ? openNoLink(m_path, O_RDWR)
+                           : ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ENXIO)
@@ -221,8 +222,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::fstat(m_copyFd, &copy) != 0 || copy.st_size != m_before.st_size)
         return closed({Restore::CopyChanged, {}});
     if (newFile) {
-        const std::optional<QByteArray> held = jpegDigestOutsideIptc(fd);
-        if (!held || held != jpegDigestOutsideIptc(m_copyFd))
+        const std::optional<QByteArray> taken = jpegDigestOutsideIptc(m_copyFd);
+        if (!taken || !showsNewFileEvidence(fd, m_written, *taken))
             return closed({Restore::OtherFile, {}});
     }
     if (beforeWriteBackHook())

@@ -5,10 +5,11 @@
 #include "iptc_bytes.h"
 
 #include "formats/iptc_block.h"
-#include "formats/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "batch/iptc_conversion_check.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "platform/file_dates.h"
+#include "platform/format_files.h"
 
 #include <algorithm>
 

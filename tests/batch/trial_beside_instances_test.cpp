@@ -11,6 +11,7 @@
 #include "mainwindow/temp_cleanup.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
+#include "platform/format_files.h"
 #include "platform/private_temp.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "batch/iptc_bytes.h"
 
 #include "formats/tiff_iptc.h"
+#include "platform/format_files.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a run leaves in IPTC's date and time datasets is foreseen as ExifTool stores it: held
 // here against ExifTool itself, writing and shifting each value on a file of its own.
 #include "formats/iptc_block.h"
-#include "formats/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "formats/iptc_dates.h"
 #include "test_support.h"
 
