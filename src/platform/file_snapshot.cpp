@@ -27,6 +27,22 @@ std::function<void()> &beforeWriteBackHook()
     return hook;
 }
 
+int &timesFailure()
+{
+    static int error = 0;
+    return error;
+}
+
+// Sets the file's access and modification times; 0, or -1 with errno set.
+int setTimes(int fd, const struct timespec times[2])
+{
+    if (timesFailure() != 0) {
+        errno = timesFailure();
+        return -1;
+    }
+    return ::futimens(fd, times);
+}
+
 // What a copy from one file into another did: the bytes copied before it ended, and the
 // system's error when a read or write failed (0 when the source ended first).
 struct Copied {
@@ -188,6 +204,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
 
 void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteBackHook() = std::move(hook); }
 
+void setTimesFailureForTesting(int error) { timesFailure() = error; }
+
 FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
 {
     const auto failed = [](int error) { return RestoreOutcome{Restore::Failed, qt_error_string(error)}; };
@@ -241,9 +259,10 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::ftruncate(fd, copied.bytes) != 0)
         return closed({Restore::PartlyPutBack, qt_error_string(errno), qint64(copied.bytes)});
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
-    if (::futimens(fd, times) != 0)
-        return closed(failed(errno));
+    // The content is back from here on: what fails now is said as what it is.
+    if (setTimes(fd, times) != 0)
+        return closed({Restore::TimesNotSet, qt_error_string(errno)});
     if (::close(fd) != 0)
-        return failed(errno);
+        return {Restore::NotClosed, qt_error_string(errno)};
     return {Restore::Done, {}};
 }
