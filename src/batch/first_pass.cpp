@@ -5,12 +5,12 @@
 #include "batch/batch_stop.h"
 #include "batch/date_sources.h"
 #include "batch/file_args.h"
-#include "batch/followed_iptc.h"
+#include "formats/followed_iptc.h"
 #include "batch/in_place_run.h"
-#include "batch/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "batch/iptc_conversion_check.h"
 #include "batch/iptc_trial.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/metadata_reading.h"
 #include "batch/name_dates.h"
@@ -23,6 +23,7 @@
 #include "platform/exiftool_session.h"
 #include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
+#include "platform/format_files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -148,7 +149,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
             refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
             return {};
         }
-        if (needsIptcTrial(path, *blocks))
+        if (needsIptcTrial(fileKindAt(path), *blocks))
             trialBefore = blocks;
     }
     // A block written more than once (in a TIFF's IPTC and Photoshop tags) takes each step

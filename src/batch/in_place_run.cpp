@@ -40,5 +40,9 @@ QString keptCopyText(const FileSnapshot::RestoreOutcome &outcome, const QString 
         return outcome.whyNot.isEmpty() ? App::ltErrorCopyKeptPartlyCut().arg(putBack, copyPath)
                                         : App::ltErrorCopyKeptPartlyFailed().arg(outcome.whyNot, putBack, copyPath);
     }
+    if (outcome.result == FileSnapshot::Restore::TimesNotSet)
+        return App::ltErrorCopyKeptTimesNotSet().arg(outcome.whyNot, copyPath);
+    if (outcome.result == FileSnapshot::Restore::NotClosed)
+        return App::ltErrorCopyKeptNotClosed().arg(outcome.whyNot, copyPath);
     return App::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
 }

@@ -1,7 +1,7 @@
 #include "batch/iptc_conversion_check.h"
 
-#include "batch/iptc_block.h"
-#include "batch/iptc_charset.h"
+#include "formats/iptc_block.h"
+#include "formats/iptc_charset.h"
 
 #include <QHash>
 #include <optional>

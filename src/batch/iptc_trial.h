@@ -7,7 +7,7 @@
 // reads back; the file is written only when every copy holds the new text and every earlier
 // value reads as before.
 
-#include "batch/followed_iptc.h"
+#include "formats/followed_iptc.h"
 #include "batch/jpeg_run_trial.h"
 
 #include <QByteArray>

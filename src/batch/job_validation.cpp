@@ -6,6 +6,7 @@
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
 #include "batch/value_limits.h"
+#include "platform/format_files.h"
 
 #include <algorithm>
 

@@ -1,11 +1,12 @@
 #include "batch/jpeg_run_trial.h"
 
 #include "app/app.h"
-#include "batch/iptc_block.h"
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/iptc_block.h"
+#include "batch/iptc_text_plan.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/rewrite_room.h"
 #include "batch/value_limits.h"
+#include "platform/format_files.h"
 #include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 

@@ -1,9 +1,9 @@
 #include "batch/run_chain.h"
 
 #include "app/app.h"
-#include "platform/jpeg_outside_iptc.h"
+#include "formats/jpeg_outside_iptc.h"
+#include "platform/new_file_evidence.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,13 +17,10 @@ QString exifToolBackupName(const QString &path) { return path + QStringLiteral("
 // what `began` says the file the run began with held there.
 bool holdsAllButTheIptcOf(const QString &path, const FileIdentity &atPath, const QByteArray &began)
 {
-    // Non-blocking, so a pipe put there meanwhile is refused at once.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openNoLink(path, O_RDONLY);
     if (fd < 0)
         return false;
-    const std::optional<FileIdentity> opened = fileIdentityOf(fd);
-    const bool same = opened && opened->unchangedSince(atPath) && jpegDigestOutsideIptc(fd) == began;
+    const bool same = showsNewFileEvidence(fd, atPath, began);
     ::close(fd);
     return same;
 }

@@ -1,15 +1,13 @@
 #include "batch/value_limits.h"
 
 #include "app/tag_names.h"
-#include "batch/ascii_text.h"
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/ascii_text.h"
+#include "formats/iptc_charset.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
-#include "platform/regular_file.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -278,13 +276,5 @@ bool fitsInJpeg(const JpegBlockBytes &bytes)
 {
     return bytes.exif <= kJpegSegmentBytes && bytes.xmp <= kJpegXmpPacketBytes && bytes.iptc <= kJpegSegmentBytes
         && bytes.largestIptcValue <= kIptcValueBytes;
-}
-
-bool isJpegFile(const QString &path)
-{
-    QFile file(path);
-    if (!openRegularFile(file, path))
-        return false;
-    return file.read(3) == QByteArray("\xff\xd8\xff", 3);
 }
 

@@ -36,10 +36,6 @@ bool fitsInJpeg(const JpegBlockBytes &bytes);
 // ("&amp;", "&lt;", "&gt;", "&quot;", "&#39;").
 qint64 xmlBytes(const QString &value);
 
-// Whether the file holds a JPEG stream: its first bytes decide, as they do for ExifTool,
-// not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
-bool isJpegFile(const QString &path);
-
 // Whether a run's tag arguments give some tag a value; removals alone add nothing.
 bool addsTagValues(const QStringList &runArguments);
 

@@ -1,7 +1,8 @@
 #include "platform/file_snapshot.h"
 
 #include "platform/instance_temp.h"
-#include "platform/jpeg_outside_iptc.h"
+#include "platform/new_file_evidence.h"
+#include "formats/jpeg_outside_iptc.h"
 #include "platform/no_replace_rename.h"
 #include "platform/regular_file.h"
 
@@ -24,6 +25,22 @@ std::function<void()> &beforeWriteBackHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+int &timesFailure()
+{
+    static int error = 0;
+    return error;
+}
+
+// Sets the file's access and modification times; 0, or -1 with errno set.
+int setTimes(int fd, const struct timespec times[2])
+{
+    if (timesFailure() != 0) {
+        errno = timesFailure();
+        return -1;
+    }
+    return ::futimens(fd, times);
 }
 
 // What a copy from one file into another did: the bytes copied before it ended, and the
@@ -187,6 +204,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
 
 void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteBackHook() = std::move(hook); }
 
+void setTimesFailureForTesting(int error) { timesFailure() = error; }
+
 FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
 {
     const auto failed = [](int error) { return RestoreOutcome{Restore::Failed, qt_error_string(error)}; };
@@ -196,8 +215,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     const bool newFile = !m_written.sameFileAs(fileIdentityOf(m_before));
     // Never created: a file that is gone stays gone. Non-blocking, so a pipe put in the file's
     // place fails at once (ENXIO) instead of waiting for a reader.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          (newFile ? O_RDWR | O_NOFOLLOW : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = newFile ? openNoLink(m_path, O_RDWR)
+                           : ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ENXIO)
@@ -221,8 +240,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::fstat(m_copyFd, &copy) != 0 || copy.st_size != m_before.st_size)
         return closed({Restore::CopyChanged, {}});
     if (newFile) {
-        const std::optional<QByteArray> held = jpegDigestOutsideIptc(fd);
-        if (!held || held != jpegDigestOutsideIptc(m_copyFd))
+        const std::optional<QByteArray> taken = jpegDigestOutsideIptc(m_copyFd);
+        if (!taken || !showsNewFileEvidence(fd, m_written, *taken))
             return closed({Restore::OtherFile, {}});
     }
     if (beforeWriteBackHook())
@@ -240,9 +259,10 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::ftruncate(fd, copied.bytes) != 0)
         return closed({Restore::PartlyPutBack, qt_error_string(errno), qint64(copied.bytes)});
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
-    if (::futimens(fd, times) != 0)
-        return closed(failed(errno));
+    // The content is back from here on: what fails now is said as what it is.
+    if (setTimes(fd, times) != 0)
+        return closed({Restore::TimesNotSet, qt_error_string(errno)});
     if (::close(fd) != 0)
-        return failed(errno);
+        return {Restore::NotClosed, qt_error_string(errno)};
     return {Restore::Done, {}};
 }

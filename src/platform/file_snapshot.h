@@ -67,10 +67,13 @@ public:
         Failed,       // reading the copy or writing the file failed before its first byte went back
         PartlyPutBack, // the copy ended early, or a write failed, after `putBack` bytes went back
                        // (or the file could not be cut to its earlier size after all of them)
+        TimesNotSet,   // every byte went back, but its earlier times could not be set
+        NotClosed,     // every byte went back, but closing the file failed
     };
     struct RestoreOutcome {
         Restore result = Restore::Failed;
-        QString whyNot;     // for Failed and PartlyPutBack: what the system said (none when the copy ended)
+        QString whyNot;     // for Failed, PartlyPutBack, TimesNotSet and NotClosed: what the system said
+                            // (none when the copy ended)
         qint64 putBack = 0; // for PartlyPutBack: the bytes of the earlier content the file begins with now
     };
     // Puts the content and the times back. Otherwise the copy is kept: copyPath() says where.
@@ -92,6 +95,8 @@ private:
 // Tests cut the copy short while it goes back: called after every check, right before the
 // first byte is written back. Empty: nothing is called.
 void setBeforeWriteBackHookForTesting(std::function<void()> hook);
+// Tests make setting the times of a file put back fail with `error` (0: they are set).
+void setTimesFailureForTesting(int error);
 
 // The name a kept copy of the file named `fileName` takes: "kept-", the copy's own `id`, and
 // the file's name when that fits a name's length, else its suffix.

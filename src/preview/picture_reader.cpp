@@ -1,6 +1,6 @@
 #include "preview/picture_reader.h"
 
-#include "platform/jpeg_segments.h"
+#include "formats/jpeg_segments.h"
 #include "platform/regular_file.h"
 #include "preview/picture_kinds.h"
 #include "preview/png_row_reducer.h"

@@ -5,8 +5,9 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "batch/iptc_text_plan.h"
+#include "formats/jpeg_metadata_segments.h"
+#include "platform/format_files.h"
 
 #include <QFile>
 #include <QImage>

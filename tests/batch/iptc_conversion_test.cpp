@@ -4,7 +4,7 @@
 
 #include "../platform/exiftool_stand_in.h"
 #include "exiftool_proxy.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "platform/file_dates.h"
 
 #include <QFile>

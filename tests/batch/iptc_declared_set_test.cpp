@@ -4,7 +4,7 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 
 #include <QStringDecoder>
 

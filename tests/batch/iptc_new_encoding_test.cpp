@@ -4,11 +4,12 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_block.h"
-#include "batch/iptc_charset.h"
+#include "formats/iptc_block.h"
+#include "batch/iptc_text_plan.h"
 #include "batch/iptc_conversion_check.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "platform/file_dates.h"
+#include "platform/format_files.h"
 
 #include <algorithm>
 

@@ -4,8 +4,9 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "batch/iptc_trial.h"
+#include "platform/format_files.h"
 
 #include <QImage>
 #include <QMap>

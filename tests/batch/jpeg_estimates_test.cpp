@@ -1,12 +1,13 @@
 // The size estimates of the JPEG checks against what the real ExifTool writes: the XML signs,
 // the place of each tag the form writes, and the quick per-file bound.
 #include "app/tag_names.h"
-#include "batch/iptc_charset.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "batch/iptc_text_plan.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"
+#include "platform/format_files.h"
 #include "platform/process_runner.h"
 #include "test_support.h"
 

@@ -4,10 +4,11 @@
 #include "batch_fixture.h"
 #include "iptc_bytes.h"
 
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"
+#include "platform/format_files.h"
 #include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 #include "platform/process_runner.h"

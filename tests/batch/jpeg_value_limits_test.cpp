@@ -3,12 +3,13 @@
 // never written half. Whole batches with real ExifTool, and the form check on its own.
 #include "batch_fixture.h"
 
-#include "batch/iptc_charset.h"
+#include "batch/iptc_text_plan.h"
 #include "batch/job_validation.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "batch/value_limits.h"
+#include "platform/format_files.h"
 #include "platform/process_runner.h"
 
 #include <QFile>

@@ -5,12 +5,13 @@
 #include "batch_fixture.h"
 
 #include "app/product_page.h"
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 #include "batch/jpeg_run_trial.h"
 #include "batch/tag_run.h"
 #include "mainwindow/temp_cleanup.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
+#include "platform/format_files.h"
 #include "platform/private_temp.h"
 
 #include <cstdio>

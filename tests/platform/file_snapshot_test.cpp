@@ -1,6 +1,7 @@
 // The safety copy of a file that a batch writes in two steps: it goes back only into the file
 // it was taken from, it stays (and says where) when that file is gone, and no clean-up removes
 // it: neither one in use nor one that a program which was killed between two steps left.
+#include "batch/in_place_run.h"
 #include "mainwindow/temp_cleanup.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
@@ -75,6 +76,29 @@ TEST(FileSnapshot, PutsTheOldBytesAndTimesBackIntoTheFileTheLastStepLeft)
     EXPECT_EQ(modificationTime(path), modified);
     snapshot.reset();
     EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+}
+
+TEST(FileSnapshot, ContentPutBackWhoseTimesCannotBeSetIsSaidToBeBack)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("times.jpg"));
+    ASSERT_TRUE(writeFile(path, kOld));
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, QByteArray(100, 'n'));
+    ASSERT_TRUE(snapshot);
+
+    setTimesFailureForTesting(EPERM);
+    const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
+    setTimesFailureForTesting(0);
+    EXPECT_EQ(outcome.result, FileSnapshot::Restore::TimesNotSet);
+    EXPECT_EQ(contentOf(path), kOld);
+    const QString text = keptCopyText(outcome, snapshot->copyPath());
+    EXPECT_TRUE(text.contains(QStringLiteral("was put back"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(qt_error_string(EPERM))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("could not be put back"))) << text.toStdString();
+    // The copy stays all the same, and says where.
+    EXPECT_TRUE(text.contains(snapshot->copyPath()));
+    EXPECT_EQ(contentOf(snapshot->copyPath()), kOld);
 }
 
 TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAndTheCopyStays)

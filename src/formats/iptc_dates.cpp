@@ -1,4 +1,4 @@
-#include "batch/iptc_dates.h"
+#include "formats/iptc_dates.h"
 
 #include <QDate>
 #include <QRegularExpression>

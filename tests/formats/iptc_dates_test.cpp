@@ -1,8 +1,8 @@
 // What a run leaves in IPTC's date and time datasets is foreseen as ExifTool stores it: held
 // here against ExifTool itself, writing and shifting each value on a file of its own.
-#include "batch/iptc_block.h"
-#include "batch/iptc_charset.h"
-#include "batch/iptc_dates.h"
+#include "formats/iptc_block.h"
+#include "batch/iptc_text_plan.h"
+#include "formats/iptc_dates.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // began with. These cases hold that comparison against what ExifTool's conversion run really
 // changes in camera files and in JPEG shapes it tidies, and against what another program's edit
 // of the same photo changes.
-#include "batch/iptc_charset.h"
-#include "platform/jpeg_outside_iptc.h"
+#include "batch/iptc_text_plan.h"
+#include "formats/jpeg_outside_iptc.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -8,6 +8,7 @@
 // UTF-8 first, its text converted by the set it is in, never merely relabelled nor converted
 // twice. Where that cannot be done exactly, the file is left as it is.
 
+#include "formats/iptc_charset.h"
 #include "platform/process_runner.h"
 
 #include <QByteArray>
@@ -15,11 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <utility>
-
-// Whether ExifTool's IPTC default encoding holds the text unchanged: characters below 0x80
-// and from 0xA0 to 0xFF (0x80..0x9F mean other characters in ExifTool's Latin table).
-bool fitsLatin1(const QString &text);
 
 // Whether an argument "-NAME=VALUE" ("+=", "-=" likewise) may write to IPTC: NAME, without
 // its group prefixes and a trailing "#", is one of ExifTool's IPTC tags, and no group prefix
@@ -36,34 +32,6 @@ enum class IptcTextNeed {
 };
 IptcTextNeed iptcTextNeed(const QStringList &runArguments);
 bool needsUtf8Iptc(const QStringList &runArguments);  // BeyondLatin1
-
-// The text of one IPTC block, judged by its bytes as ExifTool reads them: only datasets that
-// ExifTool's IPTC table gives as text count (binary data, numbers and digits never decide),
-// each in the character set declared before it. Many programs store UTF-8 without declaring
-// it; such text must be declared, never converted (converting would read its bytes as Latin-1
-// and encode them once more).
-enum class IptcText {
-    AsciiOrNone,   // no text beyond ASCII
-    MarkedUtf8,    // it declares UTF-8 as ExifTool knows it
-    UnmarkedUtf8,  // its text is valid UTF-8 throughout, undeclared or declared by a UTF-8 designation ExifTool does not know
-    Latin1,        // undeclared, and not valid UTF-8: ExifTool's default, Latin-1
-    // Undeclared, some text values valid UTF-8 and others not, as two programs that declare
-    // nothing leave it: each value is in the encoding of its own bytes.
-    Mixed,
-    OtherSet,      // declared in another set, or read in two sets
-};
-struct IptcBlockText {
-    IptcText text = IptcText::AsciiOrNone;
-    QByteArray designation;  // the CodedCharacterSet in force at its end, empty when none
-    // For OtherSet: the name ExifTool gives the set that reads each text byte of the block as
-    // its declaration says; empty when no set of ExifTool's does, or the block is read in two.
-    QString charset;
-    // For Mixed: ExifTool's names of the tags that hold text that is not UTF-8, and whether
-    // one tag holds text of both kinds.
-    QStringList latin1Tags;
-    bool tagOfBothKinds = false;
-};
-IptcBlockText iptcTextOf(const QByteArray &iptcBlock);
 
 // What the run needs before it writes a file that holds these IPTC blocks (each copy ExifTool
 // rewrites: a TIFF may keep one in its IPTC tag and one among its Photoshop resources; a JPEG
@@ -92,21 +60,6 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
 // The words the file's notification gives for a plan that leaves it untouched.
 QString iptcRefusalText(IptcRefusal refusal);
 
-// Valid UTF-8 as the standard defines it: no stray continuation byte, no sequence cut short
-// (also none at the value's end: a Latin-1 "Bogotá" is no UTF-8) or longer than it needs, no
-// surrogate, nothing beyond U+10FFFF. IPTC text whose bytes pass is UTF-8, declared or not.
-bool isValidUtf8(const QByteArray &bytes);
-// A dataset's value as ExifTool takes it: without the NUL bytes some programs end it with.
-QByteArray withoutTrailingNuls(QByteArray value);
-
-// ExifTool's name of an IPTC dataset that holds text; empty for any other (binary data,
-// numbers, digits, datasets it does not know).
-QString iptcTextTagName(int record, int number);
-// A text value as ExifTool reads it in `charset` (its name of the set: empty for its default,
-// Latin; "UTF8" for a block that declares UTF-8), without the NUL bytes that end it; none for
-// a set not known here.
-std::optional<QString> iptcTextAsRead(const QByteArray &value, const QString &charset);
-
 // Where the file's own bytes are not read here (files other than JPEG, and JPEG shapes not
 // followed here), ExifTool gives each IPTC block it reads as stored, base64-encoded, so that
 // it reaches us unchanged through a session that reads its output as UTF-8; `leadingOptions`
@@ -122,7 +75,3 @@ QStringList declareUtf8IptcArguments();
 // itself): the values of the given tags, or of all when none is given; the others keep their
 // bytes.
 QStringList convertToUtf8IptcArguments(const QString &charset = QString(), const QStringList &tags = {});
-
-// The record and dataset number of the text dataset ExifTool names `tagName` (any letter
-// case); none for a tag that holds no text.
-std::optional<std::pair<int, int>> iptcTextDataset(const QString &tagName);

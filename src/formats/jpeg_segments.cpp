@@ -1,4 +1,4 @@
-#include "platform/jpeg_segments.h"
+#include "formats/jpeg_segments.h"
 
 namespace {
 
@@ -41,4 +41,16 @@ JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(c
             return JpegWalkEnd::Cut;
     }
     return JpegWalkEnd::StepBound;
+}
+
+bool PhotoshopDirectories::add(const QByteArray &data)
+{
+    if (m_bytes + data.size() > m_mostBytes)
+        return false;
+    m_bytes += data.size();
+    if (!m_open)
+        directories << QByteArray();
+    directories.last() += data;
+    m_open = true;
+    return true;
 }

@@ -1,6 +1,8 @@
-#include "platform/jpeg_outside_iptc.h"
+#include "formats/jpeg_outside_iptc.h"
 
-#include "platform/jpeg_segments.h"
+#include "formats/byte_order.h"
+#include "formats/iptc_block.h"
+#include "formats/jpeg_segments.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -16,10 +18,8 @@ constexpr qint64 kChunk = 1 << 20;
 // A segment's marker and length, ahead of its data.
 constexpr qint64 kSegmentHead = 4;
 constexpr int kApp13 = 0xED, kFirstScan = 0xDA;
-const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
 // More Photoshop data than IPTC ever takes in a file is not held to be compared.
 constexpr qint64 kMostPhotoshopBytes = 16 << 20;
-constexpr quint16 kIptcResource = 0x0404;
 
 // Each part of the form goes into the digest with its kind and length, so that no two forms
 // run together alike.
@@ -29,14 +29,6 @@ void addPart(QCryptographicHash &digest, char kind, const QByteArray &bytes)
     digest.addData(QByteArrayView(&kind, 1));
     digest.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
     digest.addData(bytes);
-}
-
-quint32 bigEndianAt(const QByteArray &bytes, qsizetype at, int size)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | uchar(bytes.at(at + i));
-    return value;
 }
 
 // A Photoshop directory without its IPTC: each other resource as signature, id, name and data,
@@ -50,11 +42,11 @@ QByteArray photoshopWithoutIptc(const QByteArray &directory)
         const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
         if (sizeAt + 4 > directory.size())
             break;
-        const qint64 size = bigEndianAt(directory, sizeAt, 4);
+        const qint64 size = qint64(bigEndian(directory, sizeAt, 4));
         const qsizetype data = sizeAt + 4;
         if (size > directory.size() - data)
             break;
-        const bool iptc = directory.mid(at, 4) == "8BIM" && bigEndianAt(directory, at + 4, 2) == kIptcResource;
+        const bool iptc = directory.mid(at, 4) == "8BIM" && bigEndian(directory, at + 4, 2) == kIptcResourceId;
         if (!iptc) {
             kept += directory.mid(at, 7 + nameLength);
             kept += directory.mid(sizeAt, 4 + size);
@@ -88,19 +80,19 @@ std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return std::nullopt;
     QCryptographicHash digest(QCryptographicHash::Sha256);
-    QByteArray photoshop; // the directory of the Photoshop segments read last, until another comes
-    bool inPhotoshop = false;
-    qint64 photoshopBytes = 0;
+    // The directory of the Photoshop segments read last, until another comes.
+    PhotoshopDirectories photoshop(kMostPhotoshopBytes);
     qint64 segmentEnd = 2; // after the start marker
     std::optional<qint64> scan;
     bool readable = true;
     // A directory that holds IPTC alone is as none: ExifTool adds one where the file's IPTC
     // stood elsewhere (inside EXIF) before.
     const auto endPhotoshop = [&] {
-        const QByteArray kept = photoshopWithoutIptc(photoshop);
+        if (!photoshop.end())
+            return;
+        const QByteArray kept = photoshopWithoutIptc(photoshop.directories.takeLast());
         if (!kept.isEmpty())
             addPart(digest, 'P', kept);
-        photoshop.clear();
     };
     const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
         const qint64 markerAt = segment.dataAt - kSegmentHead;
@@ -120,21 +112,16 @@ std::optional<QByteArray> jpegDigestOutsideIptc(int fd)
             const QByteArray data = file.read(segment.length);
             readable = readable && data.size() == segment.length;
             const bool photoshopSegment = segment.marker == kApp13 && data.startsWith(kPhotoshopHeader);
-            if (inPhotoshop && (!photoshopSegment || !between.isEmpty()))
+            if (!photoshopSegment || !between.isEmpty())
                 endPhotoshop();
-            inPhotoshop = photoshopSegment;
             if (!between.isEmpty())
                 addPart(digest, 'B', between);
-            if (photoshopSegment) {
-                photoshopBytes += data.size();
-                photoshop += data.mid(kPhotoshopHeader.size());
-            } else {
-                addPart(digest, 'S', char(segment.marker) + data);
-            }
-            return readable && photoshopBytes <= kMostPhotoshopBytes;
+            if (photoshopSegment)
+                return readable && photoshop.add(data.mid(kPhotoshopHeader.size()));
+            addPart(digest, 'S', char(segment.marker) + data);
+            return readable;
         }
-        if (inPhotoshop)
-            endPhotoshop();
+        endPhotoshop();
         if (!between.isEmpty())
             addPart(digest, 'B', between);
         return readable;

@@ -1,19 +1,13 @@
-#include "batch/iptc_block.h"
+#include "formats/iptc_block.h"
+
+#include "formats/byte_order.h"
 
 #include <QSet>
 #include <algorithm>
 
 namespace {
 
-quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | uchar(bytes.at(at + i));
-    return value;
-}
-
-constexpr quint32 kIptcResource = 0x0404, kExifResource = 0x0422;
+constexpr quint32 kIptcResource = kIptcResourceId, kExifResource = 0x0422;
 const QByteArray kPhotoshopSignature("8BIM");
 
 bool isResourceSignature(const QByteArray &signature)

@@ -2,8 +2,11 @@
 // The marker segments of a JPEG stream ahead of its picture data, read from their headers: the
 // one walk of the markers that every reader of JPEG structure uses.
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <functional>
+#include <utility>
 
 struct JpegMarkerSegment {
     int marker = 0;      // the byte after 0xFF: 0xE1 for APP1, 0xDA for the first scan, ...
@@ -32,3 +35,27 @@ inline constexpr int kMostJpegWalkSteps = 100000;
 // standing at its data; it may read from there, and returns false to end the walk. Bytes
 // between segments that are no marker are skipped (each is a step).
 JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(const JpegMarkerSegment &)> &visit);
+
+// The header of an APP13 segment that holds Photoshop image resources.
+inline const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
+
+// The Photoshop directories of a JPEG file as ExifTool reads them: the data of "Photoshop 3.0"
+// segments that follow each other is joined into one directory; a segment of another kind
+// (and, where the reader sees them, stray bytes between segments) ends it.
+class PhotoshopDirectories {
+public:
+    // `mostBytes`: the most data all directories together may hold.
+    explicit PhotoshopDirectories(qint64 mostBytes) : m_mostBytes(mostBytes) {}
+    // A Photoshop segment's data after its header, joined to the open directory or opening
+    // one; false when it would pass the bound: it is not kept.
+    bool add(const QByteArray &data);
+    // Ends the open directory; whether one was open.
+    bool end() { return std::exchange(m_open, false); }
+
+    QList<QByteArray> directories;
+
+private:
+    qint64 m_mostBytes;
+    qint64 m_bytes = 0;
+    bool m_open = false;
+};

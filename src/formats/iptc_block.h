@@ -34,6 +34,9 @@ bool endsInCutDataset(const QByteArray &block);
 // may pad a block aside).
 bool sameIptcDatasets(const QByteArray &a, const QByteArray &b);
 
+// The id of the image resource that holds IPTC.
+inline constexpr quint16 kIptcResourceId = 0x0404;
+
 // The image resources of one Photoshop directory: the data after a "Photoshop 3.0" header,
 // where ExifTool joins segments that follow each other. Each resource is a signature ("8BIM",
 // or one of the rare "PHUT", "DCSR", "AgHg" and "MeSa", which ExifTool walks past), its id, a

@@ -8,12 +8,12 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <optional>
 
 class QIODevice;
 
-// The IPTC blocks of the file, in the order ExifTool reads them, for the shapes ExifTool
+// The IPTC blocks of TIFF data (a file, or TIFF data held inside another file: a PNG's EXIF
+// chunk), read from its first byte, in the order ExifTool reads them, for the shapes ExifTool
 // writes itself: none at all; a block in the IPTC tag of the first directory; or that block
 // and the same block again in the Photoshop tag of that directory, one block written twice.
 // Every directory that may hold a copy is walked whole to know that it holds none: the chain
@@ -22,9 +22,4 @@ class QIODevice;
 // a file that holds a directory not walked here that may hold IPTC, when the walk meets its
 // bounds, and when the file is no TIFF file (the classic form, in either byte order) or
 // cannot be read: its IPTC is then for ExifTool to read.
-std::optional<QList<QByteArray>> readTiffIptc(const QString &path);
-// The same for TIFF data held inside another file (a PNG's EXIF chunk), from its first byte.
 std::optional<QList<QByteArray>> readTiffIptc(QIODevice &device);
-
-// Whether the file begins as a classic TIFF file does, in either byte order.
-bool isTiffFile(const QString &path);

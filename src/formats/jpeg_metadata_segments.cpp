@@ -1,10 +1,8 @@
-#include "batch/jpeg_metadata_segments.h"
+#include "formats/jpeg_metadata_segments.h"
 
-#include "batch/iptc_block.h"
-#include "platform/jpeg_segments.h"
-#include "platform/regular_file.h"
+#include "formats/iptc_block.h"
+#include "formats/jpeg_segments.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -12,7 +10,6 @@ namespace {
 const QByteArray kExifHeader("Exif\0", 5);
 const QByteArray kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 const QByteArray kExtendedXmpHeader("http://ns.adobe.com/xmp/extension/\0", 35);
-const QByteArray kPhotoshopHeader("Photoshop 3.0\0", 14);
 const QByteArray kOldPhotoshopHeader("Adobe_Photoshop2.5:");
 constexpr int kApp1 = 0xe1, kApp13 = 0xed;
 // More Photoshop data than this is more than IPTC that ExifTool writes ever takes.
@@ -44,40 +41,12 @@ QByteArray restOf(QIODevice &device, const JpegMarkerSegment &segment, const QBy
     return head + device.read(segment.length - head.size());
 }
 
-// The Photoshop directories of a JPEG file as ExifTool reads them: "Photoshop 3.0" segments
-// that follow each other are joined into one; any other segment ends it.
-class PhotoshopDirectories {
-public:
-    // False when the data would pass the bound: the rest is not kept.
-    bool add(const QByteArray &data)
-    {
-        if (bytes + data.size() > kMostPhotoshopBytes)
-            return false;
-        bytes += data.size();
-        if (!open)
-            directories << QByteArray();
-        directories.last() += data;
-        open = true;
-        return true;
-    }
-    void end() { open = false; }
-
-    QList<QByteArray> directories;
-
-private:
-    qint64 bytes = 0;
-    bool open = false;
-};
-
 } // namespace
 
-std::optional<JpegSegments> readJpegSegments(const QString &path)
+std::optional<JpegSegments> readJpegSegments(QIODevice &file)
 {
-    QFile file;
-    if (!openRegularFile(file, path))
-        return std::nullopt;
     JpegSegments found;
-    PhotoshopDirectories photoshop;
+    PhotoshopDirectories photoshop(kMostPhotoshopBytes);
     const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
         if (segment.marker != kApp1 && segment.marker != kApp13) {
             photoshop.end();
@@ -120,12 +89,9 @@ bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments
         && (!after.extendedIptcValue || before.extendedIptcValue);
 }
 
-std::optional<QByteArray> readJpegIptc(const QString &path)
+std::optional<QByteArray> readJpegIptc(QIODevice &file)
 {
-    QFile file;
-    if (!openRegularFile(file, path))
-        return std::nullopt;
-    PhotoshopDirectories photoshop;
+    PhotoshopDirectories photoshop(kMostPhotoshopBytes);
     bool followed = true;
     const JpegWalkEnd end = walkJpegMarkerSegments(file, [&](const JpegMarkerSegment &segment) {
         const bool app1 = segment.marker == kApp1;

@@ -4,20 +4,24 @@
 // and written as a camera JPEG is; for any other shape ExifTool reads the IPTC, and the runs
 // go first to a trial copy where the file holds some.
 
+#include "formats/file_kind.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <optional>
+
+class QIODevice;
 
 // The file's IPTC blocks as our own reader finds them, in the order ExifTool reads them, for
 // the shapes it follows whole (a JPEG, a TIFF or TIFF-based raw file with its IPTC in the
 // places a run writes it, a PNG that holds none); none for any other.
-std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);
+std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device);
 
-// Whether a file whose IPTC our reader does not follow, holding these blocks as ExifTool reads
-// them, needs its runs tried first: it holds IPTC, or it is a JPEG or TIFF file of a shape not
-// followed, where even a new block may land beside Photoshop data ExifTool mistakes.
-bool needsIptcTrial(const QString &path, const QList<QByteArray> &blocks);
+// Whether a file of this kind whose IPTC our reader does not follow, holding these blocks as
+// ExifTool reads them, needs its runs tried first: it holds IPTC, or it is a JPEG or TIFF file
+// of a shape not followed, where even a new block may land beside Photoshop data ExifTool
+// mistakes.
+bool needsIptcTrial(FileKind kind, const QList<QByteArray> &blocks);
 
 // Whether the blocks are one block written more than once (the same datasets in each copy):
 // a run that rewrites one rewrites each alike.

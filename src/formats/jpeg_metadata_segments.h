@@ -4,8 +4,9 @@
 // were walked up to its picture data: a walk that ended before it has not seen them all.
 
 #include <QByteArray>
-#include <QString>
 #include <optional>
+
+class QIODevice;
 
 // How many segments, and bytes, each block of a JPEG file takes, read from the segment
 // headers before its picture data (and the standard XMP, to count its descriptions).
@@ -23,7 +24,7 @@ struct JpegSegments {
 // None when the file is no JPEG file, cannot be read, or its segments could not be walked up
 // to its picture data (cut short, or more stray bytes and segments than the walk takes): it
 // was not measured.
-std::optional<JpegSegments> readJpegSegments(const QString &path);
+std::optional<JpegSegments> readJpegSegments(QIODevice &device);
 
 // Two measured segment counts compared: whether the file after a run (`after`) still holds
 // each block in one segment, as `before` did or as a new block needs, and kept the XMP it had
@@ -38,4 +39,4 @@ bool segmentCountsKeepBlocksWhole(const JpegSegments &before, const JpegSegments
 // resources that do not fill their segments, two IPTC resources, a byte-swapped or broken
 // block, more Photoshop data than IPTC takes, EXIF that may hold IPTC of its own), and when the
 // file is no JPEG file or cannot be read: its IPTC is then for ExifTool to read.
-std::optional<QByteArray> readJpegIptc(const QString &path);
+std::optional<QByteArray> readJpegIptc(QIODevice &device);

@@ -1,10 +1,10 @@
-#include "batch/tiff_iptc.h"
+#include "formats/tiff_iptc.h"
 
-#include "batch/iptc_block.h"
-#include "platform/regular_file.h"
+#include "formats/byte_order.h"
+#include "formats/file_kind.h"
+#include "formats/iptc_block.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -29,14 +29,6 @@ int typeSize(quint16 type)
     return type < std::size(sizes) ? sizes[type] : 0;
 }
 
-quint64 bigEndian(const QByteArray &bytes, qsizetype at, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | uchar(bytes.at(at + i));
-    return value;
-}
-
 bool makerNoteMayHoldIptc(const QByteArray &note, const QByteArray &make);
 
 class TiffReader {
@@ -47,11 +39,12 @@ public:
     {
         if (!device.seek(0))
             return false;
+        // The byte order, and the offset of the first directory after it.
         const QByteArray head = device.read(8);
-        if (head.startsWith(QByteArray("II*\0", 4)))
-            little = true;
-        else if (!head.startsWith(QByteArray("MM\0*", 4)))
+        const std::optional<ByteOrder> byteOrder = tiffByteOrder(head);
+        if (!byteOrder || head.size() != 8)
             return false;
+        order = *byteOrder;
         firstAt = number(head, 4, 4);
         return queue(firstAt);
     }
@@ -87,15 +80,7 @@ public:
     QList<Block> inFirst;  // the IPTC of the first directory, in the order of its entries
 
 private:
-    quint64 number(const QByteArray &bytes, qsizetype at, int size) const
-    {
-        quint64 value = 0;
-        for (int i = 0; i < size; ++i) {
-            const int k = little ? size - 1 - i : i;
-            value = value << 8 | uchar(bytes.at(at + k));
-        }
-        return value;
-    }
+    quint64 number(const QByteArray &bytes, qsizetype at, int size) const { return numberAt(bytes, at, size, order); }
 
     // A directory to walk, unless it is known already; false once more are known than walked.
     bool queue(quint64 at)
@@ -213,7 +198,7 @@ private:
     }
 
     QIODevice &device;
-    bool little = false;
+    ByteOrder order = ByteOrder::Big;
     quint64 firstAt = 0;
     QByteArray make;
     QSet<quint64> known;  // every directory walked or still to walk
@@ -267,20 +252,3 @@ std::optional<QList<QByteArray>> followedBlocks(QIODevice &device)
 } // namespace
 
 std::optional<QList<QByteArray>> readTiffIptc(QIODevice &device) { return followedBlocks(device); }
-
-std::optional<QList<QByteArray>> readTiffIptc(const QString &path)
-{
-    QFile file;
-    if (!openRegularFile(file, path))
-        return std::nullopt;
-    return followedBlocks(file);
-}
-
-bool isTiffFile(const QString &path)
-{
-    QFile file;
-    if (!openRegularFile(file, path))
-        return false;
-    const QByteArray head = file.read(4);
-    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
-}

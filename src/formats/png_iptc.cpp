@@ -1,18 +1,17 @@
-#include "batch/png_iptc.h"
+#include "formats/png_iptc.h"
 
-#include "batch/iptc_block.h"
-#include "batch/tiff_iptc.h"
-#include "platform/regular_file.h"
+#include "formats/byte_order.h"
+#include "formats/file_kind.h"
+#include "formats/iptc_block.h"
+#include "formats/tiff_iptc.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <zlib.h>
 
 namespace {
 
-const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 // Bounds of the walk: more chunks than a picture's writers make, and an EXIF chunk larger
 // than any run writes, leave the file to ExifTool.
 constexpr int kMostChunks = 65536;
@@ -22,14 +21,6 @@ constexpr qint64 kMostProfileBytes = 2 * kMostExifBytes + kMostExifBytes / 36 + 
 const QByteArray kIptcProfile("Raw profile type iptc");
 // The longest keyword of a text chunk, and the NUL that ends it.
 constexpr qint64 kKeywordBytes = 80;
-
-quint32 bigEndian(const QByteArray &bytes, qsizetype at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | uchar(bytes.at(at + i));
-    return value;
-}
 
 // Whether a text chunk that begins so may hold IPTC: a raw profile other than XMP or ICC.
 bool textMayHoldIptc(const QByteArray &start)
@@ -95,19 +86,13 @@ bool exifWithoutIptc(QByteArray exif)
 
 } // namespace
 
-bool isPngFile(const QString &path)
+std::optional<QList<QByteArray>> readPngIptc(QIODevice &file)
 {
-    QFile file;
-    return openRegularFile(file, path) && file.read(kSignature.size()) == kSignature;
-}
-
-std::optional<QList<QByteArray>> readPngIptc(const QString &path)
-{
-    QFile file;
-    if (!openRegularFile(file, path) || file.read(kSignature.size()) != kSignature)
+    // The signature, whose eight bytes the chunks follow.
+    if (!file.seek(0) || fileKindOf(file.read(kFileKindBytes)) != FileKind::Png)
         return std::nullopt;
     const qint64 size = file.size();
-    qint64 at = kSignature.size();
+    qint64 at = kFileKindBytes;
     QList<QByteArray> blocks;
     for (int chunks = 0; chunks < kMostChunks; ++chunks) {
         if (!file.seek(at))
@@ -115,7 +100,7 @@ std::optional<QList<QByteArray>> readPngIptc(const QString &path)
         const QByteArray head = file.read(8);
         if (head.size() != 8)
             return std::nullopt;
-        const qint64 length = bigEndian(head, 0);
+        const qint64 length = qint64(bigEndian(head, 0, 4));
         const QByteArray type = head.mid(4), kind = type.toLower();
         // The data and the CRC after it are in the file.
         if (length > size - at - 12)

@@ -1,0 +1,239 @@
+#include "batch/iptc_text_plan.h"
+
+#include "app/app.h"
+#include "app/tag_names.h"
+#include "batch/tag_argument.h"
+#include "batch/tag_groups.h"
+#include "formats/ascii_text.h"
+#include "formats/iptc_block.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// Every tag ExifTool can write to IPTC (its list of writable IPTC tags), lower case. The IPTC
+// record set has not changed in decades, so the list is kept here rather than asked for.
+const QSet<QString> &iptcTags()
+{
+    static const QSet<QString> tags = [] {
+        const char *names[] = {
+            "armidentifier", "armversion", "actionadvised", "applicationrecordversion", "audioduration",
+            "audiooutcue", "audiosamplingrate", "audiosamplingresolution", "audiotype", "bitspercomponent",
+            "by-line", "by-linetitle", "caption-abstract", "catalogsets", "category", "city", "classifystate",
+            "codedcharacterset", "colorrepresentation", "colorsequence", "contact", "contentlocationcode",
+            "contentlocationname", "copyrightnotice", "country-primarylocationcode",
+            "country-primarylocationname", "credit", "datacompressionmethod", "datecreated", "datesent",
+            "destination", "digitalcreationdate", "digitalcreationtime", "documenthistory", "documentnotes",
+            "editstatus", "editorialupdate", "envelopenumber", "envelopepriority", "enveloperecordversion",
+            "excursiontolerance", "exifcamerainfo", "expirationdate", "expirationtime", "fileformat",
+            "fileversion", "fixtureidentifier", "gammacompensatedvalue", "headline", "iptc",
+            "iptcbitspersample", "iptcimageheight", "iptcimagerotation", "iptcimagewidth", "iptcpicturenumber",
+            "iptcpixelheight", "iptcpixelwidth", "imageorientation", "imagetype", "interchangecolorspace",
+            "jobid", "keywords", "languageidentifier", "localcaption", "masterdocumentid",
+            "maximumdensityrange", "newsphotoversion", "numindexentries", "objectattributereference",
+            "objectcycle", "objectname", "objectpreviewdata", "objectpreviewfileformat",
+            "objectpreviewfileversion", "objecttypereference", "originaltransmissionreference",
+            "originatingprogram", "ownerid", "prefs", "productid", "programversion", "province-state",
+            "quantizationmethod", "rasterizedcaption", "referencedate", "referencenumber", "referenceservice",
+            "releasedate", "releasetime", "samplestructure", "scanningdirection", "serviceidentifier",
+            "shortdocumentid", "similarityindex", "source", "specialinstructions", "sub-location",
+            "subjectreference", "supplementalcategories", "supplementaltype", "timecreated", "timesent",
+            "uniquedocumentid", "uniqueobjectname", "urgency", "writer-editor"};
+        QSet<QString> set;
+        for (const char *name : names)
+            set.insert(QLatin1String(name));
+        return set;
+    }();
+    return tags;
+}
+
+// Group prefixes that leave the tag free to land in IPTC: IPTC itself and the categories
+// (family 2), which say what a tag is about, not where it is kept.
+bool groupAllowsIptc(const QString &group)
+{
+    const GroupKind kind = classifyTagGroup(group).kind;
+    return kind == GroupKind::Iptc || kind == GroupKind::Category;
+}
+
+// The steps of a run under which a block takes the run's text in its own encoding.
+struct BlockSteps {
+    bool asItIs = false;
+    bool declare = false;
+    std::optional<QString> convertFrom;  // converted first, read in this set (empty: ExifTool's default)
+    QStringList convertTags = {};        // the tags converted; empty for all
+    IptcRefusal none = IptcRefusal::None;  // why no step does
+};
+
+BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
+{
+    switch (block.text) {
+    case IptcText::AsciiOrNone:
+        // ASCII under another declaration takes new text only once UTF-8 is declared over it.
+        return {need == IptcTextNeed::Latin1 && block.designation.isEmpty(), true, {}};
+    case IptcText::MarkedUtf8:
+        return {true, true, {}};
+    case IptcText::UnmarkedUtf8:
+        return {false, true, {}};
+    case IptcText::Latin1:
+        if (need == IptcTextNeed::Latin1)
+            return {true, false, {}};
+        return {false, false, QString()};
+    case IptcText::Mixed:
+        // Any text beyond ASCII: Latin-1 text would join UTF-8 values in a tag that holds them.
+        // Each tag's values are converted from Latin-1 or kept as UTF-8, as their bytes say:
+        // ExifTool reads all values of a tag in one encoding, so a tag that holds both cannot be.
+        if (block.tagOfBothKinds)
+            return {false, false, {}, {}, IptcRefusal::MixedTag};
+        return {false, false, QString(), block.latin1Tags};
+    case IptcText::OtherSet:
+        break;
+    }
+    if (block.charset.isEmpty())
+        return {false, false, {}, {}, IptcRefusal::Charset};
+    return {false, false, block.charset};
+}
+
+} // namespace
+
+bool writesIptc(const QString &argument)
+{
+    const std::optional<TagArgument> tag = parseTagArgument(argument);
+    if (!tag || !iptcTags().contains(bareTag(tag->name).toLower()))
+        return false;
+    const QStringList parts = tag->name.split(QLatin1Char(':'));
+    for (const QString &group : parts.first(parts.size() - 1))
+        if (!groupAllowsIptc(group))
+            return false;
+    return true;
+}
+
+IptcTextNeed iptcTextNeed(const QStringList &runArguments)
+{
+    IptcTextNeed need = IptcTextNeed::None;
+    for (const QString &argument : runArguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (!writesIptc(argument))
+            continue;
+        const QString value = parseTagArgument(argument)->value;
+        if (!fitsLatin1(value))
+            return IptcTextNeed::BeyondLatin1;
+        if (!isAscii(value))
+            need = IptcTextNeed::Latin1;
+        else if (need == IptcTextNeed::None)
+            need = IptcTextNeed::Ascii;
+    }
+    return need;
+}
+
+bool needsUtf8Iptc(const QStringList &runArguments) { return iptcTextNeed(runArguments) == IptcTextNeed::BeyondLatin1; }
+
+IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
+{
+    if (need == IptcTextNeed::None)
+        return {};
+    // ExifTool keeps the bytes of a dataset cut short when it rewrites the block, and what it
+    // writes after them, the run's datasets and its own, becomes part of that dataset's value;
+    // a conversion does the same.
+    if (std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset))
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::Damaged};
+    if (need == IptcTextNeed::Ascii)
+        return {};
+    bool asItIs = true, declare = true;
+    std::optional<QString> convertFrom;
+    QStringList convertTags;
+    // A file without IPTC takes the text as an empty block would.
+    for (const QByteArray &block : iptcBlocks.isEmpty() ? QList<QByteArray>{QByteArray()} : iptcBlocks) {
+        const BlockSteps steps = stepsFor(iptcTextOf(block), need);
+        if (steps.none != IptcRefusal::None)
+            return {IptcStep::LeaveUntouched, {}, steps.none};
+        asItIs = asItIs && steps.asItIs;
+        declare = declare && steps.declare;
+        if (steps.convertFrom) {
+            convertFrom = steps.convertFrom;
+            convertTags = steps.convertTags;
+        }
+    }
+    // A conversion copies the IPTC onto itself: with more than one copy, ExifTool would write
+    // the values of each into all of them.
+    if (convertFrom && iptcBlocks.size() == 1)
+        return {IptcStep::Convert, *convertFrom, IptcRefusal::None, convertTags};
+    if (convertFrom)
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::CopiesToConvert};
+    if (!asItIs && !declare)
+        return {IptcStep::LeaveUntouched, {}, IptcRefusal::Copies};
+    return {asItIs ? IptcStep::AsItIs : IptcStep::Declare, {}, IptcRefusal::None};
+}
+
+QString iptcRefusalText(IptcRefusal refusal)
+{
+    switch (refusal) {
+    case IptcRefusal::Damaged:
+        return App::ltErrorIptcDamaged();
+    case IptcRefusal::Charset:
+        return App::ltErrorIptcCharset();
+    case IptcRefusal::MixedTag:
+        return App::ltErrorIptcMixedTag();
+    case IptcRefusal::Copies:
+        return App::ltErrorIptcCopies();
+    case IptcRefusal::CopiesToConvert:
+        return App::ltErrorIptcCopiesToConvert();
+    case IptcRefusal::None:
+        break;
+    }
+    return {};
+}
+
+QStringList iptcBlockReadArguments(const QStringList &leadingOptions, const QString &path)
+{
+    // Every copy, each under its own group ("IPTC", "IPTC2", ...).
+    QStringList a{QStringLiteral("-m"), QStringLiteral("-q"), QStringLiteral("-q")};
+    a << leadingOptions << QStringLiteral("-j") << QStringLiteral("-b") << QStringLiteral("-a") << QStringLiteral("-G1")
+      << QStringLiteral("-IPTC:IPTC") << QStringLiteral("--") << path;
+    return a;
+}
+
+std::optional<QList<QByteArray>> iptcBlocksFromRead(const ProcessResult &read)
+{
+    if (read.exitCode != 0)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(read.output.toUtf8());
+    if (!document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    const QJsonObject found = document.array().first().toObject();
+    QList<QByteArray> blocks;
+    const QLatin1String prefix("base64:");
+    for (auto it = found.begin(); it != found.end(); ++it) {
+        if (it.key() == QLatin1String("SourceFile"))
+            continue;
+        const QString text = it.value().toString();
+        if (!it.key().endsWith(QLatin1String(":IPTC")) || !text.startsWith(prefix))
+            return std::nullopt;
+        const auto decoded = QByteArray::fromBase64Encoding(text.mid(prefix.size()).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        blocks << *decoded;
+    }
+    return blocks;
+}
+
+QStringList declareUtf8IptcArguments() { return {QStringLiteral("-IPTC:CodedCharacterSet=UTF8")}; }
+
+QStringList convertToUtf8IptcArguments(const QString &charset, const QStringList &tags)
+{
+    QStringList a;
+    if (!charset.isEmpty())
+        a << QStringLiteral("-charset") << QStringLiteral("iptc=") + charset;
+    a << QStringLiteral("-tagsFromFile") << QStringLiteral("@");
+    if (tags.isEmpty())
+        a << QStringLiteral("-IPTC:all");
+    for (const QString &tag : tags)
+        a << QStringLiteral("-IPTC:") + tag;
+    a << QStringLiteral("-IPTC:CodedCharacterSet=UTF8");
+    return a;
+}

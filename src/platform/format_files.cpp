@@ -1,0 +1,56 @@
+#include "platform/format_files.h"
+
+#include "formats/followed_iptc.h"
+#include "formats/png_iptc.h"
+#include "formats/tiff_iptc.h"
+#include "platform/regular_file.h"
+
+#include <QFile>
+
+namespace {
+
+// What `read` finds in the file at `path`; what a default answer says when it cannot be opened.
+template <typename Read>
+auto readOpened(const QString &path, Read read) -> decltype(read(std::declval<QIODevice &>()))
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return {};
+    return read(file);
+}
+
+} // namespace
+
+FileKind fileKindAt(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return fileKindOf(file.read(kFileKindBytes)); });
+}
+
+bool isJpegFile(const QString &path) { return fileKindAt(path) == FileKind::Jpeg; }
+bool isTiffFile(const QString &path) { return fileKindAt(path) == FileKind::Tiff; }
+bool isPngFile(const QString &path) { return fileKindAt(path) == FileKind::Png; }
+
+std::optional<JpegSegments> readJpegSegments(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return readJpegSegments(file); });
+}
+
+std::optional<QByteArray> readJpegIptc(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return readJpegIptc(file); });
+}
+
+std::optional<QList<QByteArray>> readTiffIptc(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return readTiffIptc(file); });
+}
+
+std::optional<QList<QByteArray>> readPngIptc(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return readPngIptc(file); });
+}
+
+std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return followedIptcBlocks(file); });
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The format readers over a file named by its path: each opens the file as outside data (a
+// regular file only, see regular_file.h) and reads it from there. A file that cannot be opened
+// is of no kind here, and its metadata is not followed: it is for ExifTool to read.
+
+#include "formats/file_kind.h"
+#include "formats/jpeg_metadata_segments.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The kind of the file at `path` by its first bytes (see file_kind.h).
+FileKind fileKindAt(const QString &path);
+// Whether the file at `path` holds a JPEG stream: its first bytes decide, as they do for
+// ExifTool, not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
+bool isJpegFile(const QString &path);
+bool isTiffFile(const QString &path);
+bool isPngFile(const QString &path);
+
+// See jpeg_metadata_segments.h, tiff_iptc.h, png_iptc.h and followed_iptc.h.
+std::optional<JpegSegments> readJpegSegments(const QString &path);
+std::optional<QByteArray> readJpegIptc(const QString &path);
+std::optional<QList<QByteArray>> readTiffIptc(const QString &path);
+std::optional<QList<QByteArray>> readPngIptc(const QString &path);
+std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);

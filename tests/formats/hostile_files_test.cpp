@@ -1,0 +1,157 @@
+// What keeps a hostile file cheap for our own readers: each walk and each inflate stops at its
+// bound, however the file is built, and two copies of IPTC count as one block only when they
+// are one.
+#include "batch/iptc_bytes.h"
+
+#include "batch/iptc_text_plan.h"
+#include "formats/followed_iptc.h"
+#include "formats/png_iptc.h"
+#include "formats/tiff_iptc.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using namespace iptcbytes;
+
+namespace {
+
+// What `read` returns, run in a process of its own that has room for little more than it
+// holds already: 2 when it ran out of that room.
+int exitStatusWithinMemory(const std::function<int()> &read)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        QFile status(QStringLiteral("/proc/self/statm"));
+        status.open(QIODevice::ReadOnly);
+        const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
+        const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + 48 * 1024 * 1024;
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+        try {
+            _exit(read());
+        } catch (const std::bad_alloc &) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::optional<QList<QByteArray>> readTiff(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readTiffIptc(buffer);
+}
+
+std::optional<QList<QByteArray>> readPng(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPngIptc(buffer);
+}
+
+// `size` zero bytes, deflated as a zlib stream, a chunk at a time.
+QByteArray deflatedZeros(qint64 size)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out, chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 left = size; left >= 0;) {
+        const qint64 now = std::min<qint64>(left, zeros.size());
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.data()));
+        stream.avail_in = uInt(now);
+        left -= now;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, flush);
+            out += chunk.left(chunk.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+TEST(TiffIptcReader, AHugeListOfSubDirectoriesEndsTheWalkWithinItsBound)
+{
+    // 32 SubIFD entries that share one list of 262,144 offsets, each a directory of its own:
+    // 8 million offsets to queue from a file of 1 MB.
+    constexpr int kEntries = 32, kOffsets = 262144;
+    QByteArray offsets;
+    for (int i = 0; i < kOffsets; ++i)
+        offsets += number(quint32(16 + 2 * i), 4, true);
+    const quint32 dataAt = 8 + 2 + 12 * kEntries + 4;
+    QByteArray file = QByteArray("II*\0", 4) + number(8, 4, true) + number(kEntries, 2, true);
+    for (int i = 0; i < kEntries; ++i)
+        file += number(0x014a, 2, true) + number(4, 2, true) + number(kOffsets, 4, true) + number(dataAt, 4, true);
+    file += number(0, 4, true) + offsets;
+    // Not followed: its IPTC is for ExifTool to read.
+    EXPECT_EQ(exitStatusWithinMemory([&] { return readTiff(file) ? 1 : 0; }), 0);
+}
+
+TEST(TiffIptcReader, AChainOfManyValidEmptyDirectoriesEndsAtTheDirectoryBound)
+{
+    // 100,000 directories, each without entries and linked to the next: every one is valid and
+    // new, so only the bound on directories ends the walk, long before the last.
+    constexpr quint32 kDirectories = 100000;
+    QByteArray file = QByteArray("MM\0*", 4) + number(8, 4, false);
+    for (quint32 i = 0; i < kDirectories; ++i)
+        file += number(0, 2, false) + number(i + 1 < kDirectories ? 8 + 6 * (i + 1) : 0, 4, false);
+    // Not followed, though it holds no IPTC: the walk gave up.
+    EXPECT_FALSE(readTiff(file));
+    // A short chain of the same kind is followed whole.
+    EXPECT_EQ(readTiff(file.left(8 + 6 * 8).replace(8 + 6 * 8 - 4, 4, number(0, 4, false))), QList<QByteArray>{});
+}
+
+TEST(PngIptcReader, AProfileThatInflatesToAGibibyteIsNotInflatedPastItsBound)
+{
+    // An IPTC profile chunk of about 1 MB, as its keyword and method begin it, whose data
+    // inflates to 1 GiB of zeros.
+    const QByteArray bomb = deflatedZeros(qint64(1) << 30);
+    ASSERT_LE(bomb.size() + 23, 1 << 20);
+    const QByteArray header = bigEndian(1, 4) + bigEndian(1, 4) + QByteArray("\x08\0\0\0\0", 5);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("zTXt", QByteArray("Raw profile type iptc\0\0", 23) + bomb)
+        + pngChunk("IDAT", qCompress(QByteArray(2, '\0')).mid(4)) + pngChunk("IEND", {});
+    // Not followed, and read within a few megabytes.
+    EXPECT_EQ(exitStatusWithinMemory([&] { return readPng(png) ? 1 : 0; }), 0);
+}
+
+TEST(FollowedIptc, TwoCopiesAreOneBlockWrittenTwiceOnlyWhenTheyHoldTheSameDatasets)
+{
+    // The same city, once as UTF-8 and once one byte apart, which makes it Latin-1.
+    const QByteArray utf8 = city("K\xc3\xb6ln"), latin1 = city("K\xf6\xb6ln");
+    struct Case {
+        QList<QByteArray> blocks;
+        bool one;
+    };
+    const Case cases[] = {
+        {{utf8, utf8}, true},
+        {{utf8, utf8 + QByteArray(3, '\0')}, true},  // padded with zero bytes
+        {{utf8}, false},
+        {{utf8, latin1}, false},
+        {{latin1, utf8}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isOneBlockWrittenTwice(c.blocks), c.one) << c.blocks.size() << " " << c.blocks.last().toHex().data();
+    // Why it matters: text beyond Latin-1 would be declared UTF-8 in both copies by the plan of
+    // the first, and the Latin-1 copy would then read garbled; each copy needs a step of its own.
+    EXPECT_EQ(iptcPlan({utf8}, IptcTextNeed::BeyondLatin1).step, IptcStep::Declare);
+    EXPECT_EQ(iptcPlan({latin1}, IptcTextNeed::BeyondLatin1).step, IptcStep::Convert);
+    EXPECT_EQ(iptcPlan({utf8, latin1}, IptcTextNeed::BeyondLatin1).step, IptcStep::LeaveUntouched);
+}
