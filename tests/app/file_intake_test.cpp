@@ -317,7 +317,8 @@ public:
 
 // Files in folders the user may not enter, links into them, and the folders themselves:
 // each way in leaves them out and names every one of them, whole, with the system's reason,
-// in one message after the intake. A name that leads nowhere is left out as before.
+// in one message after the intake. A name that leads nowhere, given on the command line or by
+// a second start, is named so too.
 TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("open")));
@@ -339,7 +340,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
     const auto message = [&](const QStringList &paths) {
         QStringList lines;
         for (const QString &path : paths)
-            lines << denied + ": " + path;
+            lines << (path == f("missing.jpg") ? qt_error_string(ENOENT) : denied) + ": " + path;
         return App::ltMsgPathsNotReached().arg(paths.size()).arg(lines.join('\n'));
     };
 
@@ -354,7 +355,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
         QString message;
     } cases[] = {
         {"command line or second start", [&] { app().Event_OpenDocuments(files + folders); },
-         {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut)},
+         {f("open/a.jpg")}, message(filesLeftOut + QStringList{f("missing.jpg")} + foldersLeftOut)},
         {"Add files...", [&] { seams::scriptOpenFiles(files); app()._FileOpenFile_Action(); },
          {f("open/a.jpg")}, message(filesLeftOut)},
         {"Add a folder...", [&] { seams::scriptFolder(f("none")); app()._FileOpenFolder_Action(); },
@@ -383,6 +384,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
     }
     EXPECT_TRUE(message({"/p"}).startsWith("1 file(s) or folder(s) left out"));
     EXPECT_EQ(denied, QStringLiteral("Permission denied"));
+    EXPECT_EQ(qt_error_string(ENOENT), QStringLiteral("No such file or directory"));
 }
 
 TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)

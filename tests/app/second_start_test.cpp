@@ -77,7 +77,7 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
         EXPECT_EQ(first.refused, (QList<RefusedPath>{{photos().at(0), c.reason}}));
         EXPECT_EQ(second.refused, (QList<RefusedPath>{{photos().at(1), c.reason}}));
         EXPECT_EQ(handoverReport(second),
-                  App::ltMsgNotAddedNow().arg(1).arg(c.reason + QStringLiteral(": ") + photos().at(1)));
+                  App::ltMsgNotAddedNow().arg(1).arg(photos().at(1) + QStringLiteral(": ") + c.reason));
         EXPECT_EQ(handoverExitStatus(first), 1);
         EXPECT_EQ(app().theFiles, QStringList{dir.file(QStringLiteral("listed.jpg"))});
         QApplication::processEvents();
@@ -87,9 +87,8 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
         seams::scriptMessageAnswers({1});
         c.busy(false);
         QTRY_COMPARE(seams::messagesShown(),
-                     QStringList{App::ltMsgNotAddedLater().arg(2).arg(
-                         c.reason + QStringLiteral(": ") + photos().at(0) + QLatin1Char('\n') + c.reason
-                         + QStringLiteral(": ") + photos().at(1))});
+                     QStringList{App::ltMsgNotAddedLater().arg(2).arg(App::ltSharedReason().arg(QStringLiteral("2"), c.reason)
+                                                                      + QLatin1Char('\n') + photos().join(QLatin1Char('\n')))});
         seams::messagesShown().clear();
     }
 
@@ -142,7 +141,7 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     const auto [refusedStatus, refusedSaid, refusedOut] = startAgain({QStringLiteral("second.jpg")});
     EXPECT_EQ(refusedStatus, 1);
     // (Qt may add warnings of its own to the error output.)
-    const QString said = App::ltMsgNotAddedNow().arg(1).arg(App::ltMsgNotAddedBatch() + QStringLiteral(": ") + photos().at(0));
+    const QString said = App::ltMsgNotAddedNow().arg(1).arg(photos().at(0) + QStringLiteral(": ") + App::ltMsgNotAddedBatch());
     EXPECT_TRUE(refusedSaid.endsWith(said + QLatin1Char('\n'))) << refusedSaid.toStdString();
     EXPECT_TRUE(refusedOut.isEmpty());
     EXPECT_TRUE(app().theFiles.isEmpty());
