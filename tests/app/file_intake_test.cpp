@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -295,6 +296,40 @@ TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
     EXPECT_EQ(seams::messagesShown().constFirst(), App::ltMsgNamesNotUtf8().arg(1));
     EXPECT_TRUE(seams::messagesShown().constFirst().startsWith(QStringLiteral("1 file(s) left out")));
     ::unlink(name.constData()); // the temporary folder's clean-up cannot name it
+}
+
+// Names are shown one to a line so that each can be told apart and found: as they are when
+// they hold only printable letters, otherwise in the shell's $'...' quoting, which the shell
+// reads back as the very bytes of the name.
+TEST(NameDisplay, OddNamesAreQuotedSoThatTheShellReadsBackTheirBytes)
+{
+    const struct {
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"/photos/a b $(x) `y` \"q\" 'x'.jpg", QStringLiteral("/photos/a b $(x) `y` \"q\" 'x'.jpg")},
+        {"/photos/B\xc3\xbc" "cher.jpg", QStringLiteral("/photos/Bücher.jpg")},
+        {"/photos/two\nlines.jpg", QStringLiteral("$'/photos/two\\nlines.jpg'")},
+        {"/photos/tab\tit's.jpg", QStringLiteral("$'/photos/tab\\tit\\'s.jpg'")},
+        {"/photos/bad\xff\xfe.jpg", QStringLiteral("$'/photos/bad\\xff\\xfe.jpg'")},
+        {"/photos/cut \xc3.jpg", QStringLiteral("$'/photos/cut \\xc3.jpg'")},
+        {"/photos/bell\x07 back\\slash.jpg", QStringLiteral("$'/photos/bell\\x07 back\\\\slash.jpg'")},
+        {"/photos/line\xe2\x80\xa8sep.jpg", QStringLiteral("$'/photos/line\\u2028sep.jpg'")},
+        {"$'x'.jpg", QStringLiteral("$'$\\'x\\'.jpg'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(displayedName(nameKeepingBytes(c.bytes)), c.shown);
+        if (!c.shown.startsWith(QStringLiteral("$'")))
+            continue;
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + c.shown});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.readAllStandardOutput(), c.bytes);
+    }
 }
 
 // While it lives, files are looked up as an ordinary user looks them up: as root (who
