@@ -174,10 +174,12 @@ struct WindowLock {
     LockState state = LockState::Unusable;
     int fd = -1;     // the lock file, held while open (closed on exec: no tool keeps it)
     int folder = -1; // the checked folder of the socket and the lock
+    QString name;    // the lock file's name in it
+    bool replaced = false; // removed by the window that ended while this start took it
     QString whyNot;  // for Unusable
 };
 
-WindowLock takeWindowLock(const QString &socketPath)
+WindowLock takeWindowLockOnce(const QString &socketPath)
 {
     WindowLock lock;
     const QFileInfo socket(socketPath);
@@ -195,8 +197,17 @@ WindowLock takeWindowLock(const QString &socketPath)
                || (st.st_mode & 077) != 0) {
         lock.whyNot = QStringLiteral("not a file of this user's alone");
     } else if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
-        lock.state = LockState::Taken;
-        return lock;
+        // The window that ends removes its lock file: one taken after that, from a file
+        // opened before, is no longer the file by that name, and the lock counts only there.
+        struct stat named {};
+        if (::fstatat(lock.folder, QFile::encodeName(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+            lock.state = LockState::Taken;
+            lock.name = name;
+            return lock;
+        }
+        lock.replaced = true;
+        lock.whyNot = QStringLiteral("it was removed while it was taken");
     } else if (errno == EWOULDBLOCK) {
         lock.state = LockState::HeldElsewhere;
     } else {
@@ -217,6 +228,17 @@ void release(WindowLock &lock)
             ::close(std::exchange(*fd, -1));
 }
 
+WindowLock takeWindowLock(const QString &socketPath)
+{
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        WindowLock lock = takeWindowLockOnce(socketPath);
+        if (!lock.replaced || attempt == kAttempts)
+            return lock;
+        release(lock);
+    }
+}
+
 // Whether the start at the other end of `client` still waits for its answer: one that gave up
 // (its deadline passed while the window was frozen or busy) has been told its paths may not
 // have been added, and they are not taken behind its back.
@@ -230,12 +252,18 @@ bool senderWaits(const QLocalSocket *client)
 // A child of the server; it holds the window's lock and lets it go when the server ends.
 class Inbox : public QObject {
 public:
-    Inbox(QLocalServer *server, int lockFd, std::function<QList<RefusedPath>(const QStringList &)> received)
-        : QObject(server), m_server(server), m_lockFd(lockFd), m_received(std::move(received))
+    Inbox(QLocalServer *server, WindowLock lock, std::function<QList<RefusedPath>(const QStringList &)> received)
+        : QObject(server), m_server(server), m_lock(std::move(lock)), m_received(std::move(received))
     {
         connect(server, &QLocalServer::newConnection, this, &Inbox::acceptPending);
     }
-    ~Inbox() override { ::close(m_lockFd); }
+    // The server has removed its socket by now; the lock file goes before the lock is let go,
+    // so a start never takes a lock on a file that is about to go.
+    ~Inbox() override
+    {
+        ::unlinkat(m_lock.folder, QFile::encodeName(m_lock.name).constData(), 0);
+        release(m_lock);
+    }
 
 private:
     struct Connection {
@@ -255,8 +283,25 @@ private:
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QObject::destroyed, this, [this, client] { forget(client); });
             connect(client, &QLocalSocket::readyRead, this, [this, client] { read(client); });
-            QTimer::singleShot(kConnectionLifeMs, client, [client] { client->abort(); });
+            QTimer::singleShot(kConnectionLifeMs, client, [this, client] { expire(client); });
         }
+    }
+
+    bool stillSending(const QLocalSocket *client)
+    {
+        const auto c = find(client);
+        return c != m_connections.end() && !c->done;
+    }
+
+    // Ends a connection that has not sent its whole message by its deadline. What it sent
+    // before counts, also when the window was too busy to read it then.
+    void expire(QLocalSocket *client)
+    {
+        const QPointer<QLocalSocket> alive(client);
+        if (stillSending(client))
+            client->waitForReadyRead(0);
+        if (alive && stillSending(client))
+            end(client);
     }
 
     std::list<Connection>::iterator find(const QLocalSocket *client)
@@ -344,10 +389,12 @@ private:
             return;
         client->write(encodeRefusals(refused) + '\n');
         client->disconnectFromServer(); // once the answer is out
+        // A start that does not read its answer does not keep the connection either.
+        QTimer::singleShot(kConnectionLifeMs, client, [client] { client->abort(); });
     }
 
     QLocalServer *m_server;
-    int m_lockFd;
+    WindowLock m_lock;
     std::function<QList<RefusedPath>(const QStringList &)> m_received;
     std::list<Connection> m_connections; // in the order they came
     qint64 m_held = 0;                   // bytes of unfinished messages, all connections together
@@ -370,8 +417,7 @@ QLocalServer *listenHolding(WindowLock &lock, const QString &socketPath, QObject
         release(lock);
         return nullptr;
     }
-    ::close(std::exchange(lock.folder, -1));
-    new Inbox(server, std::exchange(lock.fd, -1), std::move(received));
+    new Inbox(server, std::exchange(lock, {}), std::move(received));
     return server;
 }
 

@@ -393,7 +393,8 @@ TEST(InstanceSocket, NoPrivateFolderShortEnoughIsSaidOnceAndNoSocketIsUsed)
 // The window's lock is a file beside the socket that only this user can have made: a link in
 // its place, a file others may write, another user's file, or a folder others may enter is not
 // used, and nothing listens. Held, it keeps every other start from listening, in this process
-// too; no program the window starts holds it; and once the window ends the next start listens.
+// too; no program the window starts holds it; and once the window ends, its lock file gone, the
+// next start listens.
 TEST(InstanceSocket, TheWindowLockIsAFileOfThisUsersAloneThatOnlyTheWindowHolds)
 {
     testsupport::TempDir dir;
@@ -440,6 +441,7 @@ TEST(InstanceSocket, TheWindowLockIsAFileOfThisUsersAloneThatOnlyTheWindowHolds)
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_FALSE(tool.readAllStandardOutput().contains(".lock"));
     }
+    EXPECT_FALSE(QFileInfo::exists(lock)); // the window that ended took its lock file along
     QObject next;
     EXPECT_NE(instancechannel::listen(socket, &next, noRefusals), nullptr);
 }
