@@ -252,6 +252,8 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
         ::kill(pid, SIGCONT);
         window->kill();
         window->waitForFinished();
+        // Killed, it could not take its lock file along (the next start would use it as it is).
+        QFile::remove(instanceSocketPath() + QStringLiteral(".lock"));
     });
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const QDeadlineTimer stopping(60000);
