@@ -11,14 +11,14 @@
 namespace {
 
 // Paths named on the command line, made absolute here: a running instance that receives
-// them has its own current folder.
-QStringList commandLinePaths()
+// them has its own current folder. They are read as the bytes given, so that a name that is
+// not valid UTF-8 can still be shown as it is.
+QStringList commandLinePaths(int argc, char *argv[])
 {
     QStringList paths;
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString &argument : arguments)
-        if (!argument.isEmpty())
-            paths << systemPath(argument);
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0')
+            paths << systemPath(nameKeepingBytes(QByteArray(argv[i])));
     return paths;
 }
 
@@ -30,17 +30,17 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     nameApplication();
 
-    const QStringList paths = commandLinePaths();
-    const QString socket = instanceSocketPath();
-    // A running instance takes the paths, or says which it refused: this start says so
-    // where it was started from, and fails when not every path was taken.
-    const instancechannel::Forwarding handover = instancechannel::forwardToRunningInstance(socket, paths);
-    if (handover.reached) {
-        if (const QString report = handoverReport(handover); !report.isEmpty())
+    // Qt has taken its own options out of argv.
+    const QStringList paths = commandLinePaths(argc, argv);
+    // This start becomes the window, or hands the paths to the one running, says where it was
+    // started from which of them were not taken, and fails unless every path was taken.
+    const instancechannel::Start start =
+        instancechannel::becomeWindowOrHandOver(instanceSocketPath(), paths, &application, takeHandedPaths);
+    if (start.handedOver) {
+        if (const QString report = handoverReport(*start.handedOver); !report.isEmpty())
             std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
-        return handoverExitStatus(handover);
+        return handoverExitStatus(*start.handedOver);
     }
-    instancechannel::listen(socket, &application, takeHandedPaths);
 
     App::bindMenuHandlers();
     try {

@@ -71,6 +71,106 @@ std::optional<QString> nameFromBytes(const QByteArray &bytes)
     return name;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence that begins at `at` in `bytes`, or 0 when none does
+// (a stray continuation byte, a lead byte cut short, an overlong form, a surrogate, a code
+// point past U+10FFFF).
+int utf8SequenceLength(const QByteArray &bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes.at(i)) : uchar(0); };
+    const uchar lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    uchar low = 0x80, high = 0xBF; // the bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        const uchar b = byte(at + i);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+constexpr char16_t kKeptByteBase = 0xDC00;
+
+// The byte that nameKeepingBytes kept as `c`, if it is one.
+std::optional<uchar> keptByte(const QString &name, qsizetype at)
+{
+    const char16_t c = name.at(at).unicode();
+    if (c < kKeptByteBase + 0x80 || c > kKeptByteBase + 0xFF || (at > 0 && name.at(at - 1).isHighSurrogate()))
+        return std::nullopt;
+    return uchar(c - kKeptByteBase);
+}
+
+} // namespace
+
+QString nameKeepingBytes(const QByteArray &bytes)
+{
+    if (std::optional<QString> name = nameFromBytes(bytes))
+        return *name;
+    QString name;
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (const int length = utf8SequenceLength(bytes, at); length > 0) {
+            name += QString::fromUtf8(bytes.constData() + at, length);
+            at += length;
+        } else {
+            name += QChar(char16_t(kKeptByteBase + uchar(bytes.at(at++))));
+        }
+    }
+    return name;
+}
+
+QString displayedName(const QString &name)
+{
+    QString quoted;
+    bool plain = !name.startsWith(QStringLiteral("$'"));
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const QChar c = name.at(at);
+        const char16_t u = c.unicode();
+        const bool pair = (c.isHighSurrogate() && at + 1 < name.size() && name.at(at + 1).isLowSurrogate())
+                          || (c.isLowSurrogate() && at > 0 && name.at(at - 1).isHighSurrogate());
+        const QChar::Category kind = c.category();
+        QString shown;
+        if (u == u'\\' || u == u'\'')
+            shown = QLatin1Char('\\') + c;
+        else if (u == u'\n')
+            shown = QStringLiteral("\\n");
+        else if (u == u'\t')
+            shown = QStringLiteral("\\t");
+        else if (u == u'\r')
+            shown = QStringLiteral("\\r");
+        else if (u < 0x20 || u == 0x7F)
+            shown = QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if (const std::optional<uchar> byte = keptByte(name, at))
+            shown = QStringLiteral("\\x%1").arg(uint(*byte), 2, 16, QLatin1Char('0'));
+        else if ((c.isSurrogate() && !pair) || kind == QChar::Other_Control || kind == QChar::Separator_Line
+                 || kind == QChar::Separator_Paragraph || kind == QChar::Other_Format)
+            shown = QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        if (shown.isEmpty()) {
+            quoted += c;
+            continue;
+        }
+        quoted += shown;
+        // A backslash or a quote alone reads as it is.
+        plain = plain && (u == u'\\' || u == u'\'');
+    }
+    return plain ? name : QStringLiteral("$'") + quoted + QLatin1Char('\'');
+}
+
 QString systemPath(const QString &path)
 {
     // Qt's absolute paths drop ".." as text: the current folder is put in front here instead.
@@ -134,6 +234,12 @@ void Intake::noteIfUnreachable(const QString &path)
         unreachable.append({path, reason});
 }
 
+void Intake::noteIfNotFound(const QString &path)
+{
+    if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        unreachable.append({path, qt_error_string(errno)});
+}
+
 QString leftOutMessage(const Intake &taken)
 {
     QStringList parts;
@@ -142,7 +248,7 @@ QString leftOutMessage(const Intake &taken)
     if (!taken.unreachable.isEmpty()) {
         QStringList lines;
         for (const UnreachablePath &left : taken.unreachable)
-            lines << left.reason + QStringLiteral(": ") + left.path;
+            lines << left.reason + QStringLiteral(": ") + displayedName(left.path);
         parts << App::ltMsgPathsNotReached().arg(taken.unreachable.size()).arg(lines.join(QLatin1Char('\n')));
     }
     return parts.join(QStringLiteral("\n\n"));
@@ -160,7 +266,10 @@ WaitCursorWhileReading::~WaitCursorWhileReading()
 
 bool looksUndecodable(const QString &path)
 {
-    return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
+    bool keptBytes = false;
+    for (qsizetype at = 0; at < path.size() && !keptBytes; ++at)
+        keptBytes = keptByte(path, at).has_value();
+    return (keptBytes || path.contains(QChar(QChar::ReplacementCharacter))) && !QFileInfo::exists(path);
 }
 
 Intake acceptedChildren(const QString &folder)
@@ -230,7 +339,7 @@ Intake intakePaths(const QStringList &paths)
         else if (looksUndecodable(path))
             ++taken.undecodableNames;
         else
-            taken.noteIfUnreachable(absolute);
+            taken.noteIfNotFound(absolute);
     }
     return taken;
 }

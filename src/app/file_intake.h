@@ -29,21 +29,37 @@ struct Intake {
     }
     // Notes `path` as unreachable when the system gives a reason for it (see unreachableReason).
     void noteIfUnreachable(const QString &path);
+    // Notes `path` as unreachable when the system cannot tell what it leads to, for whatever
+    // reason, nothing being there ("No such file or directory") included.
+    void noteIfNotFound(const QString &path);
 };
 
 // Why the system cannot tell what `path` leads to, when something may well be there: a
 // folder on the way that the user may not enter, a loop of links. Empty when it can, and
-// when nothing is there at all (such a path is left out as before, without a word).
+// when nothing is there at all (a file in a folder that has gone from a list, for instance).
 QString unreachableReason(const QString &path);
 
 // The one message about what an intake left out, or empty when it left nothing out: names
-// that are not valid UTF-8, counted, and every path that cannot be reached, whole, with its
-// reason.
+// that are not valid UTF-8, counted, and every path that cannot be reached, whole
+// (displayedName), with its reason.
 QString leftOutMessage(const Intake &taken);
 
 // A name's bytes as the file system holds them, as text; nothing when they are not valid
 // UTF-8 (Qt would turn such bytes into U+FFFD, a name that then leads nowhere).
 std::optional<QString> nameFromBytes(const QByteArray &bytes);
+
+// A name's bytes as text that keeps every byte: valid UTF-8 as its letters, and each byte
+// that is not part of valid UTF-8 as the code unit U+DC00 plus that byte (a half of a
+// UTF-16 pair that stands alone, which no decoded name holds), so that such a name can still
+// be shown as it is on disk (displayedName).
+QString nameKeepingBytes(const QByteArray &bytes);
+
+// A name as the user is shown it, one to a line: as it is when it holds only printable
+// letters; otherwise in the shell's quoting $'...', with \n, \t, \r, \\ and \' for those
+// characters, \xHH for other control characters and for each byte that is not UTF-8
+// (nameKeepingBytes), and \uHHHH for other characters that break or hide a line, so that it
+// can be told apart from every other name and pasted into a shell to find the file.
+QString displayedName(const QString &name);
 
 // The absolute path of the file the system opens for `path`. A relative path is taken from
 // the current folder. Everything up to the last ".." is resolved the way the system walks
@@ -68,9 +84,9 @@ std::optional<QString> fileEntry(const QString &path);
 Intake acceptedChildren(const QString &folder);
 
 // The paths from outside (command line, a second start) as list entries: files by their
-// entries whatever their type, folders by their accepted children; names that lead nowhere
-// are left out, and those that cannot be reached are noted. Relative paths are taken from
-// the current folder.
+// entries whatever their type, folders by their accepted children; names that cannot be
+// reached, nothing being there included, are left out and noted. Relative paths are taken
+// from the current folder.
 Intake intakePaths(const QStringList &paths);
 
 // The files picked in the open-file dialog as list entries, whatever their type; those
@@ -87,6 +103,6 @@ public:
     WaitCursorWhileReading &operator=(const WaitCursorWhileReading &) = delete;
 };
 
-// Whether a path from outside stands for a name that could not be decoded: it lost bytes
-// that are not UTF-8 (they became U+FFFD) and so names no file.
+// Whether a path from outside stands for a name that could not be decoded: it holds bytes
+// that are not UTF-8 (kept by nameKeepingBytes, or lost as U+FFFD) and so names no file.
 bool looksUndecodable(const QString &path);

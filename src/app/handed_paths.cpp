@@ -1,7 +1,9 @@
 #include "app/handed_paths.h"
 
 #include "app/app.h"
+#include "app/file_intake.h"
 #include "app/startup_wait.h"
+#include "batch/file_outcomes.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/private_temp.h"
@@ -67,9 +69,13 @@ QString handedPathsRefusal(bool batchRuns, bool starting)
 
 QString refusedLines(const QList<RefusedPath> &refused)
 {
-    QStringList lines;
-    for (const RefusedPath &r : refused)
-        lines << r.reason + QStringLiteral(": ") + r.path;
+    QList<FileProblem> problems;
+    for (qsizetype i = 0; i < refused.size(); ++i)
+        problems.append({i, displayedName(refused.at(i).path), BatchWork::Tags, refused.at(i).reason});
+    // The list a batch shows at its end, without its head line.
+    QStringList lines = fileProblemReport(problems).mid(1);
+    if (!lines.isEmpty() && lines.constFirst().isEmpty())
+        lines.removeFirst();
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -18,7 +18,9 @@ QString instanceSocketPath();
 // Why the window takes no paths from outside now; empty when it takes them.
 QString handedPathsRefusal(bool batchRuns, bool starting);
 
-// One line per refused path, "reason: path", in the order given.
+// The refused paths as the list at a batch's end names its files: "path: reason" for a reason
+// only one path has, and a reason several share said once with their count, the paths below
+// it; each path shown so that it can be told apart and found (displayedName).
 QString refusedLines(const QList<instancechannel::RefusedPath> &refused);
 
 // What a later start prints on its error output about its handover (empty when every path

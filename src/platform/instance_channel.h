@@ -41,18 +41,42 @@ QString socketPath(const QString &privateFolder, const QString &session,
                    const QString &shortBase = QStringLiteral(P_tmpdir));
 
 // Sends `paths` to a running instance listening at `socketPath` and waits, at most
-// `answerTimeoutMs`, for its answer. Not `reached` when none listens there. The running
-// instance answers from its event loop, so this must not be called from the thread that
-// runs the listening instance's loop.
+// `answerTimeoutMs`, for its answer. Not `reached` when none could be reached within
+// `connectTimeoutMs` (a window that holds its lock and does not listen yet is tried again
+// until then). The running instance answers from its event loop, so this must not be called
+// from the thread that runs the listening instance's loop.
 Forwarding forwardToRunningInstance(const QString &socketPath, const QStringList &paths, int connectTimeoutMs = 1000,
                                     int answerTimeoutMs = 20000);
 
-// Listens at `socketPath` (replacing a socket left by an instance that ended) and calls
-// `received` with each list of paths another start sends; what it returns, the paths it
-// did not take, goes back as the answer. The server lives as long as `parent`. Returns
-// nullptr when listening failed.
+// Listens at `socketPath` as the window of its session, once it holds the window's lock (see
+// becomeWindowOrHandOver), and calls `received` with each list of paths another start sends
+// while that start still waits; what it returns, the paths it did not take, goes back as the
+// answer. Holding the lock, it replaces a socket left by a window that ended. The server, and
+// with it the lock, lives as long as `parent`. Returns nullptr when another process holds the
+// lock, when the lock cannot be had safely, or when listening failed.
+//
+// What other starts send is bounded: at most a few connections at once (a new one ends the
+// oldest that has not sent its whole message), a size for each message and for all of them
+// together (past it, the connection holding the most is ended), and a few seconds for each
+// connection, so that a start that sends half a message and stays holds nothing for long.
 QLocalServer *listen(const QString &socketPath, QObject *parent,
                      std::function<QList<RefusedPath>(const QStringList &)> received);
+
+// What a start found when it looked for the window of its session.
+struct Start {
+    QLocalServer *server = nullptr;       // this start is the window: it holds the lock and listens
+    std::optional<Forwarding> handedOver; // another process is the window: what became of the paths
+};
+
+// Which process is the window is decided by a lock on a file beside the socket (its name and
+// ".lock", in the same checked folder), which the window holds for its life and the system
+// lets go when the process ends, however it ends: a frozen window still holds it. A start that
+// takes the lock listens (listen); one that finds it held hands `paths` over and never
+// listens, even when the window does not answer. Neither (no `server`, no `handedOver`) when
+// `socketPath` is empty or the lock cannot be had safely (said on the error output): this
+// start then runs on its own.
+Start becomeWindowOrHandOver(const QString &socketPath, const QStringList &paths, QObject *parent,
+                             std::function<QList<RefusedPath>(const QStringList &)> received);
 
 // The wire format: one line each way, a JSON array (any file name survives it; JSON keeps
 // line feeds inside names escaped, so the line ends only where the message does).

@@ -144,15 +144,11 @@ int removeFolderUnlessHeld(int folderFd, const char *name)
 // followed, so a folder swapped meanwhile loses nothing. Returns the number of files removed.
 int forEachPrivateEntry(const QString &folder, const QString &prefix, int (*remove)(int folderFd, const char *name))
 {
-    if (folder.isEmpty())
-        return 0;
-    const int fd = openFolder(nativeFolder(folder));
-    if (fd < 0)
-        return 0;
-    struct stat st {};
-    DIR *dir = ::fstat(fd, &st) == 0 && isPrivate(st) ? ::fdopendir(fd) : nullptr;
+    const int fd = openPrivateFolder(folder);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return 0;
     }
     const QByteArray start = QFile::encodeName(prefix);
@@ -174,6 +170,19 @@ bool isPrivateFolder(const QString &folder)
         return false;
     struct stat st {};
     return ::lstat(nativeFolder(folder).constData(), &st) == 0 && isPrivate(st);
+}
+
+int openPrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return -1;
+    const int fd = openFolder(nativeFolder(folder));
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !isPrivate(st))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QString makePrivateTempFolder(const QString &base, QString *whyNot)

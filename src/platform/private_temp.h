@@ -10,6 +10,11 @@
 // Whether `folder` (with or without a trailing slash) is such a folder now.
 bool isPrivateFolder(const QString &folder);
 
+// Opens `folder` itself (never a link in its place) when it is such a folder now, to work
+// inside it by the descriptor returned (closed on exec), so that a folder swapped afterwards
+// is not the one worked in; -1 when it is not.
+int openPrivateFolder(const QString &folder);
+
 // The private folder under `base`, with a trailing slash: `base`/tarvelin-<uid>, made when
 // missing. When another user holds that name, the first of tarvelin-<uid>-1, -2, ... that
 // is free or already ours: every start of this user walks the same names and so finds the

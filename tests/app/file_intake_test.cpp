@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
@@ -297,6 +298,40 @@ TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
     ::unlink(name.constData()); // the temporary folder's clean-up cannot name it
 }
 
+// Names are shown one to a line so that each can be told apart and found: as they are when
+// they hold only printable letters, otherwise in the shell's $'...' quoting, which the shell
+// reads back as the very bytes of the name.
+TEST(NameDisplay, OddNamesAreQuotedSoThatTheShellReadsBackTheirBytes)
+{
+    const struct {
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"/photos/a b $(x) `y` \"q\" 'x'.jpg", QStringLiteral("/photos/a b $(x) `y` \"q\" 'x'.jpg")},
+        {"/photos/B\xc3\xbc" "cher.jpg", QStringLiteral("/photos/Bücher.jpg")},
+        {"/photos/two\nlines.jpg", QStringLiteral("$'/photos/two\\nlines.jpg'")},
+        {"/photos/tab\tit's.jpg", QStringLiteral("$'/photos/tab\\tit\\'s.jpg'")},
+        {"/photos/bad\xff\xfe.jpg", QStringLiteral("$'/photos/bad\\xff\\xfe.jpg'")},
+        {"/photos/cut \xc3.jpg", QStringLiteral("$'/photos/cut \\xc3.jpg'")},
+        {"/photos/bell\x07 back\\slash.jpg", QStringLiteral("$'/photos/bell\\x07 back\\\\slash.jpg'")},
+        {"/photos/line\xe2\x80\xa8sep.jpg", QStringLiteral("$'/photos/line\\u2028sep.jpg'")},
+        {"$'x'.jpg", QStringLiteral("$'$\\'x\\'.jpg'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(displayedName(nameKeepingBytes(c.bytes)), c.shown);
+        if (!c.shown.startsWith(QStringLiteral("$'")))
+            continue;
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + c.shown});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.readAllStandardOutput(), c.bytes);
+    }
+}
+
 // While it lives, files are looked up as an ordinary user looks them up: as root (who
 // enters every folder), with the file-system identity of the user nobody, on this thread.
 class LookedUpAsOrdinaryUser {
@@ -317,7 +352,8 @@ public:
 
 // Files in folders the user may not enter, links into them, and the folders themselves:
 // each way in leaves them out and names every one of them, whole, with the system's reason,
-// in one message after the intake. A name that leads nowhere is left out as before.
+// in one message after the intake. A name that leads nowhere, given on the command line or by
+// a second start, is named so too.
 TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("open")));
@@ -339,7 +375,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
     const auto message = [&](const QStringList &paths) {
         QStringList lines;
         for (const QString &path : paths)
-            lines << denied + ": " + path;
+            lines << (path == f("missing.jpg") ? qt_error_string(ENOENT) : denied) + ": " + path;
         return App::ltMsgPathsNotReached().arg(paths.size()).arg(lines.join('\n'));
     };
 
@@ -354,7 +390,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
         QString message;
     } cases[] = {
         {"command line or second start", [&] { app().Event_OpenDocuments(files + folders); },
-         {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut)},
+         {f("open/a.jpg")}, message(filesLeftOut + QStringList{f("missing.jpg")} + foldersLeftOut)},
         {"Add files...", [&] { seams::scriptOpenFiles(files); app()._FileOpenFile_Action(); },
          {f("open/a.jpg")}, message(filesLeftOut)},
         {"Add a folder...", [&] { seams::scriptFolder(f("none")); app()._FileOpenFolder_Action(); },
@@ -383,6 +419,7 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
     }
     EXPECT_TRUE(message({"/p"}).startsWith("1 file(s) or folder(s) left out"));
     EXPECT_EQ(denied, QStringLiteral("Permission denied"));
+    EXPECT_EQ(qt_error_string(ENOENT), QStringLiteral("No such file or directory"));
 }
 
 TEST_F(FileIntake, OpenDocumentsTakesFilesAsTheyAreAndFoldersFiltered)

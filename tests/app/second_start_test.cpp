@@ -10,13 +10,20 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -77,7 +84,7 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
         EXPECT_EQ(first.refused, (QList<RefusedPath>{{photos().at(0), c.reason}}));
         EXPECT_EQ(second.refused, (QList<RefusedPath>{{photos().at(1), c.reason}}));
         EXPECT_EQ(handoverReport(second),
-                  App::ltMsgNotAddedNow().arg(1).arg(c.reason + QStringLiteral(": ") + photos().at(1)));
+                  App::ltMsgNotAddedNow().arg(1).arg(photos().at(1) + QStringLiteral(": ") + c.reason));
         EXPECT_EQ(handoverExitStatus(first), 1);
         EXPECT_EQ(app().theFiles, QStringList{dir.file(QStringLiteral("listed.jpg"))});
         QApplication::processEvents();
@@ -87,9 +94,8 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
         seams::scriptMessageAnswers({1});
         c.busy(false);
         QTRY_COMPARE(seams::messagesShown(),
-                     QStringList{App::ltMsgNotAddedLater().arg(2).arg(
-                         c.reason + QStringLiteral(": ") + photos().at(0) + QLatin1Char('\n') + c.reason
-                         + QStringLiteral(": ") + photos().at(1))});
+                     QStringList{App::ltMsgNotAddedLater().arg(2).arg(App::ltSharedReason().arg(QStringLiteral("2"), c.reason)
+                                                                      + QLatin1Char('\n') + photos().join(QLatin1Char('\n')))});
         seams::messagesShown().clear();
     }
 
@@ -110,6 +116,35 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
     EXPECT_EQ(handoverExitStatus(unanswered), 1);
 }
 
+// 80 files refused at once share their reason: it is said once, with the count. Names that
+// hide a line break or hold bytes that are not UTF-8 are shown so that each can be told apart
+// and found, by the later start and in the window.
+TEST_F(SecondStart, AReasonManyRefusedFilesShareIsSaidOnceAndEveryNameCanBeFound)
+{
+    QObject running;
+    const QString socket = dir.file(QStringLiteral("s"));
+    ASSERT_NE(instancechannel::listen(socket, &running, takeHandedPaths), nullptr);
+    QStringList paths;
+    for (int i = 0; i < 80; ++i)
+        paths << dir.file(QStringLiteral("photo %1.jpg").arg(i));
+    // As a later start reads the bytes "bad\xff\xfe name.jpg" from its command line.
+    const QString undecodable = dir.file(QStringLiteral("bad") + QChar(0xDCFF) + QChar(0xDCFE) + QStringLiteral(" name.jpg"));
+    paths << dir.file(QStringLiteral("two\nlines.jpg")) << undecodable;
+    const QString reason = App::ltMsgNotAddedBatch();
+    const QString lines = App::ltSharedReason().arg(QStringLiteral("82"), reason) + QLatin1Char('\n')
+                          + paths.mid(0, 80).join(QLatin1Char('\n')) + QStringLiteral("\n$'") + dir.path()
+                          + QStringLiteral("/two\\nlines.jpg'\n$'") + dir.path()
+                          + QStringLiteral("/bad\\xff\\xfe name.jpg'");
+
+    app().isProcessing = true;
+    const Forwarding handover = handOverFromLaterStart(socket, paths);
+    EXPECT_EQ(handover.refused.size(), 82);
+    EXPECT_EQ(handoverReport(handover), App::ltMsgNotAddedNow().arg(82).arg(lines));
+    seams::scriptMessageAnswers({1});
+    app().isProcessing = false;
+    QTRY_COMPARE(seams::messagesShown(), QStringList{App::ltMsgNotAddedLater().arg(82).arg(lines)});
+}
+
 TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
 {
     // The running instance is this test; the later start is the program itself, which finds
@@ -117,11 +152,17 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     QObject running;
     ASSERT_NE(instancechannel::listen(instanceSocketPath(), &running, takeHandedPaths), nullptr);
     seams::scriptMessageAnswers({1});
-    const auto startAgain = [&](const QStringList &arguments) {
+    // The program started with `arguments`, or `arguments` run with `input`.
+    const auto startAgain = [&](const QStringList &arguments, const QByteArray &input = QByteArray()) {
         QProcess later;
         later.setWorkingDirectory(dir.path());
-        later.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), arguments);
+        if (input.isNull())
+            later.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), arguments);
+        else
+            later.start(arguments.constFirst(), arguments.mid(1));
         EXPECT_TRUE(later.waitForStarted());
+        later.write(input);
+        later.closeWriteChannel();
         // It ends once the running instance answered; should it not find this one it would
         // start a window of its own, which the bound ends.
         QElapsedTimer bound;
@@ -142,10 +183,20 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     const auto [refusedStatus, refusedSaid, refusedOut] = startAgain({QStringLiteral("second.jpg")});
     EXPECT_EQ(refusedStatus, 1);
     // (Qt may add warnings of its own to the error output.)
-    const QString said = App::ltMsgNotAddedNow().arg(1).arg(App::ltMsgNotAddedBatch() + QStringLiteral(": ") + photos().at(0));
+    const QString said = App::ltMsgNotAddedNow().arg(1).arg(photos().at(0) + QStringLiteral(": ") + App::ltMsgNotAddedBatch());
     EXPECT_TRUE(refusedSaid.endsWith(said + QLatin1Char('\n'))) << refusedSaid.toStdString();
     EXPECT_TRUE(refusedOut.isEmpty());
     EXPECT_TRUE(app().theFiles.isEmpty());
+
+    // A name that is not UTF-8, given as bytes (xargs passes them on unchanged), is printed
+    // with those bytes escaped, not as U+FFFD.
+    const auto [bytesStatus, bytesSaid, bytesOut] = startAgain(
+        {QStringLiteral("xargs"), QStringLiteral("-0"), QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin")},
+        QByteArray("bad\xff name.jpg") + '\0');
+    EXPECT_EQ(bytesStatus, 123) << bytesSaid.toStdString(); // xargs: the program ended with 1
+    EXPECT_TRUE(bytesSaid.endsWith(QStringLiteral("\n$'") + dir.path() + QStringLiteral("/bad\\xff name.jpg': ")
+                                   + App::ltMsgNotAddedBatch() + QLatin1Char('\n')))
+        << bytesSaid.toStdString();
 
     app().isProcessing = false;
     const auto [takenStatus, takenSaid, takenOut] = startAgain({QStringLiteral("second.jpg")});
@@ -153,6 +204,97 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     EXPECT_FALSE(takenSaid.contains(photos().at(0))) << takenSaid.toStdString();
     EXPECT_TRUE(takenOut.isEmpty());
     EXPECT_EQ(app().theFiles, QStringList{photos().at(0)});
+}
+
+// The window of a session in a process of its own, which the test freezes: the test program
+// run again, listening as the window does and printing each list of paths it takes.
+constexpr char kWindowChild[] = "TARVELIN_TEST_WINDOW_CHILD";
+
+[[noreturn]] void runWindowChild()
+{
+    // The configuration folder of the test that started it, so that the program started
+    // from there finds this window.
+    qputenv("XDG_CONFIG_HOME", qgetenv(kWindowChild));
+    QObject running;
+    const bool listening = instancechannel::listen(instanceSocketPath(), &running, [](const QStringList &paths) {
+        std::printf("took: %s\n", instancechannel::encodePaths(paths).constData());
+        std::fflush(stdout);
+        return QList<RefusedPath>();
+    });
+    std::printf("window: %d\n", listening ? 1 : 0);
+    std::fflush(stdout);
+    for (;;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The state of process `pid` as the system shows it ('T' when stopped).
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const qsizetype after = line.lastIndexOf(") ");
+    return after < 0 ? '?' : line.at(after + 2);
+}
+
+// Which process is the window is decided by what a frozen window still holds: 60 starts at
+// once at a window that cannot answer all end with a failure, none takes its place, and once
+// the window runs again a later start hands its file over to it, and only that start's.
+TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
+{
+    if (qEnvironmentVariableIsSet(kWindowChild))
+        runWindowChild();
+    const std::unique_ptr<QProcess> window =
+        testsupport::startTestAgain(kWindowChild, qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QByteArray seen;
+    ASSERT_EQ(testsupport::waitForOutputLine(*window, "window: ", seen), QStringLiteral("1")) << seen.toStdString();
+    const qint64 pid = window->processId();
+    const auto endWindow = qScopeGuard([&] {
+        ::kill(pid, SIGCONT);
+        window->kill();
+        window->waitForFinished();
+        // Killed, it could not take its lock file along (the next start would use it as it is).
+        QFile::remove(instanceSocketPath() + QStringLiteral(".lock"));
+    });
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const QDeadlineTimer stopping(60000);
+    while (processState(pid) != 'T' && !stopping.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(processState(pid), 'T');
+
+    testsupport::TempDir dir;
+    const auto start = [&](const QString &name) {
+        auto later = std::make_unique<QProcess>();
+        later->start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), {dir.file(name)});
+        return later;
+    };
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 60; ++i)
+        starts.push_back(start(QStringLiteral("start %1.jpg").arg(i)));
+    int ended = 0;
+    for (const std::unique_ptr<QProcess> &later : starts) {
+        // A start that took the window's place would run on: the bound ends it.
+        if (!later->waitForFinished(90000)) {
+            later->kill();
+            later->waitForFinished();
+            continue;
+        }
+        ++ended;
+        const QString said = QString::fromLocal8Bit(later->readAllStandardError());
+        EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later->exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(App::ltMsgNotAddedNoAnswer())) << said.toStdString();
+    }
+    EXPECT_EQ(ended, 60);
+
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    const std::unique_ptr<QProcess> later = start(QStringLiteral("later.jpg"));
+    ASSERT_TRUE(later->waitForFinished(60000));
+    EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString();
+    // The starts that gave up were told their files may not have been added: none is taken
+    // behind their backs once the window runs again.
+    EXPECT_EQ(testsupport::waitForOutputLine(*window, "took: ", seen),
+              QString::fromUtf8(instancechannel::encodePaths({dir.file(QStringLiteral("later.jpg"))})))
+        << seen.toStdString();
 }
 
 } // namespace

@@ -5,14 +5,24 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,6 +172,139 @@ TEST(InstanceChannel, SessionsAndMalformedMessages)
         EXPECT_FALSE(instancechannel::decodePaths(QByteArray(bad)).has_value()) << bad;
     for (const char *bad : {"", "{}", "[\"a\"]", "[[\"a\"]]", "[[\"a\",1]]", "[[\"a\",\"b\",\"c\"]]"})
         EXPECT_FALSE(instancechannel::decodeRefusals(QByteArray(bad)).has_value()) << bad;
+}
+
+// A connection to `socket` made as any program of the user's may make one, or -1.
+int connectRaw(const QString &socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof address.sun_path - 1));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end has closed the connection `fd`.
+bool endedByTheOtherSide(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    const QList<QByteArray> fields = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
+    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs `work` on a thread of its own while this thread runs the event loop the window listens
+// in; its result.
+template <typename Work>
+auto whileTheWindowListens(Work work)
+{
+    auto pending = std::async(std::launch::async, work);
+    while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pending.get();
+}
+
+// Waits, running the event loop, until the window has ended every connection in `fds`.
+bool windowEndsAll(const std::vector<int> &fds)
+{
+    const QDeadlineTimer bound(60000);
+    while (!std::all_of(fds.begin(), fds.end(), endedByTheOtherSide) && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return std::all_of(fds.begin(), fds.end(), endedByTheOtherSide);
+}
+
+// What other processes of the user send the window is bounded: 40 connections of 15 MB each
+// without a line end leave the window's memory as it was, 500 that send half a message and
+// stay hold only a few descriptors, and each such connection is ended before long. A start
+// that comes meanwhile is still answered.
+TEST(InstanceChannel, WhatOtherStartsSendIsBoundedInSizeNumberAndTime)
+{
+    // Both ends of every connection are in this process.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit before = files;
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+
+    testsupport::TempDir dir;
+    const QString socket = dir.file(QStringLiteral("tarvelin.socket"));
+    QObject owner;
+    QList<QStringList> received;
+    ASSERT_NE(instancechannel::listen(socket, &owner,
+                                      [&](const QStringList &p) {
+                                          received << p;
+                                          return QList<instancechannel::RefusedPath>();
+                                      }),
+              nullptr);
+    const auto closeAll = [](const std::vector<int> &fds) {
+        for (const int fd : fds)
+            ::close(fd);
+    };
+
+    const QByteArray load(15 * 1024 * 1024, 'x'); // one buffer that every sender sends from
+    const qint64 residentBefore = residentBytes();
+    const std::vector<int> large = whileTheWindowListens([&] {
+        std::vector<int> fds;
+        for (int i = 0; i < 40; ++i)
+            fds.push_back(connectRaw(socket));
+        // Each sends until all of it is out or the window ends the connection.
+        std::vector<qint64> sent(fds.size(), 0);
+        for (bool sending = true; sending;) {
+            sending = false;
+            std::vector<pollfd> waiting;
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (fds[i] >= 0 && sent[i] < load.size())
+                    waiting.push_back({fds[i], POLLOUT, 0});
+            if (waiting.empty() || ::poll(waiting.data(), waiting.size(), 60000) <= 0)
+                break;
+            for (const pollfd &p : waiting) {
+                const size_t i = size_t(std::find(fds.begin(), fds.end(), p.fd) - fds.begin());
+                const ssize_t n = ::send(p.fd, load.constData() + sent[i], size_t(load.size() - sent[i]),
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    sent[i] += n;
+                else if (n < 0 && errno != EAGAIN)
+                    sent[i] = load.size(); // ended by the window
+                sending = true;
+            }
+        }
+        return fds;
+    });
+    const auto closeLarge = qScopeGuard([&] { closeAll(large); });
+    ASSERT_EQ(std::count(large.begin(), large.end(), -1), 0);
+    EXPECT_LT(residentBytes() - residentBefore, 150 * 1024 * 1024)
+        << (residentBytes() - residentBefore) / (1024 * 1024) << " MB more";
+    EXPECT_TRUE(windowEndsAll(large));
+
+    const std::vector<int> stuck = whileTheWindowListens([&] {
+        std::vector<int> fds;
+        for (int i = 0; i < 500; ++i)
+            if (const int fd = connectRaw(socket); fd >= 0) {
+                fds.push_back(fd);
+                ::send(fd, "[\"/half", 7, MSG_NOSIGNAL);
+            }
+        return fds;
+    });
+    const auto closeStuck = qScopeGuard([&] { closeAll(stuck); });
+    ASSERT_EQ(stuck.size(), 500u);
+    // The window takes connections in the order they came: when it answers this start, it
+    // has taken in every one before it.
+    const instancechannel::Forwarding handover = handOverFromLaterStart(socket, {QStringLiteral("/photos/a b.jpg")});
+    EXPECT_TRUE(handover.answered);
+    EXPECT_EQ(received, QList<QStringList>{QStringList{QStringLiteral("/photos/a b.jpg")}});
+    EXPECT_LE(std::count_if(stuck.begin(), stuck.end(), [](int fd) { return !endedByTheOtherSide(fd); }), 16);
+    EXPECT_TRUE(windowEndsAll(stuck));
 }
 
 } // namespace

@@ -389,3 +389,59 @@ TEST(InstanceSocket, NoPrivateFolderShortEnoughIsSaidOnceAndNoSocketIsUsed)
     ASSERT_EQ(warningsSeen.size(), 1);
     EXPECT_TRUE(warningsSeen.constFirst().contains(QStringLiteral("107 bytes"))) << warningsSeen.constFirst().toStdString();
 }
+
+// The window's lock is a file beside the socket that only this user can have made: a link in
+// its place, a file others may write, another user's file, or a folder others may enter is not
+// used, and nothing listens. Held, it keeps every other start from listening, in this process
+// too; no program the window starts holds it; and once the window ends, its lock file gone, the
+// next start listens.
+TEST(InstanceSocket, TheWindowLockIsAFileOfThisUsersAloneThatOnlyTheWindowHolds)
+{
+    testsupport::TempDir dir;
+    const QString socket = dir.file(QStringLiteral("tarvelin-x.socket"));
+    const QString lock = socket + QStringLiteral(".lock");
+    const auto noRefusals = [](const QStringList &) { return QList<instancechannel::RefusedPath>(); };
+    testsupport::TempDir elsewhere;
+    const QString target = elsewhere.file(QStringLiteral("target"));
+    ASSERT_TRUE(testsupport::writeFile(target, "keep"));
+    const QByteArray folder = QFile::encodeName(dir.path());
+
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a link in its place", [&] { return QFile::link(target, lock); }},
+        {"open to others",
+         [&] { return testsupport::writeFile(lock, "") && ::chmod(QFile::encodeName(lock).constData(), 0644) == 0; }},
+        {"another user's", [&] { return testsupport::writeFile(lock, "") && giveToAnotherUser(lock); }},
+        {"in a folder others may enter", [&] { return ::chmod(folder.constData(), 0755) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make()) { // another user's file needs root
+            QFile::remove(lock);
+            continue;
+        }
+        QObject owner;
+        EXPECT_EQ(instancechannel::listen(socket, &owner, noRefusals), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(socket));
+        QFile::remove(lock);
+        ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    }
+    EXPECT_EQ(contentOf(target), "keep");
+
+    {
+        QObject window;
+        ASSERT_NE(instancechannel::listen(socket, &window, noRefusals), nullptr);
+        QObject other;
+        EXPECT_EQ(instancechannel::listen(socket, &other, noRefusals), nullptr);
+        EXPECT_TRUE(handOverFromLaterStart(socket, {QStringLiteral("/photos/a b.jpg")}).answered);
+        QProcess tool;
+        tool.start(QStringLiteral("ls"), {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_FALSE(tool.readAllStandardOutput().contains(".lock"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(lock)); // the window that ended took its lock file along
+    QObject next;
+    EXPECT_NE(instancechannel::listen(socket, &next, noRefusals), nullptr);
+}
