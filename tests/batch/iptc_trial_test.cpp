@@ -691,6 +691,13 @@ QMap<QString, QStringList> dateAsSet(const QMap<QString, QStringList> &)
     return {{"DateCreated", exactly({"2021:07:04"})}, {"TimeCreated", {"^05:06:07[+-]\\d\\d:\\d\\d$"}}};
 }
 
+// A copy's date moved by a whole day to `date`, its time kept.
+QMap<QString, QStringList> movedTo(const QMap<QString, QStringList> &before, const QString &date)
+{
+    return {{"DateCreated", exactly(before.value("DateCreated").isEmpty() ? QStringList() : QStringList{date})},
+            {"TimeCreated", exactly(before.value("TimeCreated"))}};
+}
+
 const QList<DatedBatch> &datedBatches()
 {
     static const QList<DatedBatch> all{
@@ -714,6 +721,36 @@ const QList<DatedBatch> &datedBatches()
          [](const QMap<QString, QStringList> &) {
              return QMap<QString, QStringList>{{"By-line", exactly({"Łukasz Żak"})}};
          }},
+        // ExifTool reads "now" as the date and time it runs.
+        {"now",
+         [](BatchJob &job) {
+             job.caption = "Sunset";
+             job.ownTags = {{"IPTC:DateCreated", "=", "now"}, {"IPTC:TimeCreated", "=", "now"}};
+         },
+         false,
+         [](const QMap<QString, QStringList> &) {
+             const QDate today = QDate::currentDate();
+             return QMap<QString, QStringList>{
+                 {"Caption-Abstract", exactly({"Sunset"})},
+                 {"DateCreated", {QStringLiteral("^(%1|%2)$").arg(today.addDays(-1).toString("yyyy:MM:dd"),
+                                                                  today.toString("yyyy:MM:dd"))}},
+                 {"TimeCreated", {"^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d[+-]\\d\\d:\\d\\d$"}}};
+         }},
+        // "#" passes over the reading of "now" alone: ExifTool still stores the value in its own form.
+        {"dates with #",
+         [](BatchJob &job) {
+             job.ownTags = {{"IPTC:DateCreated#", "=", "2021:08:09"}, {"IPTC:TimeCreated#", "=", "10:11:12"}};
+         },
+         false,
+         [](const QMap<QString, QStringList> &) {
+             return QMap<QString, QStringList>{{"DateCreated", exactly({"2021:08:09"})},
+                                               {"TimeCreated", {"^10:11:12[+-]\\d\\d:\\d\\d$"}}};
+         }},
+        // Over the ends of the years a date holds: ExifTool keeps four digits of the year.
+        {"a day forward", [](BatchJob &job) { job.shift[ShiftDays] = "1"; app().isStatic = 1; }, false,
+         [](const QMap<QString, QStringList> &before) { return movedTo(before, "0000:01:01"); }},
+        {"a day back", [](BatchJob &job) { job.shift[ShiftDays] = "-1"; app().isStatic = 1; }, false,
+         [](const QMap<QString, QStringList> &before) { return movedTo(before, "0000:12:31"); }},
     };
     return all;
 }
@@ -731,6 +768,8 @@ const QMap<QString, QByteArray> &datedContents()
             {"Latin-1", latin1},
             {"unmarked UTF-8", dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
             {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
+            {"year 9999", dataset(2, 55, "99991231") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
+            {"year 1", dataset(2, 55, "00010101") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
         };
     }();
     return all;
@@ -751,6 +790,13 @@ const QList<Place> &datedShapes()
              [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
             {"TIFF Photoshop tag, little-endian", {},
              [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
+            // IPTC resources too short for a dataset, where ExifTool reads no IPTC.
+            {"IPTC resource of 1 byte",
+             [](const QByteArray &) { return QList<QByteArray>{photoshopSegment(iptcResource("\x1c"))}; }},
+            {"IPTC resource of 4 bytes",
+             [](const QByteArray &) {
+                 return QList<QByteArray>{photoshopSegment(iptcResource(QByteArray("\x1c\x02\x19\x00", 4)))};
+             }},
         };
         return shapes;
     }();
@@ -769,13 +815,12 @@ void PrintTo(const RefusalRow &row, std::ostream *out) { *out << row.batch << ",
 QList<RefusalRow> refusalRows()
 {
     QList<RefusalRow> rows;
-    for (const DatedBatch &batch : datedBatches()) {
-        bool first = true;
-        for (auto content = datedContents().keyBegin(); content != datedContents().keyEnd(); ++content) {
-            rows << RefusalRow{batch.name, content->toStdString(), first};
-            first = false;
-        }
-    }
+    for (const char *batch : {"date set", "shift", "side file", "Latin-1 text", "text beyond Latin-1"})
+        for (const char *content : {"Latin-1", "marked UTF-8", "unmarked UTF-8"})
+            rows << RefusalRow{batch, content, qstrcmp(content, "Latin-1") == 0};
+    rows << RefusalRow{"now", "Latin-1", true} << RefusalRow{"now", "marked UTF-8"}
+         << RefusalRow{"dates with #", "Latin-1", true} << RefusalRow{"dates with #", "marked UTF-8"}
+         << RefusalRow{"a day forward", "year 9999"} << RefusalRow{"a day back", "year 1"};
     return rows;
 }
 
@@ -795,8 +840,9 @@ class IptcTrialRefusalBatchTest : public BatchTest, public ::testing::WithParamI
 // Every refusal is held against plain ExifTool: the commands the batch log shows for a refused
 // file, run by plain ExifTool on a copy of it, get something wrong there (a copy without the
 // new value, a copy added, an earlier value changed). A file the batch writes has every copy as
-// asked. Over date batches (a date set, a shift, a date from a side file), text with Latin-1
-// letters at the end of a value, and the shapes that keep IPTC twice.
+// asked. Over date batches (a date set, a shift, a date from a side file, "now", dates named
+// with "#", shifts over the ends of the years), text with Latin-1 letters at the end of a value,
+// the shapes that keep IPTC twice, and IPTC resources too short for a dataset.
 TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
 {
     const RefusalRow &row = GetParam();
@@ -810,10 +856,10 @@ TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
     int written = 0, heldAgainstExifTool = 0;
     QStringList paths;
     for (const Place &shape : datedShapes()) {
-        paths << dir.file(QStringLiteral("%1, %2, %3").arg(batch.name, shape.name, contentName)
-                          + (shape.tiff ? ".tif" : ".jpg"));
-        ASSERT_TRUE(shape.tiff ? testsupport::writeFile(paths.last(), shape.tiff(content))
-                               : makeJpegWith(paths.last(), shape.jpeg(content)));
+        const QByteArray whole = shape.tiff ? shape.tiff(content) : QByteArray();
+        const char *suffix = !shape.tiff ? ".jpg" : whole.startsWith("\x89PNG") ? ".png" : ".tif";
+        paths << dir.file(QStringLiteral("%1, %2, %3").arg(batch.name, shape.name, contentName) + suffix);
+        ASSERT_TRUE(shape.tiff ? testsupport::writeFile(paths.last(), whole) : makeJpegWith(paths.last(), shape.jpeg(content)));
     }
     if (row.withNef && !samples.isEmpty()) {
         paths << dir.file(QStringLiteral("%1, Nikon.nef").arg(batch.name));
@@ -846,6 +892,10 @@ TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
         const QString file = QFileInfo(path).fileName();
         SCOPED_TRACE(file.toStdString());
         const QString headline = headlines.value(path);
+        // The sample NEF, whose IPTC is checked on a trial copy, is written by every batch.
+        if (path.endsWith(QLatin1String(".nef"))) {
+            EXPECT_EQ(headline, App::ltProcessed());
+        }
         if (headline == App::ltProcessed()) {
             ++written;
             EXPECT_EQ(whatWentWrongWith(meantBefore[file], after.read[file], after.meant[file], batch.asked), QString());
