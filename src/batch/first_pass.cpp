@@ -127,7 +127,8 @@ std::optional<QList<QByteArray>> iptcBlocksReadByExifTool(const BatchState &s, c
 // The IPTC is read from the file's own bytes where our reader follows its shape whole;
 // otherwise ExifTool reads it, for ASCII text too where the file is a picture (damage counts
 // for any text), and `trialBefore` is set to what it read when the runs must be tried on a
-// trial copy before the file is written. `converting` gets the block a conversion run
+// trial copy before the file is written, as for a block held twice whose dates a shift moves
+// otherwise than foreseen in both copies. `converting` gets the block a conversion run
 // rewrites.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
                             ExifToolSession &exiftool, const BatchServices &services,
@@ -151,6 +152,8 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         }
         if (needsIptcTrial(fileKindAt(path), *blocks))
             trialBefore = blocks;
+    } else if (isOneBlockWrittenTwice(*blocks) && !iptcDateShiftsForeseenInBothCopies(blocks->first(), arguments)) {
+        trialBefore = blocks;
     }
     // A block written more than once (in a TIFF's IPTC and Photoshop tags) takes each step
     // alike in every copy: ExifTool rewrites each from the same values.

@@ -60,11 +60,12 @@ struct Expected {
     QString value;
     bool isNew = false;
     bool offsetIsLocal = false;  // a time that ExifTool follows with the system's offset from UTC
+    IptcNow now = IptcNow::No;   // the date or time at which ExifTool runs
 };
 
 bool matches(const Expected &expected, const QString &stored)
 {
-    return isStoredAs(IptcStoredDateTime{expected.value, expected.offsetIsLocal}, stored);
+    return isStoredAs(IptcStoredDateTime{expected.value, expected.offsetIsLocal, expected.now}, stored);
 }
 
 // What the runs write to one dataset: the tag arguments in order.
@@ -106,16 +107,17 @@ bool isShift(const DatasetWrites &writes)
                        [](const TagArgument &t) { return t.op != QLatin1String("=") && !t.value.isEmpty(); });
 }
 
-// The value a tag argument stores, as ExifTool stores it: a date or time in its own form
-// (unless the name asks for the value as given, with "#"); none where ExifTool refuses it.
+// The value a tag argument stores, as ExifTool stores it: a date or time in its own form, also
+// where the name ends in "#"; none where ExifTool refuses it.
 std::optional<Expected> storedValue(const TagArgument &tag, const DatasetWrites &writes)
 {
-    if (!writes.dateTime || tag.name.endsWith(QLatin1Char('#')))
+    if (!writes.dateTime)
         return Expected{tag.value, true};
-    const std::optional<IptcStoredDateTime> stored = iptcStoredDateTime(*writes.dateTime, tag.value);
+    const std::optional<IptcStoredDateTime> stored
+        = iptcStoredDateTime(*writes.dateTime, tag.value, tag.name.endsWith(QLatin1Char('#')));
     if (!stored)
         return std::nullopt;
-    return Expected{stored->text, true, stored->offsetIsLocal};
+    return Expected{stored->text, true, stored->offsetIsLocal, stored->now};
 }
 
 // The values a copy holds for a written dataset after the runs, from those it held before.
@@ -245,11 +247,20 @@ bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, co
     return true;
 }
 
+// The blocks that hold a dataset: one without any holds no text (ExifTool reads no IPTC there,
+// and drops it when it writes the file), so nothing is lost with it.
+QList<QByteArray> withDatasets(QList<QByteArray> blocks)
+{
+    blocks.removeIf([](const QByteArray &block) { return iptcDatasets(block).isEmpty(); });
+    return blocks;
+}
+
 } // namespace
 
-IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
+IptcOutcome judgeIptcOutcome(const QList<QByteArray> &allBefore, const QList<QByteArray> &allAfter,
                              const QList<QStringList> &runs)
 {
+    const QList<QByteArray> before = withDatasets(allBefore), after = withDatasets(allAfter);
     if (after.size() < before.size())
         return IptcOutcome::EarlierChanged;
     if (after.size() > std::max<qsizetype>(1, before.size()))
@@ -271,6 +282,23 @@ IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteA
             return outcome;
     }
     return copiesAgree(was, now, writes) ? IptcOutcome::AsAsked : IptcOutcome::NewTextMissing;
+}
+
+bool iptcDateShiftsForeseenInBothCopies(const QByteArray &block, const QStringList &arguments)
+{
+    const Writes writes = datasetWrites({arguments});
+    const CopyText text = textOf(block);
+    const auto hasFourDigitYear = [](const QString &date) { return date.left(4).toInt() >= 100; };
+    for (auto it = writes.begin(); it != writes.end(); ++it) {
+        if (!isShift(*it) || it->dateTime->isTime)
+            continue;
+        const QStringList earlier = text.meant.value(it.key());
+        const std::optional<QList<Expected>> shifted = shiftedValues(earlier, *it);
+        if (!shifted || !std::all_of(earlier.begin(), earlier.end(), hasFourDigitYear)
+            || !std::all_of(shifted->begin(), shifted->end(), [&](const Expected &e) { return hasFourDigitYear(e.value); }))
+            return false;
+    }
+    return true;
 }
 
 QString iptcOutcomeText(IptcOutcome outcome)

@@ -27,10 +27,18 @@ enum class IptcOutcome {
 // block declares it, Latin-1 otherwise); earlier values as their bytes mean them (UTF-8 also
 // undeclared where they are valid UTF-8), before as after. A date or time counts in the form
 // ExifTool stores it, a shifted one as the value the shift leaves; where ExifTool alone knows
-// that value, the copies that held the same one before must hold the same one after.
+// that value, the copies that held the same one before must hold the same one after. A block
+// without any dataset holds no text, before or after.
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
                              const QList<QStringList> &runs);
 QString iptcOutcomeText(IptcOutcome outcome);
+
+// Whether ExifTool shifts the dates of a block that a file holds twice (a TIFF's IPTC and
+// Photoshop tags) as foreseen in both copies, by a run's tag arguments. It does not where a
+// year is below 100 before or after the shift (the second copy's year is then read as one of
+// two digits: 0050 is shifted as 2050) or where the shift is not worked out here; such a file
+// is tried on a trial copy first.
+bool iptcDateShiftsForeseenInBothCopies(const QByteArray &block, const QStringList &arguments);
 
 // The runs tried on a trial copy of the file (each on the copy the one before made) in this
 // instance's own folder, the last copy's IPTC read back (`readOptions` lead the read) and

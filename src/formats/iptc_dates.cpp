@@ -116,8 +116,11 @@ std::optional<IptcDateTimeDataset> iptcDateTimeDatasetAt(int record, int number)
     return found == std::end(kDatasets) ? std::nullopt : std::optional(found->dataset);
 }
 
-std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value)
+std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value,
+                                                     bool asGiven)
 {
+    if (!asGiven && value.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)
+        return IptcStoredDateTime{{}, false, dataset.isTime ? IptcNow::Time : IptcNow::Date};
     return dataset.isTime ? storedTime(value) : storedDate(value);
 }
 
@@ -140,14 +143,29 @@ std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset 
         // A time stored without its offset is written back with the system's.
         return m.captured(4).isEmpty() ? IptcStoredDateTime{time, true} : IptcStoredDateTime{time + m.captured(4)};
     }
-    const QDate date = QDate::fromString(stored, QStringLiteral("yyyyMMdd"));
-    if (!date.isValid() || by->years != 0 || by->months != 0)
+    if (by->years != 0 || by->months != 0)
         return std::nullopt;
-    return IptcStoredDateTime{date.addDays(sign * by->days).toString(QStringLiteral("yyyyMMdd"))};
+    static const QRegularExpression yearZero(QStringLiteral("^0000\\d{4}$"));
+    if (yearZero.match(stored).hasMatch())
+        return IptcStoredDateTime{stored};
+    const QDate date = QDate::fromString(stored, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid())
+        return std::nullopt;
+    const QDate moved = date.addDays(sign * by->days);
+    // Qt counts no year 0 (1 BC is -1); ExifTool does, and keeps four digits of the year.
+    const int year = moved.year() < 0 ? moved.year() + 1 : moved.year();
+    return IptcStoredDateTime{QString::number((year % 10000 + 10000) % 10000).rightJustified(4, QLatin1Char('0'))
+                              + moved.toString(QStringLiteral("MMdd"))};
 }
 
 bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored)
 {
+    if (expected.now == IptcNow::Date)
+        return QDate::fromString(stored, QStringLiteral("yyyyMMdd")).isValid();
+    if (expected.now == IptcNow::Time) {
+        static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3])[0-5]\\d[0-5]\\d[+-]\\d{4}$"));
+        return time.match(stored).hasMatch();
+    }
     if (!expected.offsetIsLocal)
         return stored == expected.text;
     static const QRegularExpression offset(QStringLiteral("^[+-]\\d{4}$"));

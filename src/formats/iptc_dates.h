@@ -22,17 +22,27 @@ std::optional<IptcDateTimeDataset> iptcDateTimeDatasetAt(int record, int number)
 
 // How ExifTool stores a value written to such a dataset: the whole stored text, or for a time
 // given without an offset, the HHMMSS that ExifTool follows with the offset of the system's
-// time zone (`offsetIsLocal`). None where ExifTool refuses the value as no date or time.
+// time zone (`offsetIsLocal`). "now" (any letter case) is the date or time at which ExifTool
+// runs, which it alone knows: any valid date, or time with its offset, is taken for it
+// (`now`, `text` empty). A tag name ending in "#" (`asGiven`) skips only that reading of "now";
+// the value is stored in the dataset's form all the same. None where ExifTool refuses the value
+// as no date or time.
+enum class IptcNow { No, Date, Time };
 struct IptcStoredDateTime {
     QString text;
     bool offsetIsLocal = false;
+    IptcNow now = IptcNow::No;
 };
-std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value);
+std::optional<IptcStoredDateTime> iptcStoredDateTime(const IptcDateTimeDataset &dataset, const QString &value,
+                                                     bool asGiven = false);
 
 // The value a shift (`forward` for "+=", otherwise "-=") by `shift` leaves where a dataset
 // held `stored`, as ExifTool stores it: a time moves by the shift's hours, minutes and seconds
-// around the clock, its offset kept; a date by the shift's days. None for a shift or a value in
-// a form not worked out here (years or months, signs, fractions): ExifTool alone knows it.
+// around the clock, its offset kept; a date by the shift's days, keeping the last four digits
+// of its year (the year after 9999 is stored 0000, the one before 0001 is 0000 and then 9999),
+// and a date of the year 0000 stays as it is (ExifTool does not shift from it). None for a
+// shift or a value in a form not worked out here (years or months, signs, fractions): ExifTool
+// alone knows it.
 std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset &dataset, const QString &stored,
                                                       const QString &shift, bool forward);
 

@@ -679,26 +679,29 @@ struct DatedBatch {
     Asked asked;
 };
 
-} // namespace
-
-// Every refusal is held against plain ExifTool: the commands the batch log shows for a refused
-// file, run by plain ExifTool on a copy of it, get something wrong there (a copy without the
-// new value, a copy added, an earlier value changed). A file the batch writes has every copy as
-// asked. Over date batches (a date set, a shift, a date from a side file), text with Latin-1
-// letters at the end of a value, and the shapes that keep IPTC twice.
-TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
+void setDate(BatchJob &job)
 {
-    const auto setDate = [](BatchJob &job) {
-        const char *parts[] = {"2021", "07", "04", "05", "06", "07"};
-        for (int i = 0; i < 6; ++i)
-            job.setTo[i] = parts[i];
-        app().isStatic = 0;
-    };
-    const Asked dateAsSet = [](const QMap<QString, QStringList> &) {
-        return QMap<QString, QStringList>{{"DateCreated", exactly({"2021:07:04"})},
-                                          {"TimeCreated", {"^05:06:07[+-]\\d\\d:\\d\\d$"}}};
-    };
-    const QList<DatedBatch> batches{
+    const char *parts[] = {"2021", "07", "04", "05", "06", "07"};
+    for (int i = 0; i < 6; ++i)
+        job.setTo[i] = parts[i];
+    app().isStatic = 0;
+}
+
+QMap<QString, QStringList> dateAsSet(const QMap<QString, QStringList> &)
+{
+    return {{"DateCreated", exactly({"2021:07:04"})}, {"TimeCreated", {"^05:06:07[+-]\\d\\d:\\d\\d$"}}};
+}
+
+// A copy's date moved by a whole day to `date`, its time kept.
+QMap<QString, QStringList> movedTo(const QMap<QString, QStringList> &before, const QString &date)
+{
+    return {{"DateCreated", exactly(before.value("DateCreated").isEmpty() ? QStringList() : QStringList{date})},
+            {"TimeCreated", exactly(before.value("TimeCreated"))}};
+}
+
+const QList<DatedBatch> &datedBatches()
+{
+    static const QList<DatedBatch> all{
         {"date set", setDate, false, dateAsSet},
         {"shift", [](BatchJob &job) { job.shift[ShiftHours] = "1"; app().isStatic = 1; }, false,
          [](const QMap<QString, QStringList> &before) {
@@ -719,103 +722,211 @@ TEST_F(BatchTest, EveryIptcTrialRefusalIsHeldAgainstPlainExifTool)
          [](const QMap<QString, QStringList> &) {
              return QMap<QString, QStringList>{{"By-line", exactly({"Łukasz Żak"})}};
          }},
-    };
-    // Values ending in Latin-1 letters (and one inside), beside a date and a time.
-    const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
-    QByteArray latin1 = dated + city("Bogot\xe1") + dataset(2, 25, "M\xe1laga");
-    for (const char *word : {"Jos\xe9", "Aj\xed", "Le\xf3", "Per\xfa", "Espa\xf1", "Cura\xe7", "M\xfc", "K\xf6"})
-        latin1 += dataset(2, 25, word);
-    const QMap<QString, QByteArray> contents{
-        {"Latin-1", latin1},
-        {"unmarked UTF-8", dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
-        {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
-    };
-    // The generator's places, and further ones that keep IPTC twice.
-    QList<Place> shapes = places();
-    shapes << QList<Place>{
-        {"two APP13 segments with IPTC",
-         [](const QByteArray &b) {
-             return QList<QByteArray>{photoshopSegment(iptcResource(b)), segment(0xfe, "note"),
-                                      photoshopSegment(iptcResource(b))};
+        // ExifTool reads "now" as the date and time it runs.
+        {"now",
+         [](BatchJob &job) {
+             job.caption = "Sunset";
+             job.ownTags = {{"IPTC:DateCreated", "=", "now"}, {"IPTC:TimeCreated", "=", "now"}};
+         },
+         false,
+         [](const QMap<QString, QStringList> &) {
+             const QDate today = QDate::currentDate();
+             return QMap<QString, QStringList>{
+                 {"Caption-Abstract", exactly({"Sunset"})},
+                 {"DateCreated", {QStringLiteral("^(%1|%2)$").arg(today.addDays(-1).toString("yyyy:MM:dd"),
+                                                                  today.toString("yyyy:MM:dd"))}},
+                 {"TimeCreated", {"^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d[+-]\\d\\d:\\d\\d$"}}};
          }},
-        {"two IPTC resources",
-         [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
-        {"TIFF Photoshop tag, little-endian", {},
-         [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
+        // "#" passes over the reading of "now" alone: ExifTool still stores the value in its own form.
+        {"dates with #",
+         [](BatchJob &job) {
+             job.ownTags = {{"IPTC:DateCreated#", "=", "2021:08:09"}, {"IPTC:TimeCreated#", "=", "10:11:12"}};
+         },
+         false,
+         [](const QMap<QString, QStringList> &) {
+             return QMap<QString, QStringList>{{"DateCreated", exactly({"2021:08:09"})},
+                                               {"TimeCreated", {"^10:11:12[+-]\\d\\d:\\d\\d$"}}};
+         }},
+        // Over the ends of the years a date holds: ExifTool keeps four digits of the year.
+        {"a day forward", [](BatchJob &job) { job.shift[ShiftDays] = "1"; app().isStatic = 1; }, false,
+         [](const QMap<QString, QStringList> &before) { return movedTo(before, "0000:01:01"); }},
+        {"a day back", [](BatchJob &job) { job.shift[ShiftDays] = "-1"; app().isStatic = 1; }, false,
+         [](const QMap<QString, QStringList> &before) { return movedTo(before, "0000:12:31"); }},
     };
+    return all;
+}
+
+// What the IPTC the files hold before the batch: values ending in Latin-1 letters (and one
+// inside), beside a date and a time.
+const QMap<QString, QByteArray> &datedContents()
+{
+    static const QMap<QString, QByteArray> all = [] {
+        const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
+        QByteArray latin1 = dated + city("Bogot\xe1") + dataset(2, 25, "M\xe1laga");
+        for (const char *word : {"Jos\xe9", "Aj\xed", "Le\xf3", "Per\xfa", "Espa\xf1", "Cura\xe7", "M\xfc", "K\xf6"})
+            latin1 += dataset(2, 25, word);
+        return QMap<QString, QByteArray>{
+            {"Latin-1", latin1},
+            {"unmarked UTF-8", dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
+            {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
+            {"year 9999", dataset(2, 55, "99991231") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
+            {"year 1", dataset(2, 55, "00010101") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
+        };
+    }();
+    return all;
+}
+
+// The generator's places, and further ones that keep IPTC twice.
+const QList<Place> &datedShapes()
+{
+    static const QList<Place> all = [] {
+        QList<Place> shapes = places();
+        shapes << QList<Place>{
+            {"two APP13 segments with IPTC",
+             [](const QByteArray &b) {
+                 return QList<QByteArray>{photoshopSegment(iptcResource(b)), segment(0xfe, "note"),
+                                          photoshopSegment(iptcResource(b))};
+             }},
+            {"two IPTC resources",
+             [](const QByteArray &b) { return QList<QByteArray>{photoshopSegment(iptcResource(b) + iptcResource(b))}; }},
+            {"TIFF Photoshop tag, little-endian", {},
+             [](const QByteArray &b) { return tiffBytes(true, {photoshopTag(b)}, {}, {}, true); }},
+            // IPTC resources too short for a dataset, where ExifTool reads no IPTC.
+            {"IPTC resource of 1 byte",
+             [](const QByteArray &) { return QList<QByteArray>{photoshopSegment(iptcResource("\x1c"))}; }},
+            {"IPTC resource of 4 bytes",
+             [](const QByteArray &) {
+                 return QList<QByteArray>{photoshopSegment(iptcResource(QByteArray("\x1c\x02\x19\x00", 4)))};
+             }},
+        };
+        return shapes;
+    }();
+    return all;
+}
+
+// One row of the table: a batch over every shape holding one content, and over the sample
+// NEF where `withNef`. Each row runs as a test of its own, so the table runs in parallel.
+struct RefusalRow {
+    std::string batch, content;
+    bool withNef = false;
+};
+
+void PrintTo(const RefusalRow &row, std::ostream *out) { *out << row.batch << ", " << row.content; }
+
+QList<RefusalRow> refusalRows()
+{
+    QList<RefusalRow> rows;
+    for (const char *batch : {"date set", "shift", "side file", "Latin-1 text", "text beyond Latin-1"})
+        for (const char *content : {"Latin-1", "marked UTF-8", "unmarked UTF-8"})
+            rows << RefusalRow{batch, content, qstrcmp(content, "Latin-1") == 0};
+    rows << RefusalRow{"now", "Latin-1", true} << RefusalRow{"now", "marked UTF-8"}
+         << RefusalRow{"dates with #", "Latin-1", true} << RefusalRow{"dates with #", "marked UTF-8"}
+         << RefusalRow{"a day forward", "year 9999"} << RefusalRow{"a day back", "year 1"};
+    return rows;
+}
+
+std::string rowName(const ::testing::TestParamInfo<RefusalRow> &info)
+{
+    std::string name = info.param.batch + "_" + info.param.content;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+class IptcTrialRefusalBatchTest : public BatchTest, public ::testing::WithParamInterface<RefusalRow> {};
+
+// Every refusal is held against plain ExifTool: the commands the batch log shows for a refused
+// file, run by plain ExifTool on a copy of it, get something wrong there (a copy without the
+// new value, a copy added, an earlier value changed). A file the batch writes has every copy as
+// asked. Over date batches (a date set, a shift, a date from a side file, "now", dates named
+// with "#", shifts over the ends of the years), text with Latin-1 letters at the end of a value,
+// the shapes that keep IPTC twice, and IPTC resources too short for a dataset.
+TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
+{
+    const RefusalRow &row = GetParam();
+    const DatedBatch &batch = *std::find_if(datedBatches().begin(), datedBatches().end(),
+                                            [&](const DatedBatch &b) { return row.batch == b.name; });
+    const QString contentName = QString::fromStdString(row.content);
+    const QByteArray content = datedContents().value(contentName);
+    ASSERT_FALSE(content.isEmpty());
     const QString samples = testsupport::samplesDir();
 
     int written = 0, heldAgainstExifTool = 0;
-    for (const DatedBatch &batch : batches) {
-        QStringList paths;
-        for (const Place &shape : shapes)
-            for (auto content = contents.begin(); content != contents.end(); ++content) {
-                paths << dir.file(QStringLiteral("%1, %2, %3").arg(batch.name, shape.name, content.key())
-                                  + (shape.tiff ? ".tif" : ".jpg"));
-                ASSERT_TRUE(shape.tiff ? testsupport::writeFile(paths.last(), shape.tiff(*content))
-                                       : makeJpegWith(paths.last(), shape.jpeg(*content)));
-            }
-        if (!samples.isEmpty()) {
-            paths << dir.file(QStringLiteral("%1, Nikon.nef").arg(batch.name));
-            ASSERT_TRUE(QFile::copy(samples + "/Nikon.nef", paths.last()));
+    QStringList paths;
+    for (const Place &shape : datedShapes()) {
+        const QByteArray whole = shape.tiff ? shape.tiff(content) : QByteArray();
+        const char *suffix = !shape.tiff ? ".jpg" : whole.startsWith("\x89PNG") ? ".png" : ".tif";
+        paths << dir.file(QStringLiteral("%1, %2, %3").arg(batch.name, shape.name, contentName) + suffix);
+        ASSERT_TRUE(shape.tiff ? testsupport::writeFile(paths.last(), whole) : makeJpegWith(paths.last(), shape.jpeg(content)));
+    }
+    if (row.withNef && !samples.isEmpty()) {
+        paths << dir.file(QStringLiteral("%1, Nikon.nef").arg(batch.name));
+        ASSERT_TRUE(QFile::copy(samples + "/Nikon.nef", paths.last()));
+    }
+    QMap<QString, QByteArray> bytesBefore;
+    for (const QString &path : std::as_const(paths)) {
+        bytesBefore[path] = testsupport::contentOf(path);
+        if (batch.sideFiles) {
+            ASSERT_TRUE(testsupport::writeFile(path + ".json", R"({"photoTakenTime": {"timestamp": "1625375167"}})"));
         }
-        QMap<QString, QByteArray> bytesBefore;
-        for (const QString &path : std::as_const(paths)) {
-            bytesBefore[path] = testsupport::contentOf(path);
-            if (batch.sideFiles) {
-                ASSERT_TRUE(testsupport::writeFile(path + ".json", R"({"photoTakenTime": {"timestamp": "1625375167"}})"));
-            }
-        }
-        const QMap<QString, Copies> meantBefore = readingsOf(paths).meant;
+    }
+    const QMap<QString, Copies> meantBefore = readingsOf(paths).meant;
 
-        recorder = {};
-        app().theFiles = paths;
-        BatchJob job;
-        job.overwrite = true;
-        job.createDateTags = true;
-        batch.job(job);
-        run(job);
-        ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
-        const QMap<QString, QString> headlines = headlinesOf(recorder.notes, paths);
-        const QMap<QString, QList<QStringList>> commands = loggedCommands();
+    app().theFiles = paths;
+    BatchJob job;
+    job.overwrite = true;
+    job.createDateTags = true;
+    batch.job(job);
+    run(job);
+    ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
+    const QMap<QString, QString> headlines = headlinesOf(recorder.notes, paths);
+    const QMap<QString, QList<QStringList>> commands = loggedCommands();
 
-        // Plain ExifTool runs the logged commands of each refused file on a copy of it.
-        const testsupport::TempDir plainDir;
-        QMap<QString, QString> plainCopies;  // refused file -> its copy
-        const Readings after = readingsOf(paths);
-        for (const QString &path : std::as_const(paths)) {
-            const QString file = QFileInfo(path).fileName();
-            SCOPED_TRACE(file.toStdString());
-            const QString headline = headlines.value(path);
-            if (headline == App::ltProcessed()) {
-                ++written;
-                EXPECT_EQ(whatWentWrongWith(meantBefore[file], after.read[file], after.meant[file], batch.asked), QString());
-                continue;
-            }
-            EXPECT_EQ(testsupport::contentOf(path), bytesBefore[path]) << headline.toStdString();
-            // The plan refuses some shapes of several copies before any run: no command to hold.
-            if (!commands.contains(path)) {
-                EXPECT_TRUE(headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::CopiesToConvert)
-                            || headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::Copies))
-                    << headline.toStdString();
-                continue;
-            }
-            const QString copy = plainDir.file(QStringLiteral("%1 %2").arg(plainCopies.size()).arg(file));
-            ASSERT_TRUE(QFile::copy(path, copy));
-            for (QStringList arguments : commands[path]) {
-                arguments.last() = copy;
-                testsupport::exiftool(arguments);
-            }
-            plainCopies[path] = copy;
+    // Plain ExifTool runs the logged commands of each refused file on a copy of it.
+    const testsupport::TempDir plainDir;
+    QMap<QString, QString> plainCopies;  // refused file -> its copy
+    const Readings after = readingsOf(paths);
+    for (const QString &path : std::as_const(paths)) {
+        const QString file = QFileInfo(path).fileName();
+        SCOPED_TRACE(file.toStdString());
+        const QString headline = headlines.value(path);
+        // The sample NEF, whose IPTC is checked on a trial copy, is written by every batch.
+        if (path.endsWith(QLatin1String(".nef"))) {
+            EXPECT_EQ(headline, App::ltProcessed());
         }
-        const Readings plain = readingsOf(plainCopies.values());
-        for (auto it = plainCopies.begin(); it != plainCopies.end(); ++it) {
-            const QString file = QFileInfo(it.key()).fileName(), copy = QFileInfo(*it).fileName();
-            SCOPED_TRACE(file.toStdString() + ": " + headlines.value(it.key()).toStdString());
-            ++heldAgainstExifTool;
-            EXPECT_NE(whatWentWrongWith(meantBefore[file], plain.read[copy], plain.meant[copy], batch.asked), QString());
+        if (headline == App::ltProcessed()) {
+            ++written;
+            EXPECT_EQ(whatWentWrongWith(meantBefore[file], after.read[file], after.meant[file], batch.asked), QString());
+            continue;
         }
+        EXPECT_EQ(testsupport::contentOf(path), bytesBefore[path]) << headline.toStdString();
+        // The plan refuses some shapes of several copies before any run: no command to hold.
+        if (!commands.contains(path)) {
+            EXPECT_TRUE(headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::CopiesToConvert)
+                        || headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::Copies))
+                << headline.toStdString();
+            continue;
+        }
+        const QString copy = plainDir.file(QStringLiteral("%1 %2").arg(plainCopies.size()).arg(file));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        for (QStringList arguments : commands[path]) {
+            arguments.last() = copy;
+            testsupport::exiftool(arguments);
+        }
+        plainCopies[path] = copy;
+    }
+    const Readings plain = readingsOf(plainCopies.values());
+    for (auto it = plainCopies.begin(); it != plainCopies.end(); ++it) {
+        const QString file = QFileInfo(it.key()).fileName(), copy = QFileInfo(*it).fileName();
+        SCOPED_TRACE(file.toStdString() + ": " + headlines.value(it.key()).toStdString());
+        ++heldAgainstExifTool;
+        EXPECT_NE(whatWentWrongWith(meantBefore[file], plain.read[copy], plain.meant[copy], batch.asked), QString());
     }
     EXPECT_GT(written, 0);
     EXPECT_GT(heldAgainstExifTool, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryIptcTrialRefusal, IptcTrialRefusalBatchTest, ::testing::ValuesIn(refusalRows()), rowName);

@@ -39,16 +39,22 @@ TEST(IptcDates, AValueIsStoredAsExifToolStoresIt)
         {"DateCreated", "2021:07:04 05:06:07"}, {"DateCreated", "2021-07-04"},
         {"DateCreated", "20210704"},           {"DateSent", "on 2021.07.04"},
         {"DateCreated", "July"},               {"ReleaseTime", "23:59:59+14:00"},
+        // The date and time at which ExifTool runs; "#" skips only that reading.
+        {"DateCreated", "now"},                {"TimeCreated", "NOW"},
+        {"DateCreated#", "2021:08:09"},        {"TimeCreated#", "10:11:12"},
+        {"DateCreated#", "now"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1=%2").arg(c.tag, c.value).toStdString());
-        const IptcDateTimeDataset dataset = *iptcDateTimeDataset(QString::fromLatin1(c.tag).toLower());
+        const QString name = QString::fromLatin1(c.tag);
+        const bool asGiven = name.endsWith(QLatin1Char('#'));
+        const IptcDateTimeDataset dataset = *iptcDateTimeDataset(name.chopped(asGiven ? 1 : 0).toLower());
         const QString path = dir.file(QStringLiteral("%1 %2.jpg").arg(c.tag, c.value));
         ASSERT_TRUE(testsupport::makeJpeg(path));
         testsupport::exiftool({"-m", "-overwrite_original", "-IPTC:Keywords=k", QStringLiteral("-IPTC:%1=%2").arg(c.tag, c.value),
                                "--", path});
         const QStringList stored = storedValues(path, dataset);
-        const std::optional<IptcStoredDateTime> expected = iptcStoredDateTime(dataset, c.value);
+        const std::optional<IptcStoredDateTime> expected = iptcStoredDateTime(dataset, c.value, asGiven);
         if (!expected) {
             EXPECT_EQ(stored, QStringList());
             continue;
@@ -56,7 +62,9 @@ TEST(IptcDates, AValueIsStoredAsExifToolStoresIt)
         ASSERT_EQ(stored.size(), 1);
         EXPECT_TRUE(isStoredAs(*expected, stored.first())) << stored.first().toStdString();
         // Only a time given without an offset is stored with the system's.
-        EXPECT_EQ(expected->offsetIsLocal, stored.first() != expected->text);
+        if (expected->now == IptcNow::No) {
+            EXPECT_EQ(expected->offsetIsLocal, stored.first() != expected->text);
+        }
     }
 }
 
@@ -79,6 +87,11 @@ TEST(IptcDates, AShiftLeavesWhatExifToolLeaves)
         {"DateCreated", "20201231", true, "::00 25:00:00"},
         {"DateCreated", "20200101", true, "3"},                // one number: days
         {"DateCreated", "20200131", true, "0:1:0 00:00:00"},   // months: not worked out here
+        // Four digits of the year are kept, over the year 0000, which is not shifted from.
+        {"DateCreated", "99991231", true, "1"},
+        {"DateCreated", "00010101", false, "1"},
+        {"DateCreated", "00010101", false, "367"},
+        {"DateCreated", "00000101", true, "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3%4").arg(c.tag, c.stored, c.forward ? "+" : "-", c.shift).toStdString());
