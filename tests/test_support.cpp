@@ -125,6 +125,24 @@ QByteArray contentOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+ShellFeed feedToShellInEmptyFolder(const QString &shell, const QByteArray &script)
+{
+    TempDir folder;
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(shell, {});
+    process.write(script);
+    process.closeWriteChannel();
+    ShellFeed feed;
+    feed.ended = process.waitForFinished(60000);
+    if (!feed.ended)
+        process.kill();
+    feed.output = process.readAllStandardOutput();
+    feed.errors = process.readAllStandardError();
+    feed.made = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return feed;
+}
+
 EnvironmentScope::EnvironmentScope(const char *name, const QByteArray &value)
     : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
 {

@@ -63,6 +63,18 @@ QStringList filesUnder(const QString &folder);
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 
+// What a shell did with a script fed to it in a fresh empty folder: what it wrote to its
+// standard output and error output, whether it ended, and the names it left in that folder.
+struct ShellFeed {
+    QByteArray output;
+    QByteArray errors;
+    bool ended = false;
+    QStringList made;
+};
+// Feeds `script` to `shell` (a program run with no arguments) on its standard input, in a
+// fresh empty folder.
+ShellFeed feedToShellInEmptyFolder(const QString &shell, const QByteArray &script);
+
 // Sets an environment variable (`name` a literal) for the life of the object, then puts back
 // what was there before, unset included.
 class EnvironmentScope {

@@ -2,6 +2,7 @@
 
 #include "batch/batch_stop.h"
 #include "batch/file_outcomes.h"
+#include "platform/process_runner.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -48,9 +49,15 @@ void BatchLog::writeNotRun(const QString &program, const QStringList &arguments,
 
 void BatchLog::writeLines(const QStringList &lines)
 {
+    // Each a shell comment, so the log fed to a shell runs nothing here either; a line that
+    // holds a line break (a file's name may) is quoted as a command's words are, to stay one.
     write([&](QTextStream &stream) {
-        for (const QString &line : lines)
-            stream << line << '\n';
+        for (const QString &line : lines) {
+            stream << '#';
+            if (!line.isEmpty())
+                stream << ' ' << (holdsControlCharacter(line) ? shellQuoteWord(line) : line);
+            stream << '\n';
+        }
     });
 }
 

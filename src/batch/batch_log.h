@@ -27,7 +27,7 @@ public:
     void writeTail(const TagRunOutcome &outcome);
     // The four lines of a command not run on its file, with the reason.
     void writeNotRun(const QString &program, const QStringList &arguments, const QString &why);
-    // Further lines, such as the files a batch did not handle as asked.
+    // Further lines, such as the files a batch did not handle as asked, each marked "# ".
     void writeLines(const QStringList &lines);
 
 private:

@@ -325,6 +325,11 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
+    // Nothing is read from an empty file or tried on it: ExifTool writes nothing into one.
+    if (QFileInfo(path).size() == 0) {
+        refuseRuns(job, s, log, {*arguments}, services, App::ltErrorFileEmpty());
+        return;
+    }
     std::optional<QList<QByteArray>> trialBefore;
     std::optional<IptcConversion> conversion;
     const QList<QStringList> runs

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 bool tagRunNeeded(const BatchState &s)
 {
@@ -87,13 +88,23 @@ void writeLogNotRun(QTextStream &log, const QString &program, const QStringList 
     // the file alone, and so does the paste.
     log << "shellCmd : " << kNotRunMark << shellQuoted(program, arguments) << '\n';
     log << "Shell error : not run\n";
-    log << "Shell result : " << why << '\n';
+    log << "Shell result : " << loggedText(why) << '\n';
     log.flush();
 }
 
 void writeLogTail(QTextStream &log, const TagRunOutcome &outcome)
 {
     log << "Shell error : " << outcome.exitCode << '\n';
-    log << "Shell result : " << outcome.output << '\n';
+    log << "Shell result : " << loggedText(outcome.output) << '\n';
     log.flush();
+}
+
+QString loggedText(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    // What a shell would act on after the label's words: a line break or another control
+    // character, expansion, quoting, redirection, a command's end or a subshell.
+    static const QRegularExpression shellSigns(QStringLiteral("[$`\\\\'\";&|<>()]"));
+    return holdsControlCharacter(text) || text.contains(shellSigns) ? shellQuoteWord(text) : text;
 }

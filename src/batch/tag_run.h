@@ -37,3 +37,8 @@ inline constexpr char kNotRunMark[] = "# not run: ";
 // the batch's ExifTool was given up): the command marked, "not run" for the exit code, and
 // why not.
 void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why);
+// Text that follows a label in the log (what a run printed, why it did not run), on one line
+// that does nothing in a shell fed the whole log: as it is where a shell takes it as plain
+// words, otherwise quoted as a command's words are (a line break as \n in $'...'). Line feeds
+// at its end are dropped.
+QString loggedText(QString text);

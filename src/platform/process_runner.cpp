@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -99,6 +100,47 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     return result;
 }
 
+namespace {
+
+bool isControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
+
+// A stretch of a word that holds no single quote, quoted. One with a control character goes
+// into $'...' with that character escaped, so the word stays on its one line: bash, ksh and
+// zsh read it back as the same value. A POSIX shell without $'...' (dash) reads "$" and a
+// plain single-quoted string, so no escaped quote (\') is written there: it would end that
+// string early in such a shell and leave the rest of the line to be run. The value differs
+// there, but nothing in it runs.
+QString quotedStretch(const QString &stretch)
+{
+    if (!holdsControlCharacter(stretch))
+        return QLatin1Char('\'') + stretch + QLatin1Char('\'');
+    QString quoted = QStringLiteral("$'");
+    for (const QChar c : stretch) {
+        switch (c.unicode()) {
+        case '\n':
+            quoted += QLatin1String("\\n");
+            break;
+        case '\t':
+            quoted += QLatin1String("\\t");
+            break;
+        case '\r':
+            quoted += QLatin1String("\\r");
+            break;
+        case '\\':
+            quoted += QLatin1String("\\\\");
+            break;
+        default:
+            // Always two hex digits, so a hex digit that follows is not read into the escape.
+            quoted += isControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+        }
+    }
+    return quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+bool holdsControlCharacter(const QString &text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
+
 QString shellQuoteWord(const QString &word)
 {
     // Anchored at the very end: "$" would also match before a final line feed and pass
@@ -107,9 +149,11 @@ QString shellQuoteWord(const QString &word)
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
     if (safe.match(word).hasMatch())
         return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    // Each stretch between single quotes quoted on its own, the quotes between them escaped.
+    QStringList stretches;
+    for (const QString &stretch : word.split(QLatin1Char('\'')))
+        stretches << quotedStretch(stretch);
+    return stretches.join(QLatin1String("\\'"));
 }
 
 QString shellQuoted(const QString &program, const QStringList &arguments)

@@ -173,7 +173,8 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
     const QStringList log = logLines();
     ASSERT_GT(log.size(), 12);
     EXPECT_EQ(log.at(6), QStringLiteral("Shell error : %1").arg(128 + SIGKILL));
-    EXPECT_EQ(log.mid(12), (QStringList{App::ltNotWrittenHead(), "", files.at(1) + ": " + recorder.notes.at(1).at(0).trimmed()}));
+    EXPECT_EQ(log.mid(12).join('\n') + '\n',
+              asLogNotes({App::ltNotWrittenHead(), "", files.at(1) + ": " + recorder.notes.at(1).at(0).trimmed()}));
     EXPECT_EQ(startedSince(before), 2u);  // the third file got a fresh one
     expectAllEnded();
 }
@@ -304,7 +305,7 @@ TEST_F(BatchSessionTest, OnceTheStopWaitIsOverNoLaterCommandOfTheBatchStartsAnyt
     EXPECT_TRUE(batchLog.contains("shellCmd : " + QLatin1String(kNotRunMark) + shellQuoted(standIn, {}) + ' '))
         << batchLog.toStdString();
     EXPECT_EQ(batchLog.count("\nShell error : not run\nShell result : " + recorder.notes.at(1).at(0) + '\n'), 1);
-    EXPECT_TRUE(batchLog.endsWith(App::ltProcessingStopped() + "\n1 file(s) not written.\n" + files.at(2) + '\n'))
+    EXPECT_TRUE(batchLog.endsWith(asLogNotes({App::ltProcessingStopped(), "1 file(s) not written.", files.at(2)})))
         << batchLog.toStdString();
     QFile log(exiftoolStandInLog(dir.path()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

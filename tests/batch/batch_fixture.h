@@ -40,6 +40,15 @@ struct BatchRecorder {
     }
 };
 
+// Lines of a note at the end of the batch log as the log holds them: each a shell comment.
+inline QString asLogNotes(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += (line.isEmpty() ? QStringLiteral("#") : QStringLiteral("# ") + line) + QLatin1Char('\n');
+    return text;
+}
+
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override

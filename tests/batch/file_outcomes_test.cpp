@@ -160,7 +160,7 @@ TEST_F(BatchTest, ABrokenFileIsNamedWithItsReasonAfterTheBatchAndInTheLog)
 
     const QStringList report{App::ltNotWrittenHead(), "", broken + ": " + reason.trimmed()};
     EXPECT_EQ(recorder.afterBatch, QStringList{report.join('\n')});
-    EXPECT_TRUE(logText().endsWith(report.join('\n') + '\n')) << logText().toStdString();
+    EXPECT_TRUE(logText().endsWith(asLogNotes(report))) << logText().toStdString();
 }
 
 // The rename and file-date passes name what they could not do, and a file gone before the batch

@@ -184,8 +184,9 @@ TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
     QFile log(batchLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
+    // The command's one line, as a user copies it.
     const qsizetype start = text.indexOf("shellCmd : ") + 11;
-    const qsizetype end = text.indexOf("\nShell error : 0\n");
+    const qsizetype end = text.indexOf('\n', start);
     ASSERT_TRUE(start > 10 && end > start) << text.toStdString();
     QString command = text.mid(start, end - start);
     ASSERT_TRUE(command.endsWith(" -- " + shellQuoteWord(files[0]))) << command.toStdString();
@@ -194,7 +195,7 @@ TEST_F(BatchTest, TheLoggedCommandPastedIntoAShellWritesWhatTheBatchWrote)
 
     QProcess shell;
     shell.setWorkingDirectory(dir.path());
-    shell.start("sh", {"-c", command});
+    shell.start("bash", {"-c", command});
     ASSERT_TRUE(shell.waitForFinished(60000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("pwned")));

@@ -90,7 +90,7 @@ TEST_F(BatchAccounts, NotificationStatusLineAndLogAgreeAndThePastedLogLeavesRefu
     EXPECT_TRUE(message.contains(cut + ": " + reasons[cut]));
     EXPECT_TRUE(message.contains(old + ": " + reasons[old]));
     EXPECT_TRUE(message.contains(gone + ": " + App::ltErrNoFile()));
-    EXPECT_TRUE(logText().endsWith(recorder.afterBatch[0] + '\n')) << logText().toStdString();
+    EXPECT_TRUE(logText().endsWith(asLogNotes(message))) << logText().toStdString();
 
     // The refused files' own commands are marked as not run, with the reason; the trial ran on
     // a copy, which its command names. Only the file written has a command run on it, and the
@@ -164,8 +164,7 @@ TEST_F(BatchAccounts, AStoppedBatchSaysInItsLogWhatItLeftUndone)
         QStringList expected{App::ltProcessingStopped()};
         for (const QString &line : c.undone)
             expected << (line.endsWith(".jpg") ? dir.file(line) : line);
-        const QStringList logLines = logText().trimmed().split('\n');
-        EXPECT_EQ(logLines.mid(logLines.size() - expected.size()), expected) << logText().toStdString();
+        EXPECT_TRUE(logText().endsWith(asLogNotes(expected))) << logText().toStdString();
         EXPECT_EQ(app().theFiles.size(), 3) << "the list keeps its files";
         for (const char *name : {"new_a.jpg", "new_b.jpg", "new_c.jpg"})
             QFile::remove(dir.file(name));

@@ -1,0 +1,133 @@
+// The batch log holds nothing that runs outside its own line: every command stands whole on
+// one physical line, every other line begins with its label, and the whole log fed to a shell
+// does nothing. An empty file is refused as empty, and its command logged as not run.
+#include "batch_fixture.h"
+
+#include "batch/batch_state.h"
+#include "batch/file_outcomes.h"
+#include "batch/first_pass.h"
+#include "batch/tag_args.h"
+#include "batch/tag_run.h"
+#include "platform/process_runner.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+class BatchLogTest : public BatchTest {
+protected:
+    QString logText() { return QString::fromUtf8(testsupport::contentOf(batchLogPath())); }
+};
+
+// The word a logged command begins with: the program.
+QString programWord() { return shellQuoteWord(app().pathToExiftool); }
+
+TEST_F(BatchLogTest, AMultiLineCaptionAndAnEmptyFileLeaveALogThatRunsNothingInAShell)
+{
+    const QString caption = QStringLiteral("Hot day\nRoute: Oslo -> Bergen");
+    const QStringList files = jpegs({"hot $(touch made) 'day'.jpg"});
+    const QString photo = files[0];
+    const QString empty = dir.file(QStringLiteral("empty `touch made`\nname 'q'.jpg"));
+    ASSERT_TRUE(testsupport::writeFile(empty, QByteArray()));
+    app().theFiles = {photo, empty};
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = caption;
+    run(job);
+
+    EXPECT_EQ(tags(photo, {QStringLiteral("Caption-Abstract")}).value(QStringLiteral("Caption-Abstract")), caption);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    const QString emptyReason = errorHeadline(App::ltErrorFileEmpty());
+    EXPECT_TRUE(std::any_of(recorder.notes.begin(), recorder.notes.end(),
+                            [&](const QStringList &note) { return note.value(0) == emptyReason; }));
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(empty + QStringLiteral(": ") + emptyReason))
+        << recorder.afterBatch[0].toStdString();
+
+    // Each line of the log is a time stamp or begins with its label.
+    const QString text = logText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    static const QRegularExpression labelled(QStringLiteral(
+        "^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d|shellCmd : .*|Shell error : .*|Shell result : .*|#( .*)?|)$"));
+    for (const QString &line : lines)
+        EXPECT_TRUE(labelled.match(line).hasMatch()) << line.toStdString() << "\nin\n" << text.toStdString();
+
+    // The whole log fed to each shell in an empty folder leaves nothing there.
+    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
+        SCOPED_TRACE(shell.toStdString());
+        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
+        ASSERT_TRUE(fed.ended);
+        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
+        EXPECT_EQ(fed.output, QByteArray());
+    }
+
+    // The photo's command, run as it was run.
+    QStringList commands;
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("shellCmd : ")))
+            commands << line.mid(11);
+    ASSERT_FALSE(commands.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(commands[0].startsWith(programWord() + ' ')) << commands[0].toStdString();
+    EXPECT_TRUE(commands[0].endsWith(" -- " + shellQuoteWord(photo))) << commands[0].toStdString();
+    // The photo's command line, pasted into bash with a stand-in that prints its arguments in
+    // place of ExifTool, gives back the arguments ExifTool got.
+    BatchState s;
+    s.mimeType = QStringLiteral("image/jpeg");
+    addCaptionArgs(job, s);
+    const std::optional<QStringList> arguments = fileTagRunArguments(job, s, photo);
+    ASSERT_TRUE(arguments);
+    ASSERT_FALSE(arguments->filter(QRegularExpression("^-[A-Za-z:-]+=" + QRegularExpression::escape(caption) + '$')).isEmpty())
+        << arguments->join('|').toStdString();
+    const QByteArray pasted = "printf '%s\\0'" + commands[0].mid(programWord().size()).toUtf8() + '\n';
+    const testsupport::ShellFeed printed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), pasted);
+    ASSERT_TRUE(printed.ended);
+    EXPECT_EQ(printed.output, arguments->join(QChar(0)).toUtf8() + '\0') << printed.errors.toStdString();
+
+    // The empty file's command, not run, with why.
+    ASSERT_EQ(commands.size(), 2) << text.toStdString();
+    EXPECT_TRUE(commands[1].startsWith(kNotRunMark + programWord() + ' ')
+                && commands[1].endsWith(" -- " + shellQuoteWord(empty)))
+        << commands[1].toStdString();
+    EXPECT_TRUE(text.contains(commands[1] + "\nShell error : not run\nShell result : " + emptyReason + '\n'))
+        << text.toStdString();
+}
+
+// What ExifTool printed, or a reason, stays on its "Shell result : " line, and that line fed
+// to a shell does nothing; a shell reads quoted text back as it was.
+TEST(LoggedText, StaysOnItsLineAsItIsOrQuotedAndRunsNothing)
+{
+    const struct {
+        QString text;
+        QString logged;  // empty: quoted, as read back below
+    } cases[] = {
+        {"", ""},
+        {"Error: File is empty - /p/a b.jpg\n", "Error: File is empty - /p/a b.jpg"},
+        {"Warning: [minor] x ~ # * ? {a} - /p/100%.jpg", "Warning: [minor] x ~ # * ? {a} - /p/100%.jpg"},
+        {"Warning: first\nError: Route: Oslo -> Bergen\n", ""},
+        {"Error: the file's IPTC (its IPTC could not be read)", ""},
+        {"x; touch made & touch made2 | tee made3 $(touch made4) `touch made5` \"q\" \\", ""},
+        {"line\rreturn\x1b[2J", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString logged = loggedText(c.text);
+        EXPECT_FALSE(holdsControlCharacter(logged)) << logged.toStdString();
+        if (!c.logged.isEmpty() || c.text.isEmpty()) {
+            EXPECT_EQ(logged, c.logged);
+        } else {
+            QString text = c.text;
+            while (text.endsWith('\n'))
+                text.chop(1);
+            EXPECT_EQ(logged, shellQuoteWord(text));
+        }
+        const QByteArray line = "Shell result : " + logged.toUtf8() + '\n';
+        for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
+            const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, line);
+            ASSERT_TRUE(fed.ended);
+            EXPECT_EQ(fed.made, QStringList()) << shell.toStdString() << ": " << line.toStdString();
+        }
+    }
+}
+
+} // namespace
