@@ -130,14 +130,15 @@ std::optional<QList<QByteArray>> iptcBlocksReadByExifTool(const BatchState &s, c
 // trial copy before the file is written, as for a block held twice whose dates a shift moves
 // otherwise than foreseen in both copies. `converting` gets the block a conversion run
 // rewrites.
-QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, QStringList arguments,
-                            ExifToolSession &exiftool, const BatchServices &services,
+// Those bytes were read before the runs, into `places`.
+QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, const FileMetadataPlaces &places,
+                            QStringList arguments, ExifToolSession &exiftool, const BatchServices &services,
                             std::optional<QList<QByteArray>> &trialBefore, std::optional<IptcConversion> &converting)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
     if (need == IptcTextNeed::None)
         return {arguments};
-    std::optional<QList<QByteArray>> blocks = followedIptcBlocks(path);
+    std::optional<QList<QByteArray>> blocks = places.followedIptc;
     if (!blocks) {
         // ASCII reads alike in every encoding: only damage counts, and only pictures keep IPTC
         // that ExifTool rewrites. A file of another kind is not read for it: ExifTool would
@@ -150,7 +151,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
             refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
             return {};
         }
-        if (needsIptcTrial(fileKindAt(path), *blocks))
+        if (needsIptcTrial(places.kind, *blocks))
             trialBefore = blocks;
     } else if (isOneBlockWrittenTwice(*blocks) && !iptcDateShiftsForeseenInBothCopies(blocks->first(), arguments)) {
         trialBefore = blocks;
@@ -330,10 +331,12 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         refuseRuns(job, s, log, {*arguments}, services, App::ltErrorFileEmpty());
         return;
     }
+    // Read once here: what the runs write is read anew after them.
+    const FileMetadataPlaces places = metadataPlacesAt(path);
     std::optional<QList<QByteArray>> trialBefore;
     std::optional<IptcConversion> conversion;
     const QList<QStringList> runs
-        = fileRuns(job, s, path, *arguments, exiftool, services, trialBefore, conversion);
+        = fileRuns(job, s, path, places, *arguments, exiftool, services, trialBefore, conversion);
     if (runs.isEmpty())
         return;
     // A trial run is logged as it ran, naming the copy it wrote; reading a copy back is not.
@@ -345,7 +348,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         log.writeTail({result.exitCode, result.output});
         return result;
     };
-    const JpegRunsVerdict verdict = judgeJpegRuns(path, runs, runExifTool);
+    const JpegRunsVerdict verdict = judgeJpegRuns(path, places, runs, runExifTool);
     if (verdict.kind != JpegRunsVerdict::Kind::Fits) {
         refuseRuns(job, s, log, runs, services,
                    verdict.kind == JpegRunsVerdict::Kind::TooLarge ? App::ltErrorTooLongJpeg() : verdict.why);

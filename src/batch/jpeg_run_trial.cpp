@@ -4,6 +4,7 @@
 #include "formats/iptc_block.h"
 #include "batch/iptc_text_plan.h"
 #include "formats/jpeg_metadata_segments.h"
+#include "formats/metadata_places.h"
 #include "batch/rewrite_room.h"
 #include "batch/value_limits.h"
 #include "platform/format_files.h"
@@ -62,11 +63,11 @@ constexpr qint64 kConversionSlack = 64;
 // takes three bytes in UTF-8), any other byte beyond ASCII takes two. A conversion from a
 // declared set other than ExifTool's default (`otherSet`) may turn any such byte into three
 // (a dash or a currency sign). Binary datasets count as text, which only overstates them.
-// None when the IPTC cannot be read here, or a value may outgrow what one dataset holds in
-// its usual form.
-std::optional<JpegSegments> afterIptcConversion(const QString &path, JpegSegments now, bool otherSet)
+// None when the IPTC was not read here (`block`), or a value may outgrow what one dataset
+// holds in its usual form.
+std::optional<JpegSegments> afterIptcConversion(const std::optional<QByteArray> &block, JpegSegments now,
+                                                bool otherSet)
 {
-    const std::optional<QByteArray> block = readJpegIptc(path);
     if (!block)
         return std::nullopt;
     for (const IptcDataset &dataset : iptcDatasets(*block)) {
@@ -84,14 +85,15 @@ std::optional<JpegSegments> afterIptcConversion(const QString &path, JpegSegment
 
 // Whether the quick bound settles the runs without a copy: a tag run alone, or a conversion of
 // the file's IPTC followed by its tag run, bounded on the file as the conversion leaves it.
-bool quickBoundSettles(const QString &path, const JpegSegments &now, const QList<QStringList> &runs)
+bool quickBoundSettles(const std::optional<QByteArray> &jpegIptc, const JpegSegments &now,
+                       const QList<QStringList> &runs)
 {
     if (runs.size() == 1)
         return quickBoundKeepsBlocksWhole(now, runs.first());
     if (runs.size() != 2 || !isIptcConversion(runs.first()))
         return false;
     const std::optional<JpegSegments> converted
-        = afterIptcConversion(path, now, runs.first().contains(QStringLiteral("-charset")));
+        = afterIptcConversion(jpegIptc, now, runs.first().contains(QStringLiteral("-charset")));
     return converted && quickBoundKeepsBlocksWhole(*converted, runs.last());
 }
 
@@ -151,15 +153,16 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     return verdict;
 }
 
-JpegRunsVerdict judgeJpegRuns(const QString &path, const QList<QStringList> &runs, const CopyWriter &writeCopy)
+JpegRunsVerdict judgeJpegRuns(const QString &path, const FileMetadataPlaces &places, const QList<QStringList> &runs,
+                              const CopyWriter &writeCopy)
 {
-    if (runs.isEmpty() || !isJpegFile(path)
+    if (runs.isEmpty() || places.kind != FileKind::Jpeg
         || std::none_of(runs.begin(), runs.end(), [](const QStringList &run) { return addsTagValues(run); }))
         return {};
-    const std::optional<JpegSegments> before = readJpegSegments(path);
+    const std::optional<JpegSegments> &before = places.jpegSegments;
     if (!before)
         return notMeasured(App::ltErrorMeasureSegments());
-    if (quickBoundSettles(path, *before, runs))
+    if (quickBoundSettles(places.jpegIptc, *before, runs))
         return {};
     return runsOnCopiesKeepBlocksWhole(path, *before, runs, writeCopy);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+struct FileMetadataPlaces;
 struct JpegSegments;
 
 struct JpegRunsVerdict {
@@ -44,9 +45,11 @@ using CopyWriter = std::function<ProcessResult(const QStringList &)>;
 JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegments &before,
                                             const QList<QStringList> &runs, const CopyWriter &writeCopy);
 
-// The verdict on the runs for the JPEG file at `path`. The quick bound settles its tag run
-// alone, and also a conversion of its IPTC to UTF-8 followed by its tag run (every text byte
-// beyond ASCII counted as the longest it can become); only what it cannot settle is tried on
-// copies. Files other than JPEG, and runs that only remove values, need no measure; a JPEG
-// whose segments cannot be read needs one and has none.
-JpegRunsVerdict judgeJpegRuns(const QString &path, const QList<QStringList> &runs, const CopyWriter &writeCopy);
+// The verdict on the runs for the JPEG file at `path`, whose kind, segments and IPTC `places`
+// holds as read before its runs. The quick bound settles its tag run alone, and also a
+// conversion of its IPTC to UTF-8 followed by its tag run (every text byte beyond ASCII
+// counted as the longest it can become); only what it cannot settle is tried on copies. Files
+// other than JPEG, and runs that only remove values, need no measure; a JPEG whose segments
+// could not be read needs one and has none.
+JpegRunsVerdict judgeJpegRuns(const QString &path, const FileMetadataPlaces &places, const QList<QStringList> &runs,
+                              const CopyWriter &writeCopy);

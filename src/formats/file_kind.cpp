@@ -1,5 +1,7 @@
 #include "formats/file_kind.h"
 
+#include <QIODevice>
+
 namespace {
 
 const QByteArray kJpegStart("\xff\xd8\xff", 3);
@@ -25,4 +27,9 @@ FileKind fileKindOf(const QByteArray &head)
     if (head.startsWith(kPngSignature))
         return FileKind::Png;
     return FileKind::Other;
+}
+
+FileKind fileKindOf(QIODevice &device)
+{
+    return device.seek(0) ? fileKindOf(device.read(kFileKindBytes)) : FileKind::Other;
 }

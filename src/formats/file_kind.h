@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <optional>
 
+class QIODevice;
+
 enum class FileKind {
     Other,
     Jpeg,  // a JPEG stream: its start marker and the next marker's 0xFF
@@ -19,6 +21,8 @@ inline constexpr qsizetype kFileKindBytes = 8;
 
 // The kind of a file that begins with `head` (its first kFileKindBytes bytes, or all it has).
 FileKind fileKindOf(const QByteArray &head);
+// The kind of the data in `device`, read from its start; Other when it cannot be read there.
+FileKind fileKindOf(QIODevice &device);
 
 // The byte order of TIFF data that begins with `head` ("II*\0" or "MM\0*"); none for data
 // that does not begin as classic TIFF data does.

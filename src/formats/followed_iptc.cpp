@@ -10,11 +10,16 @@
 
 std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device)
 {
-    if (const std::optional<QByteArray> block = readJpegIptc(device))
-        return block->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*block};
-    if (!device.seek(0))
-        return std::nullopt;
-    switch (fileKindOf(device.read(kFileKindBytes))) {
+    const std::optional<QByteArray> jpegIptc = readJpegIptc(device);
+    return followedIptcBlocks(device, fileKindOf(device), jpegIptc);
+}
+
+std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device, FileKind kind,
+                                                    const std::optional<QByteArray> &jpegIptc)
+{
+    if (jpegIptc)
+        return jpegIptc->isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{*jpegIptc};
+    switch (kind) {
     case FileKind::Tiff:
         return readTiffIptc(device);
     case FileKind::Png:

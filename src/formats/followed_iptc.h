@@ -16,6 +16,10 @@ class QIODevice;
 // the shapes it follows whole (a JPEG, a TIFF or TIFF-based raw file with its IPTC in the
 // places a run writes it, a PNG that holds none); none for any other.
 std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device);
+// The same for a file of the kind `kind` whose JPEG IPTC was read already (`jpegIptc`, as
+// readJpegIptc answered).
+std::optional<QList<QByteArray>> followedIptcBlocks(QIODevice &device, FileKind kind,
+                                                    const std::optional<QByteArray> &jpegIptc);
 
 // Whether a file of this kind whose IPTC our reader does not follow, holding these blocks as
 // ExifTool reads them, needs its runs tried first: it holds IPTC, or it is a JPEG or TIFF file

@@ -89,7 +89,7 @@ bool exifWithoutIptc(QByteArray exif)
 std::optional<QList<QByteArray>> readPngIptc(QIODevice &file)
 {
     // The signature, whose eight bytes the chunks follow.
-    if (!file.seek(0) || fileKindOf(file.read(kFileKindBytes)) != FileKind::Png)
+    if (fileKindOf(file) != FileKind::Png)
         return std::nullopt;
     const qint64 size = file.size();
     qint64 at = kFileKindBytes;

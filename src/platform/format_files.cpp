@@ -9,10 +9,18 @@
 
 namespace {
 
+std::function<void(const QString &)> &formatFileOpenWatch()
+{
+    static std::function<void(const QString &)> watch;
+    return watch;
+}
+
 // What `read` finds in the file at `path`; what a default answer says when it cannot be opened.
 template <typename Read>
 auto readOpened(const QString &path, Read read) -> decltype(read(std::declval<QIODevice &>()))
 {
+    if (formatFileOpenWatch())
+        formatFileOpenWatch()(path);
     QFile file;
     if (!openRegularFile(file, path))
         return {};
@@ -21,9 +29,14 @@ auto readOpened(const QString &path, Read read) -> decltype(read(std::declval<QI
 
 } // namespace
 
+void watchFormatFileOpensForTesting(std::function<void(const QString &)> watch)
+{
+    formatFileOpenWatch() = std::move(watch);
+}
+
 FileKind fileKindAt(const QString &path)
 {
-    return readOpened(path, [](QIODevice &file) { return fileKindOf(file.read(kFileKindBytes)); });
+    return readOpened(path, [](QIODevice &file) { return fileKindOf(file); });
 }
 
 bool isJpegFile(const QString &path) { return fileKindAt(path) == FileKind::Jpeg; }
@@ -53,4 +66,9 @@ std::optional<QList<QByteArray>> readPngIptc(const QString &path)
 std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
 {
     return readOpened(path, [](QIODevice &file) { return followedIptcBlocks(file); });
+}
+
+FileMetadataPlaces metadataPlacesAt(const QString &path)
+{
+    return readOpened(path, [](QIODevice &file) { return readMetadataPlaces(file); });
 }

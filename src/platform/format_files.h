@@ -5,10 +5,12 @@
 
 #include "formats/file_kind.h"
 #include "formats/jpeg_metadata_segments.h"
+#include "formats/metadata_places.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The kind of the file at `path` by its first bytes (see file_kind.h).
@@ -25,3 +27,10 @@ std::optional<QByteArray> readJpegIptc(const QString &path);
 std::optional<QList<QByteArray>> readTiffIptc(const QString &path);
 std::optional<QList<QByteArray>> readPngIptc(const QString &path);
 std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);
+// The kind and metadata places of the file at `path`, all read in one opening of it (see
+// metadata_places.h).
+FileMetadataPlaces metadataPlacesAt(const QString &path);
+
+// Tests watch how often the functions here open a file: `watch` gets the path of each file
+// opened from now on (an empty function: nobody watches).
+void watchFormatFileOpensForTesting(std::function<void(const QString &)> watch);

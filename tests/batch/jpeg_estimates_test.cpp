@@ -194,10 +194,11 @@ TEST(JpegEstimates, TheQuickBoundSettlesAConversionOnlyWhereTheConvertedFileSure
             return QList<QStringList>{withPath(conversion, path), tagRunArguments(job, s, path)};
         };
         int copies = 0;
-        const JpegRunsVerdict verdict = judgeJpegRuns(file, runsFor(file), [&](const QStringList &arguments) {
-            ++copies;
-            return runProgram(exiftoolPath(), arguments);
-        });
+        const JpegRunsVerdict verdict
+            = judgeJpegRuns(file, metadataPlacesAt(file), runsFor(file), [&](const QStringList &arguments) {
+                  ++copies;
+                  return runProgram(exiftoolPath(), arguments);
+              });
         EXPECT_EQ(copies > 0, c.copies) << copies;
 
         const QString written = dir.file(QStringLiteral("written.jpg"));

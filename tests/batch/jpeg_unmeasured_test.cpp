@@ -178,7 +178,7 @@ TEST_F(UnmeasuredJpegTest, ATrialCopyNotWrittenOrNotReadableLeavesTheFileUnmeasu
         ++copies;
         return runProgram(app().pathToExiftool, arguments);
     };
-    EXPECT_EQ(judgeJpegRuns(file, {run}, realCopy).kind, JpegRunsVerdict::Kind::Fits);
+    EXPECT_EQ(judgeJpegRuns(file, metadataPlacesAt(file), {run}, realCopy).kind, JpegRunsVerdict::Kind::Fits);
     EXPECT_EQ(copies, 1);
 
     const struct {
@@ -200,7 +200,7 @@ TEST_F(UnmeasuredJpegTest, ATrialCopyNotWrittenOrNotReadableLeavesTheFileUnmeasu
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const JpegRunsVerdict verdict = judgeJpegRuns(file, {run}, c.writeCopy);
+        const JpegRunsVerdict verdict = judgeJpegRuns(file, metadataPlacesAt(file), {run}, c.writeCopy);
         EXPECT_EQ(verdict.kind, JpegRunsVerdict::Kind::NotMeasured);
         EXPECT_EQ(verdict.why, c.why);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
