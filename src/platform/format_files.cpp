@@ -40,8 +40,6 @@ FileKind fileKindAt(const QString &path)
 }
 
 bool isJpegFile(const QString &path) { return fileKindAt(path) == FileKind::Jpeg; }
-bool isTiffFile(const QString &path) { return fileKindAt(path) == FileKind::Tiff; }
-bool isPngFile(const QString &path) { return fileKindAt(path) == FileKind::Png; }
 
 std::optional<JpegSegments> readJpegSegments(const QString &path)
 {

@@ -18,8 +18,6 @@ FileKind fileKindAt(const QString &path);
 // Whether the file at `path` holds a JPEG stream: its first bytes decide, as they do for
 // ExifTool, not its name. A file that cannot be read is no JPEG here (ExifTool will not write it).
 bool isJpegFile(const QString &path);
-bool isTiffFile(const QString &path);
-bool isPngFile(const QString &path);
 
 // See jpeg_metadata_segments.h, tiff_iptc.h, png_iptc.h and followed_iptc.h.
 std::optional<JpegSegments> readJpegSegments(const QString &path);
