@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -140,6 +141,19 @@ inline qint64 reportedNumber(const QString &output, const QString &name)
                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = line.match(output);
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// Checks a child's report: its tools ended at `toolBound` (bytes; what a process keeps
+// resident beyond its data, its code, is well within 64 MB), and the whole program stayed
+// within kTreeBoundKb.
+inline void expectWithinBounds(const QString &output, qint64 toolBound)
+{
+    const qint64 own = reportedNumber(output, QStringLiteral("own peak"));
+    const qint64 tools = reportedNumber(output, QStringLiteral("tools peak"));
+    ASSERT_GT(own, 0);
+    ASSERT_GT(tools, 0);
+    EXPECT_LT(tools, (toolBound >> 10) + 64 * 1024);
+    EXPECT_LT(own + kToolsAtOnce * tools, kTreeBoundKb);
 }
 
 } // namespace hostile

@@ -61,12 +61,7 @@ TEST_F(HostileBatch, FilesThatTakeGigabytesAreNamedAndTheGoodPhotoIsWritten)
     EXPECT_TRUE(output.contains(QStringLiteral("\ncaption: Harbour\n")));
 
     // ExifTool ended at its bound, and the whole program stayed within 2.5 GB.
-    const qint64 own = hostile::reportedNumber(output, QStringLiteral("own peak"));
-    const qint64 tools = hostile::reportedNumber(output, QStringLiteral("tools peak"));
-    ASSERT_GT(own, 0);
-    ASSERT_GT(tools, 0);
-    EXPECT_LT(tools, (kToolMemoryBound >> 10) + 64 * 1024);
-    EXPECT_LT(own + hostile::kToolsAtOnce * tools, hostile::kTreeBoundKb);
+    hostile::expectWithinBounds(output, kToolMemoryBound);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "preview/win_drawer.h"
 
 #include <QDir>
-#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,12 +55,7 @@ TEST(HostilePreview, TagsThatTakeGigabytesToReadAreSaidToNeedMoreMemory)
         EXPECT_TRUE(output.contains(QStringLiteral("tags %1: %2\n").arg(name, note))) << name.toStdString();
 
     // ExifTool ended at its bound, and the whole program stayed within 2.5 GB.
-    const qint64 own = hostile::reportedNumber(output, QStringLiteral("own peak"));
-    const qint64 tools = hostile::reportedNumber(output, QStringLiteral("tools peak"));
-    ASSERT_GT(own, 0);
-    ASSERT_GT(tools, 0);
-    EXPECT_LT(tools, (kToolMemoryBound >> 10) + 64 * 1024);
-    EXPECT_LT(own + hostile::kToolsAtOnce * tools, hostile::kTreeBoundKb);
+    hostile::expectWithinBounds(output, kToolMemoryBound);
 }
 
 } // namespace
