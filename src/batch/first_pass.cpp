@@ -24,6 +24,7 @@
 #include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
 #include "platform/format_files.h"
+#include "platform/tool_memory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -111,11 +112,15 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
 
 void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
-// The file's IPTC blocks as ExifTool reads them; none when the read failed.
+// The file's IPTC blocks as ExifTool reads them; none when the read failed, and then
+// `outOfMemory`, when given, says whether ExifTool died at its memory bound.
 std::optional<QList<QByteArray>> iptcBlocksReadByExifTool(const BatchState &s, const QString &path,
-                                                          ExifToolSession &exiftool)
+                                                          ExifToolSession &exiftool, bool *outOfMemory = nullptr)
 {
-    return iptcBlocksFromRead(exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path)));
+    const ProcessResult read = exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path));
+    if (outOfMemory)
+        *outOfMemory = read.outOfMemory;
+    return iptcBlocksFromRead(read);
 }
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
@@ -145,10 +150,13 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         // scan one it does not know to its end.
         if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
             return {arguments};
-        blocks = iptcBlocksReadByExifTool(s, path, exiftool);
+        bool outOfMemory = false;
+        blocks = iptcBlocksReadByExifTool(s, path, exiftool, &outOfMemory);
         // What cannot be read cannot be checked.
         if (!blocks) {
-            refuse(s, services, App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
+            refuse(s, services,
+                   outOfMemory ? App::ltErrorToolMemory().arg(kToolMemoryBound >> 20)
+                               : App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
             return {};
         }
         if (needsIptcTrial(places.kind, *blocks))

@@ -202,12 +202,15 @@ struct TagListing {
     bool tooLarge = false; // the listing went past the output limit: nothing of it is shown
     bool cutShort = false; // ExifTool ran out of time (or was stopped): nothing of it is shown
     bool outOfTime = false; // it was cut short at its time limit
+    bool outOfMemory = false; // ExifTool ended at its memory bound: nothing of it is shown
     bool ran = false;      // ExifTool was asked for it
 
     ListingEnd end() const
     {
         if (cutShort)
             return ListingEnd::RanOutOfTime;
+        if (outOfMemory)
+            return ListingEnd::RanOutOfMemory;
         return ran && !tooLarge && leftOut == 0 ? ListingEnd::Whole : ListingEnd::InPart;
     }
 };
@@ -229,6 +232,8 @@ TagListing readTags(const QString &path, bool special, const InteractiveRuns &ru
         } else if (run.endedEarly) {
             listing.cutShort = true;
             listing.outOfTime = run.result.timedOut;
+        } else if (run.result.outOfMemory) {
+            listing.outOfMemory = true;
         } else {
             ListedLines listed = listedLinesOf(run.result.output);
             listing.lines = std::move(listed.lines);
@@ -252,6 +257,8 @@ void showTags(winDrawer *drawer, const TagListing &listing, bool special)
         notes << App::ltPreviewTagsTooLarge().arg(kDefaultOutputLimit >> 20);
     } else if (listing.outOfTime) {
         notes << App::ltPreviewTagsTooLong().arg(kTagListingRunMs / 1000);
+    } else if (listing.outOfMemory) {
+        notes << App::ltPreviewTagsTooMuchMemory().arg(kToolMemoryBound >> 20);
     } else if (listing.lines.join(QString()).trimmed().isEmpty() && !special) {
         notes << App::ltPreviewNoTags();
     } else {

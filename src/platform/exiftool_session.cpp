@@ -173,6 +173,13 @@ QString overLimitHeadline(qint64 limitBytes)
         .arg(limitBytes >> 20);
 }
 
+QString outOfMemoryHeadline()
+{
+    return QStringLiteral("ExifTool needed more memory than allowed (%1 MB) to read this file and was stopped: the "
+                          "file was left as it was")
+        .arg(kToolMemoryBound >> 20);
+}
+
 ProcessResult abandonedResult()
 {
     ProcessResult result;
@@ -282,6 +289,8 @@ ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, Process
         result.output = unfinishedText(timedOutHeadline(options.timeoutMs), QString(), arguments);
     else if (result.outputOverLimit)
         result.output = unfinishedText(overLimitHeadline(options.outputLimit), QString(), arguments);
+    else if (result.outOfMemory)
+        result.output = unfinishedText(outOfMemoryHeadline(), result.output, arguments);
     else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
         result.output += leftCopiesNote(arguments);
     return result;
@@ -315,7 +324,7 @@ bool ExifToolSession::ensureStarted(ProcessResult &failure)
     const qint64 group = startTool(process, m_program,
                                    {QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
                                     QStringLiteral("-")},
-                                   QIODevice::ReadWrite, kStopGraceMs, failure.output);
+                                   QIODevice::ReadWrite, kStopGraceMs, failure.output, kToolMemoryBound);
     if (group == 0) {
         failure.exitCode = 127;
         return false;
@@ -398,9 +407,13 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
         const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
         const int code = m_process->exitCode();
         result.exitCode = crashed ? 128 + code : (code != 0 ? code : 1);
-        headline = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
-                            : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
-                       .arg(code);
+        result.outOfMemory = diedAtMemoryBound(kToolMemoryBound, QString::fromUtf8(partialOutput));
+        if (result.outOfMemory)
+            headline = outOfMemoryHeadline();
+        else
+            headline = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
+                                : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
+                           .arg(code);
         // What it started goes with it.
         stopKeptOpen(kEndGraceMs, m_whileWaiting);
     }

@@ -46,7 +46,8 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
         process->setWorkingDirectory(options.workingDirectory);
     process->setStandardInputFile(QProcess::nullDevice());
     const qint64 group =
-        startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output);
+        startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output,
+                  options.memoryBound);
     if (group == 0) {
         result.exitCode = 127;
         return result;
@@ -96,6 +97,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     } else {
         result.exitCode = process->exitCode();
     }
+    result.outOfMemory = !stop && result.exitCode != 0 && diedAtMemoryBound(options.memoryBound, result.output);
     releaseProcess(std::move(process));
     return result;
 }

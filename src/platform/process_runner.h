@@ -41,6 +41,8 @@ struct ProcessOptions {
     std::function<bool()> whileWaiting;
     // How long a program interrupted with SIGINT may take to finish before it is killed.
     int stopGraceMs = kStopGraceMs;
+    // The memory the program may take (tool_memory.h): its kind's bound.
+    qint64 memoryBound = kToolMemoryBound;
 };
 
 struct ProcessResult {
@@ -50,6 +52,7 @@ struct ProcessResult {
     bool timedOut = false;
     bool outputOverLimit = false;  // stopped for writing more than its limit; `output` is cut there
     bool leftRunning = false;  // it outlasted every signal (stuck in the kernel) and was let go
+    bool outOfMemory = false;  // it failed at its memory bound, saying so
 
     // Stopped at one of its limits, time or output: what output there is may be cut anywhere.
     bool endedAtLimit() const { return timedOut || outputOverLimit; }

@@ -200,9 +200,9 @@ bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::functi
 }
 
 qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
-                 QIODevice::OpenMode mode, int graceMs, QString &failure)
+                 QIODevice::OpenMode mode, int graceMs, QString &failure, qint64 memoryBound)
 {
-    process->setChildProcessModifier(prepareToolChild);
+    process->setChildProcessModifier([memoryBound] { prepareToolChild(memoryBound); });
     process->start(program, arguments, mode);
     // Watched from the moment it exists: what it starts before it is seen to start is in
     // its group too.
@@ -244,8 +244,9 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
 
 void setStopStepsForTesting(StopStepsForTesting steps) { testSteps() = steps; }
 
-void prepareToolChild()
+void prepareToolChild(qint64 memoryBound)
 {
+    boundChildMemory(memoryBound);
     ::setpgid(0, 0);
     ::signal(SIGINT, SIG_DFL);
     // Out of this program's group, a tool no longer hears the terminal's interrupt with it:

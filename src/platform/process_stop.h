@@ -12,6 +12,8 @@
 // output (or a process it started that keeps the pipe open and writing) neither fills the
 // memory nor keeps a wait from ending.
 
+#include "platform/tool_memory.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -82,19 +84,20 @@ bool processGroupAlive(qint64 group);
 void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onEnded = {});
 
 // Starts `program` with `arguments` in `process` as a tool: in a process group of its own
-// (below), and watched should this program die (tool_watch.h), with `graceMs` between the
-// interrupt and the kill then. Answers the tool's process group, or 0 when it could not
-// start: `process` is then given up, and `failure` says why.
+// and under the memory bound `memoryBound` (below), and watched should this program die
+// (tool_watch.h), with `graceMs` between the interrupt and the kill then. Answers the tool's
+// process group, or 0 when it could not start: `process` is then given up, and `failure`
+// says why.
 qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
-                 QIODevice::OpenMode mode, int graceMs, QString &failure);
+                 QIODevice::OpenMode mode, int graceMs, QString &failure, qint64 memoryBound = kToolMemoryBound);
 
-// Run in every tool's child process before it starts: it makes the tool the leader of a
-// process group of its own; lets the interrupt above reach it even when this program was
+// Run in every tool's child process before it starts: it sets the tool's memory bound
+// (tool_memory.h); makes the tool the leader of a process group of its own; lets the interrupt above reach it even when this program was
 // started with SIGINT ignored (a background job of a shell), which a child would otherwise
 // inherit; and has the kernel interrupt it should this program die without stopping it
 // (ExifTool, kept open, would otherwise wait for ever at the end of its input). What the tool
 // starts is the watcher's to stop then (tool_watch.h).
-void prepareToolChild();
+void prepareToolChild(qint64 memoryBound);
 
 // Tests make a process outlast the whole stop: `lastSignal` replaces SIGKILL (one the test's
 // process ignores), `graceMs` (when 0 or more) replaces every grace period. {} restores both.

@@ -50,6 +50,15 @@ PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools
     return readPreviewPictureAside(path, tools.pictureReadMs, kToolTurnMs, [&tools] { return tools.runs.turn(); });
 }
 
+// The runs of a picture decoder (ffmpeg, the raw tools, libheif's), under their kind's
+// memory bound.
+ProcessOptions pictureToolOptions()
+{
+    ProcessOptions options;
+    options.memoryBound = kPictureToolMemoryBound;
+    return options;
+}
+
 // A picture too large to decode here, reduced by ffmpeg and turned upright; null when
 // ffmpeg is missing or cannot read it.
 QImage reducedByTool(const QString &file, const PreviewPicture &picture, const ThumbnailTools &tools)
@@ -60,7 +69,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
     const ToolCommand reduce = pictureReduceCommand(tools.ffmpeg, reader, file,
                                                     previewDecodeSize(picture.storedSize), out);
-    const ToolRun run = tools.runs.run(reduce.program, reduce.arguments, kPictureReduceRunMs);
+    const ToolRun run = tools.runs.run(reduce.program, reduce.arguments, kPictureReduceRunMs, pictureToolOptions());
     // A run cut short may have left a picture cut short.
     const PreviewPicture reduced = run.endedEarly ? PreviewPicture() : readPictureAside(out, tools);
     QFile::remove(out);
@@ -107,7 +116,7 @@ PreviewPicture heifPicture(const QString &file, const ThumbnailTools &tools)
         return {};
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".jpg"));
     const ToolCommand convert = heifConvertCommand(tools.heifConverter, file, out);
-    const ToolRun run = tools.runs.run(convert.program, convert.arguments, kPictureToolRunMs);
+    const ToolRun run = tools.runs.run(convert.program, convert.arguments, kPictureToolRunMs, pictureToolOptions());
     PreviewPicture picture;
     for (const QString &written : heifConvertOutputs(out))
         if (!run.endedEarly && isRegularFile(written)) {
@@ -134,7 +143,7 @@ PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
     }
     const QString out = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".png"));
     const ToolCommand decode = pictureDecodeCommand(tools.ffmpeg, input, file, out);
-    const ToolRun run = tools.runs.run(decode.program, decode.arguments, kPictureReduceRunMs);
+    const ToolRun run = tools.runs.run(decode.program, decode.arguments, kPictureReduceRunMs, pictureToolOptions());
     // A run cut short may have left a picture cut short.
     if (!run.endedEarly)
         picture = readPictureAside(out, tools);
@@ -182,7 +191,7 @@ RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
         return stage;
     stage.madeFile = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".tiff"));
     const ToolCommand extract = rawExtractCommand(tools.dcraw, file);
-    ProcessOptions options;
+    ProcessOptions options = pictureToolOptions();
     options.stdoutFile = stage.madeFile;
     if (tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options).endedEarly)
         return stage;
@@ -216,14 +225,14 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
 
     const ToolCommand identify = rawIdentifyCommand(tools.rawTool, file);
-    const ToolRun identifyRun = tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs);
+    const ToolRun identifyRun = tools.runs.run(identify.program, identify.arguments, kPictureToolRunMs, pictureToolOptions());
     const QString identified = answerOf(keepThumbAndRawLines(identifyRun.result.output));
     stage.refused = !identifyRun.endedEarly && !identifyShowsRawImage(identified);
     if (!identifyShowsThumbnail(identified))
         return stage;
 
     const ToolCommand extract = rawExtractCommand(tools.rawTool, file);
-    ProcessOptions options;
+    ProcessOptions options = pictureToolOptions();
     if (mode == RawToolMode::Dcraw)
         options.stdoutFile = thumbnail; // created even when the tool then fails
     const ToolRun run = tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options);
@@ -409,7 +418,7 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
         arguments << QStringLiteral("-vf") << QStringLiteral("scale=800:-1") << QStringLiteral("-vframes")
                   << QStringLiteral("1") << QStringLiteral("-y") << QStringLiteral("-v") << QStringLiteral("error")
                   << frame;
-        const ToolRun run = tools.runs.run(tools.ffmpeg, arguments, kPictureToolRunMs);
+        const ToolRun run = tools.runs.run(tools.ffmpeg, arguments, kPictureToolRunMs, pictureToolOptions());
         if (run.endedEarly)
             return result; // a frame cut short is no picture
         said = run.result.output;

@@ -37,14 +37,16 @@ struct ThumbnailTools {
 const QStringList &embeddedPictureTags();
 
 // How the file's tag listing by ExifTool ended: shown whole, shown in part (too large, or
-// rows left out) or not at all, or cut short at its time limit.
-enum class ListingEnd { Whole, InPart, RanOutOfTime };
+// rows left out) or not at all, cut short at its time limit, or ended at ExifTool's memory
+// bound.
+enum class ListingEnd { Whole, InPart, RanOutOfTime, RanOutOfMemory };
 
 // Whether ExifTool is asked for the picture the file carries, judged from the same
 // ExifTool's listing of it (`lines`): when a whole listing names one of those pictures, or
 // when the listing may name one unseen. Never after the listing ran out of time: ExifTool
 // reads the whole file again for the picture, so a file that held the preview up to the
-// listing's limit would hold it as long again.
+// listing's limit would hold it as long again; nor after it ended at the memory bound, which
+// a second read would meet again.
 bool asksForEmbeddedPicture(const QStringList &lines, ListingEnd end);
 
 // The notice a preview window shows in place of a picture that a missing tool would make,
