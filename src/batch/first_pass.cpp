@@ -24,7 +24,6 @@
 #include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
 #include "platform/format_files.h"
-#include "platform/tool_memory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -112,15 +111,10 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
 
 void refuse(BatchState &s, const BatchServices &services, const QString &why);
 
-// The file's IPTC blocks as ExifTool reads them; none when the read failed, and then
-// `outOfMemory`, when given, says whether ExifTool died at its memory bound.
-std::optional<QList<QByteArray>> iptcBlocksReadByExifTool(const BatchState &s, const QString &path,
-                                                          ExifToolSession &exiftool, bool *outOfMemory = nullptr)
+// ExifTool's read of the file's IPTC blocks (see iptcBlocksFromRead).
+ProcessResult iptcBlocksReadByExifTool(const BatchState &s, const QString &path, ExifToolSession &exiftool)
 {
-    const ProcessResult read = exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path));
-    if (outOfMemory)
-        *outOfMemory = read.outOfMemory;
-    return iptcBlocksFromRead(read);
+    return exiftool.run(iptcBlockReadArguments(largeFileOptions(s), path));
 }
 
 // The runs that write the file: its tag run, which declares UTF-8 in IPTC where the file's
@@ -150,13 +144,11 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         // scan one it does not know to its end.
         if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
             return {arguments};
-        bool outOfMemory = false;
-        blocks = iptcBlocksReadByExifTool(s, path, exiftool, &outOfMemory);
+        const ProcessResult read = iptcBlocksReadByExifTool(s, path, exiftool);
+        blocks = iptcBlocksFromRead(read);
         // What cannot be read cannot be checked.
         if (!blocks) {
-            refuse(s, services,
-                   outOfMemory ? App::ltErrorToolMemory().arg(kToolMemoryBound >> 20)
-                               : App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread()));
+            refuse(s, services, iptcUnreadText(read));
             return {};
         }
         if (needsIptcTrial(places.kind, *blocks))
@@ -240,7 +232,7 @@ QString whyConversionNotKept(const BatchState &s, const QString &path, const Ipt
 {
     std::optional<QList<QByteArray>> after = followedIptcBlocks(path);
     if (!after)
-        after = iptcBlocksReadByExifTool(s, path, exiftool);
+        after = iptcBlocksFromRead(iptcBlocksReadByExifTool(s, path, exiftool));
     if (after && !after->isEmpty()
         && std::all_of(after->begin(), after->end(),
                        [&](const QByteArray &block) { return conversionKeptEveryValue(conversion, block); }))

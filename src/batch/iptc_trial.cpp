@@ -9,6 +9,7 @@
 #include "batch/tag_argument.h"
 #include "batch/value_limits.h"
 #include "platform/instance_temp.h"
+#include "platform/tool_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -316,6 +317,13 @@ QString iptcOutcomeText(IptcOutcome outcome)
     return {};
 }
 
+QString iptcUnreadText(const ProcessResult &read)
+{
+    if (read.outOfMemory)
+        return App::ltErrorToolMemory().arg(kToolMemoryBound >> 20);
+    return App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread());
+}
+
 QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, const QList<QByteArray> &before,
                          const QStringList &readOptions, const CopyWriter &runExifTool)
 {
@@ -332,6 +340,10 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
         copies << trialCopyPath(folder, suffix);
         const QStringList arguments = runOnCopy(run, source, copies.last());
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : runExifTool(arguments);
+        if (result.outOfMemory) {
+            problem = iptcUnreadText(result);
+            break;
+        }
         if (result.exitCode != 0) {
             const QString words = result.output.trimmed();
             problem = App::ltErrorIptcTrialUnchecked().arg(
@@ -341,10 +353,9 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
         source = copies.last();
     }
     if (problem.isEmpty()) {
-        const std::optional<QList<QByteArray>> after
-            = iptcBlocksFromRead(runExifTool(iptcBlockReadArguments(readOptions, source)));
-        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs))
-                        : App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread());
+        const ProcessResult read = runExifTool(iptcBlockReadArguments(readOptions, source));
+        const std::optional<QList<QByteArray>> after = iptcBlocksFromRead(read);
+        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs)) : iptcUnreadText(read);
     }
     for (const QString &copy : std::as_const(copies))
         QFile::remove(copy);

@@ -33,6 +33,10 @@ IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteA
                              const QList<QStringList> &runs);
 QString iptcOutcomeText(IptcOutcome outcome);
 
+// Why ExifTool's read of a file's IPTC (`read`, which gave no blocks) left the file unchecked:
+// the read met ExifTool's memory bound, or it could not be read.
+QString iptcUnreadText(const ProcessResult &read);
+
 // Whether ExifTool shifts the dates of a block that a file holds twice (a TIFF's IPTC and
 // Photoshop tags) as foreseen in both copies, by a run's tag arguments. It does not where a
 // year is below 100 before or after the shift (the second copy's year is then read as one of
