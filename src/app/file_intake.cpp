@@ -6,6 +6,7 @@
 #include "app/startup_wait.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
+#include "platform/process_runner.h"
 #include "platform/test_seams.h"
 
 #include <QApplication>
@@ -144,22 +145,19 @@ QString displayedName(const QString &name)
         const bool pair = (c.isHighSurrogate() && at + 1 < name.size() && name.at(at + 1).isLowSurrogate())
                           || (c.isLowSurrogate() && at > 0 && name.at(at - 1).isHighSurrogate());
         const QChar::Category kind = c.category();
-        QString shown;
-        if (u == u'\\' || u == u'\'')
-            shown = QLatin1Char('\\') + c;
-        else if (u == u'\n')
-            shown = QStringLiteral("\\n");
-        else if (u == u'\t')
-            shown = QStringLiteral("\\t");
-        else if (u == u'\r')
-            shown = QStringLiteral("\\r");
-        else if (u < 0x20 || u == 0x7F)
-            shown = QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
-        else if (const std::optional<uchar> byte = keptByte(name, at))
-            shown = QStringLiteral("\\x%1").arg(uint(*byte), 2, 16, QLatin1Char('0'));
-        else if ((c.isSurrogate() && !pair) || kind == QChar::Other_Control || kind == QChar::Separator_Line
-                 || kind == QChar::Separator_Paragraph || kind == QChar::Other_Format)
-            shown = QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        const QString shown = [&]() -> QString {
+            // Line breaks, other control characters and the backslash as a log line shows them.
+            if (QString escape = dollarQuoteEscape(c); !escape.isEmpty())
+                return escape;
+            if (u == u'\'')
+                return QStringLiteral("\\'");
+            if (const std::optional<uchar> byte = keptByte(name, at))
+                return QStringLiteral("\\x%1").arg(uint(*byte), 2, 16, QLatin1Char('0'));
+            if ((c.isSurrogate() && !pair) || kind == QChar::Other_Control || kind == QChar::Separator_Line
+                || kind == QChar::Separator_Paragraph || kind == QChar::Other_Format)
+                return QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+            return {};
+        }();
         if (shown.isEmpty()) {
             quoted += c;
             continue;

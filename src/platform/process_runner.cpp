@@ -118,23 +118,8 @@ QString quotedStretch(const QString &stretch)
         return QLatin1Char('\'') + stretch + QLatin1Char('\'');
     QString quoted = QStringLiteral("$'");
     for (const QChar c : stretch) {
-        switch (c.unicode()) {
-        case '\n':
-            quoted += QLatin1String("\\n");
-            break;
-        case '\t':
-            quoted += QLatin1String("\\t");
-            break;
-        case '\r':
-            quoted += QLatin1String("\\r");
-            break;
-        case '\\':
-            quoted += QLatin1String("\\\\");
-            break;
-        default:
-            // Always two hex digits, so a hex digit that follows is not read into the escape.
-            quoted += isControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
-        }
+        const QString escape = dollarQuoteEscape(c);
+        quoted += escape.isEmpty() ? QString(c) : escape;
     }
     return quoted + QLatin1Char('\'');
 }
@@ -142,6 +127,23 @@ QString quotedStretch(const QString &stretch)
 } // namespace
 
 bool holdsControlCharacter(const QString &text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
+
+QString dollarQuoteEscape(QChar c)
+{
+    switch (c.unicode()) {
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\t':
+        return QStringLiteral("\\t");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\\':
+        return QStringLiteral("\\\\");
+    default:
+        // Always two hex digits, so a hex digit that follows is not read into the escape.
+        return isControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString();
+    }
+}
 
 QString shellQuoteWord(const QString &word)
 {

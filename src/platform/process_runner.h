@@ -70,3 +70,6 @@ QString shellQuoteWord(const QString &word);
 // Whether `text` holds a control character (a line break, tab, escape, delete ...), which a
 // line meant for reading or pasting must not hold as it is.
 bool holdsControlCharacter(const QString &text);
+// The escape that stands for `c` inside $'...' (\n, \t, \r, \\, \xHH for another control
+// character); empty for a character that stands for itself there.
+QString dollarQuoteEscape(QChar c);
