@@ -109,8 +109,6 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
     return true;
 }
 
-void refuse(BatchState &s, const BatchServices &services, const QString &why);
-
 // ExifTool's read of the file's IPTC blocks (see iptcBlocksFromRead).
 ProcessResult iptcBlocksReadByExifTool(const BatchState &s, const QString &path, ExifToolSession &exiftool)
 {
@@ -129,9 +127,10 @@ ProcessResult iptcBlocksReadByExifTool(const BatchState &s, const QString &path,
 // trial copy before the file is written, as for a block held twice whose dates a shift moves
 // otherwise than foreseen in both copies. `converting` gets the block a conversion run
 // rewrites.
-// Those bytes were read before the runs, into `places`.
+// Those bytes were read before the runs, into `places`. No runs, and `refusal` says why, when
+// the file is left as it is.
 QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &path, const FileMetadataPlaces &places,
-                            QStringList arguments, ExifToolSession &exiftool, const BatchServices &services,
+                            QStringList arguments, ExifToolSession &exiftool, QString &refusal,
                             std::optional<QList<QByteArray>> &trialBefore, std::optional<IptcConversion> &converting)
 {
     const IptcTextNeed need = iptcTextNeed(arguments);
@@ -148,7 +147,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         blocks = iptcBlocksFromRead(read);
         // What cannot be read cannot be checked.
         if (!blocks) {
-            refuse(s, services, iptcUnreadText(read));
+            refusal = iptcUnreadText(read);
             return {};
         }
         if (needsIptcTrial(places.kind, *blocks))
@@ -165,7 +164,7 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
     case IptcStep::Declare:
         return {tagRunArguments(job, s, path, declareUtf8IptcArguments())};
     case IptcStep::LeaveUntouched:
-        refuse(s, services, iptcRefusalText(plan.refusal));
+        refusal = iptcRefusalText(plan.refusal);
         return {};
     case IptcStep::Convert:
         converting = IptcConversion{blocks->value(0), plan.charset, plan.tags};
@@ -335,10 +334,13 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const FileMetadataPlaces places = metadataPlacesAt(path);
     std::optional<QList<QByteArray>> trialBefore;
     std::optional<IptcConversion> conversion;
+    QString refusal;
     const QList<QStringList> runs
-        = fileRuns(job, s, path, places, *arguments, exiftool, services, trialBefore, conversion);
-    if (runs.isEmpty())
+        = fileRuns(job, s, path, places, *arguments, exiftool, refusal, trialBefore, conversion);
+    if (runs.isEmpty()) {
+        refuseRuns(job, s, log, {*arguments}, services, refusal);
         return;
+    }
     // A trial run is logged as it ran, naming the copy it wrote; reading a copy back is not.
     const CopyWriter runExifTool = [&](const QStringList &copyArguments) {
         if (!writesCopy(copyArguments))
@@ -366,7 +368,7 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         SnapshotFailure whyNot;
         original = FileSnapshot::take(path, &whyNot);
         if (!original) {
-            refuse(s, services, safetyCopyFailureText(whyNot));
+            refuseRuns(job, s, log, runs, services, safetyCopyFailureText(whyNot));
             return;
         }
     }

@@ -2,6 +2,7 @@
 // one physical line, every other line begins with its label, and the whole log fed to a shell
 // does nothing. An empty file is refused as empty, and its command logged as not run.
 #include "batch_fixture.h"
+#include "iptc_bytes.h"
 
 #include "batch/batch_state.h"
 #include "batch/file_outcomes.h"
@@ -90,6 +91,34 @@ TEST_F(BatchLogTest, AMultiLineCaptionAndAnEmptyFileLeaveALogThatRunsNothingInAS
                 && commands[1].endsWith(" -- " + shellQuoteWord(empty)))
         << commands[1].toStdString();
     EXPECT_TRUE(text.contains(commands[1] + "\nShell error : not run\nShell result : " + emptyReason + '\n'))
+        << text.toStdString();
+}
+
+// A file refused for its IPTC before any run (damaged here: a value runs past the end of its
+// block) is logged as not run too, with why, as every refused file is.
+TEST_F(BatchLogTest, AFileRefusedForItsIptcIsLoggedAsNotRun)
+{
+    const QString damaged = jpegs({"damaged 'iptc'.jpg"})[0];
+    QByteArray bytes = testsupport::contentOf(damaged);
+    const QByteArray cut = iptcbytes::city("K\xc3\xb6ln").chopped(2);
+    bytes.insert(2, iptcbytes::photoshopSegment(iptcbytes::iptcResource(cut)));
+    ASSERT_TRUE(testsupport::writeFile(damaged, bytes));
+    app().theFiles = {damaged};
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Hot day");
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(damaged), bytes);
+    const QString reason = errorHeadline(App::ltErrorIptcDamaged());
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(reason)) << recorder.afterBatch[0].toStdString();
+    const QString text = logText();
+    const QString notRun = kNotRunMark + programWord() + ' ';
+    EXPECT_EQ(text.count(QStringLiteral("shellCmd : ")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("shellCmd : ") + notRun)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" -- ") + shellQuoteWord(damaged)
+                              + "\nShell error : not run\nShell result : " + loggedText(reason) + '\n'))
         << text.toStdString();
 }
 
