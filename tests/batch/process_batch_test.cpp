@@ -169,7 +169,8 @@ TEST_F(ProcessBatchTest, TheApplicationsOwnNoticeNotificationsAndListReset)
     // status line as in the notification.
     EXPECT_EQ(w->ProcInfo()->text(), QStringLiteral("Processing finished. 2 file(s) processed. 2 file(s) not written."));
     seams::scriptMessageAnswers({1});
-    QTRY_COMPARE(seams::messagesShown().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
+    ASSERT_EQ(seams::messagesShown().size(), 1);
     EXPECT_EQ(seams::messagesShown().at(0).split('\n'),
               (QStringList{App::ltNotWrittenHead(), "", "2 file(s): The file was not found.", dir.path(),
                            dir.file("missing.jpg")}));

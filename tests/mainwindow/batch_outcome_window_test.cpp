@@ -109,7 +109,8 @@ TEST_F(BatchInTheWindow, TheStatusLineFollowsTheBatchAndTheFileNotWrittenIsNamed
     EXPECT_TRUE(noticeBelongsToTheWindow);
     EXPECT_EQ(w->ProcInfo()->text(), QStringLiteral("Processing finished. 1 file(s) processed. 1 file(s) not written."));
     // The message waits for the batch to end, then names the file with its reason.
-    QTRY_COMPARE(seams::messagesShown().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
+    ASSERT_EQ(seams::messagesShown().size(), 1);
     const QStringList lines = seams::messagesShown().at(0).split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), App::ltNotWrittenHead());

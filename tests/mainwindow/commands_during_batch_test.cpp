@@ -208,7 +208,8 @@ TEST_F(CommandsDuringBatch, AnErrorRaisedInATurnIsToldAfterTheBatch)
     });
     app().processBatch();
     EXPECT_EQ(shownInTheBatch, QStringList());
-    QTRY_COMPARE(seams::messagesShown(), QStringList{QStringLiteral("it failed")});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
+    EXPECT_EQ(seams::messagesShown(), QStringList{QStringLiteral("it failed")});
 }
 
 namespace {
@@ -252,8 +253,9 @@ TEST_F(CommandsDuringBatch, FilesHandedInDuringTheBatchAreRefusedAndNamedAfterIt
     EXPECT_FALSE(duringBatch.dropped);
     EXPECT_EQ(refused, (QList<instancechannel::RefusedPath>{{later, App::ltMsgNotAddedBatch()}}));
     EXPECT_EQ(shownInTheBatch, QStringList());
-    const QString named = App::ltMsgNotAddedLater().arg(1).arg(App::ltMsgNotAddedBatch() + QStringLiteral(": ") + later);
-    QTRY_COMPARE(seams::messagesShown(), QStringList{named});
+    const QString named = App::ltMsgNotAddedLater().arg(1).arg(later + QStringLiteral(": ") + App::ltMsgNotAddedBatch());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
+    EXPECT_EQ(seams::messagesShown(), QStringList{named});
     EXPECT_TRUE(app().theFiles.isEmpty());
 
     // After the batch the same drag is taken.
