@@ -12,6 +12,7 @@
 
 class ExifToolSession;
 struct Intake;
+struct LeftOutPath;
 struct ListingSearchOrder;
 
 class App {
@@ -79,10 +80,11 @@ public:
     // start-up waited for that list).
     bool Event_Opening();
     // Files delivered from outside (command line, a second instance). Refused while
-    // a batch runs or start-up holds the window; returns whether they were taken.
-    bool Event_OpenDocuments(const QStringList &paths);
-    // Tells the user, once no modal window is open, what an intake left out (names that
-    // are not valid UTF-8, paths that cannot be reached); nothing when it left nothing out.
+    // a batch runs or start-up holds the window; returns whether they were taken. What they
+    // left out goes to `leftOut` too, when given, for the second start to say.
+    bool Event_OpenDocuments(const QStringList &paths, QList<LeftOutPath> *leftOut = nullptr);
+    // Tells the user, once no modal window is open, what an intake left out, each path with
+    // its reason; nothing when it left nothing out.
     void noticeLeftOut(const Intake &taken);
 
     // Binds the five commands above to their menu items by name (once, at early start-up).

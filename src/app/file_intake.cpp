@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/file_types.h"
 #include "app/startup_wait.h"
+#include "batch/file_outcomes.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/process_runner.h"
@@ -39,7 +40,8 @@ std::optional<QString> linkTarget(const QString &link)
 }
 
 // A folder's child as its directory entry tells (one lstat where the file system does not say).
-enum class ChildKind { Regular, Link, Other };
+// Other: a pipe, a socket, a device, which no reading of ours may open.
+enum class ChildKind { Regular, Link, Folder, Other, Unknown };
 
 ChildKind childKind(int folderFd, const dirent &entry)
 {
@@ -47,17 +49,23 @@ ChildKind childKind(int folderFd, const dirent &entry)
         return ChildKind::Regular;
     if (entry.d_type == DT_LNK)
         return ChildKind::Link;
+    if (entry.d_type == DT_DIR)
+        return ChildKind::Folder;
     if (entry.d_type != DT_UNKNOWN)
         return ChildKind::Other;
     struct stat st {};
     if (::fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return ChildKind::Other;
-    return S_ISREG(st.st_mode) ? ChildKind::Regular : S_ISLNK(st.st_mode) ? ChildKind::Link : ChildKind::Other;
+        return ChildKind::Unknown; // gone since the folder was read
+    return S_ISREG(st.st_mode)   ? ChildKind::Regular
+           : S_ISLNK(st.st_mode) ? ChildKind::Link
+           : S_ISDIR(st.st_mode) ? ChildKind::Folder
+                                 : ChildKind::Other;
 }
 
 struct Child {
     QString name;
     bool isLink = false;
+    QString problem; // why it is left out, when it is
     bool operator<(const Child &other) const { return name < other.name; }
 };
 
@@ -210,46 +218,75 @@ std::optional<QString> fileEntry(const QString &path)
 }
 
 namespace {
-// The system's reason for `error`, or empty when it says only that nothing is there (a name
-// that leads nowhere, or through a file as if it were a folder).
-QString reasonUnlessAbsent(int error)
+
+// The system's reason for `error`, with a hint where one fits: a name that leads nowhere (or
+// through a file as if it were a folder) was moved or deleted; a folder on the way that may
+// not be entered needs other permissions.
+QString systemProblem(int error)
 {
-    return error == ENOENT || error == ENOTDIR ? QString() : qt_error_string(error);
+    const QString said = qt_error_string(error);
+    if (error == ENOENT || error == ENOTDIR)
+        return App::ltLeftOutMissing().arg(said);
+    if (error == EACCES || error == EPERM)
+        return App::ltLeftOutDenied().arg(said);
+    return said;
 }
+
+bool isFileOrFolder(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
+
+// What a path given on its own leads to, judged once for every way in.
+struct NamedPath {
+    bool folder = false;
+    std::optional<QString> entry; // the file's entry for the list
+    QString problem;              // why it is left out
+};
+
+NamedPath judgeNamedPath(const QString &absolute)
+{
+    if (QString problem = namedPathProblem(absolute); !problem.isEmpty())
+        return {false, std::nullopt, problem};
+    if (QFileInfo(absolute).isDir()) // follows a link to a folder
+        return {true, std::nullopt, QString()};
+    if (std::optional<QString> entry = fileEntry(absolute))
+        return {false, entry, QString()};
+    // Changed since it was looked at; judged again, and taken for gone when it is now fine.
+    const QString problem = namedPathProblem(absolute);
+    return {false, std::nullopt, problem.isEmpty() ? systemProblem(ENOENT) : problem};
+}
+
 } // namespace
 
-QString unreachableReason(const QString &path)
+QString namedPathProblem(const QString &path)
 {
+    if (looksUndecodable(path))
+        return App::ltLeftOutNotUtf8();
+    // stat, never open: opening a pipe waits for a writer, for ever.
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return {};
-    return reasonUnlessAbsent(errno);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return systemProblem(errno);
+    return isFileOrFolder(st.st_mode) ? QString() : App::ltLeftOutNotRegular();
 }
 
-void Intake::noteIfUnreachable(const QString &path)
+QString pathsWithReasons(const QList<LeftOutPath> &paths)
 {
-    if (const QString reason = unreachableReason(path); !reason.isEmpty())
-        unreachable.append({path, reason});
-}
-
-void Intake::noteIfNotFound(const QString &path)
-{
-    if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        unreachable.append({path, qt_error_string(errno)});
+    QList<FileProblem> problems;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        problems.append({i, displayedName(paths.at(i).path), BatchWork::Tags, paths.at(i).reason});
+    // The list a batch shows at its end, without its head line.
+    QStringList lines = fileProblemReport(problems).mid(1);
+    if (!lines.isEmpty() && lines.constFirst().isEmpty())
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString leftOutMessage(const Intake &taken)
 {
-    QStringList parts;
-    if (taken.undecodableNames > 0)
-        parts << App::ltMsgNamesNotUtf8().arg(taken.undecodableNames);
-    if (!taken.unreachable.isEmpty()) {
-        QStringList lines;
-        for (const UnreachablePath &left : taken.unreachable)
-            lines << left.reason + QStringLiteral(": ") + displayedName(left.path);
-        parts << App::ltMsgPathsNotReached().arg(taken.unreachable.size()).arg(lines.join(QLatin1Char('\n')));
-    }
-    return parts.join(QStringLiteral("\n\n"));
+    if (taken.leftOut.isEmpty())
+        return {};
+    return App::ltMsgLeftOut().arg(taken.leftOut.size()).arg(pathsWithReasons(taken.leftOut));
 }
 
 WaitCursorWhileReading::WaitCursorWhileReading()
@@ -264,10 +301,11 @@ WaitCursorWhileReading::~WaitCursorWhileReading()
 
 bool looksUndecodable(const QString &path)
 {
-    bool keptBytes = false;
-    for (qsizetype at = 0; at < path.size() && !keptBytes; ++at)
-        keptBytes = keptByte(path, at).has_value();
-    return (keptBytes || path.contains(QChar(QChar::ReplacementCharacter))) && !QFileInfo::exists(path);
+    // A kept byte has no form that the system would take back as that byte.
+    for (qsizetype at = 0; at < path.size(); ++at)
+        if (keptByte(path, at))
+            return true;
+    return path.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(path);
 }
 
 Intake acceptedChildren(const QString &folder)
@@ -277,14 +315,13 @@ Intake acceptedChildren(const QString &folder)
     const QString absolute = systemPath(folder);
     DIR *dir = ::opendir(QFile::encodeName(absolute).constData());
     if (!dir) {
-        if (const QString reason = reasonUnlessAbsent(errno); !reason.isEmpty())
-            taken.unreachable.append({absolute, reason});
+        taken.leftOut.append({absolute, systemProblem(errno)});
         return taken;
     }
     // A folder that can be read but not entered names its children, none of which can be
     // reached: it gives none.
     if (struct stat st {}; ::fstatat(::dirfd(dir), ".", &st, 0) != 0) {
-        taken.unreachable.append({absolute, qt_error_string(errno)});
+        taken.leftOut.append({absolute, systemProblem(errno)});
         ::closedir(dir);
         return taken;
     }
@@ -296,15 +333,20 @@ Intake acceptedChildren(const QString &folder)
         if (raw == "." || raw == "..")
             continue;
         const ChildKind kind = childKind(::dirfd(dir), *entry);
-        if (kind == ChildKind::Other)
+        if (kind == ChildKind::Folder || kind == ChildKind::Unknown)
             continue;
         // Qt would turn bytes that are not UTF-8 into U+FFFD, a name that then leads nowhere;
-        // such names are counted instead.
-        std::optional<QString> name = nameFromBytes(raw);
-        if (!name)
-            ++taken.undecodableNames;
-        else if (kind == ChildKind::Link || FileTypes1::passesFolderFilter(*name))
-            children.push_back({std::move(*name), kind == ChildKind::Link});
+        // such a name is kept byte for byte to be shown, and left out.
+        const std::optional<QString> decoded = nameFromBytes(raw);
+        QString name = decoded ? *decoded : nameKeepingBytes(raw);
+        const bool isLink = kind == ChildKind::Link;
+        // A link's type is its target's, known only below; the rest are judged by their name.
+        if (!isLink && !FileTypes1::passesFolderFilter(name))
+            continue;
+        const QString problem = !decoded                    ? App::ltLeftOutNotUtf8()
+                                : kind == ChildKind::Other ? App::ltLeftOutNotRegular()
+                                                           : QString();
+        children.push_back({std::move(name), isLink, problem});
     }
     ::closedir(dir);
     std::sort(children.begin(), children.end());
@@ -312,32 +354,37 @@ Intake acceptedChildren(const QString &folder)
     const QString base = absolute == QLatin1String("/") ? absolute : absolute + QLatin1Char('/');
     taken.paths.reserve(static_cast<qsizetype>(children.size()));
     for (const Child &child : children) {
-        if (!child.isLink) {
-            taken.paths << base + child.name;
-        } else if (const std::optional<QString> target = linkTarget(base + child.name)) {
+        const QString path = base + child.name;
+        if (!child.problem.isEmpty()) {
+            taken.leftOut.append({path, child.problem});
+        } else if (!child.isLink) {
+            taken.paths << path;
+        } else if (const std::optional<QString> target = linkTarget(path)) {
             // A link is judged by the name of the file it leads to.
             if (FileTypes1::passesFolderFilter(*target))
                 taken.paths << *target;
+        } else if (struct stat st {}; ::stat(QFile::encodeName(path).constData(), &st) == 0
+                   && !isFileOrFolder(st.st_mode) && FileTypes1::passesFolderFilter(QFileInfo(path).canonicalFilePath())) {
+            taken.leftOut.append({path, App::ltLeftOutNotRegular()});
         }
     }
     return taken;
 }
 
-Intake intakePaths(const QStringList &paths)
+Intake intakePaths(const QStringList &paths, GivenFiles files)
 {
     Intake taken;
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
         const QString absolute = systemPath(path);
-        if (QFileInfo(absolute).isDir()) // follows a link to a folder
+        const NamedPath named = judgeNamedPath(absolute);
+        if (named.folder)
             taken.add(acceptedChildren(absolute));
-        else if (const std::optional<QString> entry = fileEntry(absolute))
-            taken.paths << *entry;
-        else if (looksUndecodable(path))
-            ++taken.undecodableNames;
-        else
-            taken.noteIfNotFound(absolute);
+        else if (named.entry && (files == GivenFiles::AnyType || FileTypes1::passesFolderFilter(*named.entry)))
+            taken.paths << *named.entry;
+        else if (!named.entry)
+            taken.leftOut.append({absolute, named.problem});
     }
     return taken;
 }
@@ -345,11 +392,14 @@ Intake intakePaths(const QStringList &paths)
 Intake pickedFiles(const QStringList &paths)
 {
     Intake taken;
-    for (const QString &path : paths)
-        if (const std::optional<QString> entry = fileEntry(path))
-            taken.paths << *entry;
-        else
-            taken.noteIfUnreachable(systemPath(path));
+    for (const QString &path : paths) {
+        const QString absolute = systemPath(path);
+        const NamedPath named = judgeNamedPath(absolute);
+        if (named.entry)
+            taken.paths << *named.entry;
+        else if (!named.folder) // the dialog picks files only
+            taken.leftOut.append({absolute, named.problem});
+    }
     return taken;
 }
 
@@ -363,7 +413,7 @@ void App::noticeLeftOut(const Intake &taken)
     whenNoModalWindow(Window1::instance(), [message] { app().showMessage(message, QString()); });
 }
 
-bool App::Event_OpenDocuments(const QStringList &paths)
+bool App::Event_OpenDocuments(const QStringList &paths, QList<LeftOutPath> *leftOut)
 {
     // A batch works through the list, and start-up holds it greyed: what arrives meanwhile
     // is refused.
@@ -376,6 +426,8 @@ bool App::Event_OpenDocuments(const QStringList &paths)
     window->addToFileList(taken.paths);
     window->showFileCount();
     noticeLeftOut(taken);
+    if (leftOut)
+        *leftOut = taken.leftOut;
     return true;
 }
 

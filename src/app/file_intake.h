@@ -1,8 +1,9 @@
 #pragma once
 // What Tarvelin takes from paths handed in from outside: a file is judged by what it leads
 // to (a link by its target), a folder gives its direct children that are regular files of
-// an accepted type (subfolders are not entered), and names that are not valid UTF-8 are
-// counted, so that the user hears about them instead of losing them silently.
+// an accepted type (subfolders are not entered). Every path left out for another reason than
+// its type is kept with that reason, so that the user hears about it by name instead of
+// losing it silently.
 
 #include <QByteArray>
 #include <QList>
@@ -10,38 +11,37 @@
 #include <QStringList>
 #include <optional>
 
-// A path given that the system cannot reach, and the system's reason.
-struct UnreachablePath {
+// A path left out, and why: the system's reason where the system gave one.
+struct LeftOutPath {
     QString path;
     QString reason;
+    bool operator==(const LeftOutPath &) const = default;
 };
 
 struct Intake {
-    QStringList paths;        // the entries for the file list, in the order given
-    int undecodableNames = 0; // names left out because they are not valid UTF-8
-    QList<UnreachablePath> unreachable; // paths left out because the system cannot reach them
+    QStringList paths;          // the entries for the file list, in the order given
+    QList<LeftOutPath> leftOut; // in the order met
 
     void add(const Intake &other)
     {
         paths << other.paths;
-        undecodableNames += other.undecodableNames;
-        unreachable << other.unreachable;
+        leftOut << other.leftOut;
     }
-    // Notes `path` as unreachable when the system gives a reason for it (see unreachableReason).
-    void noteIfUnreachable(const QString &path);
-    // Notes `path` as unreachable when the system cannot tell what it leads to, for whatever
-    // reason, nothing being there ("No such file or directory") included.
-    void noteIfNotFound(const QString &path);
 };
 
-// Why the system cannot tell what `path` leads to, when something may well be there: a
-// folder on the way that the user may not enter, a loop of links. Empty when it can, and
-// when nothing is there at all (a file in a folder that has gone from a list, for instance).
-QString unreachableReason(const QString &path);
+// Why a path given on its own cannot be taken, judged by what it leads to without opening it
+// (a pipe would hang the reading): its name is not valid UTF-8 (looksUndecodable), the system
+// cannot tell what it leads to (nothing there, a folder on the way that may not be entered,
+// with the system's reason and a hint that fits), or it leads to neither a regular file nor a
+// folder (a pipe, a socket, a device). Empty when it can be taken.
+QString namedPathProblem(const QString &path);
 
-// The one message about what an intake left out, or empty when it left nothing out: names
-// that are not valid UTF-8, counted, and every path that cannot be reached, whole
-// (displayedName), with its reason.
+// Paths with their reasons, one to a line, each shown so that it can be told apart and found
+// (displayedName): "path: reason" for a reason only one path has, and a reason several share
+// said once with their count, the paths below it, each block where its first path stands.
+QString pathsWithReasons(const QList<LeftOutPath> &paths);
+
+// The one message about what an intake left out, or empty when it left nothing out.
 QString leftOutMessage(const Intake &taken);
 
 // A name's bytes as the file system holds them, as text; nothing when they are not valid
@@ -79,18 +79,20 @@ std::optional<QString> fileEntry(const QString &path);
 
 // Accepted children of `folder`, each a regular file whose own name has an accepted type,
 // in name order; a child that is a link is listed by the file it leads to, judged by that
-// file's name. A folder that cannot be read or entered gives no child and is noted as
-// unreachable.
+// file's name. A child with an accepted type that cannot be taken (a name that is not UTF-8,
+// a pipe or a device) is left out with its reason; so is a folder that cannot be read or
+// entered, which gives no child.
 Intake acceptedChildren(const QString &folder);
 
-// The paths from outside (command line, a second start) as list entries: files by their
-// entries whatever their type, folders by their accepted children; names that cannot be
-// reached, nothing being there included, are left out and noted. Relative paths are taken
-// from the current folder.
-Intake intakePaths(const QStringList &paths);
+// The paths from outside (command line, a second start, a drop) as list entries: files by
+// their entries, folders by their accepted children; what cannot be taken (namedPathProblem)
+// is left out with its reason, whatever its type, since it was named. Relative paths are
+// taken from the current folder.
+enum class GivenFiles { AnyType, AcceptedTypes };
+Intake intakePaths(const QStringList &paths, GivenFiles files = GivenFiles::AnyType);
 
-// The files picked in the open-file dialog as list entries, whatever their type; those
-// that cannot be reached are noted.
+// The files picked in the open-file dialog as list entries, whatever their type; what cannot
+// be taken is left out with its reason.
 Intake pickedFiles(const QStringList &paths);
 
 // The wait cursor for as long as it lives: a large folder takes a moment to read, and the
@@ -103,6 +105,7 @@ public:
     WaitCursorWhileReading &operator=(const WaitCursorWhileReading &) = delete;
 };
 
-// Whether a path from outside stands for a name that could not be decoded: it holds bytes
-// that are not UTF-8 (kept by nameKeepingBytes, or lost as U+FFFD) and so names no file.
+// Whether a path from outside stands for a name that could not be decoded and so names no
+// file: it holds bytes that are not UTF-8 kept by nameKeepingBytes, or U+FFFD where no file
+// has that name (the bytes were lost on the way).
 bool looksUndecodable(const QString &path);

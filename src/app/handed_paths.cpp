@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "app/file_intake.h"
 #include "app/startup_wait.h"
-#include "batch/file_outcomes.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
 #include "platform/private_temp.h"
@@ -11,6 +10,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 
 using instancechannel::Forwarding;
@@ -42,7 +42,7 @@ void nameWhenFree(const QList<RefusedPath> &refused)
         [] {
             const QList<RefusedPath> named = std::exchange(notYetNamed(), {});
             if (!named.isEmpty())
-                app().showMessage(App::ltMsgNotAddedLater().arg(named.size()).arg(refusedLines(named)), QString());
+                app().showMessage(refusalMessage(named, App::ltMsgNotAddedLater()), QString());
         },
         windowBusy);
 }
@@ -67,16 +67,15 @@ QString handedPathsRefusal(bool batchRuns, bool starting)
     return {};
 }
 
-QString refusedLines(const QList<RefusedPath> &refused)
+QString refusalMessage(const QList<RefusedPath> &refused, const QString &busyHead)
 {
-    QList<FileProblem> problems;
-    for (qsizetype i = 0; i < refused.size(); ++i)
-        problems.append({i, displayedName(refused.at(i).path), BatchWork::Tags, refused.at(i).reason});
-    // The list a batch shows at its end, without its head line.
-    QStringList lines = fileProblemReport(problems).mid(1);
-    if (!lines.isEmpty() && lines.constFirst().isEmpty())
-        lines.removeFirst();
-    return lines.join(QLatin1Char('\n'));
+    QList<LeftOutPath> named;
+    for (const RefusedPath &path : refused)
+        named.append({path.path, path.reason});
+    const bool busyOnly = std::all_of(refused.cbegin(), refused.cend(), [](const RefusedPath &path) {
+        return path.reason == App::ltMsgNotAddedBatch() || path.reason == App::ltMsgNotAddedStarting();
+    });
+    return (busyOnly ? busyHead : App::ltMsgLeftOut()).arg(refused.size()).arg(pathsWithReasons(named));
 }
 
 QString handoverReport(const Forwarding &forwarding)
@@ -85,7 +84,7 @@ QString handoverReport(const Forwarding &forwarding)
         return App::ltMsgNotAddedNoAnswer();
     if (forwarding.refused.isEmpty())
         return {};
-    return App::ltMsgNotAddedNow().arg(forwarding.refused.size()).arg(refusedLines(forwarding.refused));
+    return refusalMessage(forwarding.refused, App::ltMsgNotAddedNow());
 }
 
 int handoverExitStatus(const Forwarding &forwarding)
@@ -97,18 +96,26 @@ QList<RefusedPath> takeHandedPaths(const QStringList &paths)
 {
     const QString reason = handedPathsRefusal(app().isProcessing, StartupHold::active());
     if (!reason.isEmpty()) {
+        // A path that could not be added once the window is free is refused for that reason:
+        // adding it again later would not help.
         QList<RefusedPath> refused;
-        for (const QString &path : paths)
-            refused.append({path, reason});
+        for (const QString &path : paths) {
+            const QString problem = namedPathProblem(path);
+            refused.append({path, problem.isEmpty() ? reason : problem});
+        }
         if (!refused.isEmpty())
             nameWhenFree(refused);
         return refused;
     }
     // A failure is told in the window, like any other of its handlers.
-    Window1::guarded([&] { return app().Event_OpenDocuments(paths); });
+    QList<LeftOutPath> leftOut;
+    Window1::guarded([&] { return app().Event_OpenDocuments(paths, &leftOut); });
     if (Window1::exists()) {
         Window1::instance()->raise();
         Window1::instance()->activateWindow();
     }
-    return {};
+    QList<RefusedPath> refused;
+    for (const LeftOutPath &path : leftOut)
+        refused.append({path.path, path.reason});
+    return refused;
 }

@@ -3,7 +3,9 @@
 // them, or, while a batch works through the list or start-up holds the window, refuses them
 // all. A refusal is said twice: the later start prints it and ends with a failure status, and
 // the window names the paths once it is free again (a message, never a question during the
-// batch). The window comes to the front only when it took the paths.
+// batch). What the window cannot take at all (a name that is not UTF-8, nothing there, a
+// pipe) is refused with that reason, busy or not, and said twice alike. The window comes to
+// the front only when it took the paths.
 
 #include "platform/instance_channel.h"
 
@@ -18,10 +20,10 @@ QString instanceSocketPath();
 // Why the window takes no paths from outside now; empty when it takes them.
 QString handedPathsRefusal(bool batchRuns, bool starting);
 
-// The refused paths as the list at a batch's end names its files: "path: reason" for a reason
-// only one path has, and a reason several share said once with their count, the paths below
-// it; each path shown so that it can be told apart and found (displayedName).
-QString refusedLines(const QList<instancechannel::RefusedPath> &refused);
+// The message naming `refused` (see pathsWithReasons) under `busyHead` when the window
+// refused them all for being busy, to be added again once it is free; otherwise under the
+// head of what was left out, since some cannot be added as they are.
+QString refusalMessage(const QList<instancechannel::RefusedPath> &refused, const QString &busyHead);
 
 // What a later start prints on its error output about its handover (empty when every path
 // was taken), and the status it ends with: a failure unless the running instance said it

@@ -31,6 +31,14 @@
 
 namespace {
 
+// The messages shown, once the first has come (a message waits until the handler that
+// asked for it has returned). QtTest's QTRY_ macros would not fail a test here.
+QStringList messagesOnceShown()
+{
+    static_cast<void>(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 10000));
+    return seams::messagesShown();
+}
+
 TEST(FileTypes, TheAcceptedTypesText)
 {
     const QString all = FileTypes1::All();
@@ -112,7 +120,7 @@ protected:
             [this](const QStringList &paths) {
                 const instancechannel::Forwarding handover = handOverFromLaterStart(socket(), paths);
                 EXPECT_TRUE(handover.answered);
-                EXPECT_EQ(handover.refused, QList<instancechannel::RefusedPath>());
+                handedBack = handover.refused;
             },
             [](const QStringList &paths) {
                 QList<QUrl> urls;
@@ -139,6 +147,7 @@ protected:
 
     testsupport::TempDir dir;
     std::unique_ptr<QObject> running;
+    QList<instancechannel::RefusedPath> handedBack; // what the window did not take from a later start
 };
 
 TEST_F(FileIntake, FolderGivesItsAcceptedChildrenOnly)
@@ -164,7 +173,8 @@ TEST_F(FileIntake, ChildrenAreJudgedByWhatTheirLinksLeadTo)
     const Intake taken = acceptedChildren(dir.path());
     EXPECT_EQ(taken.paths, (QStringList{f("a $(x) `y`.jpg_original"), QFileInfo(photo).canonicalFilePath(),
                                         f("b photo.JPG"), f("clip.mov")}));
-    EXPECT_EQ(taken.undecodableNames, 0);
+    // The pipe is not opened to find out (that would hang): it is named by what it is.
+    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>{{f("pipe.jpg"), App::ltLeftOutNotRegular()}}));
 
     // Given on its own a file is taken whatever its type, but only a regular one, and a link
     // as the file it leads to.
@@ -270,32 +280,98 @@ TEST_F(FileIntake, TheWaitCursorShowsWhileTheListIsFilledAndGoesAfterwards)
         }
 }
 
-TEST_F(FileIntake, NamesThatAreNotUtf8AreCountedAndReported)
+// What a folder holds that has an accepted type but cannot be taken -- a name that is not
+// UTF-8, a pipe -- is named with its reason through every way a folder comes in, and a later
+// start hears of it too; children of other types are passed over without a word.
+TEST_F(FileIntake, AFolderNamesTheChildrenItCannotGive)
 {
-    // A real file whose name holds the byte 0xFF, made through the byte path.
-    const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff name.jpg";
-    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-
-    const Intake taken = acceptedChildren(dir.path());
-    EXPECT_EQ(taken.undecodableNames, 1);
-    EXPECT_EQ(taken.paths.size(), 3);
-    // The same name from the command line arrives with U+FFFD in place of the byte.
-    EXPECT_EQ(intakePaths({dir.path() + QStringLiteral("/bad\uFFFD name.jpg")}).undecodableNames, 1);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("album")));
+    ASSERT_TRUE(testsupport::makeJpeg(f("album/good.jpg")));
+    // An old Latin-1 name, made through the byte path, and pipes, made as pipes.
+    const QByteArray album = QFile::encodeName(f("album"));
+    for (const QByteArray &name : {QByteArray("/caf\xe9 $(x) 'q'\xff.jpg"), QByteArray("/r\xe9sum\xe9.txt")}) {
+        const int fd = ::open((album + name).constData(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    for (const char *name : {"album/pipe \"ä\" $(x).jpg", "album/pipe.txt"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(f(name)).constData(), 0600), 0);
+    const auto clean = qScopeGuard([&] { // the temporary folder's clean-up cannot name them
+        ::unlink((album + "/caf\xe9 $(x) 'q'\xff.jpg").constData());
+        ::unlink((album + "/r\xe9sum\xe9.txt").constData());
+    });
+    const QString latin1 = QStringLiteral("$'") + f("album") + QStringLiteral("/caf\\xe9 $(x) \\'q\\'\\xff.jpg'");
+    const QString message = App::ltMsgLeftOut().arg(2).arg(
+        latin1 + QStringLiteral(": ") + App::ltLeftOutNotUtf8() + QStringLiteral("\n\n") + f("album/pipe \"ä\" $(x).jpg")
+        + QStringLiteral(": ") + App::ltLeftOutNotRegular());
 
     Window1::instance()->show();
-    seams::scriptMessageAnswers({1});
-    seams::scriptFolder(dir.path());
-    app()._FileOpenFolder_Action();
-    EXPECT_EQ(app().theFiles.size(), 3);
-    EXPECT_TRUE(seams::messagesShown().isEmpty()); // after the command has returned
-    for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
-        QTest::qWait(20);
-    ASSERT_EQ(seams::messagesShown().size(), 1);
-    EXPECT_EQ(seams::messagesShown().constFirst(), App::ltMsgNamesNotUtf8().arg(1));
-    EXPECT_TRUE(seams::messagesShown().constFirst().startsWith(QStringLiteral("1 file(s) left out")));
-    ::unlink(name.constData()); // the temporary folder's clean-up cannot name it
+    const auto ways = waysIn(Folders);
+    for (size_t way = 0; way < ways.size(); ++way) {
+        SCOPED_TRACE(way);
+        app().theFiles.clear();
+        handedBack.clear();
+        seams::scriptMessageAnswers({1});
+        ways[way]({f("album")});
+        EXPECT_EQ(app().theFiles, QStringList{f("album/good.jpg")});
+        EXPECT_EQ(messagesOnceShown(), QStringList{message});
+        seams::messagesShown().clear();
+        if (way == 1) { // the later start
+            EXPECT_EQ(handedBack, (QList<instancechannel::RefusedPath>{
+                                      {f("album") + QStringLiteral("/caf") + QChar(0xDCE9) + QStringLiteral(" $(x) 'q'")
+                                           + QChar(0xDCFF) + QStringLiteral(".jpg"),
+                                       App::ltLeftOutNotUtf8()},
+                                      {f("album/pipe \"ä\" $(x).jpg"), App::ltLeftOutNotRegular()}}));
+        }
+    }
+}
+
+// A file named on its own that cannot be taken is named with its reason whatever its type: a
+// pipe, a name that leads nowhere, a name that is not UTF-8 in the form each way brings it
+// (the bytes themselves from the command line; from a drop and the file dialog, Qt has put
+// U+FFFD in their place before the window sees the name).
+TEST_F(FileIntake, AFileNamedOnItsOwnThatCannotBeTakenIsNamedWithItsReason)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f("named pipe 'q' $(x).txt")).constData(), 0600), 0);
+    const QString pipe = f("named pipe 'q' $(x).txt"), gone = f("gone ä.jpg");
+    const QString missing = App::ltLeftOutMissing().arg(qt_error_string(ENOENT));
+    const QString pipeAndGone = App::ltMsgLeftOut().arg(2).arg(pipe + QStringLiteral(": ") + App::ltLeftOutNotRegular()
+                                                              + QStringLiteral("\n\n") + gone + QStringLiteral(": ") + missing);
+    Window1::instance()->show();
+    for (const auto &way : waysIn(Files)) {
+        app().theFiles.clear();
+        seams::scriptMessageAnswers({1});
+        way({f("clip.mov"), pipe, gone});
+        EXPECT_EQ(app().theFiles, QStringList{f("clip.mov")});
+        EXPECT_EQ(messagesOnceShown(), QStringList{pipeAndGone});
+        seams::messagesShown().clear();
+    }
+
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.jpg";
+    const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const auto clean = qScopeGuard([&] { ::unlink(bytes.constData()); });
+    const QString shown = QStringLiteral("$'") + dir.path() + QStringLiteral("/caf\\xe9.jpg'");
+    const QString lost = dir.path() + QStringLiteral("/caf\uFFFD.jpg");
+    const struct {
+        const char *name;
+        std::function<void()> way;
+        QString shown;
+    } cases[] = {
+        {"command line", [&] { app().Event_OpenDocuments({nameKeepingBytes(bytes)}); }, shown},
+        {"a drop", [&] { Window1::instance()->Event_DropObject({QUrl::fromLocalFile(QFile::decodeName(bytes))}); }, lost},
+        {"Add files...", [&] { seams::scriptOpenFiles({QFile::decodeName(bytes)}); app()._FileOpenFile_Action(); }, lost},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app().theFiles.clear();
+        seams::scriptMessageAnswers({1});
+        c.way();
+        EXPECT_TRUE(app().theFiles.isEmpty());
+        EXPECT_EQ(messagesOnceShown(), QStringList{App::ltMsgLeftOut().arg(1).arg(c.shown + QStringLiteral(": ") + App::ltLeftOutNotUtf8())});
+        seams::messagesShown().clear();
+    }
 }
 
 // Names are shown one to a line so that each can be told apart and found: as they are when
@@ -352,8 +428,8 @@ public:
 
 // Files in folders the user may not enter, links into them, and the folders themselves:
 // each way in leaves them out and names every one of them, whole, with the system's reason,
-// in one message after the intake. A name that leads nowhere, given on the command line or by
-// a second start, is named so too.
+// in one message after the intake, the reason they share said once with their count and a
+// hint that fits it. A name that leads nowhere is named so too, with a hint of its own.
 TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("open")));
@@ -371,12 +447,15 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
         mode(f("shut 'a'"), 0755);
         mode(f("none"), 0755);
     });
-    const QString denied = qt_error_string(EACCES);
-    const auto message = [&](const QStringList &paths) {
-        QStringList lines;
-        for (const QString &path : paths)
-            lines << (path == f("missing.jpg") ? qt_error_string(ENOENT) : denied) + ": " + path;
-        return App::ltMsgPathsNotReached().arg(paths.size()).arg(lines.join('\n'));
+    const QString denied = App::ltLeftOutDenied().arg(qt_error_string(EACCES));
+    const QString missing = f("missing.jpg") + ": " + App::ltLeftOutMissing().arg(qt_error_string(ENOENT));
+    const auto message = [&](const QStringList &paths, bool withMissing) {
+        const QString shared = paths.size() == 1 ? paths.constFirst() + ": " + denied
+                                                 : App::ltSharedReason().arg(QString::number(paths.size()), denied)
+                                                       + '\n' + paths.join('\n');
+        return App::ltMsgLeftOut()
+            .arg(paths.size() + (withMissing ? 1 : 0))
+            .arg(shared + (withMissing ? "\n\n" + missing : QString()));
     };
 
     const QStringList files{f("open/a.jpg"), f("shut 'a'/b.jpg"), f("link.jpg"), f("none/d.jpg"), f("missing.jpg")};
@@ -390,17 +469,17 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
         QString message;
     } cases[] = {
         {"command line or second start", [&] { app().Event_OpenDocuments(files + folders); },
-         {f("open/a.jpg")}, message(filesLeftOut + QStringList{f("missing.jpg")} + foldersLeftOut)},
+         {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut, true)},
         {"Add files...", [&] { seams::scriptOpenFiles(files); app()._FileOpenFile_Action(); },
-         {f("open/a.jpg")}, message(filesLeftOut)},
+         {f("open/a.jpg")}, message(filesLeftOut, true)},
         {"Add a folder...", [&] { seams::scriptFolder(f("none")); app()._FileOpenFolder_Action(); },
-         {}, message({f("none")})},
+         {}, message({f("none")}, false)},
         {"a drop", [&] {
              QList<QUrl> urls;
              for (const QString &path : files + folders)
                  urls << QUrl::fromLocalFile(path);
              Window1::instance()->Event_DropObject(urls);
-         }, {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut)},
+         }, {f("open/a.jpg")}, message(filesLeftOut + foldersLeftOut, true)},
     };
     Window1::instance()->show();
     for (const auto &c : cases) {
@@ -412,13 +491,10 @@ TEST_F(FileIntake, PathsThatCannotBeReachedAreNamedWithTheirReason)
             c.way();
         }
         EXPECT_EQ(app().theFiles, c.listed);
-        for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
-            QTest::qWait(20);
-        EXPECT_EQ(seams::messagesShown(), QStringList{c.message});
+        EXPECT_EQ(messagesOnceShown(), QStringList{c.message});
         seams::messagesShown().clear();
     }
-    EXPECT_TRUE(message({"/p"}).startsWith("1 file(s) or folder(s) left out"));
-    EXPECT_EQ(denied, QStringLiteral("Permission denied"));
+    EXPECT_EQ(message({"/p"}, false), "1 file(s) or folder(s) left out:\n/p: Permission denied (check that you may enter every folder on the way)");
     EXPECT_EQ(qt_error_string(ENOENT), QStringLiteral("No such file or directory"));
 }
 

@@ -20,6 +20,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -29,6 +33,14 @@ namespace {
 
 using instancechannel::Forwarding;
 using instancechannel::RefusedPath;
+
+// The messages shown, once the first has come (a message waits until the handler that
+// asked for it has returned). QtTest's QTRY_ macros would not fail a test here.
+QStringList messagesOnceShown()
+{
+    static_cast<void>(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 10000));
+    return seams::messagesShown();
+}
 
 class SecondStart : public ::testing::Test {
 protected:
@@ -45,6 +57,34 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(other));
     }
     void TearDown() override { testsupport::resetApplication(); }
+
+    // The program started again with `arguments` from the test's folder, or `arguments` run
+    // with `input`: its exit status, its error output and its output.
+    std::tuple<int, QString, QByteArray> startAgain(const QStringList &arguments, const QByteArray &input = QByteArray())
+    {
+        QProcess later;
+        later.setWorkingDirectory(dir.path());
+        if (input.isNull())
+            later.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), arguments);
+        else
+            later.start(arguments.constFirst(), arguments.mid(1));
+        EXPECT_TRUE(later.waitForStarted());
+        later.write(input);
+        later.closeWriteChannel();
+        // It ends once the running instance answered; should it not find this one it would
+        // start a window of its own, which the bound ends.
+        QElapsedTimer bound;
+        bound.start();
+        while (later.state() != QProcess::NotRunning && bound.elapsed() < 60000)
+            QTest::qWait(10);
+        if (later.state() != QProcess::NotRunning) {
+            later.kill();
+            later.waitForFinished();
+            ADD_FAILURE() << "the later start did not end";
+        }
+        return std::make_tuple(later.exitCode(), QString::fromLocal8Bit(later.readAllStandardError()),
+                               later.readAllStandardOutput());
+    }
 
     QStringList photos() const { return {dir.file(QStringLiteral("second.jpg")), dir.file(QStringLiteral("third $(x).jpg"))}; }
 
@@ -93,8 +133,7 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
 
         seams::scriptMessageAnswers({1});
         c.busy(false);
-        QTRY_COMPARE(seams::messagesShown(),
-                     QStringList{App::ltMsgNotAddedLater().arg(2).arg(App::ltSharedReason().arg(QStringLiteral("2"), c.reason)
+        EXPECT_EQ(messagesOnceShown(), QStringList{App::ltMsgNotAddedLater().arg(2).arg(App::ltSharedReason().arg(QStringLiteral("2"), c.reason)
                                                                       + QLatin1Char('\n') + photos().join(QLatin1Char('\n')))});
         seams::messagesShown().clear();
     }
@@ -116,9 +155,10 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
     EXPECT_EQ(handoverExitStatus(unanswered), 1);
 }
 
-// 80 files refused at once share their reason: it is said once, with the count. Names that
+// 81 files refused at once share their reason: it is said once, with the count. Names that
 // hide a line break or hold bytes that are not UTF-8 are shown so that each can be told apart
-// and found, by the later start and in the window.
+// and found, by the later start and in the window; a name that is not UTF-8 could never be
+// added, and is refused for that instead of being asked for again.
 TEST_F(SecondStart, AReasonManyRefusedFilesShareIsSaidOnceAndEveryNameCanBeFound)
 {
     QObject running;
@@ -129,20 +169,23 @@ TEST_F(SecondStart, AReasonManyRefusedFilesShareIsSaidOnceAndEveryNameCanBeFound
         paths << dir.file(QStringLiteral("photo %1.jpg").arg(i));
     // As a later start reads the bytes "bad\xff\xfe name.jpg" from its command line.
     const QString undecodable = dir.file(QStringLiteral("bad") + QChar(0xDCFF) + QChar(0xDCFE) + QStringLiteral(" name.jpg"));
-    paths << dir.file(QStringLiteral("two\nlines.jpg")) << undecodable;
+    paths << dir.file(QStringLiteral("two\nlines.jpg"));
+    for (const QString &path : paths)
+        ASSERT_TRUE(testsupport::writeFile(path, "x"));
+    paths << undecodable;
     const QString reason = App::ltMsgNotAddedBatch();
-    const QString lines = App::ltSharedReason().arg(QStringLiteral("82"), reason) + QLatin1Char('\n')
+    const QString lines = App::ltSharedReason().arg(QStringLiteral("81"), reason) + QLatin1Char('\n')
                           + paths.mid(0, 80).join(QLatin1Char('\n')) + QStringLiteral("\n$'") + dir.path()
-                          + QStringLiteral("/two\\nlines.jpg'\n$'") + dir.path()
-                          + QStringLiteral("/bad\\xff\\xfe name.jpg'");
+                          + QStringLiteral("/two\\nlines.jpg'\n\n$'") + dir.path()
+                          + QStringLiteral("/bad\\xff\\xfe name.jpg': ") + App::ltLeftOutNotUtf8();
 
     app().isProcessing = true;
     const Forwarding handover = handOverFromLaterStart(socket, paths);
     EXPECT_EQ(handover.refused.size(), 82);
-    EXPECT_EQ(handoverReport(handover), App::ltMsgNotAddedNow().arg(82).arg(lines));
+    EXPECT_EQ(handoverReport(handover), App::ltMsgLeftOut().arg(82).arg(lines));
     seams::scriptMessageAnswers({1});
     app().isProcessing = false;
-    QTRY_COMPARE(seams::messagesShown(), QStringList{App::ltMsgNotAddedLater().arg(82).arg(lines)});
+    EXPECT_EQ(messagesOnceShown(), QStringList{App::ltMsgLeftOut().arg(82).arg(lines)});
 }
 
 TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
@@ -152,31 +195,6 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     QObject running;
     ASSERT_NE(instancechannel::listen(instanceSocketPath(), &running, takeHandedPaths), nullptr);
     seams::scriptMessageAnswers({1});
-    // The program started with `arguments`, or `arguments` run with `input`.
-    const auto startAgain = [&](const QStringList &arguments, const QByteArray &input = QByteArray()) {
-        QProcess later;
-        later.setWorkingDirectory(dir.path());
-        if (input.isNull())
-            later.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), arguments);
-        else
-            later.start(arguments.constFirst(), arguments.mid(1));
-        EXPECT_TRUE(later.waitForStarted());
-        later.write(input);
-        later.closeWriteChannel();
-        // It ends once the running instance answered; should it not find this one it would
-        // start a window of its own, which the bound ends.
-        QElapsedTimer bound;
-        bound.start();
-        while (later.state() != QProcess::NotRunning && bound.elapsed() < 60000)
-            QTest::qWait(10);
-        if (later.state() != QProcess::NotRunning) {
-            later.kill();
-            later.waitForFinished();
-            ADD_FAILURE() << "the later start did not end";
-        }
-        return std::make_tuple(later.exitCode(), QString::fromLocal8Bit(later.readAllStandardError()),
-                               later.readAllStandardOutput());
-    };
 
     app().isProcessing = true;
     // A relative path is named as the running instance would have read it.
@@ -188,22 +206,64 @@ TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
     EXPECT_TRUE(refusedOut.isEmpty());
     EXPECT_TRUE(app().theFiles.isEmpty());
 
-    // A name that is not UTF-8, given as bytes (xargs passes them on unchanged), is printed
-    // with those bytes escaped, not as U+FFFD.
-    const auto [bytesStatus, bytesSaid, bytesOut] = startAgain(
-        {QStringLiteral("xargs"), QStringLiteral("-0"), QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin")},
-        QByteArray("bad\xff name.jpg") + '\0');
-    EXPECT_EQ(bytesStatus, 123) << bytesSaid.toStdString(); // xargs: the program ended with 1
-    EXPECT_TRUE(bytesSaid.endsWith(QStringLiteral("\n$'") + dir.path() + QStringLiteral("/bad\\xff name.jpg': ")
-                                   + App::ltMsgNotAddedBatch() + QLatin1Char('\n')))
-        << bytesSaid.toStdString();
-
     app().isProcessing = false;
     const auto [takenStatus, takenSaid, takenOut] = startAgain({QStringLiteral("second.jpg")});
     EXPECT_EQ(takenStatus, 0);
     EXPECT_FALSE(takenSaid.contains(photos().at(0))) << takenSaid.toStdString();
     EXPECT_TRUE(takenOut.isEmpty());
     EXPECT_EQ(app().theFiles, QStringList{photos().at(0)});
+}
+
+// What the window could not take even when free -- a name that is not UTF-8, a pipe, a name
+// that leads nowhere -- the program started again names with its reason and fails, busy
+// window or not, while the window names it too; a name that is not UTF-8 is printed with its
+// bytes escaped (xargs passes them on as they are), not as U+FFFD.
+TEST_F(SecondStart, WhatTheWindowCannotTakeTheProgramStartedAgainNamesAndFails)
+{
+    QObject running;
+    ASSERT_NE(instancechannel::listen(instanceSocketPath(), &running, takeHandedPaths), nullptr);
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9 'q' $(x).jpg";
+    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const auto clean = qScopeGuard([&] { ::unlink(latin1.constData()); }); // the folder's clean-up cannot name it
+    const QString pipe = dir.file(QStringLiteral("pipe ä $(x).jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString gone = dir.file(QStringLiteral("gone 'ä' $(y).jpg"));
+    const QString missing = App::ltLeftOutMissing().arg(qt_error_string(ENOENT));
+    const QString latin1Line = QStringLiteral("$'") + dir.path() + QStringLiteral("/caf\\xe9 \\'q\\' $(x).jpg': ")
+                               + App::ltLeftOutNotUtf8();
+    const QStringList xargs{QStringLiteral("xargs"), QStringLiteral("-0"), QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin")};
+
+    const struct {
+        const char *name;
+        bool busy;
+        QStringList arguments;
+        QByteArray input;
+        int status; // xargs ends with 123 when the program ended with 1
+        QString said;
+    } cases[] = {
+        {"a Latin-1 name", false, xargs, QByteArray(latin1) + '\0', 123, latin1Line},
+        {"a pipe", false, {pipe}, {}, 1, pipe + QStringLiteral(": ") + App::ltLeftOutNotRegular()},
+        {"a missing file", false, {gone}, {}, 1, gone + QStringLiteral(": ") + missing},
+        // Asked for again once the batch is over it would not be added either.
+        {"a missing file, a batch running", true, {gone}, {}, 1, gone + QStringLiteral(": ") + missing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app().isProcessing = c.busy;
+        seams::scriptMessageAnswers({1});
+        const auto [status, said, out] = startAgain(c.arguments, c.input);
+        const QString message = App::ltMsgLeftOut().arg(1).arg(c.said);
+        EXPECT_EQ(status, c.status) << said.toStdString();
+        // (Qt may add warnings of its own to the error output.)
+        EXPECT_TRUE(said.endsWith(message + QLatin1Char('\n'))) << said.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+        app().isProcessing = false;
+        EXPECT_EQ(messagesOnceShown(), QStringList{message});
+        seams::messagesShown().clear();
+        EXPECT_TRUE(app().theFiles.isEmpty());
+    }
 }
 
 // The window of a session in a process of its own, which the test freezes: the test program

@@ -1,4 +1,5 @@
 // The file list's decisions over plain values, and what a drop takes from the disk.
+#include "app/app.h"
 #include "mainwindow/drop_intake.h"
 #include "mainwindow/file_list_rules.h"
 #include "test_support.h"
@@ -207,7 +208,7 @@ TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
     struct Case {
         const char *url;
         DroppedUrl::Kind kind;
-        const char *path;
+        QString path;
     };
     const Case cases[] = {
         {"file:///p/a.jpg", DroppedUrl::Local, "/p/a.jpg"},
@@ -219,12 +220,13 @@ TEST(DropIntake, DroppedUrlsAreLocalOnlyOnThisHost)
         {"file://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
         {"smb://otherhost/x.jpg", DroppedUrl::NotLocal, ""},
         {"https://example.org/a.jpg", DroppedUrl::NotLocal, ""},
-        {"file:///p/bad%FFname.jpg", DroppedUrl::UndecodableName, ""},
+        // Bytes that are not UTF-8 are kept, to be named when the file is left out.
+        {"file:///p/bad%FFname.jpg", DroppedUrl::Local, "/p/bad" + QString(QChar(0xDCFF)) + "name.jpg"},
     };
     for (const Case &c : cases) {
         const DroppedUrl read = readDroppedUrl(QUrl(QString::fromLatin1(c.url)));
         EXPECT_EQ(read.kind, c.kind) << c.url;
-        EXPECT_EQ(read.path, QString::fromUtf8(c.path)) << c.url;
+        EXPECT_EQ(read.path, c.path) << c.url;
     }
 }
 
@@ -265,7 +267,8 @@ TEST(DropIntake, FilesAndFoldersPassTheSameTestJudgedByTheirTargets)
     EXPECT_EQ(paths.size(), expected.size() + 1); // target.jpg through its link and on its own
     paths.removeDuplicates();
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(taken.undecodableNames, 0);
+    // A link that leads nowhere is named as such: it was dropped by name.
+    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>(2, {tmp.file("dangling.jpg"), App::ltLeftOutMissing().arg(qt_error_string(ENOENT))})));
 
     // The folder and a link to it give the same files once, under the folder's own path.
     QStringList both = droppedPaths({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(tmp.file("folder link"))}).paths;

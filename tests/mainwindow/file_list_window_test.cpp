@@ -157,7 +157,10 @@ TEST_F(FileListWindow, AFileDroppedWithALinkToItIsListedOnceByItsOwnPathAndBadNa
     EXPECT_TRUE(seams::messagesShown().isEmpty());                       // not inside the drop
     for (int i = 0; i < 100 && seams::messagesShown().isEmpty(); ++i)
         QTest::qWait(20);
-    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltMsgNamesNotUtf8().arg(1)});
+    // Qt's reading of a drop turns the byte into U+FFFD before the window sees it: the name is
+    // shown with that mark in its place.
+    EXPECT_EQ(seams::messagesShown(),
+              QStringList{App::ltMsgLeftOut().arg(1).arg(tmp.path() + "/bad\uFFFD.jpg: " + App::ltLeftOutNotUtf8())});
     ::unlink(badName.constData());
 }
 
