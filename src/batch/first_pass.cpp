@@ -298,7 +298,6 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             else if (outcome.output.trimmed().isEmpty())
                 outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileStampOf(path));
             // A run that fails leaves the file as it was; one after another did not.
-            bool putBackDone = false;
             if (const QString notPutBack = i > 0 && original ? putBack(*original, putBackDone) : QString();
                 !notPutBack.isEmpty())
                 notifyNotWritten(s, services, notPutBack);
@@ -317,16 +316,15 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             }
             log.writeTail(outcome);
             return putBackDone ? failure : QString();
-        } else {
-            if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
-                !moved.isEmpty())
-                notifyNotWritten(s, services, moved);
-            if (last) {
-                s.changed = 1;
-                if (s.fileIndex < s.shiftedInPass1.size())
-                    s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
-                services.notify(tagRunNotification(outcome, s.progressText));
-            }
+        }
+        if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
+            !moved.isEmpty())
+            notifyNotWritten(s, services, moved);
+        if (last) {
+            s.changed = 1;
+            if (s.fileIndex < s.shiftedInPass1.size())
+                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+            services.notify(tagRunNotification(outcome, s.progressText));
         }
         log.writeTail(outcome);
     }
