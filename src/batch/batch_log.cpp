@@ -25,6 +25,10 @@ void BatchLog::writeHead(const QString &program, const QStringList &arguments)
 {
     // Once the batch's ExifTool is given up no command starts any more: this one is logged
     // with its outcome, as not run.
+    if (m_held) {
+        *m_held << HeldEntry{QDateTime::currentDateTime(), program, arguments, !batchToolGivenUp(), {}};
+        return;
+    }
     if (batchToolGivenUp()) {
         m_notStarting = {program, arguments};
         return;
@@ -34,6 +38,10 @@ void BatchLog::writeHead(const QString &program, const QStringList &arguments)
 
 void BatchLog::writeTail(const TagRunOutcome &outcome)
 {
+    if (m_held && !m_held->isEmpty()) {
+        m_held->last().outcome = outcome;
+        return;
+    }
     if (m_notStarting) {
         const NotStarting command = *std::exchange(m_notStarting, std::nullopt);
         writeNotRun(command.program, command.arguments, outcome.output);
@@ -44,7 +52,34 @@ void BatchLog::writeTail(const TagRunOutcome &outcome)
 
 void BatchLog::writeNotRun(const QString &program, const QStringList &arguments, const QString &why)
 {
+    if (m_held) {
+        *m_held << HeldEntry{QDateTime::currentDateTime(), program, arguments, false, {0, why}};
+        return;
+    }
     write([&](QTextStream &lines) { writeLogNotRun(lines, program, arguments, why); });
+}
+
+void BatchLog::holdRuns()
+{
+    if (!m_held)
+        m_held.emplace();
+}
+
+void BatchLog::releaseRuns(const QString &undoneWhy)
+{
+    const QList<HeldEntry> held = std::exchange(m_held, std::nullopt).value_or(QList<HeldEntry>());
+    write([&](QTextStream &lines) {
+        for (const HeldEntry &entry : held) {
+            if (!entry.ran) {
+                writeLogNotRun(lines, entry.program, entry.arguments, entry.outcome.output, entry.at);
+            } else if (!undoneWhy.isEmpty()) {
+                writeLogUndone(lines, entry.at, entry.program, entry.arguments, entry.outcome, undoneWhy);
+            } else {
+                writeLogHead(lines, entry.program, entry.arguments, entry.at);
+                writeLogTail(lines, entry.outcome);
+            }
+        }
+    });
 }
 
 void BatchLog::writeLines(const QStringList &lines)

@@ -27,6 +27,13 @@ public:
     void writeTail(const TagRunOutcome &outcome);
     // The four lines of a command not run on its file, with the reason.
     void writeNotRun(const QString &program, const QStringList &arguments, const QString &why);
+    // A file whose runs may yet be undone: from here on its entries are held, and written only
+    // by releaseRuns(), once the file's outcome is known. A run shown as run must have left
+    // what the file keeps.
+    void holdRuns();
+    // Writes the held entries in their order: each run as run, or, when the file was put back
+    // as it was before them (`undoneWhy` not empty, the reason), as undone.
+    void releaseRuns(const QString &undoneWhy);
     // Further lines, such as the files a batch did not handle as asked, each marked "# ".
     void writeLines(const QStringList &lines);
 
@@ -44,4 +51,13 @@ private:
         QStringList arguments;
     };
     std::optional<NotStarting> m_notStarting;
+    // The entries of a file whose runs may yet be undone (see holdRuns()).
+    struct HeldEntry {
+        QDateTime at;
+        QString program;
+        QStringList arguments;
+        bool ran = false;        // false: not run, for `outcome.output`
+        TagRunOutcome outcome;
+    };
+    std::optional<QList<HeldEntry>> m_held;
 };

@@ -1,6 +1,7 @@
 #include "batch/file_outcomes.h"
 
 #include "app/app.h"
+#include "platform/tool_memory.h"
 
 #include <QDir>
 #include <QHash>
@@ -25,6 +26,8 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work)
 }
 
 QString errorHeadline(const QString &why) { return App::ltError() + QStringLiteral(": ") + why; }
+
+QString exifToolMemoryText() { return App::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
 
 namespace {
 

@@ -29,6 +29,10 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work);
 // list after the batch and in the log alike.
 QString errorHeadline(const QString &why);
 
+// Why a file was left as it was when ExifTool died at its memory bound reading it (its output
+// after that is only what became of a copy it was making, see ExifToolSession::run()).
+QString exifToolMemoryText();
+
 // What a batch over `entries` list entries did: "N file(s) processed.", or "No files
 // processed." when no file changed; the files not written leave that count, and each kind of
 // problem adds its count. The end notification's detail.

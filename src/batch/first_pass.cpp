@@ -18,6 +18,7 @@
 #include "batch/run_chain.h"
 #include "batch/safety_copy_text.h"
 #include "batch/side_file.h"
+#include "batch/silent_failure.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
@@ -200,23 +201,26 @@ void refuseRuns(const BatchJob &job, BatchState &s, BatchLog &log, const QList<Q
 
 void refuseTooLong(BatchState &s, const BatchServices &services) { refuse(s, services, App::ltErrorTooLongJpeg()); }
 
-// Puts the file's old content back; otherwise says why not and where that content is kept.
-QString putBack(FileSnapshot &original)
+// Puts the file's old content back, and `done` says so; otherwise says why not and where that
+// content is kept.
+QString putBack(FileSnapshot &original, bool &done)
 {
     const FileSnapshot::RestoreOutcome restored = original.restore();
-    return restored.result == FileSnapshot::Restore::Done ? QString() : keptCopyText(restored, original.copyPath());
+    done = restored.result == FileSnapshot::Restore::Done;
+    return done ? QString() : keptCopyText(restored, original.copyPath());
 }
 
 // Why a run of a file that `original` follows is not begun (see run_chain.h): another file
 // stands at the path, or the file changed, since the chain reached it; or a later run follows
 // and the chain could not follow this one. After earlier runs the file is put back first, or
-// its copy kept. Empty when the run begins.
-QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, bool earlierRuns, bool laterRuns)
+// its copy kept; `putBackDone` says which. Empty when the run begins.
+QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, bool earlierRuns, bool laterRuns,
+                       bool &putBackDone)
 {
     const bool begins = watch.beginsOn(original.chainFile());
     if (begins && (!laterRuns || watch.canBeFollowed()))
         return {};
-    const QString notPutBack = earlierRuns ? putBack(original) : QString();
+    const QString notPutBack = earlierRuns ? putBack(original, putBackDone) : QString();
     if (!notPutBack.isEmpty())
         return notPutBack;
     return begins ? watch.whyNotFollowable() : App::ltErrorChangedBeforeRun();
@@ -225,9 +229,9 @@ QString whyRunNotBegun(const WatchedRun &watch, FileSnapshot &original, bool ear
 // Why a conversion run that went well is not kept: in a block it left (where ExifTool wrote
 // into more than one), a value of the block it rewrote no longer reads as before, or the
 // blocks could not be read again; the file is put back, or the user told where its old
-// content stays. Empty when it is kept.
+// content stays; `putBackDone` says which. Empty when it is kept.
 QString whyConversionNotKept(const BatchState &s, const QString &path, const IptcConversion &conversion,
-                             FileSnapshot &original, ExifToolSession &exiftool)
+                             FileSnapshot &original, ExifToolSession &exiftool, bool &putBackDone)
 {
     std::optional<QList<QByteArray>> after = followedIptcBlocks(path);
     if (!after)
@@ -236,7 +240,7 @@ QString whyConversionNotKept(const BatchState &s, const QString &path, const Ipt
         && std::all_of(after->begin(), after->end(),
                        [&](const QByteArray &block) { return conversionKeptEveryValue(conversion, block); }))
         return {};
-    const QString notPutBack = putBack(original);
+    const QString notPutBack = putBack(original, putBackDone);
     return App::ltErrorIptcConversionLoses() + (notPutBack.isEmpty() ? QString() : QLatin1Char('\n') + notPutBack);
 }
 
@@ -246,17 +250,18 @@ QString whyConversionNotKept(const BatchState &s, const QString &path, const Ipt
 // stays. A run that the chain does not allow is not begun. A file written in place is refused
 // first when its disk has not the room that takes, and a run after which another file stands
 // under its name is reported. A conversion (the first of two runs, `conversion` not null) that
-// lost a value ends them too, the file put back.
-void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
-               FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services,
-               const IptcConversion *conversion)
+// lost a value ends them too, the file put back. Returns why the file was put back as it was
+// before its runs; empty when it was not.
+QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
+                    FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services,
+                    const IptcConversion *conversion)
 {
     if (rewritesInPlace(runs.first())) {
         const qint64 needed = roomToRewriteInPlace(QFileInfo(path).size(), runs);
         const std::optional<qint64> room = freeRoomFor(path);
         if (room && *room < needed) {
             refuseRuns(job, s, log, runs, services, noRoomToRewriteInPlaceText(*room, needed));
-            return;
+            return {};
         }
     }
     for (qsizetype i = 0; i < runs.size(); ++i) {
@@ -264,52 +269,79 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
         std::optional<WatchedRun> watch;
         if (original || rewritesInPlace(runs[i]))
             watch.emplace(path, rewritesInPlace(runs[i]));
-        if (const QString why = original ? whyRunNotBegun(*watch, *original, i > 0, !last) : QString();
+        bool putBackDone = false;
+        if (const QString why = original ? whyRunNotBegun(*watch, *original, i > 0, !last, putBackDone) : QString();
             !why.isEmpty()) {
             refuseRuns(job, s, log, runs.mid(i), services, why);
-            return;
+            return putBackDone ? errorHeadline(why) : QString();
         }
         // Only once the file at the path is known to be the one the conversion wrote does what
         // it holds say whether the conversion kept every value.
         if (const QString why = conversion && original && i > 0
-                ? whyConversionNotKept(s, path, *conversion, *original, exiftool)
+                ? whyConversionNotKept(s, path, *conversion, *original, exiftool, putBackDone)
                 : QString();
             !why.isEmpty()) {
             refuseRuns(job, s, log, runs.mid(i), services, why);
-            return;
+            return putBackDone ? errorHeadline(why) : QString();
         }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
+        const std::optional<FileStamp> before = fileStampOf(path);
         const ProcessResult result = exiftool.run(runs[i]);
-        const TagRunOutcome outcome{result.exitCode, result.output};
+        TagRunOutcome outcome{result.exitCode, result.output};
         if (original)
             original->followChainTo(watch->chainFileAfter());
         if (outcome.exitCode != 0) {
+            // Said of the file as the run left it, before any put-back.
+            if (result.outOfMemory)
+                outcome.output = exifToolMemoryText() + result.output;
+            else if (outcome.output.trimmed().isEmpty())
+                outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileStampOf(path));
             // A run that fails leaves the file as it was; one after another did not.
-            if (const QString notPutBack = i > 0 && original ? putBack(*original) : QString(); !notPutBack.isEmpty())
+            if (const QString notPutBack = i > 0 && original ? putBack(*original, putBackDone) : QString();
+                !notPutBack.isEmpty())
                 notifyNotWritten(s, services, notPutBack);
+            QString failure;
             if (saysExifTooLarge(outcome.output)) {
                 refuseTooLong(s, services);
+                failure = errorHeadline(App::ltErrorTooLongJpeg());
+            } else if (result.outOfMemory || result.output.trimmed().isEmpty()) {
+                notifyNotWritten(s, services, outcome.output);
+                failure = errorHeadline(outcome.output);
             } else {
                 const QStringList failed = tagRunNotification(outcome, s.progressText);
                 services.notify(failed);
                 notWritten(s, failed.first());
+                failure = failed.first();
             }
-        } else {
-            if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
-                !moved.isEmpty())
-                notifyNotWritten(s, services, moved);
-            if (last) {
-                s.changed = 1;
-                if (s.fileIndex < s.shiftedInPass1.size())
-                    s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
-                services.notify(tagRunNotification(outcome, s.progressText));
-            }
+            log.writeTail(outcome);
+            return putBackDone ? failure : QString();
+        }
+        if (const QString moved = rewritesInPlace(runs[i]) ? notInPlaceText(watch->outcome()) : QString();
+            !moved.isEmpty())
+            notifyNotWritten(s, services, moved);
+        if (last) {
+            s.changed = 1;
+            if (s.fileIndex < s.shiftedInPass1.size())
+                s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
+            services.notify(tagRunNotification(outcome, s.progressText));
         }
         log.writeTail(outcome);
-        if (outcome.exitCode != 0)
-            return;
     }
+    return {};
+}
+
+// See writeRunsOf(). A file that may be put back has its runs logged once that is decided, so
+// that the log shows as run only what the file keeps.
+void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QList<QStringList> &runs,
+               FileSnapshot *original, BatchLog &log, ExifToolSession &exiftool, const BatchServices &services,
+               const IptcConversion *conversion)
+{
+    if (original)
+        log.holdRuns();
+    const QString undoneWhy = writeRunsOf(job, s, path, runs, original, log, exiftool, services, conversion);
+    if (original)
+        log.releaseRuns(undoneWhy);
 }
 
 // A file is written whole or not at all: a JPEG file is measured first as its runs will
@@ -330,8 +362,14 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
         refuseRuns(job, s, log, {*arguments}, services, App::ltErrorFileEmpty());
         return;
     }
-    // Read once here: what the runs write is read anew after them.
-    const FileMetadataPlaces places = metadataPlacesAt(path);
+    // Read once here: what the runs write is read anew after them. A file that cannot be read
+    // cannot be written either: the system's reason is the file's.
+    QString whyUnread;
+    const FileMetadataPlaces places = metadataPlacesAt(path, &whyUnread);
+    if (!whyUnread.isEmpty()) {
+        refuseRuns(job, s, log, {*arguments}, services, App::ltErrorUnreadable().arg(whyUnread));
+        return;
+    }
     std::optional<QList<QByteArray>> trialBefore;
     std::optional<IptcConversion> conversion;
     QString refusal;

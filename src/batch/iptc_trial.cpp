@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/tag_names.h"
 #include "formats/iptc_block.h"
+#include "batch/file_outcomes.h"
 #include "batch/iptc_text_plan.h"
 #include "formats/iptc_dates.h"
 #include "formats/jpeg_metadata_segments.h"
@@ -320,7 +321,7 @@ QString iptcOutcomeText(IptcOutcome outcome)
 QString iptcUnreadText(const ProcessResult &read)
 {
     if (read.outOfMemory)
-        return App::ltErrorToolMemory().arg(kToolMemoryBound >> 20);
+        return exifToolMemoryText();
     return App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread());
 }
 

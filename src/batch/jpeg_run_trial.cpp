@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "formats/iptc_block.h"
+#include "batch/file_outcomes.h"
 #include "batch/iptc_text_plan.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "formats/metadata_places.h"
@@ -134,6 +135,10 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
         const QStringList arguments = runOnCopy(run, source, copy);
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : writeCopy(arguments);
         copies << copy;
+        if (result.outOfMemory) {
+            verdict = notMeasured(exifToolMemoryText() + result.output);
+            break;
+        }
         if (result.exitCode != 0) {
             verdict = copyFailure(result.output, folder, source, run);
             break;

@@ -69,26 +69,40 @@ QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &prog
 }
 
 namespace {
-void writeTimeStamp(QTextStream &log)
+void writeTimeStamp(QTextStream &log, const QDateTime &at = {})
 {
-    log << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\n';
+    log << (at.isValid() ? at : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\n';
 }
 } // namespace
 
-void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments)
+void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments, const QDateTime &at)
 {
-    writeTimeStamp(log);
+    writeTimeStamp(log, at);
     log << "shellCmd : " << shellQuoted(program, arguments) << '\n';
 }
 
-void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why)
+void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why,
+                    const QDateTime &at)
 {
-    writeTimeStamp(log);
+    writeTimeStamp(log, at);
     // The command stays readable, but pasted into a terminal it is a comment: the batch left
     // the file alone, and so does the paste.
     log << "shellCmd : " << kNotRunMark << shellQuoted(program, arguments) << '\n';
     log << "Shell error : not run\n";
     log << "Shell result : " << loggedText(why) << '\n';
+    log.flush();
+}
+
+void writeLogUndone(QTextStream &log, const QDateTime &at, const QString &program, const QStringList &arguments,
+                    const TagRunOutcome &outcome, const QString &why)
+{
+    writeTimeStamp(log, at);
+    log << "shellCmd : " << kUndoneMark << shellQuoted(program, arguments) << '\n';
+    log << "Shell error : " << outcome.exitCode << '\n';
+    QString result = App::ltLogUndone().arg(why);
+    if (!outcome.output.trimmed().isEmpty())
+        result += QLatin1Char('\n') + outcome.output;
+    log << "Shell result : " << loggedText(result) << '\n';
     log.flush();
 }
 

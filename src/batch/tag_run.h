@@ -5,6 +5,7 @@
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
 
+#include <QDateTime>
 #include <QTextStream>
 
 // Whether the file gets a run at all (some group holds arguments).
@@ -27,8 +28,10 @@ struct TagRunOutcome {
 // Headline and detail of the notification of a finished run.
 QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &progressText);
 
-// The four log lines of a run: time stamp, command, exit code, output.
-void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments);
+// The four log lines of a run: time stamp, command, exit code, output. The time stamp is
+// `at`, or now.
+void writeLogHead(QTextStream &log, const QString &program, const QStringList &arguments,
+                  const QDateTime &at = {});
 void writeLogTail(QTextStream &log, const TagRunOutcome &outcome);
 
 // What stands before a logged command that was not run: a shell comment.
@@ -36,7 +39,16 @@ inline constexpr char kNotRunMark[] = "# not run: ";
 // The four lines of a command that was not run on its file (the file was refused first, or
 // the batch's ExifTool was given up): the command marked, "not run" for the exit code, and
 // why not.
-void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why);
+void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why,
+                    const QDateTime &at = {});
+// What stands before a logged command that ran on its file, after which the file was put back
+// as it was before: a shell comment too, so that the log's runnable commands, run in their
+// order on the file as it was, give what the batch left.
+inline constexpr char kUndoneMark[] = "# undone: ";
+// The four lines of such a run, begun at `at`: the command marked, its exit code, and that it
+// was undone and why (`why`), with what it printed.
+void writeLogUndone(QTextStream &log, const QDateTime &at, const QString &program, const QStringList &arguments,
+                    const TagRunOutcome &outcome, const QString &why);
 // Text that follows a label in the log (what a run printed, why it did not run), on one line
 // that does nothing in a shell fed the whole log: as it is where a shell takes it as plain
 // words, otherwise quoted as a command's words are (a line break as \n in $'...'). Line feeds

@@ -173,13 +173,6 @@ QString overLimitHeadline(qint64 limitBytes)
         .arg(limitBytes >> 20);
 }
 
-QString outOfMemoryHeadline()
-{
-    return QStringLiteral("ExifTool needed more memory than allowed (%1 MB) to read this file and was stopped: the "
-                          "file was left as it was")
-        .arg(kToolMemoryBound >> 20);
-}
-
 ProcessResult abandonedResult()
 {
     ProcessResult result;
@@ -290,7 +283,7 @@ ProcessResult ExifToolSession::runOnItsOwn(const QStringList &arguments, Process
     else if (result.outputOverLimit)
         result.output = unfinishedText(overLimitHeadline(options.outputLimit), QString(), arguments);
     else if (result.outOfMemory)
-        result.output = unfinishedText(outOfMemoryHeadline(), result.output, arguments);
+        result.output = leftCopiesNote(arguments);
     else if (result.exitCode == 128 + SIGKILL)  // killed by a signal
         result.output += leftCopiesNote(arguments);
     return result;
@@ -408,21 +401,24 @@ ProcessResult ExifToolSession::failedCommand(const QByteArray &partialOutput, co
         const int code = m_process->exitCode();
         result.exitCode = crashed ? 128 + code : (code != 0 ? code : 1);
         result.outOfMemory = diedAtMemoryBound(kToolMemoryBound, QString::fromUtf8(partialOutput));
-        if (result.outOfMemory)
-            headline = outOfMemoryHeadline();
-        else
+        if (!result.outOfMemory)
             headline = (crashed ? QStringLiteral("ExifTool was stopped (signal %1) before it finished this file")
                                 : QStringLiteral("ExifTool ended (exit code %1) before it finished this file"))
                            .arg(code);
         // What it started goes with it.
         stopKeptOpen(kEndGraceMs, m_whileWaiting);
     }
+    dropProcess();
+    // The caller words a death at the memory bound, which holds no output of the command.
+    if (result.outOfMemory) {
+        result.output = leftCopiesNote(arguments);
+        return result;
+    }
     // A flood is no output to show.
     const QString partial = why == Unanswered::OutputOverLimit
         ? QString()
         : QString::fromUtf8(withoutSessionLines(partialOutput, m_token));
     result.output = unfinishedText(headline, partial, arguments);
-    dropProcess();
     return result;
 }
 

@@ -15,14 +15,16 @@ std::function<void(const QString &)> &formatFileOpenWatch()
     return watch;
 }
 
-// What `read` finds in the file at `path`; what a default answer says when it cannot be opened.
+// What `read` finds in the file at `path`; what a default answer says when it cannot be opened,
+// and `whyNot`, when given, the reason.
 template <typename Read>
-auto readOpened(const QString &path, Read read) -> decltype(read(std::declval<QIODevice &>()))
+auto readOpened(const QString &path, Read read, QString *whyNot = nullptr)
+    -> decltype(read(std::declval<QIODevice &>()))
 {
     if (formatFileOpenWatch())
         formatFileOpenWatch()(path);
     QFile file;
-    if (!openRegularFile(file, path))
+    if (!openRegularFile(file, path, whyNot))
         return {};
     return read(file);
 }
@@ -66,7 +68,7 @@ std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path)
     return readOpened(path, [](QIODevice &file) { return followedIptcBlocks(file); });
 }
 
-FileMetadataPlaces metadataPlacesAt(const QString &path)
+FileMetadataPlaces metadataPlacesAt(const QString &path, QString *whyNotOpened)
 {
-    return readOpened(path, [](QIODevice &file) { return readMetadataPlaces(file); });
+    return readOpened(path, [](QIODevice &file) { return readMetadataPlaces(file); }, whyNotOpened);
 }

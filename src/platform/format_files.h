@@ -26,8 +26,9 @@ std::optional<QList<QByteArray>> readTiffIptc(const QString &path);
 std::optional<QList<QByteArray>> readPngIptc(const QString &path);
 std::optional<QList<QByteArray>> followedIptcBlocks(const QString &path);
 // The kind and metadata places of the file at `path`, all read in one opening of it (see
-// metadata_places.h).
-FileMetadataPlaces metadataPlacesAt(const QString &path);
+// metadata_places.h). When it cannot be opened, `whyNotOpened` (when given) gets the reason,
+// the system's where it gave one.
+FileMetadataPlaces metadataPlacesAt(const QString &path, QString *whyNotOpened = nullptr);
 
 // Tests watch how often the functions here open a file: `watch` gets the path of each file
 // opened from now on (an empty function: nobody watches).

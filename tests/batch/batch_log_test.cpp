@@ -122,6 +122,44 @@ TEST_F(BatchLogTest, AFileRefusedForItsIptcIsLoggedAsNotRun)
         << text.toStdString();
 }
 
+// A file whose runs were undone (its conversion lost the second of two cities, so the file
+// was put back) shows them as undone: the log's runnable commands, run in their order on the
+// file as it was, give exactly what the batch left.
+TEST_F(BatchLogTest, ReplayingTheLoggedRunsGivesWhatTheBatchLeft)
+{
+    const QString path = dir.file(QStringLiteral("two cities.jpg"));
+    ASSERT_TRUE(iptcbytes::makeJpegWith(
+        path, {iptcbytes::photoshopSegment(iptcbytes::iptcResource(iptcbytes::city("K\xf6ln") + iptcbytes::city("D\xfcren")))}));
+    // Beside it a photo the batch writes, whose run the replay makes too.
+    const QString plain = dir.file(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(plain));
+    const QList<QByteArray> originals{testsupport::contentOf(path), testsupport::contentOf(plain)};
+    app().theFiles = {path, plain};
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Łódź nocą");
+    run(job);
+    const QList<QByteArray> left{testsupport::contentOf(path), testsupport::contentOf(plain)};
+    EXPECT_EQ(left[0], originals[0]);
+    EXPECT_NE(left[1], originals[1]);
+
+    const QString text = logText();
+    const QString why = errorHeadline(App::ltErrorIptcConversionLoses());
+    EXPECT_TRUE(text.contains(QStringLiteral("shellCmd : ") + kUndoneMark + programWord() + ' ')) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Shell result : ") + loggedText(App::ltLogUndone().arg(why)) + '\n'))
+        << text.toStdString();
+    QByteArray replay;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("shellCmd : ")) && !line.startsWith(QLatin1String("shellCmd : #")))
+            replay += line.mid(11).toUtf8() + '\n';
+    ASSERT_TRUE(testsupport::writeFile(path, originals[0]));
+    ASSERT_TRUE(testsupport::writeFile(plain, originals[1]));
+    const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), replay);
+    ASSERT_TRUE(fed.ended);
+    EXPECT_EQ(testsupport::contentOf(path), left[0]) << replay.toStdString() << fed.errors.toStdString();
+    EXPECT_EQ(testsupport::contentOf(plain), left[1]) << replay.toStdString() << fed.errors.toStdString();
+}
+
 // What ExifTool printed, or a reason, stays on its "Shell result : " line, and that line fed
 // to a shell does nothing; a shell reads quoted text back as it was.
 TEST(LoggedText, StaysOnItsLineAsItIsOrQuotedAndRunsNothing)

@@ -3,6 +3,7 @@
 
 #include "app/startup_steps.h"
 #include "batch/batch_run.h"
+#include "batch/file_outcomes.h"
 #include "platform/test_seams.h"
 
 #include <QDir>
@@ -319,13 +320,15 @@ TEST_F(BatchTest, NothingToWriteAndFailedRuns)
     EXPECT_EQ(recorder.notes.at(0).at(1), QStringLiteral("1 of 1: text.jpg"));
     EXPECT_EQ(recorder.notes.at(1), (QStringList{"Processing finished", "No files processed. 1 file(s) not written."}));
 
-    // A program that fails without a word still names its exit code.
+    // A program that fails without a word still names its exit code, and that it wrote nothing.
     app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("false"));
     app().theFiles = files;
     recorder.notes.clear();
     run(job);
     // It tells no version, so its commands run on their own: its exit code is all it says.
-    EXPECT_EQ(recorder.notes.at(0).at(0), QStringLiteral("Error 1"));
+    EXPECT_TRUE(recorder.notes.at(0).at(0).startsWith(
+        errorHeadline(App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnwritten()))))
+        << recorder.notes.at(0).at(0).toStdString();
 }
 
 TEST_F(BatchTest, ALogThatIsNoRegularFileIsReportedOnceAndTheBatchGoesOn)

@@ -36,33 +36,6 @@ QString runChildTest(const QString &test, const char *variable, const QString &v
     return QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
 }
 
-std::optional<QString> runChildTestAsOrdinaryUser(const QString &test, const char *variable, const QString &value,
-                                                  const QString &tempFolder)
-{
-    QString program = QCoreApplication::applicationFilePath();
-    QStringList arguments{QStringLiteral("--gtest_filter=") + test};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(variable), value);
-    if (::geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty() || ::chown(QFile::encodeName(tempFolder).constData(), kNobody, kNobody) != 0)
-            return std::nullopt;
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                QStringLiteral("--clear-groups"), QStringLiteral("--")}
-                    + arguments;
-        program = setpriv;
-        env.insert(QStringLiteral("TMPDIR"), tempFolder);
-        env.insert(QStringLiteral("HOME"), tempFolder);
-    }
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(program, arguments);
-    child.waitForFinished(240000);
-    return QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-}
-
 QString reportedValue(const QString &output, const QString &name)
 {
     const QRegularExpression line(QStringLiteral("^%1: (.*)$").arg(QRegularExpression::escape(name)),

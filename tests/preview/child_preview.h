@@ -3,6 +3,8 @@
 // (its peak memory) or what is fixed as it starts (the size of its screen). The child is a
 // test of its own that runs only when the parent names it and sets its variable.
 
+#include "ordinary_user_child.h"
+
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -12,13 +14,6 @@ class winDrawer;
 // Runs the test `test` ("Suite.Name") in a child process on an offscreen screen of `screen`
 // size, with the environment variable `variable` set to `value`; returns all it printed.
 QString runChildTest(const QString &test, const char *variable, const QString &value, QSize screen);
-
-// Runs the test `test` in a child process as an ordinary user, with the environment
-// variable `variable` set to `value`: as this program runs when it runs as one; as root,
-// as the user nobody (through setpriv), whose temporary folder is then `tempFolder`, made
-// its own. Returns all it printed; nothing when no ordinary user can be had.
-std::optional<QString> runChildTestAsOrdinaryUser(const QString &test, const char *variable, const QString &value,
-                                                  const QString &tempFolder);
 
 // The text after "`name`: " on a line of a child's output; empty when there is none.
 QString reportedValue(const QString &output, const QString &name);

@@ -1,0 +1,59 @@
+#include "batch/silent_failure.h"
+
+#include "app/app.h"
+#include "app/file_intake.h"
+
+#include <QFile>
+
+std::optional<FileStamp> fileStampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool sameUnchanged(const FileStamp &before, const FileStamp &after)
+{
+    const auto same = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return before.device == after.device && before.inode == after.inode && before.size == after.size
+        && same(before.modified, after.modified) && same(before.changed, after.changed);
+}
+
+QStringList carriedValues(const QStringList &arguments)
+{
+    QStringList values;
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    for (const QString &argument : arguments.mid(0, end < 0 ? arguments.size() : end)) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        // Only an option's own word names a tag; the word after "-api" and the like does not.
+        if (!argument.startsWith(QLatin1Char('-')) || equals < 2)
+            continue;
+        QString name = argument.mid(1, equals - 1);
+        QString sign = QStringLiteral("=");
+        if (name.endsWith(QLatin1Char('+')) || name.endsWith(QLatin1Char('-'))) {
+            sign.prepend(name.back());
+            name.chop(1);
+        }
+        values << displayedName(name) + QLatin1Char(' ') + sign + QLatin1Char(' ')
+                + displayedName(argument.mid(equals + 1));
+    }
+    return values;
+}
+
+QString silentFailureText(int exitCode, const QStringList &arguments, const std::optional<FileStamp> &before,
+                          const std::optional<FileStamp> &after)
+{
+    QString file;
+    if (!before || !after)
+        file = App::ltErrorSilentUnmeasured();
+    else if (sameUnchanged(*before, *after))
+        file = App::ltErrorSilentUnwritten();
+    else
+        file = App::ltErrorSilentChanged();
+    QString text = App::ltErrorSilent().arg(QString::number(exitCode), file);
+    const QStringList values = carriedValues(arguments);
+    if (!values.isEmpty())
+        text += QLatin1Char('\n') + App::ltErrorSilentValues() + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
+    return text;
+}

@@ -1,0 +1,152 @@
+// A file the batch does not write is named with the reason that holds for it: the system's
+// when the file cannot be read, what the run carried and what became of the file when
+// ExifTool fails without a word, and one wording for ExifTool dying at its memory bound on
+// every path.
+#include "batch_fixture.h"
+
+#include "exiftool_proxy.h"
+#include "ordinary_user_child.h"
+
+#include "batch/batch_log.h"
+#include "batch/file_outcomes.h"
+#include "batch/silent_failure.h"
+#include "batch/tag_run.h"
+
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kUnreadableVariable[] = "TRV_UNREADABLE_FOLDER";
+
+QString logText() { return QString::fromUtf8(testsupport::contentOf(batchLogPath())); }
+
+// The notes' headlines, in order.
+QStringList headlines(const BatchRecorder &recorder)
+{
+    QStringList lines;
+    for (const QStringList &note : recorder.notes)
+        lines << note.value(0);
+    return lines;
+}
+
+class FailureReasonsTest : public BatchTest {};
+
+// The child: as a user who may not read it, batches a photo of mode 000 and prints what the
+// window and the log said.
+TEST_F(FailureReasonsTest, UnreadableChild)
+{
+    if (qEnvironmentVariable(kUnreadableVariable).isEmpty())
+        GTEST_SKIP() << "runs only as the child of FailureReasonsTest's tests";
+    const QString path = jpegs({"secret.jpg"})[0];
+    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Harbour");
+    run(job);
+    for (const QString &text : recorder.afterBatch + logText().split(QLatin1Char('\n')))
+        std::printf("said: %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+TEST_F(FailureReasonsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason)
+{
+    const std::optional<QString> output = runChildTestAsOrdinaryUser(
+        QStringLiteral("FailureReasonsTest.UnreadableChild"), kUnreadableVariable, QStringLiteral("1"), dir.path());
+    if (!output)
+        GTEST_SKIP() << "no ordinary user to run as";
+    const QString why = errorHeadline(App::ltErrorUnreadable().arg(QStringLiteral("Permission denied")));
+    EXPECT_TRUE(output->contains(QStringLiteral("secret.jpg: ") + why)) << output->toStdString();
+    EXPECT_TRUE(output->contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
+        << output->toStdString();
+    EXPECT_TRUE(output->contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << output->toStdString();
+}
+
+// Values ExifTool rejects are warnings, which the run silences: with nothing left to write
+// it fails without a word. The user learns that the file was not written, and which values
+// the run carried, each on its own line.
+TEST_F(FailureReasonsTest, ARunThatFailsWithoutAWordSaysWhatItCarriedAndThatNothingWasWritten)
+{
+    const QString path = jpegs({"silent.jpg"})[0];
+    const QByteArray before = testsupport::contentOf(path);
+    BatchJob job;
+    job.overwrite = true;
+    job.ownTags = {{"IPTC:DateCreated", "=", "garbage"}, {"IPTC:TimeCreated", "=", "noon\nsharp"}};
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(path), before);
+    ASSERT_FALSE(recorder.notes.isEmpty());
+    const QString headline = recorder.notes[0].value(0);
+    const QString reason = App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnwritten());
+    EXPECT_TRUE(headline.startsWith(errorHeadline(reason))) << headline.toStdString();
+    EXPECT_TRUE(headline.endsWith(QStringLiteral("\nIPTC:DateCreated = garbage\nIPTC:TimeCreated = $'noon\\nsharp'")))
+        << headline.toStdString();
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(headline)) << recorder.afterBatch[0].toStdString();
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Shell error : 1\nShell result : ")
+                              + loggedText(headline.mid(errorHeadline({}).size())) + '\n'))
+        << text.toStdString();
+}
+
+// What became of the file is said only as far as it was measured: a write that sets the
+// modification time back still counts as a change.
+TEST(SilentFailure, SaysTheFileUnwrittenOnlyWhenNothingAboutItChanged)
+{
+    const testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(testsupport::writeFile(path, "before"));
+    const std::optional<FileStamp> before = fileStampOf(path);
+    ASSERT_TRUE(before);
+    const QString unwritten = App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnwritten());
+    EXPECT_EQ(silentFailureText(1, {"-m", "--", path}, before, fileStampOf(path)), unwritten);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    ASSERT_TRUE(testsupport::writeFile(path, "BEFORE"));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_EQ(silentFailureText(2, {"--", path}, before, fileStampOf(path)),
+              App::ltErrorSilent().arg(QStringLiteral("2"), App::ltErrorSilentChanged()));
+    EXPECT_EQ(silentFailureText(1, {"--", path}, before, std::nullopt),
+              App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnmeasured()));
+
+    // Only the tag options' values; the words after "-api" and the like are none.
+    EXPECT_EQ(carriedValues({"-m", "-api", "NoMultiExif=1", "-Keywords+=a b", "-Keywords-=old", "-Title=x\ty",
+                             "-IPTC:CodedCharacterSet=UTF8", "--", "/p/-X=1"}),
+              QStringList({"Keywords += a b", "Keywords -= old", "Title = $'x\\ty'", "IPTC:CodedCharacterSet = UTF8"}));
+}
+
+// ExifTool dying at its memory bound in the run that writes the file is said as it is when
+// reading the file does: the README's one wording, without ExifTool's own words.
+TEST_F(FailureReasonsTest, ADeathAtTheMemoryBoundInTheWriteIsSaidInTheOneWording)
+{
+    const QString path = jpegs({"big.jpg"})[0];
+    const QByteArray before = testsupport::contentOf(path);
+    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), R"(
+sub answer {
+    return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
+    print "Out of memory!\n";
+    exit 1;
+}
+)");
+    ASSERT_FALSE(app().pathToExiftool.isEmpty());
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Harbour");
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(path), before);
+    const QString why = errorHeadline(exifToolMemoryText());
+    EXPECT_EQ(headlines(recorder).value(0), why);
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(path + QStringLiteral(": ") + why)) << recorder.afterBatch[0].toStdString();
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Shell result : ") + loggedText(exifToolMemoryText()) + '\n'))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Out of memory"))) << text.toStdString();
+}
+
+} // namespace
