@@ -81,36 +81,39 @@ bool sameIptcDatasets(const QByteArray &a, const QByteArray &b)
                       });
 }
 
-PhotoshopResources photoshopResources(const QByteArray &directory)
+PhotoshopResources photoshopResources(const QByteArray &directory,
+                                      const std::function<void(const PhotoshopResource &)> &each)
 {
     PhotoshopResources found;
     qsizetype at = 0;
     while (at + 12 <= directory.size() && isResourceSignature(directory.mid(at, 4))) {
         const quint32 id = quint32(bigEndian(directory, at + 4, 2));
+        const bool iptc = id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature;
         const int nameLength = uchar(directory.at(at + 6));
         const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
         if (sizeAt + 4 > directory.size())
-            return found;
+            break;
         const qint64 size = qint64(bigEndian(directory, sizeAt, 4));
         const qsizetype data = sizeAt + 4;
         if (size > directory.size() - data) {
             // Cut short: what there is of an IPTC resource still counts where a block is only
             // measured.
-            if (id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature)
+            if (iptc)
                 found.iptc << directory.mid(data);
-            return found;
+            break;
         }
-        if (id == kIptcResource && directory.mid(at, 4) == kPhotoshopSignature)
+        if (iptc)
             found.iptc << directory.mid(data, size);
         found.exif = found.exif || id == kExifResource;
+        if (each)
+            each(PhotoshopResource{at, at + 7 + nameLength, sizeAt, size, iptc});
         at = data + size;
         // The pad byte after odd data may be missing at the very end.
-        if (at == directory.size()) {
-            found.whole = true;
-            return found;
-        }
+        if (at == directory.size())
+            break;
         at += size & 1;
     }
+    found.end = at;
     found.whole = at == directory.size();
     return found;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 
 struct IptcDataset {
     int record = 0;
@@ -41,9 +42,19 @@ inline constexpr quint16 kIptcResourceId = 0x0404;
 // where ExifTool joins segments that follow each other. Each resource is a signature ("8BIM",
 // or one of the rare "PHUT", "DCSR", "AgHg" and "MeSa", which ExifTool walks past), its id, a
 // name padded to an even length, its size and its data, padded to an even length as well.
+struct PhotoshopResource {
+    qsizetype at = 0;       // where its signature begins
+    qsizetype nameEnd = 0;  // where its name ends, before the pad byte an even length takes
+    qsizetype sizeAt = 0;   // where its size begins; its data follows it
+    qint64 size = 0;        // of its data, without the pad byte
+    bool iptc = false;      // an IPTC resource ("8BIM" 0x0404)
+};
 struct PhotoshopResources {
     QList<QByteArray> iptc;  // the data of each IPTC resource ("8BIM" 0x0404), in order
     bool whole = false;      // every byte belongs to such a resource, the last ending with the data
     bool exif = false;       // an EXIF resource (0x0422), which ExifTool reads as EXIF, IPTC tag and all
+    qsizetype end = 0;       // where the whole resources end: the bytes from there form none
 };
-PhotoshopResources photoshopResources(const QByteArray &directory);
+// `each`, when given, gets every whole resource in order.
+PhotoshopResources photoshopResources(const QByteArray &directory,
+                                      const std::function<void(const PhotoshopResource &)> &each = {});

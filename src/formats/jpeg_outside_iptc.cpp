@@ -1,6 +1,5 @@
 #include "formats/jpeg_outside_iptc.h"
 
-#include "formats/byte_order.h"
 #include "formats/iptc_block.h"
 #include "formats/jpeg_segments.h"
 
@@ -36,24 +35,12 @@ void addPart(QCryptographicHash &digest, char kind, const QByteArray &bytes)
 QByteArray photoshopWithoutIptc(const QByteArray &directory)
 {
     QByteArray kept;
-    qsizetype at = 0;
-    while (at + 12 <= directory.size()) {
-        const int nameLength = uchar(directory.at(at + 6));
-        const qsizetype sizeAt = at + 6 + ((nameLength + 2) & ~1);
-        if (sizeAt + 4 > directory.size())
-            break;
-        const qint64 size = qint64(bigEndian(directory, sizeAt, 4));
-        const qsizetype data = sizeAt + 4;
-        if (size > directory.size() - data)
-            break;
-        const bool iptc = directory.mid(at, 4) == "8BIM" && bigEndian(directory, at + 4, 2) == kIptcResourceId;
-        if (!iptc) {
-            kept += directory.mid(at, 7 + nameLength);
-            kept += directory.mid(sizeAt, 4 + size);
-        }
-        at = qMin<qsizetype>(directory.size(), data + size + (size & 1));
-    }
-    return kept + directory.mid(at);
+    const PhotoshopResources found = photoshopResources(directory, [&](const PhotoshopResource &resource) {
+        if (!resource.iptc)
+            kept += directory.mid(resource.at, resource.nameEnd - resource.at)
+                + directory.mid(resource.sizeAt, 4 + resource.size);
+    });
+    return kept + directory.mid(found.end);
 }
 
 // Reads `size` bytes at `offset` whole; false at an error or the file's end.

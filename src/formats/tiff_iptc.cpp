@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -18,10 +19,11 @@ const QSet<quint16> kNotWalked{0x0190, 0x8568, 0x8606, 0x888a, 0x935c, 0xc6f5, 0
 // The tags of Nikon's maker notes that hold the edits of its desktop program, IPTC among them.
 const QSet<quint16> kNikonCaptureTags{0x0e01, 0x0e13};
 // Bounds of the walk: more directories (walked or still to walk) or entries than a picture's
-// makers write, and more IPTC, Photoshop data or maker notes than any run writes, leave the
-// file to ExifTool.
+// makers write, more IPTC, Photoshop data or maker notes than any run writes, and more of
+// such data read in all than a picture's metadata takes (a directory may name one large block
+// thousands of times), leave the file to ExifTool.
 constexpr int kMostDirectories = 64, kMostEntries = 4096;
-constexpr qint64 kMostBlockBytes = 16 * 65536;
+constexpr qint64 kMostBlockBytes = 16 * 65536, kMostBytesRead = 16 * kMostBlockBytes;
 
 int typeSize(quint16 type)
 {
@@ -78,6 +80,12 @@ public:
         bool photoshop = false;  // an IPTC resource of the Photoshop tag
     };
     QList<Block> inFirst;  // the IPTC of the first directory, in the order of its entries
+    int inIptcTag = 0, inPhotoshop = 0;
+
+    // Whether the IPTC kept so far is more than the one shape followed, a block in the IPTC tag
+    // alone or beside the same block in the Photoshop tag, can hold: no further copy changes
+    // that answer.
+    bool tooManyCopies() const { return inIptcTag > 1 || inPhotoshop > 1; }
 
 private:
     quint64 number(const QByteArray &bytes, qsizetype at, int size) const { return numberAt(bytes, at, size, order); }
@@ -94,9 +102,10 @@ private:
 
     std::optional<QByteArray> readAt(quint64 at, qint64 size)
     {
-        if (size < 0 || size > kMostBlockBytes || at > quint64(device.size()) || qint64(at) + size > device.size()
-            || !device.seek(qint64(at)))
+        if (size < 0 || size > kMostBlockBytes || size > kMostBytesRead - bytesRead || at > quint64(device.size())
+            || qint64(at) + size > device.size() || !device.seek(qint64(at)))
             return std::nullopt;
+        bytesRead += size;
         const QByteArray bytes = device.read(size);
         return bytes.size() == size ? std::optional<QByteArray>(bytes) : std::nullopt;
     }
@@ -154,15 +163,13 @@ private:
             return true;
         case kIptcTag:
             // ExifTool reads the tag's bytes as they stand, whatever its type.
-            inFirst << Block{data, false};
-            return first;
+            return first && keep(data, false);
         case kPhotoshopTag: {
             const PhotoshopResources resources = photoshopResources(data);
             if (!resources.whole || resources.exif || (!first && !resources.iptc.isEmpty()))
                 return false;
-            for (const QByteArray &iptc : resources.iptc)
-                inFirst << Block{iptc, true};
-            return true;
+            return std::all_of(resources.iptc.begin(), resources.iptc.end(),
+                               [this](const QByteArray &iptc) { return keep(iptc, true); });
         }
         case kMakeTag:
             make = data;
@@ -174,6 +181,17 @@ private:
         default:
             return true;
         }
+    }
+
+    // Keeps a block of the first directory; false once the blocks kept settle that the file is
+    // not followed, so that no more than two blocks are ever held.
+    bool keep(const QByteArray &bytes, bool photoshop)
+    {
+        ++(photoshop ? inPhotoshop : inIptcTag);
+        if (tooManyCopies())
+            return false;
+        inFirst << Block{bytes, photoshop};
+        return true;
     }
 
     // DNG private data of Adobe's form holds the data of the raw file it was made from, each
@@ -203,6 +221,7 @@ private:
     QByteArray make;
     QSet<quint64> known;  // every directory walked or still to walk
     QList<quint64> pending;
+    qint64 bytesRead = 0;  // of the data of entries, against kMostBytesRead
 };
 
 // Whether ExifTool may find IPTC in maker notes of these bytes, on a camera of this make:
@@ -236,9 +255,7 @@ std::optional<QList<QByteArray>> followedBlocks(QIODevice &device)
         return QList<QByteArray>{};
     // One block in the IPTC tag, or that block written twice, in the IPTC and the Photoshop
     // tag; a Photoshop copy alone takes a new copy beside it.
-    const qsizetype inPhotoshop
-        = std::count_if(found.begin(), found.end(), [](const TiffReader::Block &b) { return b.photoshop; });
-    if (found.size() > 2 || inPhotoshop != found.size() - 1)
+    if (reader.tooManyCopies() || reader.inIptcTag != 1)
         return std::nullopt;
     QList<QByteArray> blocks;
     for (const TiffReader::Block &block : found) {

@@ -1,5 +1,6 @@
 #include "preview/picture_reader.h"
 
+#include "formats/file_kind.h"
 #include "formats/jpeg_segments.h"
 #include "platform/regular_file.h"
 #include "preview/picture_kinds.h"
@@ -28,7 +29,7 @@ bool pngDecodesReduced(const QByteArray &head)
 {
     // The signature, then the header chunk: length, "IHDR", width, height, bit depth,
     // colour type, compression, filter, interlace.
-    if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+    if (head.size() < 29 || fileKindOf(head) != FileKind::Png || head.mid(12, 4) != "IHDR")
         return false;
     return quint8(head.at(28)) == 0;
 }
@@ -36,6 +37,8 @@ bool pngDecodesReduced(const QByteArray &head)
 JpegFrame jpegFrameOf(QIODevice &device)
 {
     JpegFrame frame;
+    if (fileKindOf(device) != FileKind::Jpeg)
+        return frame;
     int sofMarker = 0;
     walkJpegMarkerSegments(device, [&](const JpegMarkerSegment &segment) {
         const int marker = segment.marker;
@@ -115,12 +118,9 @@ PreviewPicture readFrom(QIODevice &device, bool tgaByName)
 {
     PreviewPicture picture;
     const QByteArray head = device.peek(64);
-    JpegFrame jpeg;
-    if (head.startsWith("\xFF\xD8")) {
-        jpeg = jpegFrameOf(device);
-        if (!device.seek(0))
-            return picture;
-    }
+    const JpegFrame jpeg = jpegFrameOf(device);
+    if (!device.seek(0))
+        return picture;
     // The file is opened from its descriptor and carries no name: the content decides, but
     // for a TGA, whose content could pass for another format.
     QImageReader reader(&device, tgaByName ? QByteArray("tga") : QByteArray());

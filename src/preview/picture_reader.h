@@ -53,7 +53,8 @@ QSize previewDecodeSize(QSize own);
 // PNG that is not interlaced (an interlaced one comes in passes over the whole picture).
 bool pngDecodesReduced(const QByteArray &head);
 
-// The frame of a JPEG, read from its markers up to the first scan.
+// The frame of a JPEG, read from its markers up to the first scan; none for data that is no
+// JPEG stream.
 struct JpegFrame {
     bool found = false;
     int components = 0;

@@ -161,6 +161,36 @@ inline QByteArray tiffBytes(bool little, QList<Entry> ifd0, QList<Entry> exif, c
     return out + data;
 }
 
+// A little-endian TIFF of one pixel whose first directory holds, after the picture's entries,
+// `copies` entries of `tag` (UNDEFINED) that all point at the one `data`: a file of about the
+// data's size that names it `copies` times.
+inline QByteArray tiffNamingDataManyTimes(quint16 tag, const QByteArray &data, int copies)
+{
+    const QList<std::pair<quint16, quint32>> picture{{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 1},
+                                                     {273, 0}, {277, 1}, {278, 1}, {279, 1}};
+    const qsizetype entries = picture.size() + copies;
+    const quint32 pixelAt = quint32(8 + 2 + 12 * entries + 4), dataAt = pixelAt + 2;
+    QByteArray out = QByteArray("II*\0", 4) + number(8, 4, true) + number(quint32(entries), 2, true);
+    for (const auto &[pictureTag, value] : picture) {
+        const quint16 type = pictureTag == 273 || pictureTag == 279 ? 4 : 3;
+        out += number(pictureTag, 2, true) + number(type, 2, true) + number(1, 4, true)
+            + number(pictureTag == 273 ? pixelAt : value, 4, true);
+    }
+    for (int i = 0; i < copies; ++i)
+        out += number(tag, 2, true) + number(7, 2, true) + number(quint32(data.size()), 4, true) + number(dataAt, 4, true);
+    return out + number(0, 4, true) + QByteArray(2, '\0') + data;
+}
+
+// An IPTC block of about `size` bytes: keywords of up to 32,000 bytes each (a length of 32,768
+// or more would read as the extended form).
+inline QByteArray largeIptcBlock(qsizetype size)
+{
+    QByteArray block;
+    while (block.size() + 5 < size)
+        block += dataset(2, 25, QByteArray(std::min<qsizetype>(32000, size - block.size() - 5), 'k'));
+    return block;
+}
+
 inline Entry iptcTag(const QByteArray &block) { return {0x83bb, 7, block}; }
 // The IPTC tag as ExifTool writes it: LONGs, the block padded to their size.
 inline Entry iptcLongs(const QByteArray &block) { return {0x83bb, 4, block + QByteArray((4 - block.size() % 4) % 4, '\0')}; }
@@ -175,6 +205,14 @@ inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
         + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))), 4);
 }
 
+// A PNG of one grey pixel with `chunks` between its header and its picture data.
+inline QByteArray onePixelPng(const QByteArray &chunks)
+{
+    const QByteArray header = bigEndian(1, 4) + bigEndian(1, 4) + QByteArray("\x08\0\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + chunks
+        + pngChunk("IDAT", qCompress(QByteArray(2, '\0')).mid(4)) + pngChunk("IEND", {});
+}
+
 // A PNG of one pixel with the bytes in a compressed raw profile of IPTC, as ExifTool writes it:
 // the size, then the bytes in hexadecimal digits, 72 to a line.
 inline QByteArray pngWithIptcProfile(const QByteArray &bytes)
@@ -183,10 +221,23 @@ inline QByteArray pngWithIptcProfile(const QByteArray &bytes)
     const QByteArray hex = bytes.toHex();
     for (qsizetype at = 0; at < hex.size(); at += 72)
         profile += hex.mid(at, 72) + '\n';
-    const QByteArray header = bigEndian(1, 4) + bigEndian(1, 4) + QByteArray("\x08\0\0\0\0", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-        + pngChunk("zTXt", QByteArray("Raw profile type iptc\0\0", 23) + qCompress(profile).mid(4))
-        + pngChunk("IDAT", qCompress(QByteArray(2, '\0')).mid(4)) + pngChunk("IEND", {});
+    return onePixelPng(pngChunk("zTXt", QByteArray("Raw profile type iptc\0\0", 23) + qCompress(profile).mid(4)));
+}
+
+// A PNG of one pixel with `tiff` as its EXIF chunk.
+inline QByteArray pngWithExif(const QByteArray &tiff) { return onePixelPng(pngChunk("eXIf", tiff)); }
+
+// Files of about 1 MB whose first directory, of as many entries as our reader walks, names one
+// IPTC block of almost 1 MB in all but the picture's: in the IPTC tag, in the Photoshop tag,
+// and the first inside a PNG's EXIF chunk. Holding every copy would take 4 GB.
+inline QList<std::pair<QString, QByteArray>> filesNamingIptcThousandsOfTimes()
+{
+    constexpr int kCopies = 4096 - 9;
+    const QByteArray block = largeIptcBlock(950 * 1024);
+    const QByteArray inIptcTag = tiffNamingDataManyTimes(0x83bb, block, kCopies);
+    return {{QStringLiteral("iptc many times.tif"), inIptcTag},
+            {QStringLiteral("photoshop many times.tif"), tiffNamingDataManyTimes(0x8649, iptcResource(block), kCopies)},
+            {QStringLiteral("iptc many times in exif.png"), pngWithExif(inIptcTag)}};
 }
 
 } // namespace iptcbytes

@@ -218,6 +218,19 @@ TEST(ConversionOutsideIptc, AnyOtherChangeTellsTheFilesApart)
         EXPECT_NE(digestOf(other), digest);
     }
 
+    // Resources end at a signature no reader walks past: IPTC behind it is not read as IPTC, so
+    // a change there is a change outside the IPTC.
+    QByteArray unknown = resource(0x40B, "yyyyy");
+    unknown.replace(0, 4, "XXXX");
+    QByteArray otherIptc = kIptc;
+    otherIptc[5] = 'k';
+    const auto behindUnknown = [&](const char *name, const QByteArray &iptc) {
+        return made(name, jpegOf({p.exif, photoshop(unknown + resource(0x404, iptc)), p.tables, p.picture}));
+    };
+    const QString behind = behindUnknown("behind.jpg", kIptc), behindOther = behindUnknown("behind other.jpg", otherIptc);
+    ASSERT_TRUE(digestOf(behind));
+    EXPECT_NE(digestOf(behindOther), digestOf(behind));
+
     // Nothing to compare: no JPEG file, no scan, cut short, no regular file.
     const QByteArray whole = contentOf(original);
     const QStringList uncomparable = {

@@ -118,6 +118,46 @@ TEST(TiffIptcReader, AChainOfManyValidEmptyDirectoriesEndsAtTheDirectoryBound)
     EXPECT_EQ(readTiff(file.left(8 + 6 * 8).replace(8 + 6 * 8 - 4, 4, number(0, 4, false))), QList<QByteArray>{});
 }
 
+TEST(FollowedIptc, AFileNamingOneBlockThousandsOfTimesIsNotFollowedAndNotHeld)
+{
+    for (const auto &[name, bytes] : filesNamingIptcThousandsOfTimes()) {
+        // Not followed (a third copy settles that), and read within a few megabytes.
+        EXPECT_EQ(exitStatusWithinMemory([&] {
+                      QByteArray file = bytes;
+                      QBuffer buffer(&file);
+                      buffer.open(QIODevice::ReadOnly);
+                      return followedIptcBlocks(buffer) ? 1 : 0;
+                  }),
+                  0)
+            << name.toStdString();
+    }
+}
+
+TEST(TiffIptcReader, AMakerNoteNamedThousandsOfTimesIsNotReadEachTime)
+{
+    // A buffer that counts the bytes read from it.
+    class CountingBuffer : public QBuffer {
+    public:
+        using QBuffer::QBuffer;
+        qint64 bytesRead = 0;
+
+    protected:
+        qint64 readData(char *data, qint64 size) override
+        {
+            const qint64 got = QBuffer::readData(data, size);
+            bytesRead += qMax<qint64>(got, 0);
+            return got;
+        }
+    };
+    // Maker notes of almost 1 MB, of a kind that holds no IPTC, named by 4,087 entries.
+    QByteArray file = tiffNamingDataManyTimes(0x927c, QByteArray("Canon") + QByteArray(950 * 1024, '\0'), 4096 - 9);
+    CountingBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    // Not followed, and read no more than a few times over.
+    EXPECT_FALSE(readTiffIptc(buffer));
+    EXPECT_LT(buffer.bytesRead, 32 * file.size());
+}
+
 TEST(PngIptcReader, AProfileThatInflatesToAGibibyteIsNotInflatedPastItsBound)
 {
     // An IPTC profile chunk of about 1 MB, as its keyword and method begin it, whose data

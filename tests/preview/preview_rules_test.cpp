@@ -379,6 +379,8 @@ TEST(PictureReader, JpegFramesAndPngHeadersTellWhetherTheReaderDecodesReduced)
         {"grey progressive", jpegBytes(grey, true), true, 1, true},
         {"cut before its scan", sequential.left(200), false, 3, false},
         {"no JPEG", QByteArray("\x89PNG\r\n\x1a\n"), false, 0, false},
+        // A start marker whose next byte begins no marker: no JPEG stream, though its frame follows.
+        {"a stray byte after the start marker", QByteArray("\xFF\xD8\0", 3) + sequential.mid(2), false, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
