@@ -19,6 +19,9 @@
 #include <QWidget>
 
 #include <ctime>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -82,7 +85,7 @@ bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const Q
     return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
 }
 
-std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value)
+std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value, bool ownProcessGroup)
 {
     const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
     auto program = std::make_unique<QProcess>();
@@ -90,6 +93,8 @@ std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &va
     environment.insert(QString::fromLatin1(variable), value);
     program->setProcessEnvironment(environment);
     program->setProcessChannelMode(QProcess::MergedChannels);
+    if (ownProcessGroup)
+        program->setChildProcessModifier([] { ::setpgid(0, 0); });
     program->start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
     return program;
@@ -108,6 +113,58 @@ std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &st
             return std::nullopt;
         program.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
     }
+}
+
+namespace {
+
+// A process's state letter and command line as /proc shows them, for a failure's message.
+std::string processSummary(qint64 pid)
+{
+    const QByteArray stat = contentOf(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype after = stat.lastIndexOf(") ");
+    if (after < 0)
+        return "gone";
+    QByteArray command = contentOf(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    command.replace('\0', ' ');
+    return "state " + std::string(1, stat.at(after + 2)) + ", " + command.trimmed().toStdString();
+}
+
+} // namespace
+
+std::string programStanding(QProcess &program, QByteArray &seen)
+{
+    std::string standing;
+    program.waitForFinished(0); // one that has ended is seen to have ended
+    if (program.state() != QProcess::NotRunning)
+        standing = "runs as " + std::to_string(program.processId()) + ", " + processSummary(program.processId());
+    else if (program.exitStatus() == QProcess::CrashExit)
+        standing = "killed by signal " + std::to_string(program.exitCode());
+    else
+        standing = "exited with " + std::to_string(program.exitCode());
+    seen += program.readAllStandardOutput();
+    if (program.processChannelMode() != QProcess::MergedChannels)
+        seen += program.readAllStandardError();
+    return standing + "; it printed:\n" + seen.toStdString();
+}
+
+std::string lockHolders(const QString &path)
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return "nobody: " + path.toStdString() + " is not there";
+    // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF": the device in hexadecimal, the inode.
+    const QByteArray device = QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':'
+                              + QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0') + ':'
+                              + QByteArray::number(quint64(file.st_ino));
+    std::string holders;
+    for (const QByteArray &line : contentOf(QStringLiteral("/proc/locks")).split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(0) == "->" || fields.at(5) != device)
+            continue;
+        holders += (holders.empty() ? "" : "; ") + fields.at(1).toStdString() + " " + fields.at(3).toStdString()
+                   + " by " + fields.at(4).toStdString() + ", " + processSummary(fields.at(4).toLongLong());
+    }
+    return holders.empty() ? "nobody" : holders;
 }
 
 QStringList filesUnder(const QString &folder)

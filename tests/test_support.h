@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QWidget;
@@ -43,8 +44,12 @@ bool writeShellScript(const QString &path, const QString &script);
 // whether that program ended by a signal (the test killed itself there).
 bool rerunTestWasKilled(const char *variable, const QString &value);
 // Starts the running test again in the same way, and leaves it running: the program, with its
-// output (both channels) to read. The caller waits for it or ends it.
-std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value);
+// output (both channels) to read. The caller waits for it or ends it. With `ownProcessGroup`
+// it leads a process group of its own instead of joining the test's, which the test runner
+// shares with every test it runs: a program the test stops must not sit in a group that
+// others end, or that the system hangs up once the runner's parent is gone (a group left
+// without a parent in its session is sent SIGHUP and SIGCONT while any of it is stopped).
+std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value, bool ownProcessGroup = false);
 // Runs the current test again as a second program in a user and mount namespace of its own,
 // where it may mount a file system of its own without being root, with `variable` set to
 // `value`. Whether it passed; `output` gets what it printed, without "[ RUN" when the system
@@ -57,6 +62,13 @@ bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const Q
 // kept in `seen` (give the same for each wait on one program), also for a failure's message.
 std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &start, QByteArray &seen,
                                          int ms = 60000);
+// For a failure's message: how a started program stands ("runs as 123, state T, ...", "exited with 1",
+// "killed by signal 9") and all it has printed so far, after what `seen` already holds.
+std::string programStanding(QProcess &program, QByteArray &seen);
+// For a failure's message: the processes that hold a lock (flock or fcntl) on the file at
+// `path`, each with its id, state and command line, as the system lists them; "nobody" when
+// none does.
+std::string lockHolders(const QString &path);
 // The files in `folder` and in the folders inside it (links not followed), by their paths from
 // `folder`.
 QStringList filesUnder(const QString &folder);

@@ -267,7 +267,9 @@ TEST_F(SecondStart, WhatTheWindowCannotTakeTheProgramStartedAgainNamesAndFails)
 }
 
 // The window of a session in a process of its own, which the test freezes: the test program
-// run again, listening as the window does and printing each list of paths it takes.
+// run again, listening as the window does and printing each list of paths it takes. It leads
+// a process group of its own: frozen in the test runner's group, it would be hung up by the
+// system should that group lose its parent meanwhile, and its lock taken by a start.
 constexpr char kWindowChild[] = "TARVELIN_TEST_WINDOW_CHILD";
 
 [[noreturn]] void runWindowChild()
@@ -304,22 +306,28 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
     if (qEnvironmentVariableIsSet(kWindowChild))
         runWindowChild();
     const std::unique_ptr<QProcess> window =
-        testsupport::startTestAgain(kWindowChild, qEnvironmentVariable("XDG_CONFIG_HOME"));
+        testsupport::startTestAgain(kWindowChild, qEnvironmentVariable("XDG_CONFIG_HOME"), true);
     QByteArray seen;
     ASSERT_EQ(testsupport::waitForOutputLine(*window, "window: ", seen), QStringLiteral("1")) << seen.toStdString();
     const qint64 pid = window->processId();
+    const QString lockFile = instanceSocketPath() + QStringLiteral(".lock");
+    // What a failure says: how the window child stands, and which process holds the lock.
+    const auto windowAndLock = [&] {
+        return "the window child " + testsupport::programStanding(*window, seen) + "\nthe window's lock is held by "
+               + testsupport::lockHolders(lockFile);
+    };
     const auto endWindow = qScopeGuard([&] {
         ::kill(pid, SIGCONT);
         window->kill();
         window->waitForFinished();
         // Killed, it could not take its lock file along (the next start would use it as it is).
-        QFile::remove(instanceSocketPath() + QStringLiteral(".lock"));
+        QFile::remove(lockFile);
     });
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const QDeadlineTimer stopping(60000);
     while (processState(pid) != 'T' && !stopping.hasExpired())
         QThread::yieldCurrentThread();
-    ASSERT_EQ(processState(pid), 'T');
+    ASSERT_EQ(processState(pid), 'T') << windowAndLock();
 
     testsupport::TempDir dir;
     const auto start = [&](const QString &name) {
@@ -334,6 +342,8 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
     for (const std::unique_ptr<QProcess> &later : starts) {
         // A start that took the window's place would run on: the bound ends it.
         if (!later->waitForFinished(90000)) {
+            ADD_FAILURE() << "a start did not end: " << later->readAllStandardError().toStdString() << '\n'
+                          << windowAndLock();
             later->kill();
             later->waitForFinished();
             continue;
@@ -348,13 +358,13 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
 
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     const std::unique_ptr<QProcess> later = start(QStringLiteral("later.jpg"));
-    ASSERT_TRUE(later->waitForFinished(60000));
-    EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString();
+    ASSERT_TRUE(later->waitForFinished(60000)) << "the later start did not end\n" << windowAndLock();
+    EXPECT_EQ(later->exitCode(), 0) << later->readAllStandardError().toStdString() << '\n' << windowAndLock();
     // The starts that gave up were told their files may not have been added: none is taken
     // behind their backs once the window runs again.
     EXPECT_EQ(testsupport::waitForOutputLine(*window, "took: ", seen),
               QString::fromUtf8(instancechannel::encodePaths({dir.file(QStringLiteral("later.jpg"))})))
-        << seen.toStdString();
+        << windowAndLock();
 }
 
 } // namespace
