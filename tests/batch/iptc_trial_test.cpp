@@ -704,11 +704,11 @@ QString whatWentWrongWith(const Copies &readBefore, const Copies &afterRead, con
                 return copy.key() + ":" + tag.key() + " reads " + afterMeant[copy.key()].value(tag.key()).join("|")
                     + " for " + tag->join("|");
         // A tag that reads where none did: what a run wrote into a damaged value, say. ExifTool
-        // adds its record version to IPTC it writes.
+        // adds the versions of the records it writes.
+        static const QStringList ownTags{"CodedCharacterSet", "ApplicationRecordVersion", "EnvelopeRecordVersion"};
         const QMap<QString, QStringList> now = afterMeant.value(copy.key());
         for (auto tag = now.begin(); tag != now.end(); ++tag)
-            if (!copy->contains(tag.key()) && !wanted.contains(tag.key()) && tag.key() != "CodedCharacterSet"
-                && tag.key() != "ApplicationRecordVersion")
+            if (!copy->contains(tag.key()) && !wanted.contains(tag.key()) && !ownTags.contains(tag.key()))
                 return copy.key() + ":" + tag.key() + " reads " + tag->join("|") + " where none did";
         for (auto tag = wanted.begin(); tag != wanted.end(); ++tag) {
             const QStringList now = afterRead[copy.key()].value(tag.key());
