@@ -142,7 +142,8 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
         // ASCII reads alike in every encoding: only damage counts, and only pictures keep IPTC
         // that ExifTool rewrites. A file of another kind is not read for it: ExifTool would
         // scan one it does not know to its end.
-        if (need == IptcTextNeed::Ascii && !s.mimeType.startsWith(QLatin1String("image/")))
+        if ((need == IptcTextNeed::Ascii || need == IptcTextNeed::DateShifts)
+            && !s.mimeType.startsWith(QLatin1String("image/")))
             return {arguments};
         const ProcessResult read = iptcBlocksReadByExifTool(s, path, exiftool);
         blocks = iptcBlocksFromRead(read);

@@ -6,6 +6,7 @@
 #include "batch/tag_groups.h"
 #include "formats/ascii_text.h"
 #include "formats/iptc_block.h"
+#include "formats/iptc_dates.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -97,7 +98,36 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
     return {false, false, block.charset};
 }
 
+// The record version (2:00, version 4) that ExifTool adds at the end of a block holding none
+// whenever it rewrites the block.
+const QByteArray kAddedRecordVersion("\x1c\x02\x00\x00\x02\x00\x04", 7);
+
+// Whether a block reads as before after a run that only shifts dates and times. ExifTool
+// rewrites the block whenever it rewrites the file (any of the run's tags changed, in IPTC or
+// elsewhere): it moves the dates and times it reads in place, ahead of a value cut short, and
+// adds its record version at the end, where it becomes part of that value. That is harmless
+// while the value still runs past the block's end, for ExifTool reads none of it, before as
+// after; once the addition reaches the end the value's length claims, the value reads, and
+// what follows as datasets of their own.
+bool readsAsBeforeAfterShifts(const QByteArray &block)
+{
+    const QList<IptcDataset> datasets = iptcDatasets(block);
+    if (datasets.isEmpty() || !datasets.last().cut)
+        return true;
+    if (std::any_of(datasets.begin(), datasets.end() - 1,
+                    [](const IptcDataset &d) { return d.record == 2 && d.number == 0; }))
+        return true;
+    const QList<IptcDataset> rewritten = iptcDatasets(block + kAddedRecordVersion);
+    return rewritten.size() == datasets.size() && rewritten.last().cut;
+}
+
 } // namespace
+
+bool shiftsIptcDateTime(const TagArgument &tag)
+{
+    const std::optional<IptcDateTimeDataset> dataset = iptcDateTimeDataset(bareTag(tag.name));
+    return dataset && !dataset->isList && tag.op != QLatin1String("=") && !tag.value.isEmpty();
+}
 
 bool writesIptc(const QString &argument)
 {
@@ -119,12 +149,18 @@ IptcTextNeed iptcTextNeed(const QStringList &runArguments)
             break;
         if (!writesIptc(argument))
             continue;
-        const QString value = parseTagArgument(argument)->value;
+        const TagArgument tag = *parseTagArgument(argument);
+        if (shiftsIptcDateTime(tag)) {
+            if (need == IptcTextNeed::None)
+                need = IptcTextNeed::DateShifts;
+            continue;
+        }
+        const QString &value = tag.value;
         if (!fitsLatin1(value))
             return IptcTextNeed::BeyondLatin1;
         if (!isAscii(value))
             need = IptcTextNeed::Latin1;
-        else if (need == IptcTextNeed::None)
+        else if (need == IptcTextNeed::None || need == IptcTextNeed::DateShifts)
             need = IptcTextNeed::Ascii;
     }
     return need;
@@ -138,10 +174,14 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
         return {};
     // ExifTool keeps the bytes of a dataset cut short when it rewrites the block, and what it
     // writes after them, the run's datasets and its own, becomes part of that dataset's value;
-    // a conversion does the same.
-    if (std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset))
+    // a conversion does the same. Shifts alone write nothing there but ExifTool's own record
+    // version.
+    const bool damaged = need == IptcTextNeed::DateShifts
+        ? !std::all_of(iptcBlocks.begin(), iptcBlocks.end(), readsAsBeforeAfterShifts)
+        : std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset);
+    if (damaged)
         return {IptcStep::LeaveUntouched, {}, IptcRefusal::Damaged};
-    if (need == IptcTextNeed::Ascii)
+    if (need == IptcTextNeed::DateShifts || need == IptcTextNeed::Ascii)
         return {};
     bool asItIs = true, declare = true;
     std::optional<QString> convertFrom;

@@ -8,6 +8,7 @@
 // UTF-8 first, its text converted by the set it is in, never merely relabelled nor converted
 // twice. Where that cannot be done exactly, the file is left as it is.
 
+#include "batch/tag_argument.h"
 #include "formats/iptc_charset.h"
 #include "platform/process_runner.h"
 
@@ -22,10 +23,17 @@
 // names a place other than IPTC. Without a group ExifTool writes such a tag to IPTC.
 bool writesIptc(const QString &argument);
 
+// Whether a tag argument shifts an IPTC date or time: "+=" or "-=" with a value, on a dataset
+// that holds one date or time. ExifTool works the new value out from the one the file holds,
+// and makes none where it holds none.
+bool shiftsIptcDateTime(const TagArgument &tag);
+
 // The text the tag arguments of a run, before its "--", take to IPTC. Only text beyond ASCII
-// makes the encoding of the file's IPTC matter; any text makes damage to it matter.
+// makes the encoding of the file's IPTC matter; any text makes damage to it matter, and so may
+// a shift.
 enum class IptcTextNeed {
     None,          // no argument writes to IPTC
+    DateShifts,    // every one shifts a date or time
     Ascii,         // none beyond ASCII
     Latin1,        // some beyond ASCII, all of it within Latin-1
     BeyondLatin1,  // some that Latin-1 cannot hold

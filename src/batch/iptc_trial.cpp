@@ -34,6 +34,9 @@ CopyText textOf(const QByteArray &block)
     CopyText text;
     bool declaredUtf8 = false;
     for (const IptcDataset &dataset : iptcDatasets(block)) {
+        // ExifTool reads no value that runs past the end of the block.
+        if (dataset.cut)
+            break;
         const QByteArray value = withoutTrailingNuls(dataset.value);
         if (dataset.record == 1 && dataset.number == 90) {
             declaredUtf8 = value == "\x1b%G";
@@ -104,9 +107,7 @@ Writes datasetWrites(const QList<QStringList> &runs)
 // "-=" with a value shift a tag that holds one date or time.
 bool isShift(const DatasetWrites &writes)
 {
-    return writes.dateTime && !writes.dateTime->isList
-        && std::any_of(writes.tags.begin(), writes.tags.end(),
-                       [](const TagArgument &t) { return t.op != QLatin1String("=") && !t.value.isEmpty(); });
+    return std::any_of(writes.tags.begin(), writes.tags.end(), shiftsIptcDateTime);
 }
 
 // The value a tag argument stores, as ExifTool stores it: a date or time in its own form, also
@@ -200,9 +201,12 @@ QStringList sorted(QStringList values)
 
 IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Writes &writes)
 {
-    for (auto it = before.meant.begin(); it != before.meant.end(); ++it)
-        if (!writes.contains(it.key()) && sorted(after.meant.value(it.key())) != sorted(it.value()))
-            return IptcOutcome::EarlierChanged;
+    // A value that reads where none did is an earlier one changed too: a value cut short that
+    // what ExifTool wrote after it completed.
+    for (const QMap<int, QStringList> *side : {&before.meant, &after.meant})
+        for (auto it = side->begin(); it != side->end(); ++it)
+            if (!writes.contains(it.key()) && sorted(after.meant.value(it.key())) != sorted(before.meant.value(it.key())))
+                return IptcOutcome::EarlierChanged;
     for (auto it = writes.begin(); it != writes.end(); ++it) {
         const QStringList earlier = before.meant.value(it.key());
         std::optional<QList<Expected>> shifted;
@@ -212,7 +216,7 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Write
         if (isShift(*it) && !(shifted = shiftedValues(earlier, *it))) {
             const qsizetype now = after.meant.value(it.key()).size();
             if (now != earlier.size())
-                return now < earlier.size() ? IptcOutcome::EarlierChanged : IptcOutcome::NewTextMissing;
+                return now < earlier.size() ? IptcOutcome::EarlierChanged : IptcOutcome::NewDateMissing;
             continue;
         }
         const QList<Expected> expected = shifted ? *shifted : expectedValues(earlier, *it);
@@ -222,7 +226,9 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Write
         const bool earlierKept = std::all_of(expected.begin(), expected.end(), [&](const Expected &e) {
             return e.isNew || after.meant.value(it.key()).contains(e.value);
         });
-        return earlierKept ? IptcOutcome::NewTextMissing : IptcOutcome::EarlierChanged;
+        if (!earlierKept)
+            return IptcOutcome::EarlierChanged;
+        return it->dateTime ? IptcOutcome::NewDateMissing : IptcOutcome::NewTextMissing;
     }
     return IptcOutcome::AsAsked;
 }
@@ -270,10 +276,11 @@ IptcOutcome judgeIptcOutcome(const QList<QByteArray> &allBefore, const QList<QBy
     const Writes writes = datasetWrites(runs);
     if (after.isEmpty()) {
         // Only new values can be missing: a shift of a file without IPTC moves nothing.
-        const bool writesText = std::any_of(writes.begin(), writes.end(), [](const DatasetWrites &w) {
-            return !isShift(w) && !expectedValues({}, w).isEmpty();
-        });
-        return writesText ? IptcOutcome::NewTextMissing : IptcOutcome::AsAsked;
+        const auto makesValues = [](const DatasetWrites &w) { return !isShift(w) && !expectedValues({}, w).isEmpty(); };
+        const auto makesText = [&](const DatasetWrites &w) { return makesValues(w) && !w.dateTime; };
+        if (std::any_of(writes.begin(), writes.end(), makesText))
+            return IptcOutcome::NewTextMissing;
+        return std::any_of(writes.begin(), writes.end(), makesValues) ? IptcOutcome::NewDateMissing : IptcOutcome::AsAsked;
     }
     QList<CopyText> was, now;
     for (qsizetype i = 0; i < after.size(); ++i) {
@@ -283,7 +290,7 @@ IptcOutcome judgeIptcOutcome(const QList<QByteArray> &allBefore, const QList<QBy
         if (outcome != IptcOutcome::AsAsked)
             return outcome;
     }
-    return copiesAgree(was, now, writes) ? IptcOutcome::AsAsked : IptcOutcome::NewTextMissing;
+    return copiesAgree(was, now, writes) ? IptcOutcome::AsAsked : IptcOutcome::NewDateMissing;
 }
 
 bool iptcDateShiftsForeseenInBothCopies(const QByteArray &block, const QStringList &arguments)
@@ -310,6 +317,8 @@ QString iptcOutcomeText(IptcOutcome outcome)
         return App::ltErrorIptcTrialCopy();
     case IptcOutcome::NewTextMissing:
         return App::ltErrorIptcTrialText();
+    case IptcOutcome::NewDateMissing:
+        return App::ltErrorIptcTrialDate();
     case IptcOutcome::EarlierChanged:
         return App::ltErrorIptcTrialEarlier();
     case IptcOutcome::AsAsked:

@@ -20,6 +20,8 @@ enum class IptcOutcome {
     AsAsked,          // every copy holds the new text, every earlier value reads as before
     NewCopy,          // a copy was made beside the IPTC the file held
     NewTextMissing,   // a copy lacks the new text, or holds it unreadably
+    NewDateMissing,   // the same for a date or time: missing, otherwise than ExifTool stores it, or
+                      // the copies disagree
     EarlierChanged,   // an earlier value reads otherwise, or a copy is gone
 };
 // The outcome of runs (their tag arguments) on a file, judged on its IPTC blocks before and

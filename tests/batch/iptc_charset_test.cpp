@@ -48,6 +48,14 @@ TEST(IptcCharset, TextThatRunsTakeToIptc)
         {{"-Location:City=Łódź"}, BeyondLatin1},
         {{"-XMP-photoshop:City=Łódź"}, None},
         {{"-XMP:City=Łódź"}, None},
+        // Shifts of a date or time: ExifTool works them out from what the file holds. An
+        // assignment, a shift by nothing, or a value added to a list, writes.
+        {{"-timecreated+=01:00:00", "-datecreated-=0000:00:01 01:00:00", "-IPTC:DateCreated#+=1"}, DateShifts},
+        {{"-datecreated+=0:0:1", "-keywords+=sea"}, Ascii},
+        {{"-datecreated=2021:07:04"}, Ascii},
+        {{"-datecreated+="}, Ascii},
+        {{"-referencedate+=2021:07:04"}, Ascii},
+        {{"-timecreated+=01:00:00", "-by-line=Łęcki"}, BeyondLatin1},
         // Options, removal, the path after "--".
         {{"-api", "largefilesupport=1", "-IPTC:all=", "--", "/p/-by-line=Łęcki.jpg"}, None},
         {{}, None},
@@ -162,6 +170,42 @@ TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
             EXPECT_EQ(plan.charset, expected.step == Convert ? c.charset : QString());
             EXPECT_EQ(plan.tags, expected.step == Convert ? c.tags : QStringList());
         }
+    }
+}
+
+// A run that only shifts dates and times makes ExifTool write nothing into a block but the dates
+// it moves in place and, where the block has none, its record version at the end: inside a
+// value cut short there. The block is left as it is only where that addition makes the value
+// read.
+TEST(IptcCharset, ShiftsAloneRefuseADamagedBlockOnlyWhereTheDamageWouldRead)
+{
+    const QByteArray version = dataset(2, 0, QByteArray("\0\4", 2)), köln = city("K\xf6ln");
+    const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
+    const auto claiming = [](quint16 length, const QByteArray &value) {
+        return QByteArray("\x1c\x02\x19", 3) + bigEndian(length, 2) + value;
+    };
+    struct Case {
+        const char *name;
+        QList<QByteArray> blocks;
+        bool refused;
+    } cases[] = {
+        {"whole", {köln + dated}, false},
+        {"far past the end", {köln + claiming(45, "Str")}, false},
+        {"the addition one byte short of the end", {dated + claiming(11, "Str")}, false},
+        {"the addition reaching the end", {dated + claiming(10, "Str")}, true},
+        {"a byte past the end", {köln + claiming(4, "Str")}, true},
+        {"a byte past the end, with a record version", {version + dated + claiming(4, "Str")}, false},
+        {"the record version itself cut short", {köln + QByteArray("\x1c\x02\x00\x00\x03\x00", 6)}, true},
+        {"an extended length cut short", {köln + QByteArray("\x1c\x02\x19\x80\x04\x00", 6)}, false},
+        {"an extended length, its value two bytes short", {köln + QByteArray("\x1c\x02\x19\x80\x02\x00\x04St", 9)}, true},
+        {"more length bytes than a length takes", {köln + QByteArray("\x1c\x02\x19\x80\x09", 5)}, false},
+        {"one copy of two", {köln, dated + claiming(4, "Str")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const IptcPlan plan = iptcPlan(c.blocks, IptcTextNeed::DateShifts);
+        EXPECT_EQ(plan.step, c.refused ? IptcStep::LeaveUntouched : IptcStep::AsItIs);
+        EXPECT_EQ(plan.refusal, c.refused ? IptcRefusal::Damaged : IptcRefusal::None);
     }
 }
 

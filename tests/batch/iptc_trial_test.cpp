@@ -6,6 +6,7 @@
 
 #include "batch/iptc_text_plan.h"
 #include "batch/iptc_trial.h"
+#include "batch/tag_run.h"
 #include "platform/format_files.h"
 
 #include <QImage>
@@ -295,6 +296,10 @@ TEST(IptcOutcome, DatesTimesAndShiftsAreJudgedAsExifToolStoresThem)
         return dataset(2, 55, date) + dataset(2, 60, time) + city("Köln");
     };
     const QByteArray old = dated("20200101", "101010+0000");
+    const QByteArray recordVersion("\x1c\x02\x00\x00\x02\x00\x04", 7);
+    const auto cutKeywords = [](quint16 claimed, const QByteArray &value) {
+        return QByteArray("\x1c\x02\x19", 3) + bigEndian(claimed, 2) + value;
+    };
     struct Case {
         const char *name;
         QStringList run;
@@ -307,29 +312,61 @@ TEST(IptcOutcome, DatesTimesAndShiftsAreJudgedAsExifToolStoresThem)
         {"set where there was none", set, {}, {dataset(2, 55, "20210704") + dataset(2, 60, "050607+0100")},
          IptcOutcome::AsAsked},
         {"two offsets", set, {old, old}, {dated("20210704", "050607+0000"), dated("20210704", "050607+0100")},
-         IptcOutcome::NewTextMissing},
+         IptcOutcome::NewDateMissing},
         {"a copy keeps its date", set, {old, old}, {dated("20210704", "050607+0000"), dated("20200101", "050607+0000")},
-         IptcOutcome::NewTextMissing},
-        {"the time literally", set, {old}, {dated("20210704", "05:06:07")}, IptcOutcome::NewTextMissing},
+         IptcOutcome::NewDateMissing},
+        {"the time literally", set, {old}, {dated("20210704", "05:06:07")}, IptcOutcome::NewDateMissing},
         {"shifted in both copies", forward, {old, old}, {dated("20200102", "111010+0000"), dated("20200102", "111010+0000")},
          IptcOutcome::AsAsked},
         {"shifted back over midnight, the date by days only", back, {dated("20200101", "053000+0100")},
          {dated("20200101", "223000+0100")}, IptcOutcome::AsAsked},
         {"copies shifted from their own values", forward, {old, dated("20191231", "235959+0000")},
          {dated("20200102", "111010+0000"), dated("20200101", "005959+0000")}, IptcOutcome::AsAsked},
-        {"a copy not shifted", forward, {old, old}, {dated("20200102", "111010+0000"), old}, IptcOutcome::NewTextMissing},
-        {"the one copy not shifted", forward, {old}, {old}, IptcOutcome::NewTextMissing},
-        {"the shift appended", forward, {old}, {old + dataset(2, 60, "01:00:00")}, IptcOutcome::NewTextMissing},
+        {"a copy not shifted", forward, {old, old}, {dated("20200102", "111010+0000"), old}, IptcOutcome::NewDateMissing},
+        {"the one copy not shifted", forward, {old}, {old}, IptcOutcome::NewDateMissing},
+        {"the shift appended", forward, {old}, {old + dataset(2, 60, "01:00:00")}, IptcOutcome::NewDateMissing},
         {"nothing to shift", forward, {city("Köln")}, {city("Köln")}, IptcOutcome::AsAsked},
-        {"a time made by a shift", forward, {city("Köln")}, {dated("20200102", "111010+0000")}, IptcOutcome::NewTextMissing},
+        {"a time made by a shift", forward, {city("Köln")}, {dated("20200102", "111010+0000")}, IptcOutcome::NewDateMissing},
         {"a shift by months, copies alike", byMonths, {old, old}, {dated("20200201", "101010+0000"), dated("20200201", "101010+0000")},
          IptcOutcome::AsAsked},
         {"a shift by months, copies apart", byMonths, {old, old}, {dated("20200201", "101010+0000"), old},
-         IptcOutcome::NewTextMissing},
+         IptcOutcome::NewDateMissing},
+        // A value cut short reads neither before nor after, where what ExifTool added at the end
+        // of the block stays inside it; where that completes it, it reads.
+        {"a value cut short, grown", forward, {old + cutKeywords(45, "Str")},
+         {dated("20200102", "111010+0000") + cutKeywords(45, "Str" + recordVersion)}, IptcOutcome::AsAsked},
+        {"a value cut short, completed", forward, {old + cutKeywords(4, "Str")},
+         {dated("20200102", "111010+0000") + cutKeywords(4, "Str" + recordVersion)}, IptcOutcome::EarlierChanged},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(judgeIptcOutcome(c.before, c.after, {c.run}), c.outcome);
+    }
+}
+
+// With "#" ExifTool takes "now" as it is given, and refuses it as no date: the dataset keeps what
+// it held. Without "#" "now" is the date at which ExifTool runs.
+TEST(IptcOutcome, NowNamedWithHashIsADateExifToolRefuses)
+{
+    const QByteArray city = iptcbytes::city("K\xf6ln");
+    const QByteArray dated = dataset(2, 55, "20200101") + city, redated = dataset(2, 55, "20210809") + city;
+    const QStringList withHash{"-IPTC:DateCreated#=now", "--", "/f.jpg"}, plain{"-IPTC:DateCreated=now", "--", "/f.jpg"};
+    struct Case {
+        const char *name;
+        QStringList run;
+        QByteArray before, after;
+        IptcOutcome outcome;
+    } cases[] = {
+        {"none made", withHash, city, city, IptcOutcome::AsAsked},
+        {"the date kept", withHash, dated, dated, IptcOutcome::AsAsked},
+        {"a date made anyway", withHash, city, redated, IptcOutcome::NewDateMissing},
+        {"the date changed anyway", withHash, dated, redated, IptcOutcome::EarlierChanged},
+        {"now made", plain, city, redated, IptcOutcome::AsAsked},
+        {"now missing", plain, city, city, IptcOutcome::NewDateMissing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judgeIptcOutcome({c.before}, {c.after}, {c.run}), c.outcome);
     }
 }
 
@@ -445,6 +482,7 @@ TEST_F(BatchTest, TheShapesExifToolWritesOtherwiseAreLeftAsTheyWereWithTheReason
         QList<QByteArray> segments;
         QString artist;
         QString why;
+        QList<OwnTagRow> ownTags = {};
     } cases[] = {
         {"marked UTF-8 in EXIF", {exif(false, {iptcTag(marked)})}, "Łódź", App::ltErrorIptcTrialCopy()},
         {"Latin-1 in EXIF", {exif(true, {kMake}, {iptcTag(latin)})}, "Łódź", App::ltErrorIptcTrialCopy()},
@@ -456,6 +494,12 @@ TEST_F(BatchTest, TheShapesExifToolWritesOtherwiseAreLeftAsTheyWereWithTheReason
          "Łódź", App::ltErrorIptcTrialCopy()},
         {"old segment, then new", {oldPhotoshopSegment(iptcResource(latin)), photoshopSegment(resource(0x03ed, "ab"))},
          "Anna", App::ltErrorIptcTrialText()},
+        // A date alone is told as a date.
+        {"old segment, then new, a date",
+         {oldPhotoshopSegment(iptcResource(latin)), photoshopSegment(resource(0x03ed, "ab"))}, {},
+         App::ltErrorIptcTrialDate(), {{"IPTC:DateCreated#", "=", "2021:08:09"}}},
+        {"EXIF and APP13, a date", {exif(true, {iptcTag(latin)}), photoshopSegment(iptcResource(latin))}, {},
+         App::ltErrorIptcTrialDate(), {{"IPTC:DateCreated#", "=", "2021:08:09"}}},
     };
     QStringList paths;
     for (const Case &c : cases) {
@@ -470,6 +514,7 @@ TEST_F(BatchTest, TheShapesExifToolWritesOtherwiseAreLeftAsTheyWereWithTheReason
         BatchJob job;
         job.overwrite = true;
         job.artist = cases[i].artist;
+        job.ownTags = cases[i].ownTags;
         run(job);
         EXPECT_EQ(recorder.notes.value(0).value(0), App::ltError() + ": " + cases[i].why);
         EXPECT_EQ(testsupport::contentOf(paths[i]), before);
@@ -613,7 +658,11 @@ QMap<QString, QList<QStringList>> loggedCommands()
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("shellCmd : ")))
             continue;
-        const QStringList words = shellWords(line.mid(11)).mid(1);
+        // A command not run stands behind a mark that makes it a comment.
+        QString command = line.mid(11);
+        if (command.startsWith(QLatin1String(kNotRunMark)))
+            command = command.mid(qstrlen(kNotRunMark));
+        const QStringList words = shellWords(command).mid(1);
         commands[words.value(words.size() - 1)] << words;
     }
     return commands;
@@ -654,6 +703,13 @@ QString whatWentWrongWith(const Copies &readBefore, const Copies &afterRead, con
                 && afterMeant[copy.key()].value(tag.key()) != *tag)
                 return copy.key() + ":" + tag.key() + " reads " + afterMeant[copy.key()].value(tag.key()).join("|")
                     + " for " + tag->join("|");
+        // A tag that reads where none did: what a run wrote into a damaged value, say. ExifTool
+        // adds the versions of the records it writes.
+        static const QStringList ownTags{"CodedCharacterSet", "ApplicationRecordVersion", "EnvelopeRecordVersion"};
+        const QMap<QString, QStringList> now = afterMeant.value(copy.key());
+        for (auto tag = now.begin(); tag != now.end(); ++tag)
+            if (!copy->contains(tag.key()) && !wanted.contains(tag.key()) && !ownTags.contains(tag.key()))
+                return copy.key() + ":" + tag.key() + " reads " + tag->join("|") + " where none did";
         for (auto tag = wanted.begin(); tag != wanted.end(); ++tag) {
             const QStringList now = afterRead[copy.key()].value(tag.key());
             bool asWanted = now.size() == tag->size();
@@ -762,6 +818,11 @@ const QMap<QString, QByteArray> &datedContents()
 {
     static const QMap<QString, QByteArray> all = [] {
         const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
+        const QByteArray recordVersion = dataset(2, 0, QByteArray("\x00\x04", 2));
+        // A dataset whose length claims `claimed` bytes where the block ends after `value`.
+        const auto cutShort = [](int record, int number, const QByteArray &value, quint32 claimed) {
+            return QByteArray(1, 0x1c) + char(record) + char(number) + bigEndian(claimed, 2) + value;
+        };
         QByteArray latin1 = dated + city("Bogot\xe1") + dataset(2, 25, "M\xe1laga");
         for (const char *word : {"Jos\xe9", "Aj\xed", "Le\xf3", "Per\xfa", "Espa\xf1", "Cura\xe7", "M\xfc", "K\xf6"})
             latin1 += dataset(2, 25, word);
@@ -771,6 +832,17 @@ const QMap<QString, QByteArray> &datedContents()
             {"marked UTF-8", designation("\x1b%G") + dated + city("Bogot\xc3\xa1") + dataset(2, 25, "Jos\xc3\xa9")},
             {"year 9999", dataset(2, 55, "99991231") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
             {"year 1", dataset(2, 55, "00010101") + dataset(2, 60, "101010+0000") + city("Bogot\xe1")},
+            // IPTC whose last value runs past the end of its block, which ExifTool does not read.
+            // Where ExifTool rewrites such a block, it moves its dates in place and adds its
+            // record version (2:00) at the end where the block holds none: inside that value.
+            {"cut, no date", city("K\xf6ln") + cutShort(2, 25, "Str", 45)},
+            {"cut, the only value", cutShort(2, 25, "Str", 45)},
+            {"cut, a date", city("K\xf6ln") + cutShort(2, 55, "2020", 20)},
+            {"cut, in its extended length", city("K\xf6ln") + QByteArray("\x1c\x02\x19\x80\x04\x00\x00", 7)},
+            {"cut, dated", dated + city("K\xf6ln") + cutShort(2, 120, "Sunset over", 60)},
+            // The record version ExifTool adds ends the value and is read as part of it.
+            {"cut a byte short, dated", dated + cutShort(2, 25, "Str", 4)},
+            {"cut a byte short, dated, with a record version", recordVersion + dated + cutShort(2, 25, "Str", 4)},
         };
     }();
     return all;
@@ -809,6 +881,7 @@ const QList<Place> &datedShapes()
 struct RefusalRow {
     std::string batch, content;
     bool withNef = false;
+    bool damageHarmless = false;  // no file is refused for its damaged IPTC
 };
 
 void PrintTo(const RefusalRow &row, std::ostream *out) { *out << row.batch << ", " << row.content; }
@@ -822,6 +895,10 @@ QList<RefusalRow> refusalRows()
     rows << RefusalRow{"now", "Latin-1", true} << RefusalRow{"now", "marked UTF-8"}
          << RefusalRow{"dates with #", "Latin-1", true} << RefusalRow{"dates with #", "marked UTF-8"}
          << RefusalRow{"a day forward", "year 9999"} << RefusalRow{"a day back", "year 1"};
+    for (const char *content : {"cut, no date", "cut, the only value", "cut, a date", "cut, in its extended length",
+                                "cut, dated", "cut a byte short, dated, with a record version"})
+        rows << RefusalRow{"shift", content, false, true};
+    rows << RefusalRow{"shift", "cut a byte short, dated"};
     return rows;
 }
 
@@ -903,6 +980,9 @@ TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
             continue;
         }
         EXPECT_EQ(testsupport::contentOf(path), bytesBefore[path]) << headline.toStdString();
+        if (row.damageHarmless) {
+            EXPECT_NE(headline, App::ltError() + ": " + iptcRefusalText(IptcRefusal::Damaged));
+        }
         // The plan refuses some shapes of several copies before any run: no command to hold.
         if (!commands.contains(path)) {
             EXPECT_TRUE(headline == App::ltError() + ": " + iptcRefusalText(IptcRefusal::CopiesToConvert)
@@ -926,7 +1006,9 @@ TEST_P(IptcTrialRefusalBatchTest, IsHeldAgainstPlainExifTool)
         EXPECT_NE(whatWentWrongWith(meantBefore[file], plain.read[copy], plain.meant[copy], batch.asked), QString());
     }
     EXPECT_GT(written, 0);
-    EXPECT_GT(heldAgainstExifTool, 0);
+    if (!row.damageHarmless) {
+        EXPECT_GT(heldAgainstExifTool, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryIptcTrialRefusal, IptcTrialRefusalBatchTest, ::testing::ValuesIn(refusalRows()), rowName);
