@@ -6,15 +6,12 @@
 #include <QTextOption>
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 namespace {
 // A line longer than this is laid out in pieces of this many characters, each starting a row:
 // a single line of any length then costs no more to show than a few rows of it.
 constexpr qsizetype kLongestPiece = 1024;
-
-int counted(int rows) { return std::max(rows, 1); }
 } // namespace
 
 QString withLineFeeds(const QString &text)
@@ -36,44 +33,6 @@ QString withLineFeeds(const QString &text)
     return lines;
 }
 
-void RowCounts::reset(qsizetype lines)
-{
-    m_rows.assign(size_t(lines), 0);
-    m_tree.assign(size_t(lines) + 1, 0);
-    for (size_t i = 1; i < m_tree.size(); ++i)
-        m_tree[i] = qsizetype(i & (~i + 1)); // one row for each line the node covers
-}
-
-qsizetype RowCounts::prefix(qsizetype line) const
-{
-    qsizetype sum = 0;
-    for (size_t i = size_t(line); i > 0; i &= i - 1)
-        sum += m_tree[i];
-    return sum;
-}
-
-std::pair<qsizetype, int> RowCounts::find(qsizetype row) const
-{
-    size_t line = 0;
-    qsizetype left = row;
-    for (size_t step = std::bit_floor(m_rows.size()); step > 0; step >>= 1)
-        if (line + step <= m_rows.size() && m_tree[line + step] <= left) {
-            line += step;
-            left -= m_tree[line];
-        }
-    if (line >= m_rows.size()) // past the end: the last row of the last line
-        return {lines() - 1, counted(m_rows.back()) - 1};
-    return {qsizetype(line), int(left)};
-}
-
-void RowCounts::setRows(qsizetype line, int rows)
-{
-    const qsizetype change = counted(rows) - counted(m_rows[size_t(line)]);
-    m_rows[size_t(line)] = rows;
-    for (size_t i = size_t(line) + 1; change != 0 && i < m_tree.size(); i += i & (~i + 1))
-        m_tree[i] += change;
-}
-
 MessageText::MessageText(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -86,8 +45,11 @@ MessageText::MessageText(QWidget *parent) : QAbstractScrollArea(parent)
 void MessageText::setText(const QString &text)
 {
     m_text = text;
-    m_starts.clear();
     const QStringView all(m_text);
+    // Room for lines of a usual length at once: growing the list step by step would cost as
+    // much again for a long text.
+    m_starts.clear();
+    m_starts.reserve(size_t(all.size() / 32 + 2));
     const auto next = [&all](QChar what, qsizetype from) {
         const qsizetype at = all.indexOf(what, from);
         return at < 0 ? all.size() : at;
@@ -153,7 +115,7 @@ int MessageText::layOut(QTextLayout &layout, qsizetype index, int width, int y) 
         ++rows;
     }
     layout.endLayout();
-    return counted(rows);
+    return std::max(rows, 1); // an empty line is a row too
 }
 
 int MessageText::rowsOf(qsizetype index)

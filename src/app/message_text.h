@@ -5,36 +5,17 @@
 // view (and a screenful at the end, for the scroll range) are ever laid out, so a message
 // naming every file of a large batch shows as soon as a short one.
 
+#include "app/message_text_rows.h"
+
 #include <QAbstractScrollArea>
 
-#include <algorithm>
 #include <vector>
 
-// Row counts of many lines, each line's count known (once laid out) or taken for one row,
-// with the rows before any line and the line holding any row found in few steps.
 class QTextLayout;
 
 // `text` with each line break (carriage return, carriage return and line feed, or line feed)
 // made a line feed.
 QString withLineFeeds(const QString &text);
-
-class RowCounts {
-public:
-    void reset(qsizetype lines);
-    qsizetype lines() const { return qsizetype(m_rows.size()); }
-    qsizetype total() const { return prefix(lines()); }
-    // The rows of the lines before `line`.
-    qsizetype prefix(qsizetype line) const;
-    // The line that holds `row`, and that row's place within it.
-    std::pair<qsizetype, int> find(qsizetype row) const;
-    bool known(qsizetype line) const { return m_rows[size_t(line)] > 0; }
-    int rows(qsizetype line) const { return std::max(m_rows[size_t(line)], 1); }
-    void setRows(qsizetype line, int rows);
-
-private:
-    std::vector<int> m_rows; // 0: not laid out yet, counted as one row
-    std::vector<qsizetype> m_tree; // partial sums of the counted rows (a Fenwick tree)
-};
 
 class MessageText : public QAbstractScrollArea {
 public:

@@ -439,25 +439,28 @@ TEST_F(MessageDialog, EveryKindOfLineBreakStartsOneLine)
 // best of a few rounds of each, so that a busy machine does not decide.
 TEST_F(MessageDialog, AHundredThousandLinesShowAlmostAsSoonAsAThousand)
 {
-    const auto bestTimeToShow = [](const QString &text) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer clock;
-            qint64 shownAfter = -1;
-            whenShown([&](Message *m) {
-                        m->grab(); // painted as the user first sees it
-                shownAfter = clock.nsecsElapsed();
-                m->PushButton1()->click();
-            });
-            clock.start();
-            app().showMessage(text, QString());
-            EXPECT_GE(shownAfter, 0);
-            best = std::min(best, shownAfter);
-        }
-        return best;
+    const auto timeToShow = [](const QString &text) {
+        // The windows of earlier rounds go first: freeing them is no part of showing this one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        whenShown([&](Message *m) {
+            m->grab(); // painted as the user first sees it
+            shownAfter = clock.nsecsElapsed();
+            m->PushButton1()->click();
+        });
+        clock.start();
+        app().showMessage(text, QString());
+        EXPECT_GE(shownAfter, 0);
+        return shownAfter;
     };
-    const qint64 thousand = bestTimeToShow(linesOfFiles(1'000));
-    const qint64 hundredThousand = bestTimeToShow(linesOfFiles(100'000));
+    const QString thousandLines = linesOfFiles(1'000), hundredThousandLines = linesOfFiles(100'000);
+    // Rounds of the two in turn, so that both meet the same load.
+    qint64 thousand = std::numeric_limits<qint64>::max(), hundredThousand = thousand;
+    for (int round = 0; round < 7; ++round) {
+        thousand = std::min(thousand, timeToShow(thousandLines));
+        hundredThousand = std::min(hundredThousand, timeToShow(hundredThousandLines));
+    }
     EXPECT_LE(hundredThousand, 5 * thousand)
         << "1,000 lines: " << thousand / 1'000'000 << " ms; 100,000 lines: " << hundredThousand / 1'000'000 << " ms";
 }
