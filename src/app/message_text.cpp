@@ -45,6 +45,7 @@ MessageText::MessageText(QWidget *parent) : QAbstractScrollArea(parent)
 void MessageText::setText(const QString &text)
 {
     m_text = text;
+    m_piecesLaidOut = 0;
     const QStringView all(m_text);
     // Room for lines of a usual length at once: growing the list step by step would cost as
     // much again for a long text.
@@ -100,6 +101,7 @@ int MessageText::wrapWidth(int width) const
 
 int MessageText::layOut(QTextLayout &layout, qsizetype index, int width, int y) const
 {
+    ++m_piecesLaidOut;
     layout.setText(piece(index).toString());
     layout.setFont(font());
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);

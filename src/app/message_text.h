@@ -29,6 +29,10 @@ public:
 
     // Whether the last row of the text was in view when it was last drawn.
     bool endShown() const { return m_endShown; }
+    // How many pieces have been laid out since the text was set, for measuring, drawing and
+    // the scroll range alike: what showing the text has cost, which stays about a few
+    // screenfuls however long the text is.
+    qsizetype piecesLaidOut() const { return m_piecesLaidOut; }
     // The height of one row of text, in pixels.
     int rowHeight() const;
     // The height the text takes in a view `width` pixels wide; lines are laid out only until
@@ -58,4 +62,5 @@ private:
     RowCounts m_rows;
     int m_measuredWidth = -1;
     bool m_endShown = false;
+    mutable qsizetype m_piecesLaidOut = 0;
 };

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -285,13 +284,13 @@ TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
 }
 
 // `count` lines of 70 characters, as an end message naming the files of a batch.
-QString linesOfFiles(int count)
+QString linesOfFiles(int count, QChar lineBreak = QLatin1Char('\r'))
 {
     QStringList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i)
         lines << QStringLiteral("/photos/2026/holiday/IMG_%1.jpg: Permission denied (read-only)").arg(i, 6, 10, QLatin1Char('0'));
-    return lines.join(QLatin1Char('\r'));
+    return lines.join(lineBreak);
 }
 
 TEST_F(MessageDialog, TheWindowGrowsWithTheTextUpToMostOfTheScreenAndNothingIsCutOff)
@@ -435,34 +434,48 @@ TEST_F(MessageDialog, EveryKindOfLineBreakStartsOneLine)
     EXPECT_GT(shown.heightFor(2000, 1'000'000), 50 * row);
 }
 
-// A message naming every file of a large batch comes up about as soon as a short one: the
-// best of a few rounds of each, so that a busy machine does not decide.
-TEST_F(MessageDialog, AHundredThousandLinesShowAlmostAsSoonAsAThousand)
+// A message naming every file of a large batch costs no more to show than a short one: only
+// the lines in view, and the last screenful for the scroll range, are ever laid out, so the
+// work does not grow with the text. End still reaches, and draws, the very last line.
+TEST_F(MessageDialog, AHundredThousandLinesAreLaidOutNoMoreThanAThousand)
 {
-    const auto timeToShow = [](const QString &text) {
-        // The windows of earlier rounds go first: freeing them is no part of showing this one.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QElapsedTimer clock;
-        qint64 shownAfter = -1;
+    struct Shown {
+        qsizetype laidOut = -1; // pieces laid out once the dialog is up and drawn
+        qsizetype forEnd = -1; // further pieces laid out to show the end
+        int screenful = 0; // rows in view
+        bool endShown = false;
+        bool textShared = false; // the dialog holds the caller's text, not a copy of it
+    };
+    const auto show = [](const QString &text) {
+        Shown seen;
         whenShown([&](Message *m) {
-            m->grab(); // painted as the user first sees it
-            shownAfter = clock.nsecsElapsed();
+            MessageText *shown = m->StaticText1();
+            m->grab(); // drawn as the user first sees it
+            seen.laidOut = shown->piecesLaidOut();
+            seen.screenful = shown->verticalScrollBar()->pageStep();
+            seen.textShared = shown->text().constData() == text.constData();
+            QTest::keyClick(m->PushButton1(), Qt::Key_End);
+            shown->grab();
+            seen.endShown = shown->endShown();
+            seen.forEnd = shown->piecesLaidOut() - seen.laidOut;
             m->PushButton1()->click();
         });
-        clock.start();
         app().showMessage(text, QString());
-        EXPECT_GE(shownAfter, 0);
-        return shownAfter;
+        return seen;
     };
-    const QString thousandLines = linesOfFiles(1'000), hundredThousandLines = linesOfFiles(100'000);
-    // Rounds of the two in turn, so that both meet the same load.
-    qint64 thousand = std::numeric_limits<qint64>::max(), hundredThousand = thousand;
-    for (int round = 0; round < 7; ++round) {
-        thousand = std::min(thousand, timeToShow(thousandLines));
-        hundredThousand = std::min(hundredThousand, timeToShow(hundredThousandLines));
+    // Line feeds: a text whose line breaks need no making over is shown as it was handed over.
+    const Shown thousand = show(linesOfFiles(1'000, QLatin1Char('\n')));
+    const Shown hundredThousand = show(linesOfFiles(100'000, QLatin1Char('\n')));
+    for (const Shown &seen : {thousand, hundredThousand}) {
+        ASSERT_GT(seen.screenful, 1);
+        EXPECT_GT(seen.laidOut, 0);
+        EXPECT_TRUE(seen.endShown);
+        EXPECT_LE(seen.forEnd, 2 * seen.screenful);
+        EXPECT_TRUE(seen.textShared);
     }
-    EXPECT_LE(hundredThousand, 5 * thousand)
-        << "1,000 lines: " << thousand / 1'000'000 << " ms; 100,000 lines: " << hundredThousand / 1'000'000 << " ms";
+    EXPECT_LT(thousand.laidOut, 1'000); // not even the short one is laid out whole
+    EXPECT_LE(hundredThousand.laidOut, thousand.laidOut + hundredThousand.screenful)
+        << "1,000 lines: " << thousand.laidOut << " pieces laid out; 100,000 lines: " << hundredThousand.laidOut;
 }
 
 } // namespace
