@@ -11,6 +11,8 @@
 // 200,000 takes less than a twentieth of the floor for 100,000.
 #include "app/app.h"
 #include "mainwindow/window1.h"
+#include "figures.h"
+#include "offscreen_application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,22 +108,11 @@ double timeOneFileAdd(Window1 *window, const QString &file, qsizetype listed)
     return seconds;
 }
 
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.read(256).split(' ').mid(0, 3).join(' ');
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication application(argc, argv);
+    OffscreenApplication application(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir root;

@@ -14,6 +14,7 @@
 #include "app/product_page.h"
 #include "app/writable_tags.h"
 #include "mainwindow/window1.h"
+#include "figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,12 +43,6 @@ int runChild(int argc, char **argv)
     std::fputs("shown\n", stdout);
     std::fflush(stdout);
     std::_Exit(0); // the measurement ends here; skip tearing down
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Milliseconds from starting `program` to its exit (the child exits right after showing).

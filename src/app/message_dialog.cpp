@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -25,6 +24,9 @@
 namespace {
 QPointer<Message> s_current;
 QPointer<QWidget> s_owner;
+
+// The width of the text's lines in a dialog of its usual width.
+constexpr int kTextWidth = 318;
 
 bool isMode(const QString &mode, QChar letter)
 {
@@ -114,19 +116,14 @@ Message::Message()
     row->addWidget(m_canvas, 0, Qt::AlignTop);
     row->addSpacing(23);
 
-    // The label follows the palette (readable in a dark appearance) and sits in a scroll
-    // area, so a long problem list is never cut off; a long word wraps inside itself.
+    // The text follows the palette (readable in a dark appearance) and scrolls, so a long
+    // problem list is never cut off; a long word wraps inside itself. It takes no focus: OK
+    // keeps it, and the dialog scrolls the text for the keys that move through it.
     m_text = new MessageText(this);
     m_text->setObjectName(QStringLiteral("StaticText1"));
-    auto *scroll = m_scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setObjectName(QStringLiteral("MessageScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_text);
-    scroll->setMinimumSize(318, 87);
-    row->addWidget(scroll, 1);
+    m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setMinimumSize(kTextWidth, 87);
+    row->addWidget(m_text, 1);
     outer->addLayout(row, 1);
 
     auto *buttons = new QHBoxLayout();
@@ -154,13 +151,11 @@ Message::Message()
 
 void Message::prepare(const QString &text, const QString &mode)
 {
-    // Callers break lines with a carriage return; the label breaks at line feeds.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_text->setText(shown);
+    // Callers break lines with a carriage return; the text takes every kind of line break.
+    m_text->setText(text);
     m_question = isMode(mode, QLatin1Char('C'));
     m_notice = isMode(mode, QLatin1Char('P'));
-    m_noticeText = m_notice ? shown : QString();
+    m_noticeText = m_notice ? text : QString();
     m_button2->setVisible(m_question);
     m_button2->setEnabled(m_question);
     fitToText();
@@ -168,11 +163,12 @@ void Message::prepare(const QString &text, const QString &mode)
 
 void Message::fitToText()
 {
-    // Grow with the text up to most of the screen; beyond that the text scrolls.
-    const int textHeight = m_text->heightForWidth(318);
+    // Grow with the text up to most of the screen; beyond that the text scrolls. Only as many
+    // lines are measured as could fill that height.
     int maxHeight = 600;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         maxHeight = screen->availableGeometry().height() * 3 / 4;
+    const int textHeight = m_text->heightFor(kTextWidth, maxHeight);
     const int wanted = std::max(170, std::min(maxHeight, textHeight + 110));
     resize(std::max(width(), 445), wanted);
 }
@@ -231,7 +227,7 @@ bool Message::scrollByKey(QKeyEvent &event)
     const auto action = scrollActionFor(event.key());
     if (!action || event.modifiers() != Qt::NoModifier)
         return false;
-    m_scroll->verticalScrollBar()->triggerAction(*action);
+    m_text->verticalScrollBar()->triggerAction(*action);
     event.accept();
     return true;
 }

@@ -2,12 +2,13 @@
 // The message dialog behind App::showMessage: a text, an OK button and, for questions, a
 // second button. The same window with no button is the batch's progress notice.
 
+#include "app/message_text.h"
+
 #include <QDialog>
 #include <QPointer>
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 class Message : public QDialog {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     static void showNoticeProgress(const QString &position);
 
     QLabel *Canvas1() const { return m_canvas; }
-    QLabel *StaticText1() const { return m_text; }
+    MessageText *StaticText1() const { return m_text; }
     QPushButton *PushButton1() const { return m_button1; }
     QPushButton *PushButton2() const { return m_button2; }
 
@@ -59,10 +60,9 @@ private:
     bool scrollByKey(QKeyEvent &event);
 
     QLabel *m_canvas = nullptr;
-    QLabel *m_text = nullptr;
+    MessageText *m_text = nullptr;
     QPushButton *m_button1 = nullptr;
     QPushButton *m_button2 = nullptr;
-    QScrollArea *m_scroll = nullptr;
     QString m_noticeText; // a notice's own text, which its progress follows
     bool m_question = false;
     bool m_notice = false;

@@ -1,7 +1,6 @@
 #include "app/app.h"
 #include "app/menu_bar.h"
 #include "app/message_dialog.h"
-#include "app/message_text.h"
 #include "settings/win_prefs.h"
 #include "platform/test_seams.h"
 #include "open_windows.h"
@@ -11,10 +10,8 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextLayout>
 #include <QWindow>
 #include <QLabel>
 #include <QPushButton>
@@ -228,8 +225,7 @@ TEST_F(MessageDialog, TheNoticeShowsWhichFileOfHowManyUnderItsText)
     // The whole name is shown, wrapped inside the notice.
     notice->show();
     QApplication::processEvents();
-    EXPECT_LE(notice->StaticText1()->heightForWidth(notice->StaticText1()->width()),
-              notice->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->viewport()->height());
+    EXPECT_EQ(notice->StaticText1()->verticalScrollBar()->maximum(), 0);
 
     // A message answered meanwhile keeps its own text.
     whenShown([](Message *m) {
@@ -249,7 +245,7 @@ TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
         lines << QStringLiteral("/photos/file %1.jpg: not written").arg(i);
     bool seen = false;
     whenShown([&](Message *m) {
-        QScrollBar *bar = m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->verticalScrollBar();
+        QScrollBar *bar = m->StaticText1()->verticalScrollBar();
         QPushButton *ok = m->PushButton1();
         ASSERT_GT(bar->maximum(), 0);
         ASSERT_TRUE(QTest::qWaitForWindowActive(m));
@@ -273,8 +269,9 @@ TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
             QTest::keyClick(ok, move.key);
             EXPECT_TRUE(move.where(bar->value())) << move.key << " left it at " << bar->value();
         }
-        // A page is most of what shows: the 300 lines take a few dozen pages, not hundreds.
-        EXPECT_GE(bar->pageStep(), m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"))->viewport()->height() / 2);
+        // A page is most of what shows (the bar counts lines).
+        EXPECT_GE(bar->pageStep() * m->StaticText1()->fontMetrics().lineSpacing(),
+                  m->StaticText1()->viewport()->height() / 2);
         QTest::keyClick(ok, Qt::Key_Escape);
         EXPECT_TRUE(m->isVisible());
         seen = true;
@@ -286,18 +283,76 @@ TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
     EXPECT_EQ(app().msgOK, 1);
 }
 
-TEST_F(MessageDialog, LongTextIsNotCutOffAndFollowsThePalette)
+// `count` lines of 70 characters, as an end message naming the files of a batch.
+QString linesOfFiles(int count, QChar lineBreak = QLatin1Char('\r'))
 {
     QStringList lines;
-    for (int i = 0; i < 25; ++i)
-        lines << QStringLiteral("Incorrect month : 13 (1-12)");
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("/photos/2026/holiday/IMG_%1.jpg: Permission denied (read-only)").arg(i, 6, 10, QLatin1Char('0'));
+    return lines.join(lineBreak);
+}
+
+TEST_F(MessageDialog, TheWindowGrowsWithTheTextUpToMostOfTheScreenAndNothingIsCutOff)
+{
+    const int mostOfTheScreen = QGuiApplication::primaryScreen()->availableGeometry().height() * 3 / 4;
+    const struct {
+        int lines;
+        bool scrolls; // the text is longer than the window may grow
+    } cases[] = {{1, false}, {6, false}, {100'000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        Message *m = Message::instance();
+        const QString text = linesOfFiles(c.lines);
+        m->prepare(text, QString());
+        m->show();
+        QApplication::processEvents();
+        MessageText *shown = m->StaticText1();
+        // Each line on its own, every character kept.
+        EXPECT_EQ(shown->text(), QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        const int smallest = std::max(170, m->minimumSizeHint().height());
+        if (c.lines == 1)
+            EXPECT_EQ(m->height(), smallest); // a short message stays small
+        else
+            EXPECT_GT(m->height(), smallest);
+        EXPECT_LE(m->height(), std::max(smallest, mostOfTheScreen));
+        // Either the whole text shows or it scrolls, to its very last row.
+        QScrollBar *bar = shown->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, c.scrolls);
+        shown->grab();
+        EXPECT_EQ(shown->endShown(), !c.scrolls);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        shown->grab();
+        EXPECT_TRUE(shown->endShown());
+        Message::closeIfOpen();
+    }
+}
+
+TEST_F(MessageDialog, TheTextIsDrawnInThePalettesColours)
+{
+    // A dark appearance: light text on a dark window, and field colours that must not show.
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(250, 250, 250));
+    dark.setColor(QPalette::Base, QColor(0, 0, 255));
+    dark.setColor(QPalette::Text, QColor(255, 0, 0));
     Message *m = Message::instance();
-    m->prepare(lines.join(QLatin1Char('\r')), QString());
-    // Either the window grew to the whole text or the text scrolls; nothing is clipped.
-    EXPECT_GT(m->height(), 170);
-    EXPECT_EQ(m->StaticText1()->text(), lines.join(QLatin1Char('\n'))); // each line on its own
-    EXPECT_EQ(m->StaticText1()->palette().color(QPalette::WindowText),
-              QApplication::palette().color(QPalette::WindowText));
+    m->prepare(QString(200, QLatin1Char('W')), QString());
+    m->show();
+    QApplication::processEvents();
+    m->setPalette(dark); // the appearance changes while the message is open
+    QApplication::processEvents();
+    const QImage picture = m->StaticText1()->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            ASSERT_LT(colour.blue() - colour.red(), 100) << "the field's background shows at " << x << "," << y;
+            ASSERT_LT(colour.red() - colour.green(), 100) << "the field's text colour shows at " << x << "," << y;
+            light += colour.lightness() > 200;
+        }
+    EXPECT_GT(light, 0) << "no text drawn in the window's text colour";
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1), QColor(30, 30, 30));
     Message::closeIfOpen();
 }
 
@@ -309,23 +364,118 @@ TEST_F(MessageDialog, ALongWordWrapsInsideTheWindow)
     m->prepare(text, QString());
     m->show();
     QApplication::processEvents();
-    QLabel *label = m->StaticText1();
-    auto *scroll = m->findChild<QScrollArea *>(QStringLiteral("MessageScroll"));
-    ASSERT_NE(scroll, nullptr);
-    // The label stays within the window and the scroll area's view ...
-    EXPECT_LE(label->width(), scroll->viewport()->width());
-    EXPECT_LE(scroll->geometry().right(), m->width());
-    // ... and its lines fit that width, every character shown, the last line included.
-    QTextLayout layout;
-    const QSizeF used = layOutWrapped(layout, label->text(), label->font(), label->contentsRect().width());
-    EXPECT_LE(used.width(), label->contentsRect().width());
-    EXPECT_GE(layout.lineCount(), 3);
-    EXPECT_LE(used.height(), label->contentsRect().height());
-    EXPECT_EQ(layout.lineAt(layout.lineCount() - 1).textStart() + layout.lineAt(layout.lineCount() - 1).textLength(),
-              text.size());
+    MessageText *shown = m->StaticText1();
+    // The text wraps to several rows within the window, with nothing to scroll sideways or
+    // down: its end shows.
+    EXPECT_LE(shown->geometry().right(), m->width());
+    EXPECT_GE(shown->heightFor(shown->width(), 1000), 3 * shown->rowHeight());
+    EXPECT_EQ(shown->verticalScrollBar()->maximum(), 0);
+    shown->grab();
+    EXPECT_TRUE(shown->endShown());
+    // Drawn, no column of the view's right edge holds text: the rows end inside it.
+    const QImage picture = shown->viewport()->grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+    for (int y = 0; y < picture.height(); ++y)
+        ASSERT_EQ(picture.pixelColor(picture.width() - 1, y), background) << "row " << y;
     if (const QByteArray folder = qgetenv("TARVELIN_SCREENS"); !folder.isEmpty())
         m->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/message-long-word.png"));
     Message::closeIfOpen();
+}
+
+// The row counts answer as a plain walk over the lines does, for line counts around the
+// tree's powers of two and lines of one and of several rows.
+TEST(MessageRowCounts, FindAndPrefixAgreeWithAWalkOverTheLines)
+{
+    for (const qsizetype lines : {1, 2, 3, 7, 8, 9, 100}) {
+        SCOPED_TRACE(lines);
+        RowCounts counts;
+        counts.reset(lines);
+        std::vector<int> rows(size_t(lines), 1);
+        for (qsizetype i = 0; i < lines; i += 3) { // every third line laid out, some wrapped
+            rows[size_t(i)] = 1 + int(i % 4);
+            counts.setRows(i, rows[size_t(i)]);
+        }
+        qsizetype before = 0;
+        for (qsizetype line = 0; line < lines; ++line) {
+            ASSERT_EQ(counts.prefix(line), before);
+            for (int row = 0; row < rows[size_t(line)]; ++row)
+                ASSERT_EQ(counts.find(before + row), std::make_pair(line, row));
+            before += rows[size_t(line)];
+        }
+        EXPECT_EQ(counts.total(), before);
+        EXPECT_EQ(counts.find(before), std::make_pair(lines - 1, rows.back() - 1)); // past the end
+    }
+}
+
+TEST_F(MessageDialog, EveryKindOfLineBreakStartsOneLine)
+{
+    MessageText shown;
+    shown.resize(2000, 400);
+    const int row = shown.rowHeight();
+    const struct {
+        const char *text;
+        const char *withFeeds;
+        int rows;
+    } cases[] = {
+        {"one\rtwo", "one\ntwo", 2},
+        {"one\r\ntwo", "one\ntwo", 2},
+        {"one\ntwo", "one\ntwo", 2},
+        {"one\n\rtwo", "one\n\ntwo", 3},
+        {"one\r\r\ntwo\r", "one\n\ntwo\n", 4},
+        {"", "", 1},
+    };
+    for (const auto &c : cases) {
+        shown.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(shown.text(), QString::fromLatin1(c.withFeeds)) << c.text;
+        EXPECT_EQ(shown.heightFor(2000, 1000), c.rows * row) << c.text;
+    }
+    // A line far longer than any row is still shown whole, over many rows.
+    shown.setText(QString(100'000, QLatin1Char('x')));
+    EXPECT_GT(shown.heightFor(2000, 1'000'000), 50 * row);
+}
+
+// A message naming every file of a large batch costs no more to show than a short one: only
+// the lines in view, and the last screenful for the scroll range, are ever laid out, so the
+// work does not grow with the text. End still reaches, and draws, the very last line.
+TEST_F(MessageDialog, AHundredThousandLinesAreLaidOutNoMoreThanAThousand)
+{
+    struct Shown {
+        qsizetype laidOut = -1; // pieces laid out once the dialog is up and drawn
+        qsizetype forEnd = -1; // further pieces laid out to show the end
+        int screenful = 0; // rows in view
+        bool endShown = false;
+        bool textShared = false; // the dialog holds the caller's text, not a copy of it
+    };
+    const auto show = [](const QString &text) {
+        Shown seen;
+        whenShown([&](Message *m) {
+            MessageText *shown = m->StaticText1();
+            m->grab(); // drawn as the user first sees it
+            seen.laidOut = shown->piecesLaidOut();
+            seen.screenful = shown->verticalScrollBar()->pageStep();
+            seen.textShared = shown->text().constData() == text.constData();
+            QTest::keyClick(m->PushButton1(), Qt::Key_End);
+            shown->grab();
+            seen.endShown = shown->endShown();
+            seen.forEnd = shown->piecesLaidOut() - seen.laidOut;
+            m->PushButton1()->click();
+        });
+        app().showMessage(text, QString());
+        return seen;
+    };
+    // Line feeds: a text whose line breaks need no making over is shown as it was handed over.
+    const Shown thousand = show(linesOfFiles(1'000, QLatin1Char('\n')));
+    const Shown hundredThousand = show(linesOfFiles(100'000, QLatin1Char('\n')));
+    for (const Shown &seen : {thousand, hundredThousand}) {
+        ASSERT_GT(seen.screenful, 1);
+        EXPECT_GT(seen.laidOut, 0);
+        EXPECT_TRUE(seen.endShown);
+        EXPECT_LE(seen.forEnd, 2 * seen.screenful);
+        EXPECT_TRUE(seen.textShared);
+    }
+    EXPECT_LT(thousand.laidOut, 1'000); // not even the short one is laid out whole
+    EXPECT_LE(hundredThousand.laidOut, thousand.laidOut + hundredThousand.screenful)
+        << "1,000 lines: " << thousand.laidOut << " pieces laid out; 100,000 lines: " << hundredThousand.laidOut;
 }
 
 } // namespace
