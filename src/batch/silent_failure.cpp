@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/file_intake.h"
+#include "batch/tag_argument.h"
 
 #include <QFile>
 
@@ -24,20 +25,10 @@ QStringList carriedValues(const QStringList &arguments)
 {
     QStringList values;
     const qsizetype end = arguments.indexOf(QStringLiteral("--"));
-    for (const QString &argument : arguments.mid(0, end < 0 ? arguments.size() : end)) {
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        // Only an option's own word names a tag; the word after "-api" and the like does not.
-        if (!argument.startsWith(QLatin1Char('-')) || equals < 2)
-            continue;
-        QString name = argument.mid(1, equals - 1);
-        QString sign = QStringLiteral("=");
-        if (name.endsWith(QLatin1Char('+')) || name.endsWith(QLatin1Char('-'))) {
-            sign.prepend(name.back());
-            name.chop(1);
-        }
-        values << displayedName(name) + QLatin1Char(' ') + sign + QLatin1Char(' ')
-                + displayedName(argument.mid(equals + 1));
-    }
+    for (const QString &argument : arguments.mid(0, end < 0 ? arguments.size() : end))
+        if (const std::optional<TagArgument> tag = parseTagArgument(argument))
+            values << displayedName(tag->name) + QLatin1Char(' ') + tag->op + QLatin1Char(' ')
+                    + displayedName(tag->value);
     return values;
 }
 
