@@ -28,10 +28,10 @@ public:
     // Runs one command, given as the arguments of a one-off run (options, "--", absolute
     // paths), and answers as runProgram() would: the exit code and the output with the
     // error text merged in. One that died at its memory bound (outOfMemory) answers only
-    // what became of a file it was copying in place, for the caller to word the rest. ExifTool starts on first use and again after it has died; a
-    // death in the middle of a command fails that command. A command that outlasts the time
-    // limit, or writes more than the output limit, is stopped so that ExifTool can finish its
-    // file, and fails.
+    // what became of a file it was copying in place, for the caller to word the rest.
+    // ExifTool starts on first use and again after it has died; a death in the middle of a
+    // command fails that command. A command that outlasts the time limit, or writes more than
+    // the output limit, is stopped so that ExifTool can finish its file, and fails.
     ProcessResult run(const QStringList &arguments);
 
     // Called about every kToolTurnMs while a command runs, so the window stays alive.
