@@ -211,12 +211,15 @@ TEST_F(FileIntake, APipeIsJudgedWithoutBeingOpened)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::future<QList<LeftOutPath>> judged = std::async(std::launch::async, c.judge);
-        EXPECT_EQ(judged.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the pipe was opened";
+        const bool ended = judged.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the pipe was opened";
         while (judged.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             for (const int end : {O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK})
                 if (const int fd = ::open(QFile::encodeName(pipe).constData(), end); fd >= 0)
                     ::close(fd);
         EXPECT_EQ(judged.get(), c.leftOut);
+        if (!ended) // the next ways would wait as long
+            break;
     }
 }
 
