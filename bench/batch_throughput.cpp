@@ -25,6 +25,7 @@
 #include "batch/job_from_window.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_argfile.h"
+#include "platform/name_text.h"
 #include "platform/process_runner.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
 #include "app/app.h"
-#include "app/file_intake.h"
 #include "app/handed_paths.h"
 #include "app/startup_steps.h"
 #include "platform/instance_channel.h"
+#include "platform/name_text.h"
+#include "platform/path_judging.h"
 
 #include <QApplication>
 

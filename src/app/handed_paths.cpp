@@ -1,10 +1,11 @@
 #include "app/handed_paths.h"
 
 #include "app/app.h"
-#include "app/file_intake.h"
+#include "app/left_out_message.h"
 #include "app/startup_wait.h"
 #include "mainwindow/window1.h"
 #include "platform/modal.h"
+#include "platform/path_judging.h"
 #include "platform/private_temp.h"
 
 #include <QApplication>
@@ -14,15 +15,14 @@
 #include <utility>
 
 using instancechannel::Forwarding;
-using instancechannel::RefusedPath;
 
 namespace {
 
 // Refused paths not yet named in the window, gathered over the whole batch (or start-up), so
 // that several later starts meanwhile make one message.
-QList<RefusedPath> &notYetNamed()
+QList<LeftOutPath> &notYetNamed()
 {
-    static QList<RefusedPath> refused;
+    static QList<LeftOutPath> refused;
     return refused;
 }
 
@@ -31,7 +31,7 @@ bool windowBusy()
     return app().isProcessing || StartupHold::active();
 }
 
-void nameWhenFree(const QList<RefusedPath> &refused)
+void nameWhenFree(const QList<LeftOutPath> &refused)
 {
     const bool scheduled = !notYetNamed().isEmpty();
     notYetNamed() << refused;
@@ -40,7 +40,7 @@ void nameWhenFree(const QList<RefusedPath> &refused)
     whenNoModalWindow(
         qApp,
         [] {
-            const QList<RefusedPath> named = std::exchange(notYetNamed(), {});
+            const QList<LeftOutPath> named = std::exchange(notYetNamed(), {});
             if (!named.isEmpty())
                 app().showMessage(refusalMessage(named, App::ltMsgNotAddedLater()), QString());
         },
@@ -58,24 +58,20 @@ QString instanceSocketPath()
     return instancechannel::socketPath(privateTempFolderNow(), session);
 }
 
-QString handedPathsRefusal(bool batchRuns, bool starting)
+std::optional<LeftOutReason> handedPathsRefusal(bool batchRuns, bool starting)
 {
     if (batchRuns)
-        return App::ltMsgNotAddedBatch();
+        return LeftOutReason::BatchRuns;
     if (starting)
-        return App::ltMsgNotAddedStarting();
-    return {};
+        return LeftOutReason::Starting;
+    return std::nullopt;
 }
 
-QString refusalMessage(const QList<RefusedPath> &refused, const QString &busyHead)
+QString refusalMessage(const QList<LeftOutPath> &refused, const QString &busyHead)
 {
-    QList<LeftOutPath> named;
-    for (const RefusedPath &path : refused)
-        named.append({path.path, path.reason});
-    const bool busyOnly = std::all_of(refused.cbegin(), refused.cend(), [](const RefusedPath &path) {
-        return path.reason == App::ltMsgNotAddedBatch() || path.reason == App::ltMsgNotAddedStarting();
-    });
-    return (busyOnly ? busyHead : App::ltMsgLeftOut()).arg(refused.size()).arg(pathsWithReasons(named));
+    const bool busyOnly = std::all_of(refused.cbegin(), refused.cend(),
+                                      [](const LeftOutPath &path) { return refusedForBeingBusy(path.reason); });
+    return (busyOnly ? busyHead : App::ltMsgLeftOut()).arg(refused.size()).arg(pathsWithReasons(refused));
 }
 
 QString handoverReport(const Forwarding &forwarding)
@@ -92,17 +88,14 @@ int handoverExitStatus(const Forwarding &forwarding)
     return forwarding.answered && forwarding.refused.isEmpty() ? 0 : 1;
 }
 
-QList<RefusedPath> takeHandedPaths(const QStringList &paths)
+QList<LeftOutPath> takeHandedPaths(const QStringList &paths)
 {
-    const QString reason = handedPathsRefusal(app().isProcessing, StartupHold::active());
-    if (!reason.isEmpty()) {
+    if (const std::optional<LeftOutReason> busy = handedPathsRefusal(app().isProcessing, StartupHold::active())) {
         // A path that could not be added once the window is free is refused for that reason:
         // adding it again later would not help.
-        QList<RefusedPath> refused;
-        for (const QString &path : paths) {
-            const QString problem = namedPathProblem(path);
-            refused.append({path, problem.isEmpty() ? reason : problem});
-        }
+        QList<LeftOutPath> refused;
+        for (const QString &path : paths)
+            refused.append(namedPathProblem(path).value_or(LeftOutPath{path, *busy}));
         if (!refused.isEmpty())
             nameWhenFree(refused);
         return refused;
@@ -114,8 +107,5 @@ QList<RefusedPath> takeHandedPaths(const QStringList &paths)
         Window1::instance()->raise();
         Window1::instance()->activateWindow();
     }
-    QList<RefusedPath> refused;
-    for (const LeftOutPath &path : leftOut)
-        refused.append({path.path, path.reason});
-    return refused;
+    return leftOut;
 }

@@ -12,18 +12,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The socket through which the starts of this user's session find each other (see
 // instancechannel::socketPath): one per display and configuration folder.
 QString instanceSocketPath();
 
-// Why the window takes no paths from outside now; empty when it takes them.
-QString handedPathsRefusal(bool batchRuns, bool starting);
+// Why the window takes no paths from outside now; nothing when it takes them.
+std::optional<LeftOutReason> handedPathsRefusal(bool batchRuns, bool starting);
 
 // The message naming `refused` (see pathsWithReasons) under `busyHead` when the window
 // refused them all for being busy, to be added again once it is free; otherwise under the
 // head of what was left out, since some cannot be added as they are.
-QString refusalMessage(const QList<instancechannel::RefusedPath> &refused, const QString &busyHead);
+QString refusalMessage(const QList<LeftOutPath> &refused, const QString &busyHead);
 
 // What a later start prints on its error output about its handover (empty when every path
 // was taken), and the status it ends with: a failure unless the running instance said it
@@ -33,4 +34,4 @@ int handoverExitStatus(const instancechannel::Forwarding &forwarding);
 
 // The running instance's side: takes `paths` into the file list and brings the window to
 // the front, or refuses them all and names them later; returns the refused paths.
-QList<instancechannel::RefusedPath> takeHandedPaths(const QStringList &paths);
+QList<LeftOutPath> takeHandedPaths(const QStringList &paths);

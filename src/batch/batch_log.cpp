@@ -2,7 +2,7 @@
 
 #include "batch/batch_stop.h"
 #include "batch/file_outcomes.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 #include "platform/regular_file.h"
 
 #include <QDir>

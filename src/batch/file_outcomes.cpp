@@ -1,12 +1,11 @@
 #include "batch/file_outcomes.h"
 
 #include "app/app.h"
+#include "app/reason_lines.h"
 #include "platform/tool_memory.h"
 
 #include <QDir>
-#include <QHash>
 #include <QSet>
-#include <algorithm>
 
 void addFileProblem(QList<FileProblem> &problems, const FileProblem &problem)
 {
@@ -89,39 +88,9 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
 {
     if (problems.isEmpty())
         return {};
-    QList<FileProblem> byFile = problems;
-    std::stable_sort(byFile.begin(), byFile.end(),
-                     [](const FileProblem &a, const FileProblem &b) { return a.index < b.index; });
-    // The files each reason stands for, so that a reason many files share is said once.
-    QHash<QString, QList<qint64>> filesOf;
-    for (const FileProblem &p : std::as_const(byFile)) {
-        QList<qint64> &files = filesOf[p.reason.trimmed()];
-        if (!files.contains(p.index))
-            files << p.index;
-    }
-    // An empty line before each file, and before each shared reason, so a long list reads
-    // block by block; the blocks stand where their first file stands in the list.
-    QStringList lines{App::ltNotWrittenHead()};
-    QSet<QString> said;
-    qint64 lastAlone = -1;
-    for (const FileProblem &p : std::as_const(byFile)) {
-        const QString reason = p.reason.trimmed();
-        const QList<qint64> &files = filesOf.value(reason);
-        if (files.size() < 2) {
-            if (p.index != lastAlone)
-                lines << QString();
-            lastAlone = p.index;
-            lines << QDir::toNativeSeparators(p.path) + QStringLiteral(": ") + reason;
-            continue;
-        }
-        lastAlone = -1;
-        if (said.contains(reason))
-            continue;
-        said.insert(reason);
-        lines << QString() << App::ltSharedReason().arg(QString::number(files.size()), reason);
-        for (const FileProblem &q : std::as_const(byFile))
-            if (q.reason.trimmed() == reason)
-                lines << QDir::toNativeSeparators(q.path);
-    }
-    return lines;
+    QList<NamedReason> named;
+    named.reserve(problems.size());
+    for (const FileProblem &p : problems)
+        named.append({p.index, QDir::toNativeSeparators(p.path), p.reason});
+    return QStringList{App::ltNotWrittenHead()} + reasonLines(named);
 }

@@ -1,8 +1,8 @@
 #include "batch/silent_failure.h"
 
 #include "app/app.h"
-#include "app/file_intake.h"
 #include "batch/tag_argument.h"
+#include "platform/name_text.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "batch/file_args.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 
 #include <QDateTime>
 #include <QFileInfo>

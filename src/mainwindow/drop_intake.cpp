@@ -1,5 +1,7 @@
 #include "mainwindow/drop_intake.h"
 
+#include "platform/name_text.h"
+#include "platform/path_judging.h"
 
 DroppedUrl readDroppedUrl(const QUrl &url)
 {

@@ -3,6 +3,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "app/wait_cursor.h"
 #include "mainwindow/drop_intake.h"
 #include "mainwindow/file_list_column.h"
 #include "mainwindow/file_list_rules.h"

@@ -95,26 +95,63 @@ std::optional<QStringList> decodePaths(const QByteArray &bytes)
     return paths;
 }
 
-QByteArray encodeRefusals(const QList<RefusedPath> &refused)
+namespace {
+
+// Each reason's name on the wire, which no wording or language changes.
+constexpr std::pair<LeftOutReason, const char *> kReasonNames[] = {
+    {LeftOutReason::BatchRuns, "batch-runs"},
+    {LeftOutReason::Starting, "starting"},
+    {LeftOutReason::NotUtf8, "not-utf8"},
+    {LeftOutReason::Missing, "missing"},
+    {LeftOutReason::Denied, "denied"},
+    {LeftOutReason::NotFileOrFolder, "not-file-or-folder"},
+    {LeftOutReason::SystemError, "system-error"},
+};
+
+QString reasonName(LeftOutReason reason)
 {
-    QJsonArray pairs;
-    for (const RefusedPath &r : refused)
-        pairs.append(QJsonArray{r.path, r.reason});
-    return QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+    for (const auto &[known, name] : kReasonNames)
+        if (known == reason)
+            return QString::fromLatin1(name);
+    return {};
 }
 
-std::optional<QList<RefusedPath>> decodeRefusals(const QByteArray &bytes)
+std::optional<LeftOutReason> reasonNamed(const QString &name)
+{
+    for (const auto &[reason, known] : kReasonNames)
+        if (name == QLatin1String(known))
+            return reason;
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray encodeRefusals(const QList<LeftOutPath> &refused)
+{
+    QJsonArray triples;
+    for (const LeftOutPath &r : refused)
+        triples.append(QJsonArray{r.path, reasonName(r.reason), r.error});
+    return QJsonDocument(triples).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<LeftOutPath>> decodeRefusals(const QByteArray &bytes)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return std::nullopt;
-    QList<RefusedPath> refused;
+    QList<LeftOutPath> refused;
     for (const QJsonValue &v : doc.array()) {
-        const QJsonArray pair = v.toArray();
-        if (!v.isArray() || pair.size() != 2 || !pair.at(0).isString() || !pair.at(1).isString())
+        const QJsonArray triple = v.toArray();
+        if (!v.isArray() || triple.size() != 3 || !triple.at(0).isString() || !triple.at(1).isString()
+            || !triple.at(2).isDouble())
             return std::nullopt;
-        refused.append({pair.at(0).toString(), pair.at(1).toString()});
+        const std::optional<LeftOutReason> reason = reasonNamed(triple.at(1).toString());
+        const double number = triple.at(2).toDouble();
+        // An error number is a small whole number, 0 where the system gave none.
+        if (!reason || number < 0 || number > 4095 || number != int(number))
+            return std::nullopt;
+        refused.append({triple.at(0).toString(), *reason, int(number)});
     }
     return refused;
 }
@@ -158,7 +195,7 @@ Forwarding forwardToRunningInstance(const QString &socketPath, const QStringList
     const qsizetype end = answer.indexOf('\n');
     if (end < 0)
         return result;
-    if (std::optional<QList<RefusedPath>> refused = decodeRefusals(answer.left(end))) {
+    if (std::optional<QList<LeftOutPath>> refused = decodeRefusals(answer.left(end))) {
         result.answered = true;
         result.refused = std::move(*refused);
     }
@@ -252,7 +289,7 @@ bool senderWaits(const QLocalSocket *client)
 // A child of the server; it holds the window's lock and lets it go when the server ends.
 class Inbox : public QObject {
 public:
-    Inbox(QLocalServer *server, WindowLock lock, std::function<QList<RefusedPath>(const QStringList &)> received)
+    Inbox(QLocalServer *server, WindowLock lock, std::function<QList<LeftOutPath>(const QStringList &)> received)
         : QObject(server), m_server(server), m_lock(std::move(lock)), m_received(std::move(received))
     {
         connect(server, &QLocalServer::newConnection, this, &Inbox::acceptPending);
@@ -384,7 +421,7 @@ private:
         // Taking the paths may give the event loop turns, in which the start that sent them
         // may give up and the connection go.
         const QPointer<QLocalSocket> alive(client);
-        const QList<RefusedPath> refused = m_received(*paths);
+        const QList<LeftOutPath> refused = m_received(*paths);
         if (!alive)
             return;
         client->write(encodeRefusals(refused) + '\n');
@@ -395,13 +432,13 @@ private:
 
     QLocalServer *m_server;
     WindowLock m_lock;
-    std::function<QList<RefusedPath>(const QStringList &)> m_received;
+    std::function<QList<LeftOutPath>(const QStringList &)> m_received;
     std::list<Connection> m_connections; // in the order they came
     qint64 m_held = 0;                   // bytes of unfinished messages, all connections together
 };
 
 QLocalServer *listenHolding(WindowLock &lock, const QString &socketPath, QObject *parent,
-                            std::function<QList<RefusedPath>(const QStringList &)> received)
+                            std::function<QList<LeftOutPath>(const QStringList &)> received)
 {
     // Holding the lock, this process is the only one that listens here: whatever is at the
     // socket's name was left by a window that ended.
@@ -424,7 +461,7 @@ QLocalServer *listenHolding(WindowLock &lock, const QString &socketPath, QObject
 } // namespace
 
 QLocalServer *listen(const QString &socketPath, QObject *parent,
-                     std::function<QList<RefusedPath>(const QStringList &)> received)
+                     std::function<QList<LeftOutPath>(const QStringList &)> received)
 {
     if (socketPath.isEmpty())
         return nullptr;
@@ -437,7 +474,7 @@ QLocalServer *listen(const QString &socketPath, QObject *parent,
 }
 
 Start becomeWindowOrHandOver(const QString &socketPath, const QStringList &paths, QObject *parent,
-                             std::function<QList<RefusedPath>(const QStringList &)> received)
+                             std::function<QList<LeftOutPath>(const QStringList &)> received)
 {
     Start start;
     if (socketPath.isEmpty())

@@ -3,6 +3,8 @@
 // to the running instance over a local socket that only this user can reach, hears back
 // which of them the instance did not take and why, and ends.
 
+#include "platform/left_out_path.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,18 +17,11 @@ class QLocalServer;
 
 namespace instancechannel {
 
-// A path the running instance did not take, and why, in the words of its user's language.
-struct RefusedPath {
-    QString path;
-    QString reason;
-    bool operator==(const RefusedPath &) const = default;
-};
-
 // What became of paths handed to a running instance.
 struct Forwarding {
     bool reached = false;  // an instance listened and took the paths in
     bool answered = false; // it said in time which of them it did not take
-    QList<RefusedPath> refused;
+    QList<LeftOutPath> refused;
 };
 
 // The socket's full path: in the user's runtime folder ($XDG_RUNTIME_DIR) when that is a
@@ -60,7 +55,7 @@ Forwarding forwardToRunningInstance(const QString &socketPath, const QStringList
 // together (past it, the connection holding the most is ended), and a few seconds for each
 // connection, so that a start that sends half a message and stays holds nothing for long.
 QLocalServer *listen(const QString &socketPath, QObject *parent,
-                     std::function<QList<RefusedPath>(const QStringList &)> received);
+                     std::function<QList<LeftOutPath>(const QStringList &)> received);
 
 // What a start found when it looked for the window of its session.
 struct Start {
@@ -76,13 +71,15 @@ struct Start {
 // `socketPath` is empty or the lock cannot be had safely (said on the error output): this
 // start then runs on its own.
 Start becomeWindowOrHandOver(const QString &socketPath, const QStringList &paths, QObject *parent,
-                             std::function<QList<RefusedPath>(const QStringList &)> received);
+                             std::function<QList<LeftOutPath>(const QStringList &)> received);
 
 // The wire format: one line each way, a JSON array (any file name survives it; JSON keeps
-// line feeds inside names escaped, so the line ends only where the message does).
+// line feeds inside names escaped, so the line ends only where the message does). A refused
+// path goes back with its reason as a kind and the system's error number, never in words:
+// the start that shows it words it in its own language.
 QByteArray encodePaths(const QStringList &paths);
 std::optional<QStringList> decodePaths(const QByteArray &bytes);
-QByteArray encodeRefusals(const QList<RefusedPath> &refused);
-std::optional<QList<RefusedPath>> decodeRefusals(const QByteArray &bytes);
+QByteArray encodeRefusals(const QList<LeftOutPath> &refused);
+std::optional<QList<LeftOutPath>> decodeRefusals(const QByteArray &bytes);
 
 } // namespace instancechannel

@@ -3,8 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -100,70 +98,4 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     result.outOfMemory = !stop && result.exitCode != 0 && diedAtMemoryBound(options.memoryBound, result.output);
     releaseProcess(std::move(process));
     return result;
-}
-
-namespace {
-
-bool isControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
-
-// A stretch of a word that holds no single quote, quoted. One with a control character goes
-// into $'...' with that character escaped, so the word stays on its one line: bash, ksh and
-// zsh read it back as the same value. A POSIX shell without $'...' (dash) reads "$" and a
-// plain single-quoted string, so no escaped quote (\') is written there: it would end that
-// string early in such a shell and leave the rest of the line to be run. The value differs
-// there, but nothing in it runs.
-QString quotedStretch(const QString &stretch)
-{
-    if (!holdsControlCharacter(stretch))
-        return QLatin1Char('\'') + stretch + QLatin1Char('\'');
-    QString quoted = QStringLiteral("$'");
-    for (const QChar c : stretch) {
-        const QString escape = dollarQuoteEscape(c);
-        quoted += escape.isEmpty() ? QString(c) : escape;
-    }
-    return quoted + QLatin1Char('\'');
-}
-
-} // namespace
-
-bool holdsControlCharacter(const QString &text) { return std::any_of(text.begin(), text.end(), isControlCharacter); }
-
-QString dollarQuoteEscape(QChar c)
-{
-    switch (c.unicode()) {
-    case '\n':
-        return QStringLiteral("\\n");
-    case '\t':
-        return QStringLiteral("\\t");
-    case '\r':
-        return QStringLiteral("\\r");
-    case '\\':
-        return QStringLiteral("\\\\");
-    default:
-        // Always two hex digits, so a hex digit that follows is not read into the escape.
-        return isControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString();
-    }
-}
-
-QString shellQuoteWord(const QString &word)
-{
-    // Anchored at the very end: "$" would also match before a final line feed and pass
-    // "x" + line feed unquoted, which the shell then splits off.
-    static const QRegularExpression safe(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
-    if (safe.match(word).hasMatch())
-        return word;
-    // Each stretch between single quotes quoted on its own, the quotes between them escaped.
-    QStringList stretches;
-    for (const QString &stretch : word.split(QLatin1Char('\'')))
-        stretches << quotedStretch(stretch);
-    return stretches.join(QLatin1String("\\'"));
-}
-
-QString shellQuoted(const QString &program, const QStringList &arguments)
-{
-    QStringList words{shellQuoteWord(program)};
-    for (const QString &a : arguments)
-        words << shellQuoteWord(a);
-    return words.join(QLatin1Char(' '));
 }

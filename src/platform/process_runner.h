@@ -60,16 +60,3 @@ struct ProcessResult {
 
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options = {});
-
-// Renders a program and its arguments as one shell command line on one physical line, each
-// word quoted where needed (in single quotes; a control character such as a line break in
-// bash's $'...'), so a logged command can be pasted into a terminal and a comment mark
-// before it covers it whole.
-QString shellQuoted(const QString &program, const QStringList &arguments);
-QString shellQuoteWord(const QString &word);
-// Whether `text` holds a control character (a line break, tab, escape, delete ...), which a
-// line meant for reading or pasting must not hold as it is.
-bool holdsControlCharacter(const QString &text);
-// The escape that stands for `c` inside $'...' (\n, \t, \r, \\, \xHH for another control
-// character); empty for a character that stands for itself there.
-QString dollarQuoteEscape(QChar c);

@@ -4,6 +4,8 @@
 #include "app/handed_paths.h"
 #include "mainwindow/window1.h"
 #include "platform/instance_channel.h"
+#include "platform/name_text.h"
+#include "platform/path_judging.h"
 #include "platform/test_seams.h"
 #include "later_start.h"
 #include "test_support.h"
@@ -18,7 +20,9 @@
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 #include <gtest/gtest.h>
@@ -147,7 +151,7 @@ protected:
 
     testsupport::TempDir dir;
     std::unique_ptr<QObject> running;
-    QList<instancechannel::RefusedPath> handedBack; // what the window did not take from a later start
+    QList<LeftOutPath> handedBack; // what the window did not take from a later start
 };
 
 TEST_F(FileIntake, FolderGivesItsAcceptedChildrenOnly)
@@ -174,12 +178,49 @@ TEST_F(FileIntake, ChildrenAreJudgedByWhatTheirLinksLeadTo)
     EXPECT_EQ(taken.paths, (QStringList{f("a $(x) `y`.jpg_original"), QFileInfo(photo).canonicalFilePath(),
                                         f("b photo.JPG"), f("clip.mov")}));
     // The pipe is not opened to find out (that would hang): it is named by what it is.
-    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>{{f("pipe.jpg"), App::ltLeftOutNotRegular()}}));
+    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>{{f("pipe.jpg"), LeftOutReason::NotFileOrFolder}}));
 
     // Given on its own a file is taken whatever its type, but only a regular one, and a link
     // as the file it leads to.
     EXPECT_EQ(intakePaths({f("notes.txt"), f("pipe.jpg"), f("gone.jpg"), f("photo.jpg")}).paths,
               (QStringList{f("notes.txt"), QFileInfo(outside).canonicalFilePath()}));
+}
+
+// A pipe is judged by what it is, never opened to find out: opening it would wait for a
+// writer, for ever. Each judging runs on a thread of its own, which the test waits on for a
+// few seconds at most, so one that opens the pipe fails here at once; the test then opens
+// the pipe's other end to let that thread go.
+TEST_F(FileIntake, APipeIsJudgedWithoutBeingOpened)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pipes")));
+    const QString pipe = f("pipes/pipe.jpg"), link = f("pipes/link to pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, link));
+    const QList<LeftOutPath> both{{pipe, LeftOutReason::NotFileOrFolder}, {link, LeftOutReason::NotFileOrFolder}};
+    const struct {
+        const char *name;
+        std::function<QList<LeftOutPath>()> judge;
+        QList<LeftOutPath> leftOut;
+    } cases[] = {
+        {"named on its own", [&] { return intakePaths({pipe, link}).leftOut; }, both},
+        {"dropped", [&] { return intakePaths({pipe, link}, GivenFiles::AcceptedTypes).leftOut; }, both},
+        {"picked in the dialog", [&] { return pickedFiles({pipe, link}).leftOut; }, both},
+        {"a folder's children", [&] { return acceptedChildren(f("pipes")).leftOut; }, {both.at(1), both.at(0)}},
+        {"handed in while busy", [&] { return QList<LeftOutPath>{namedPathProblem(pipe).value(), namedPathProblem(link).value()}; }, both},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::future<QList<LeftOutPath>> judged = std::async(std::launch::async, c.judge);
+        const bool ended = judged.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the pipe was opened";
+        while (judged.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            for (const int end : {O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK})
+                if (const int fd = ::open(QFile::encodeName(pipe).constData(), end); fd >= 0)
+                    ::close(fd);
+        EXPECT_EQ(judged.get(), c.leftOut);
+        if (!ended) // the next ways would wait as long
+            break;
+    }
 }
 
 TEST_F(FileIntake, ALinkIsListedByItsFileThroughEveryWayIn)
@@ -317,11 +358,11 @@ TEST_F(FileIntake, AFolderNamesTheChildrenItCannotGive)
         EXPECT_EQ(messagesOnceShown(), QStringList{message});
         seams::messagesShown().clear();
         if (way == 1) { // the later start
-            EXPECT_EQ(handedBack, (QList<instancechannel::RefusedPath>{
+            EXPECT_EQ(handedBack, (QList<LeftOutPath>{
                                       {f("album") + QStringLiteral("/caf") + QChar(0xDCE9) + QStringLiteral(" $(x) 'q'")
                                            + QChar(0xDCFF) + QStringLiteral(".jpg"),
-                                       App::ltLeftOutNotUtf8()},
-                                      {f("album/pipe \"ä\" $(x).jpg"), App::ltLeftOutNotRegular()}}));
+                                       LeftOutReason::NotUtf8},
+                                      {f("album/pipe \"ä\" $(x).jpg"), LeftOutReason::NotFileOrFolder}}));
         }
     }
 }
@@ -391,6 +432,10 @@ TEST(NameDisplay, OddNamesAreQuotedSoThatTheShellReadsBackTheirBytes)
         {"/photos/cut \xc3.jpg", QStringLiteral("$'/photos/cut \\xc3.jpg'")},
         {"/photos/bell\x07 back\\slash.jpg", QStringLiteral("$'/photos/bell\\x07 back\\\\slash.jpg'")},
         {"/photos/line\xe2\x80\xa8sep.jpg", QStringLiteral("$'/photos/line\\u2028sep.jpg'")},
+        // Invisible: an emoji's joiner, a direction mark, a control character past U+007F.
+        {"/photos/\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb.jpg", QStringLiteral("$'/photos/\U0001F469\\u200d\U0001F4BB.jpg'")},
+        {"/photos/a\xe2\x80\xaegpj.exe", QStringLiteral("$'/photos/a\\u202egpj.exe'")},
+        {"/photos/next\xc2\x85line.jpg", QStringLiteral("$'/photos/next\\u0085line.jpg'")},
         {"$'x'.jpg", QStringLiteral("$'$\\'x\\'.jpg'")},
     };
     for (const auto &c : cases) {

@@ -32,7 +32,6 @@
 namespace {
 
 using instancechannel::Forwarding;
-using instancechannel::RefusedPath;
 
 // The messages shown, once the first has come (a message waits until the handler that
 // asked for it has returned). QtTest's QTRY_ macros would not fail a test here.
@@ -101,11 +100,12 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
     const QString starting = App::ltMsgNotAddedStarting();
     const struct {
         const char *name;
+        LeftOutReason kind;
         QString reason;
         std::function<void(bool)> busy; // on, then off
     } cases[] = {
-        {"a batch runs", batch, [](bool on) { app().isProcessing = on; }},
-        {"start-up holds the window", starting,
+        {"a batch runs", LeftOutReason::BatchRuns, batch, [](bool on) { app().isProcessing = on; }},
+        {"start-up holds the window", LeftOutReason::Starting, starting,
          [hold = std::make_shared<std::optional<StartupHold>>()](bool on) {
              if (on)
                  hold->emplace(Window1::instance());
@@ -121,8 +121,8 @@ TEST_F(SecondStart, RefusedPathsAreSaidByTheLaterStartAndNamedInTheWindowOnceItI
         const Forwarding first = handOverFromLaterStart(socket, {photos().at(0)});
         const Forwarding second = handOverFromLaterStart(socket, {photos().at(1)});
         EXPECT_TRUE(first.answered && second.answered);
-        EXPECT_EQ(first.refused, (QList<RefusedPath>{{photos().at(0), c.reason}}));
-        EXPECT_EQ(second.refused, (QList<RefusedPath>{{photos().at(1), c.reason}}));
+        EXPECT_EQ(first.refused, (QList<LeftOutPath>{{photos().at(0), c.kind}}));
+        EXPECT_EQ(second.refused, (QList<LeftOutPath>{{photos().at(1), c.kind}}));
         EXPECT_EQ(handoverReport(second),
                   App::ltMsgNotAddedNow().arg(1).arg(photos().at(1) + QStringLiteral(": ") + c.reason));
         EXPECT_EQ(handoverExitStatus(first), 1);
@@ -186,6 +186,32 @@ TEST_F(SecondStart, AReasonManyRefusedFilesShareIsSaidOnceAndEveryNameCanBeFound
     seams::scriptMessageAnswers({1});
     app().isProcessing = false;
     EXPECT_EQ(messagesOnceShown(), QStringList{App::ltMsgLeftOut().arg(82).arg(lines)});
+}
+
+// The window answers with each reason's kind, never its words, so the later start words the
+// reasons and chooses the heading itself, whatever language the window runs in: the busy
+// heading only when every path was refused for being busy.
+TEST(SecondStartAnswer, TheLaterStartWordsTheReasonsTheWindowSent)
+{
+    const QString batch = QStringLiteral("/p/a.jpg: ") + App::ltMsgNotAddedBatch();
+    const QString starting = QStringLiteral("/p/b.jpg: ") + App::ltMsgNotAddedStarting();
+    const QString gone = QStringLiteral("/p/c.jpg: ") + App::ltLeftOutMissing().arg(qt_error_string(ENOENT));
+    const struct {
+        const char *answer;
+        QString report;
+    } cases[] = {
+        {R"([["/p/a.jpg","batch-runs",0],["/p/b.jpg","starting",0]])",
+         App::ltMsgNotAddedNow().arg(2).arg(batch + QStringLiteral("\n\n") + starting)},
+        {R"([["/p/a.jpg","batch-runs",0],["/p/c.jpg","missing",2]])",
+         App::ltMsgLeftOut().arg(2).arg(batch + QStringLiteral("\n\n") + gone)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Forwarding forwarding;
+        forwarding.reached = forwarding.answered = true;
+        forwarding.refused = instancechannel::decodeRefusals(QByteArray(c.answer)).value_or(QList<LeftOutPath>());
+        EXPECT_EQ(handoverReport(forwarding), c.report);
+    }
 }
 
 TEST_F(SecondStart, TheProgramStartedAgainPrintsWhatWasNotAddedAndFails)
@@ -281,7 +307,7 @@ constexpr char kWindowChild[] = "TARVELIN_TEST_WINDOW_CHILD";
     const bool listening = instancechannel::listen(instanceSocketPath(), &running, [](const QStringList &paths) {
         std::printf("took: %s\n", instancechannel::encodePaths(paths).constData());
         std::fflush(stdout);
-        return QList<RefusedPath>();
+        return QList<LeftOutPath>();
     });
     std::printf("window: %d\n", listening ? 1 : 0);
     std::fflush(stdout);

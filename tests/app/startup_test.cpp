@@ -6,7 +6,7 @@
 #include "app/tool_lookup.h"
 #include "app/writable_tags.h"
 #include "mainwindow/window1.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 #include "platform/test_seams.h"
 #include "test_support.h"
 

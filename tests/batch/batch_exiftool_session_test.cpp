@@ -9,7 +9,7 @@
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 
 #include <QCoreApplication>
 #include <QDir>

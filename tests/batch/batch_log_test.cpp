@@ -9,7 +9,7 @@
 #include "batch/first_pass.h"
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

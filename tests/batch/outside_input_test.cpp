@@ -6,7 +6,7 @@
 #include "batch/shift_values.h"
 #include "batch/side_file.h"
 #include "mainwindow/window1.h"
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,6 +8,7 @@
 #include "batch/file_outcomes.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
+#include "platform/name_text.h"
 #include "platform/process_runner.h"
 
 #include <QCheckBox>

@@ -240,7 +240,7 @@ TEST_F(CommandsDuringBatch, FilesHandedInDuringTheBatchAreRefusedAndNamedAfterIt
     ASSERT_TRUE(testsupport::makeJpeg(later));
     seams::scriptMessageAnswers({1, 1});
     DragAnswer duringBatch;
-    QList<instancechannel::RefusedPath> refused;
+    QList<LeftOutPath> refused;
     QStringList shownInTheBatch;
     QTimer::singleShot(0, [&] {
         duringBatch = dragOnto(w, later);
@@ -251,7 +251,7 @@ TEST_F(CommandsDuringBatch, FilesHandedInDuringTheBatchAreRefusedAndNamedAfterIt
     // The drag is told no, so its source keeps what it would have moved.
     EXPECT_FALSE(duringBatch.entered);
     EXPECT_FALSE(duringBatch.dropped);
-    EXPECT_EQ(refused, (QList<instancechannel::RefusedPath>{{later, App::ltMsgNotAddedBatch()}}));
+    EXPECT_EQ(refused, (QList<LeftOutPath>{{later, LeftOutReason::BatchRuns}}));
     EXPECT_EQ(shownInTheBatch, QStringList());
     const QString named = App::ltMsgNotAddedLater().arg(1).arg(later + QStringLiteral(": ") + App::ltMsgNotAddedBatch());
     EXPECT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));

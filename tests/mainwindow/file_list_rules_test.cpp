@@ -268,7 +268,7 @@ TEST(DropIntake, FilesAndFoldersPassTheSameTestJudgedByTheirTargets)
     paths.removeDuplicates();
     EXPECT_EQ(paths, expected);
     // A link that leads nowhere is named as such: it was dropped by name.
-    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>(2, {tmp.file("dangling.jpg"), App::ltLeftOutMissing().arg(qt_error_string(ENOENT))})));
+    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>(2, {tmp.file("dangling.jpg"), LeftOutReason::Missing, ENOENT})));
 
     // The folder and a link to it give the same files once, under the folder's own path.
     QStringList both = droppedPaths({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(tmp.file("folder link"))}).paths;

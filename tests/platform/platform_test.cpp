@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <poll.h>
@@ -65,18 +66,17 @@ TEST(FileDates, ModificationTimeIsSetAndBirthTimeRead)
 
 TEST(InstanceChannel, PathsReachTheRunningInstanceIntactAndTheRefusedComeBack)
 {
-    using instancechannel::RefusedPath;
     testsupport::TempDir dir;
     const QString socket = dir.file(QStringLiteral("tarvelin.socket"));
     EXPECT_FALSE(instancechannel::forwardToRunningInstance(socket, {QStringLiteral("/x")}, 200).reached); // none runs
 
     QObject owner;
     QList<QStringList> received;
-    const QString reason = QStringLiteral("a batch \"ran\"\nthen");
+    const LeftOutReason reason = LeftOutReason::Denied;
     ASSERT_NE(instancechannel::listen(socket, &owner,
                                       [&](const QStringList &p) {
                                           received << p;
-                                          return QList<RefusedPath>{{p.value(1), reason}};
+                                          return QList<LeftOutPath>{{p.value(1), reason, EACCES}};
                                       }),
               nullptr);
     const QStringList paths{QStringLiteral("/tmp/with blank \"q\" 'x'.jpg"), QStringLiteral("/tmp/$(x) `y`\nline.jpg"),
@@ -84,7 +84,7 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntactAndTheRefusedComeBack)
     const instancechannel::Forwarding handover = handOverFromLaterStart(socket, paths);
     EXPECT_TRUE(handover.reached);
     EXPECT_TRUE(handover.answered);
-    EXPECT_EQ(handover.refused, (QList<RefusedPath>{{paths.at(1), reason}}));
+    EXPECT_EQ(handover.refused, (QList<LeftOutPath>{{paths.at(1), reason, EACCES}}));
     EXPECT_EQ(received, QList<QStringList>{paths});
 
     // A socket left behind by an instance that ended is replaced.
@@ -96,7 +96,7 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntactAndTheRefusedComeBack)
         ASSERT_TRUE(gone.listen(stale));
     }
     QFile(stale).open(QIODevice::WriteOnly); // a plain leftover file where the socket was
-    EXPECT_NE(instancechannel::listen(stale, &owner, [](const QStringList &) { return QList<RefusedPath>(); }), nullptr);
+    EXPECT_NE(instancechannel::listen(stale, &owner, [](const QStringList &) { return QList<LeftOutPath>(); }), nullptr);
 }
 
 TEST(InstanceChannel, ALaterStartWaitsABoundedTimeAndTakesNoAnswerForOne)
@@ -128,7 +128,7 @@ TEST(InstanceChannel, ALaterStartWaitsABoundedTimeAndTakesNoAnswerForOne)
     ASSERT_NE(instancechannel::listen(socket, &owner,
                                       [&](const QStringList &) {
                                           ++calls;
-                                          return QList<instancechannel::RefusedPath>();
+                                          return QList<LeftOutPath>();
                                       }),
               nullptr);
     for (const QByteArray &message : {QByteArray("{\"not\":\"a list\"}\n"), QByteArray(17 * 1024 * 1024, '[')}) {
@@ -167,10 +167,13 @@ TEST(InstanceChannel, SessionsAndMalformedMessages)
               (QStringList{QStringLiteral("a"), QString()}));
     // A message is one line: a line feed in a name stays inside the JSON text.
     EXPECT_FALSE(instancechannel::encodePaths({QStringLiteral("a\nb")}).contains('\n'));
-    EXPECT_FALSE(instancechannel::encodeRefusals({{QStringLiteral("a\nb"), QStringLiteral("c\nd")}}).contains('\n'));
+    EXPECT_FALSE(instancechannel::encodeRefusals({{QStringLiteral("a\nb"), LeftOutReason::NotUtf8}}).contains('\n'));
     for (const char *bad : {"", "{}", "[1,2]", "[\"a\",", "not json"})
         EXPECT_FALSE(instancechannel::decodePaths(QByteArray(bad)).has_value()) << bad;
-    for (const char *bad : {"", "{}", "[\"a\"]", "[[\"a\"]]", "[[\"a\",1]]", "[[\"a\",\"b\",\"c\"]]"})
+    // A reason comes back as one of its kinds with a whole error number, never in words.
+    for (const char *bad : {"", "{}", "[\"a\"]", "[[\"a\"]]", "[[\"a\",1]]", "[[\"a\",\"b\",\"c\"]]",
+                            "[[\"a\",\"a batch was running\",0]]", "[[\"a\",\"missing\",-2]]",
+                            "[[\"a\",\"missing\",2.5]]", "[[\"a\",\"missing\",2,0]]"})
         EXPECT_FALSE(instancechannel::decodeRefusals(QByteArray(bad)).has_value()) << bad;
 }
 
@@ -244,7 +247,7 @@ TEST(InstanceChannel, WhatOtherStartsSendIsBoundedInSizeNumberAndTime)
     ASSERT_NE(instancechannel::listen(socket, &owner,
                                       [&](const QStringList &p) {
                                           received << p;
-                                          return QList<instancechannel::RefusedPath>();
+                                          return QList<LeftOutPath>();
                                       }),
               nullptr);
     const auto closeAll = [](const std::vector<int> &fds) {

@@ -278,7 +278,7 @@ TEST(InstanceSocket, RuntimeFolderIsUsedOnlyWhenItIsPrivate)
     EXPECT_TRUE(instancechannel::socketPath(base.file(QStringLiteral("nothing")), QStringLiteral("s")).isEmpty());
     EXPECT_FALSE(instancechannel::forwardToRunningInstance(QString(), {QStringLiteral("/x")}, 100).reached);
     QObject owner;
-    EXPECT_EQ(instancechannel::listen(QString(), &owner, [](const QStringList &) { return QList<instancechannel::RefusedPath>(); }), nullptr);
+    EXPECT_EQ(instancechannel::listen(QString(), &owner, [](const QStringList &) { return QList<LeftOutPath>(); }), nullptr);
 }
 
 TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
@@ -305,7 +305,7 @@ TEST(InstanceSocket, SecondStartFindsTheFirstWhenTheUsualFolderIsTaken)
     QList<QStringList> received;
     {
         QObject running;
-        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<instancechannel::RefusedPath>(); }), nullptr);
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<LeftOutPath>(); }), nullptr);
         const QString second = startSocket();
         EXPECT_EQ(second, first);
         EXPECT_TRUE(handOverFromLaterStart(second, {QStringLiteral("/photos/a b.jpg")}).answered);
@@ -347,7 +347,7 @@ TEST(InstanceSocket, FoldersTooDeepForASocketGiveWayToAShortPrivateOne)
     RuntimeDir env(runtime);
     // Where the name does not fit, no socket can be listened on.
     QObject owner;
-    EXPECT_EQ(instancechannel::listen(runtime + QStringLiteral("/tarvelin.socket"), &owner, [](const QStringList &) { return QList<instancechannel::RefusedPath>(); }),
+    EXPECT_EQ(instancechannel::listen(runtime + QStringLiteral("/tarvelin.socket"), &owner, [](const QStringList &) { return QList<LeftOutPath>(); }),
               nullptr);
 
     // Only the runtime folder lies too deep: the private temp folder takes the socket.
@@ -368,7 +368,7 @@ TEST(InstanceSocket, FoldersTooDeepForASocketGiveWayToAShortPrivateOne)
     QList<QStringList> received;
     {
         QObject running;
-        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<instancechannel::RefusedPath>(); }), nullptr);
+        ASSERT_NE(instancechannel::listen(first, &running, [&](const QStringList &p) { received << p; return QList<LeftOutPath>(); }), nullptr);
         EXPECT_TRUE(handOverFromLaterStart(startSocket(), {QStringLiteral("/photos/a b.jpg")}).answered);
     }
     EXPECT_EQ(received, QList<QStringList>{QStringList{QStringLiteral("/photos/a b.jpg")}});
@@ -400,7 +400,7 @@ TEST(InstanceSocket, TheWindowLockIsAFileOfThisUsersAloneThatOnlyTheWindowHolds)
     testsupport::TempDir dir;
     const QString socket = dir.file(QStringLiteral("tarvelin-x.socket"));
     const QString lock = socket + QStringLiteral(".lock");
-    const auto noRefusals = [](const QStringList &) { return QList<instancechannel::RefusedPath>(); };
+    const auto noRefusals = [](const QStringList &) { return QList<LeftOutPath>(); };
     testsupport::TempDir elsewhere;
     const QString target = elsewhere.file(QStringLiteral("target"));
     ASSERT_TRUE(testsupport::writeFile(target, "keep"));

@@ -1,7 +1,7 @@
 // A command line rendered for a user to paste stands whole on one physical line: bash reads
 // each word back as the value it was, and a shell without $'...' (dash as /bin/sh) runs nothing
 // of a value either.
-#include "platform/process_runner.h"
+#include "platform/name_text.h"
 #include "test_support.h"
 
 #include <QRegularExpression>

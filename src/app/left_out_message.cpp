@@ -1,0 +1,45 @@
+#include "app/left_out_message.h"
+
+#include "app/app.h"
+#include "app/reason_lines.h"
+#include "platform/name_text.h"
+
+QString shownReason(const LeftOutPath &path)
+{
+    switch (path.reason) {
+    case LeftOutReason::BatchRuns:
+        return App::ltMsgNotAddedBatch();
+    case LeftOutReason::Starting:
+        return App::ltMsgNotAddedStarting();
+    case LeftOutReason::NotUtf8:
+        return App::ltLeftOutNotUtf8();
+    case LeftOutReason::Missing:
+        return App::ltLeftOutMissing().arg(qt_error_string(path.error));
+    case LeftOutReason::Denied:
+        return App::ltLeftOutDenied().arg(qt_error_string(path.error));
+    case LeftOutReason::NotFileOrFolder:
+        return App::ltLeftOutNotRegular();
+    case LeftOutReason::SystemError:
+        break;
+    }
+    return qt_error_string(path.error);
+}
+
+QString pathsWithReasons(const QList<LeftOutPath> &paths)
+{
+    QList<NamedReason> named;
+    named.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        named.append({i, displayedName(paths.at(i).path), shownReason(paths.at(i))});
+    QStringList lines = reasonLines(named);
+    if (!lines.isEmpty() && lines.constFirst().isEmpty())
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString leftOutMessage(const QList<LeftOutPath> &leftOut)
+{
+    if (leftOut.isEmpty())
+        return {};
+    return App::ltMsgLeftOut().arg(leftOut.size()).arg(pathsWithReasons(leftOut));
+}
