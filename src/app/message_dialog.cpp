@@ -246,17 +246,19 @@ bool Message::copyByKey(QKeyEvent &event)
 
 bool Message::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_button1 || watched == m_button2) {
-        auto *key = static_cast<QKeyEvent *>(event);
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (key && (watched == m_button1 || watched == m_button2)) {
+        auto &pressed = *static_cast<QKeyEvent *>(event);
         // Ctrl+C copies the message: the key reaches the dialog rather than the Edit menu's
         // Copy, which copies from a focused text field and would find only a button here.
-        if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (!pressed.matches(QKeySequence::Copy))
+                return false;
             event->accept();
             return true;
         }
         // The buttons would take the arrow keys for themselves.
-        if (event->type() == QEvent::KeyPress)
-            return copyByKey(*key) || scrollByKey(*key);
+        return copyByKey(pressed) || scrollByKey(pressed);
     }
     return QDialog::eventFilter(watched, event);
 }
