@@ -8,7 +8,7 @@ TARVELIN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev
   qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins libpng-dev zlib1g-dev
   libimage-exiftool-perl ffmpeg dcraw libraw-bin libheif-examples file libjs-leaflet
-  libgtest-dev libgmock-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev fonts-dejavu-core fonts-droid-fallback
 )
 
 install_missing_packages() {

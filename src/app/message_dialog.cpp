@@ -25,8 +25,8 @@ namespace {
 QPointer<Message> s_current;
 QPointer<QWidget> s_owner;
 
-// The width of the text's lines in a dialog of its usual width.
-constexpr int kTextWidth = 318;
+// The least room the text is given: the label's size in the dialog's design.
+constexpr QSize kLeastTextSize(318, 87);
 
 bool isMode(const QString &mode, QChar letter)
 {
@@ -122,7 +122,7 @@ Message::Message()
     m_text = new MessageText(this);
     m_text->setObjectName(QStringLiteral("StaticText1"));
     m_text->setFocusPolicy(Qt::NoFocus);
-    m_text->setMinimumSize(kTextWidth, 87);
+    m_text->setMinimumSize(kLeastTextSize);
     row->addWidget(m_text, 1);
     outer->addLayout(row, 1);
 
@@ -151,6 +151,8 @@ Message::Message()
 
 void Message::prepare(const QString &text, const QString &mode)
 {
+    // The text is laid out at the width the dialog's layout gives it.
+    layout()->activate();
     // Callers break lines with a carriage return; the text takes every kind of line break.
     m_text->setText(text);
     m_question = isMode(mode, QLatin1Char('C'));
@@ -168,7 +170,8 @@ void Message::fitToText()
     int maxHeight = 600;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         maxHeight = screen->availableGeometry().height() * 3 / 4;
-    const int textHeight = m_text->heightFor(kTextWidth, maxHeight);
+    layout()->activate();
+    const int textHeight = m_text->heightFor(m_text->width(), maxHeight);
     const int wanted = std::max(170, std::min(maxHeight, textHeight + 110));
     resize(std::max(width(), 445), wanted);
 }
@@ -217,7 +220,7 @@ void Message::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (scrollByKey(*event))
+    if (copyByKey(*event) || scrollByKey(*event))
         return;
     QDialog::keyPressEvent(event);
 }
@@ -232,11 +235,31 @@ bool Message::scrollByKey(QKeyEvent &event)
     return true;
 }
 
+bool Message::copyByKey(QKeyEvent &event)
+{
+    if (!event.matches(QKeySequence::Copy))
+        return false;
+    m_text->copyAll();
+    event.accept();
+    return true;
+}
+
 bool Message::eventFilter(QObject *watched, QEvent *event)
 {
-    // The buttons would take the arrow keys for themselves.
-    if (event->type() == QEvent::KeyPress && (watched == m_button1 || watched == m_button2))
-        return scrollByKey(*static_cast<QKeyEvent *>(event));
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (key && (watched == m_button1 || watched == m_button2)) {
+        auto &pressed = *static_cast<QKeyEvent *>(event);
+        // Ctrl+C copies the message: the key reaches the dialog rather than the Edit menu's
+        // Copy, which copies from a focused text field and would find only a button here.
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (!pressed.matches(QKeySequence::Copy))
+                return false;
+            event->accept();
+            return true;
+        }
+        // The buttons would take the arrow keys for themselves.
+        return copyByKey(pressed) || scrollByKey(pressed);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

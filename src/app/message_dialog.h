@@ -58,6 +58,8 @@ private:
     void fitToText();
     // Moves a long text for the keys that scroll it (Page Up/Down, Home, End, arrows).
     bool scrollByKey(QKeyEvent &event);
+    // Copies the whole text for Ctrl+C (the platform's copy key).
+    bool copyByKey(QKeyEvent &event);
 
     QLabel *m_canvas = nullptr;
     MessageText *m_text = nullptr;

@@ -6,8 +6,12 @@
 #include "open_windows.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,8 +20,29 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
+
+namespace {
+// Characters handed to Qt's text shaper in this process. Whatever lays out or measures text
+// (a QTextLayout, QFontMetrics, a label) shapes it first, so this counts what showing a
+// message costs wherever the dialog does the work.
+std::atomic<qint64> s_charactersShaped{0};
+} // namespace
+
+// Stands in front of HarfBuzz's own function (Qt calls it through the dynamic linker), counts
+// and hands on.
+extern "C" void hb_buffer_add_utf16(void *buffer, const uint16_t *text, int textLength, unsigned int itemOffset,
+                                    int itemLength)
+{
+    using Shaper = void (*)(void *, const uint16_t *, int, unsigned int, int);
+    static const auto next = reinterpret_cast<Shaper>(dlsym(RTLD_NEXT, "hb_buffer_add_utf16"));
+    s_charactersShaped += itemLength >= 0 ? itemLength : std::max(textLength - int(itemOffset), 0);
+    next(buffer, text, textLength, itemOffset, itemLength);
+}
 
 namespace {
 
@@ -269,9 +294,8 @@ TEST_F(MessageDialog, ScrollKeysMoveALongTextWhileOkKeepsTheFocusAndReturn)
             QTest::keyClick(ok, move.key);
             EXPECT_TRUE(move.where(bar->value())) << move.key << " left it at " << bar->value();
         }
-        // A page is most of what shows (the bar counts lines).
-        EXPECT_GE(bar->pageStep() * m->StaticText1()->fontMetrics().lineSpacing(),
-                  m->StaticText1()->viewport()->height() / 2);
+        // A page is most of what shows (the bar counts pixels).
+        EXPECT_GE(bar->pageStep(), m->StaticText1()->viewport()->height() / 2);
         QTest::keyClick(ok, Qt::Key_Escape);
         EXPECT_TRUE(m->isVisible());
         seen = true;
@@ -382,28 +406,30 @@ TEST_F(MessageDialog, ALongWordWrapsInsideTheWindow)
     Message::closeIfOpen();
 }
 
-// The row counts answer as a plain walk over the lines does, for line counts around the
-// tree's powers of two and lines of one and of several rows.
-TEST(MessageRowCounts, FindAndPrefixAgreeWithAWalkOverTheLines)
+// The heights answer as a plain walk over the pieces does, for piece counts around the tree's
+// powers of two, with guessed heights and laid-out ones taller and shorter than their guess.
+TEST(MessageLineHeights, FindAndTopAgreeWithAWalkOverThePieces)
 {
     for (const qsizetype lines : {1, 2, 3, 7, 8, 9, 100}) {
         SCOPED_TRACE(lines);
-        RowCounts counts;
-        counts.reset(lines);
-        std::vector<int> rows(size_t(lines), 1);
-        for (qsizetype i = 0; i < lines; i += 3) { // every third line laid out, some wrapped
-            rows[size_t(i)] = 1 + int(i % 4);
-            counts.setRows(i, rows[size_t(i)]);
+        std::vector<int> heights(static_cast<size_t>(lines));
+        for (qsizetype i = 0; i < lines; ++i)
+            heights[size_t(i)] = 14 * (1 + int(i % 3)); // guesses of one to three rows
+        LineHeights counted;
+        counted.reset(heights);
+        for (qsizetype i = 0; i < lines; i += 3) { // every third piece laid out
+            heights[size_t(i)] = 9 + 7 * int(i % 4);
+            counted.setHeight(i, heights[size_t(i)]);
         }
         qsizetype before = 0;
         for (qsizetype line = 0; line < lines; ++line) {
-            ASSERT_EQ(counts.prefix(line), before);
-            for (int row = 0; row < rows[size_t(line)]; ++row)
-                ASSERT_EQ(counts.find(before + row), std::make_pair(line, row));
-            before += rows[size_t(line)];
+            ASSERT_EQ(counted.top(line), before);
+            for (int y = 0; y < heights[size_t(line)]; ++y)
+                ASSERT_EQ(counted.find(before + y), std::make_pair(line, y));
+            before += heights[size_t(line)];
         }
-        EXPECT_EQ(counts.total(), before);
-        EXPECT_EQ(counts.find(before), std::make_pair(lines - 1, rows.back() - 1)); // past the end
+        EXPECT_EQ(counted.total(), before);
+        EXPECT_EQ(counted.find(before), std::make_pair(lines - 1, heights.back() - 1)); // past the end
     }
 }
 
@@ -435,47 +461,191 @@ TEST_F(MessageDialog, EveryKindOfLineBreakStartsOneLine)
 }
 
 // A message naming every file of a large batch costs no more to show than a short one: only
-// the lines in view, and the last screenful for the scroll range, are ever laid out, so the
-// work does not grow with the text. End still reaches, and draws, the very last line.
+// the lines in view, and the last screenful for the scroll range, are ever laid out or
+// measured, wherever the dialog does it, so the work does not grow with the text. End still
+// reaches, and draws, the very last line.
 TEST_F(MessageDialog, AHundredThousandLinesAreLaidOutNoMoreThanAThousand)
 {
     struct Shown {
-        qsizetype laidOut = -1; // pieces laid out once the dialog is up and drawn
-        qsizetype forEnd = -1; // further pieces laid out to show the end
-        int screenful = 0; // rows in view
+        qint64 shaped = -1; // characters laid out or measured until the dialog is up and drawn
+        qint64 forEnd = -1; // further characters laid out to show the end
+        qint64 screenful = 0; // at most the characters in view
         bool endShown = false;
         bool textShared = false; // the dialog holds the caller's text, not a copy of it
     };
-    const auto show = [](const QString &text) {
+    const auto show = [](const QString &text, int lineLength) {
         Shown seen;
+        const qint64 before = s_charactersShaped;
         whenShown([&](Message *m) {
             MessageText *shown = m->StaticText1();
             m->grab(); // drawn as the user first sees it
-            seen.laidOut = shown->piecesLaidOut();
-            seen.screenful = shown->verticalScrollBar()->pageStep();
+            seen.shaped = s_charactersShaped - before;
+            seen.screenful = qint64(shown->viewport()->height() / shown->rowHeight() + 1) * lineLength;
             seen.textShared = shown->text().constData() == text.constData();
             QTest::keyClick(m->PushButton1(), Qt::Key_End);
             shown->grab();
             seen.endShown = shown->endShown();
-            seen.forEnd = shown->piecesLaidOut() - seen.laidOut;
+            seen.forEnd = s_charactersShaped - before - seen.shaped;
             m->PushButton1()->click();
         });
         app().showMessage(text, QString());
         return seen;
     };
     // Line feeds: a text whose line breaks need no making over is shown as it was handed over.
-    const Shown thousand = show(linesOfFiles(1'000, QLatin1Char('\n')));
-    const Shown hundredThousand = show(linesOfFiles(100'000, QLatin1Char('\n')));
+    const QString thousandLines = linesOfFiles(1'000, QLatin1Char('\n'));
+    const int lineLength = int(thousandLines.indexOf(QLatin1Char('\n'))) + 1;
+    const Shown thousand = show(thousandLines, lineLength);
+    const Shown hundredThousand = show(linesOfFiles(100'000, QLatin1Char('\n')), lineLength);
     for (const Shown &seen : {thousand, hundredThousand}) {
-        ASSERT_GT(seen.screenful, 1);
-        EXPECT_GT(seen.laidOut, 0);
+        ASSERT_GT(seen.shaped, 0) << "no text was shaped: the count no longer sees Qt's shaper";
+        ASSERT_GT(seen.screenful, lineLength);
         EXPECT_TRUE(seen.endShown);
         EXPECT_LE(seen.forEnd, 2 * seen.screenful);
         EXPECT_TRUE(seen.textShared);
     }
-    EXPECT_LT(thousand.laidOut, 1'000); // not even the short one is laid out whole
-    EXPECT_LE(hundredThousand.laidOut, thousand.laidOut + hundredThousand.screenful)
-        << "1,000 lines: " << thousand.laidOut << " pieces laid out; 100,000 lines: " << hundredThousand.laidOut;
+    EXPECT_LT(thousand.shaped, thousandLines.size() / 4) << "not even the short one is laid out whole";
+    EXPECT_LE(hundredThousand.shaped, thousand.shaped + hundredThousand.screenful)
+        << "characters laid out or measured: 1,000 lines " << thousand.shaped << ", 100,000 lines "
+        << hundredThousand.shaped;
+}
+
+// The interface of `object` in the accessibility tree under `root`, or nullptr.
+QAccessibleInterface *inAccessibilityTree(QAccessibleInterface *root, const QObject *object)
+{
+    if (!root || root->object() == object)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface *found = inAccessibilityTree(root->child(i), object))
+            return found;
+    return nullptr;
+}
+
+TEST_F(MessageDialog, AssistiveTechnologyReadsTheTextAndWhereEachCharacterIs)
+{
+    // Every kind of line break: what is read is the text as shown, each line ending in a line feed.
+    const QString text = QStringLiteral("Tarvelin could not read 2 file(s):\r\n/photos/a.jpg: Permission denied\r/photos/b.jpg: gone");
+    const QString read = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    bool seen = false;
+    whenShown([&](Message *m) {
+        QAccessibleInterface *view = inAccessibilityTree(QAccessible::queryAccessibleInterface(m), m->StaticText1());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->text(QAccessible::Name), read);
+        EXPECT_TRUE(view->state().readOnly);
+        QAccessibleTextInterface *textOf = view->textInterface();
+        ASSERT_NE(textOf, nullptr);
+        EXPECT_EQ(textOf->characterCount(), read.size());
+        EXPECT_EQ(textOf->text(0, textOf->characterCount()), read);
+        // Where a character is drawn, on the screen, and back: each line below the last.
+        const int second = int(read.indexOf(QStringLiteral("Permission"))), third = int(read.indexOf(QStringLiteral("/photos/b")));
+        const QRect secondRect = textOf->characterRect(second), thirdRect = textOf->characterRect(third);
+        ASSERT_FALSE(secondRect.isEmpty());
+        EXPECT_TRUE(QRect(m->StaticText1()->mapToGlobal(QPoint(0, 0)), m->StaticText1()->size()).contains(secondRect));
+        EXPECT_GT(thirdRect.top(), secondRect.bottom());
+        EXPECT_EQ(textOf->offsetAtPoint(secondRect.center()), second);
+        EXPECT_EQ(textOf->offsetAtPoint(thirdRect.center()), third);
+        seen = true;
+        m->PushButton1()->click();
+    });
+    app().showMessage(text, QString());
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MessageDialog, CtrlCAndTheContextMenuCopyTheWholeMessage)
+{
+    // A first start's list of files left out is shown nowhere else: every name must come along.
+    const QString text = linesOfFiles(20'000);
+    const QString copied = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "context menu" : "Ctrl+C");
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        whenShown([byMenu](Message *m) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+            if (byMenu) {
+                QWidget *viewport = m->StaticText1()->viewport();
+                QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(viewport, &request);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                ASSERT_EQ(menu->actions().size(), 1);
+                menu->actions().front()->trigger();
+                menu->close();
+            } else {
+                QTest::keyClick(m->PushButton1(), Qt::Key_C, Qt::ControlModifier);
+            }
+            EXPECT_TRUE(m->isVisible()); // copying answers nothing
+            m->PushButton1()->click();
+        });
+        app().showMessage(text, QString());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == copied) << QGuiApplication::clipboard()->text().left(80).toStdString();
+    }
+}
+
+// Chinese characters come from a fallback font taller than the text's own (Droid Sans Fallback,
+// Debian's fonts-droid-fallback, which scripts/setup.sh installs).
+TEST_F(MessageDialog, EachRowIsAsTallAsItsOwnLine)
+{
+    const QString chinese = QStringLiteral("文件无法读取，").repeated(8); // wraps to two rows or more
+    Message *m = Message::instance();
+    m->prepare(QStringLiteral("Above\n") + chinese + QStringLiteral("\nBelow"), QString());
+    m->show();
+    QApplication::processEvents();
+    MessageText *shown = m->StaticText1();
+    const QString read = shown->text();
+    const qsizetype first = read.indexOf(chinese);
+    const QRect above = shown->characterRect(0), firstRow = shown->characterRect(first);
+    qsizetype next = first; // the first character of the Chinese line's second row
+    while (next < first + chinese.size() && shown->characterRect(next).top() == firstRow.top())
+        ++next;
+    ASSERT_LT(next, first + chinese.size()) << "the line did not wrap";
+    const QRect secondRow = shown->characterRect(next), below = shown->characterRect(read.indexOf(QStringLiteral("Below")));
+    EXPECT_EQ(above.height(), shown->rowHeight());
+    ASSERT_GT(firstRow.height(), shown->rowHeight()) << "no font here has Chinese characters taller than the text's own";
+    // Each row starts below the whole of the row before it, within a line and from line to line.
+    EXPECT_GE(firstRow.top(), above.top() + above.height());
+    EXPECT_GE(secondRow.top(), firstRow.top() + firstRow.height());
+    EXPECT_GE(below.top(), secondRow.top() + secondRow.height());
+    shown->grab();
+    EXPECT_TRUE(shown->endShown());
+    Message::closeIfOpen();
+}
+
+// A line far longer than a screenful (a value pasted whole into a message) wraps at the row's
+// width after whole words, and only the stretches of it in view are laid out.
+TEST_F(MessageDialog, ALongLineBreaksAfterWordsAndOnlyWhatShowsIsLaidOut)
+{
+    QString line;
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += QStringLiteral("w%1 ").arg(i % 10'000, 4, 10, QLatin1Char('0')); // words of five characters
+    const qint64 before = s_charactersShaped;
+    Message *m = Message::instance();
+    m->prepare(line, QString());
+    m->show();
+    QApplication::processEvents();
+    MessageText *shown = m->StaticText1();
+    QScrollBar *bar = shown->verticalScrollBar();
+    for (const auto action : {QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderMove, QAbstractSlider::SliderToMaximum}) {
+        SCOPED_TRACE(action);
+        if (action == QAbstractSlider::SliderMove)
+            bar->setValue(bar->maximum() / 2); // the middle of the line
+        else
+            bar->triggerAction(action);
+        shown->grab();
+        int rows = 0;
+        for (int y = 0, last = -1; y < shown->viewport()->height(); ++y) {
+            const qsizetype start = shown->offsetAt(QPoint(0, y));
+            if (start < 0 || start == last)
+                continue;
+            last = int(start);
+            ++rows;
+            if (start > 0) {
+                EXPECT_EQ(line.at(start - 1), QLatin1Char(' ')) << "a row starts inside a word, at " << start;
+            }
+        }
+        EXPECT_GT(rows, 3);
+    }
+    EXPECT_TRUE(shown->endShown());
+    EXPECT_LT(s_charactersShaped - before, line.size() / 10);
+    Message::closeIfOpen();
 }
 
 } // namespace
