@@ -1,6 +1,6 @@
 #include "batch/file_outcomes.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "platform/tool_memory.h"
 
 #include <QDir>
@@ -25,9 +25,9 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work)
     return files.size();
 }
 
-QString errorHeadline(const QString &why) { return App::ltError() + QStringLiteral(": ") + why; }
+QString errorHeadline(const QString &why) { return AppTexts::ltError() + QStringLiteral(": ") + why; }
 
-QString exifToolMemoryText() { return App::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
+QString exifToolMemoryText() { return AppTexts::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
 
 namespace {
 
@@ -37,13 +37,13 @@ QString filesWithout(BatchWork work, qint64 files)
     QString words;
     switch (work) {
     case BatchWork::Tags:
-        words = App::ltNotWrittenCount();
+        words = AppTexts::ltNotWrittenCount();
         break;
     case BatchWork::Rename:
-        words = App::ltNotRenamedCount();
+        words = AppTexts::ltNotRenamedCount();
         break;
     case BatchWork::FileDates:
-        words = App::ltFileDatesNotSetCount();
+        words = AppTexts::ltFileDatesNotSetCount();
         break;
     }
     return QString::number(files) + QLatin1Char(' ') + words;
@@ -54,8 +54,8 @@ QString filesWithout(BatchWork work, qint64 files)
 QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &problems)
 {
     const qint64 notWritten = filesWithProblems(problems, BatchWork::Tags);
-    QString text = changed ? QString::number(entries - notWritten) + QLatin1Char(' ') + App::ltProcessedCount()
-                           : App::ltProcessedNone();
+    QString text = changed ? QString::number(entries - notWritten) + QLatin1Char(' ') + AppTexts::ltProcessedCount()
+                           : AppTexts::ltProcessedNone();
     for (const BatchWork work : {BatchWork::Tags, BatchWork::Rename, BatchWork::FileDates})
         if (const qint64 files = filesWithProblems(problems, work); files > 0)
             text += QLatin1Char(' ') + filesWithout(work, files);
@@ -65,7 +65,7 @@ QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &p
 QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const QList<UndoneWork> &undone,
                                const QList<bool> &leftUntouched)
 {
-    QStringList lines{App::ltProcessingStopped()};
+    QStringList lines{AppTexts::ltProcessingStopped()};
     for (const UndoneWork &left : undone) {
         QStringList paths;
         for (qint64 i = qMax<qint64>(left.from, 0); i <= lastFile; ++i) {
@@ -82,7 +82,7 @@ QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const 
 
 QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems)
 {
-    return App::ltProcessedEnd() + QStringLiteral(". ") + batchEndDetail(entries, changed, problems);
+    return AppTexts::ltProcessedEnd() + QStringLiteral(". ") + batchEndDetail(entries, changed, problems);
 }
 
 QStringList fileProblemReport(const QList<FileProblem> &problems)
@@ -101,7 +101,7 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
     }
     // An empty line before each file, and before each shared reason, so a long list reads
     // block by block; the blocks stand where their first file stands in the list.
-    QStringList lines{App::ltNotWrittenHead()};
+    QStringList lines{AppTexts::ltNotWrittenHead()};
     QSet<QString> said;
     qint64 lastAlone = -1;
     for (const FileProblem &p : std::as_const(byFile)) {
@@ -118,7 +118,7 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
         if (said.contains(reason))
             continue;
         said.insert(reason);
-        lines << QString() << App::ltSharedReason().arg(QString::number(files.size()), reason);
+        lines << QString() << AppTexts::ltSharedReason().arg(QString::number(files.size()), reason);
         for (const FileProblem &q : std::as_const(byFile))
             if (q.reason.trimmed() == reason)
                 lines << QDir::toNativeSeparators(q.path);
