@@ -7,26 +7,30 @@
 
 namespace {
 
-struct WindowAsks {
-    QStringList asked;
-
-    void record(BatchServices &s)
+class WindowAsksTest : public BatchTest {
+protected:
+    // Runs the batch with the recorded services, the window's asks recorded too.
+    void runRecorded(BatchJob &job)
     {
-        s.writeDateFields = [this](const BatchJob &job) {
-            asked << QStringLiteral("dates ") + QStringList(job.setTo, job.setTo + 7).join(QLatin1Char(','))
-                    + QStringLiteral(" / ") + QStringList(job.shift, job.shift + 5).join(QLatin1Char(','));
+        BatchServices s = recorder.services();
+        s.writeDateFields = [this](const BatchJob &j) {
+            asked << QStringLiteral("dates ") + QStringList(j.setTo, j.setTo + 7).join(QLatin1Char(','))
+                    + QStringLiteral(" / ") + QStringList(j.shift, j.shift + 5).join(QLatin1Char(','));
         };
         s.showListTop = [this] { asked << QStringLiteral("list top"); };
         s.showRow = [this](qint64 row, std::optional<qint64> top) {
             asked << QStringLiteral("row %1").arg(row) + (top ? QStringLiteral(" under %1").arg(*top) : QString());
         };
         s.showStatus = [this](const QString &text) { asked << QStringLiteral("status ") + text; };
+        runBatch(job, s);
     }
+
+    QStringList asked;
 };
 
 } // namespace
 
-TEST_F(BatchTest, AsksTheWindowForDatesRowsAndStatusInTheBatchsOrder)
+TEST_F(WindowAsksTest, AsksTheWindowForDatesRowsAndStatusInTheBatchsOrder)
 {
     // Twelve entries, so the last row is the first that scrolls; one entry is empty.
     QStringList names;
@@ -42,11 +46,7 @@ TEST_F(BatchTest, AsksTheWindowForDatesRowsAndStatusInTheBatchsOrder)
     job.setTo[SetDay] = "4";
     job.setTo[SetHour] = "5.9";
     job.shift[ShiftSeconds] = "+10";
-    BatchServices services = recorder.services();
-    WindowAsks window;
-    window.record(services);
-
-    runBatch(job, services);
+    runRecorded(job);
 
     ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
     QStringList expected{"dates 2021,7,4,5,0,0,0 / ,,,10,0", "list top"};
@@ -58,11 +58,11 @@ TEST_F(BatchTest, AsksTheWindowForDatesRowsAndStatusInTheBatchsOrder)
         expected << QStringLiteral("row %1").arg(i) + (i > 10 ? QStringLiteral(" under %1").arg(i - 10) : QString());
     }
     expected << "status Processing finished. 12 file(s) processed.";
-    EXPECT_EQ(window.asked, expected);
+    EXPECT_EQ(asked, expected);
     EXPECT_EQ(tag(files[0], "DateTimeOriginal"), "2021:07:04 05:00:00");
 }
 
-TEST_F(BatchTest, AtTheValidationStopTheWindowGetsOnlyTheDateFields)
+TEST_F(WindowAsksTest, AtTheValidationStopTheWindowGetsOnlyTheDateFields)
 {
     const QStringList files = jpegs({"a.jpg"});
     const QByteArray before = testsupport::contentOf(files[0]);
@@ -71,15 +71,11 @@ TEST_F(BatchTest, AtTheValidationStopTheWindowGetsOnlyTheDateFields)
     job.setTo[SetYear] = "2021";
     job.setTo[SetMonth] = "13";
     job.setTo[SetDay] = "04";
-    BatchServices services = recorder.services();
-    WindowAsks window;
-    window.record(services);
-
-    runBatch(job, services);
+    runRecorded(job);
 
     EXPECT_EQ(recorder.problems.size(), 1);
     // The fields as the checks left them (the day normalised), and nothing else.
-    ASSERT_EQ(window.asked.size(), 1);
-    EXPECT_TRUE(window.asked[0].startsWith("dates 2021,13,4,")) << window.asked[0].toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("dates 2021,13,4,")) << asked[0].toStdString();
     EXPECT_EQ(testsupport::contentOf(files[0]), before);
 }
