@@ -22,7 +22,7 @@
 #include "app/app.h"
 #include "batch/batch_run.h"
 #include "batch/first_pass.h"
-#include "batch/job_from_window.h"
+#include "mainwindow/job_from_window.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_argfile.h"
 #include "platform/name_text.h"

@@ -3,6 +3,7 @@
 // Windows and the batch engine read and write these members directly; the methods
 // below are thin entry points whose logic lives in plain functions beside them.
 
+#include "app/app_texts.h"
 #include "app/tag_reading.h"
 
 #include <QString>
@@ -15,13 +16,9 @@ struct Intake;
 struct LeftOutPath;
 struct ListingSearchOrder;
 
-class App {
+// The localized texts come with it (App::ltX).
+class App : public AppTexts {
 public:
-    // The localized texts: one class-level function per text, named like its key.
-#define LT_TEXT(name, english) static QString name(const QString &language = QString());
-#include "app/text_catalogue.def"
-#undef LT_TEXT
-
     // Version data.
     static constexpr int MajorVersion = 11;
     static constexpr int MinorVersion = 2;

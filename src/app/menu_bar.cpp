@@ -1,6 +1,6 @@
 #include "app/menu_bar.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/message_after_batch.h"
 
 #include <QAction>
@@ -71,10 +71,10 @@ struct Actions {
     Actions()
     {
         itemDefs = {
-            {"FileMenu", "FileOpenFile", App::ltOpenFile(), QKeySequence(QKeySequence::Open)},
-            {"FileMenu", "FileOpenFolder", App::ltOpenFolder(), QKeySequence(Qt::CTRL | Qt::Key_F)},
+            {"FileMenu", "FileOpenFile", AppTexts::ltOpenFile(), QKeySequence(QKeySequence::Open)},
+            {"FileMenu", "FileOpenFolder", AppTexts::ltOpenFolder(), QKeySequence(Qt::CTRL | Qt::Key_F)},
             {"FileMenu", "UntitledSeparator", QStringLiteral("-"), {}, true},
-            {"FileMenu", "Preferences", App::ltMenuPrefs(), {}},
+            {"FileMenu", "Preferences", AppTexts::ltMenuPrefs(), {}},
             {"FileMenu", "UntitledSeparator0", QStringLiteral("-"), {}, true},
             {"FileMenu", "FileQuit", QStringLiteral("&Quit"), QKeySequence(QKeySequence::Quit)},
             {"EditMenu", "EditUndo", QStringLiteral("&Undo"), QKeySequence(QKeySequence::Undo)},
@@ -85,8 +85,8 @@ struct Actions {
             {"EditMenu", "EditClear", QStringLiteral("&Delete"), {}},
             {"EditMenu", "EditSeparator2", QStringLiteral("-"), {}, true},
             {"EditMenu", "EditSelectAll", QStringLiteral("Select &All"), QKeySequence(QKeySequence::SelectAll)},
-            {"HelpMenu", "HelpHelp", App::ltHelp(), {}},
-            {"HelpMenu", "About", App::ltAbout(), {}},
+            {"HelpMenu", "HelpHelp", AppTexts::ltHelp(), {}},
+            {"HelpMenu", "About", AppTexts::ltAbout(), {}},
         };
         for (const MenuItemDef &def : itemDefs) {
             // A separator shows no text: some styles would draw it beside the line.

@@ -1,6 +1,6 @@
 #include "app/tag_reading.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/tag_names.h"
 #include "platform/process_runner.h"
 
@@ -62,9 +62,9 @@ QString listingCutText(const QString &fileName, ListingCut cut)
     case ListingCut::None:
         break;
     case ListingCut::TimeLimit:
-        return App::ltErrTagsReadTooLong().arg(fileName);
+        return AppTexts::ltErrTagsReadTooLong().arg(fileName);
     case ListingCut::OutputLimit:
-        return App::ltErrTagsReadTooLarge().arg(fileName, QString::number(kDefaultOutputLimit >> 20));
+        return AppTexts::ltErrTagsReadTooLarge().arg(fileName, QString::number(kDefaultOutputLimit >> 20));
     }
     return QString();
 }

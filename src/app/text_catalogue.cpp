@@ -1,9 +1,9 @@
 // Defines one lookup function per catalogue text; the key is "App." + the function's name.
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/localized_text.h"
 
 #define LT_TEXT(name, english)                                                                     \
-    QString App::name(const QString &language)                                                     \
+    QString AppTexts::name(const QString &language)                                                \
     {                                                                                              \
         return GetLocalizedString(QStringLiteral("App." #name), QStringLiteral(english), language); \
     }

@@ -1,7 +1,7 @@
 #include "app/toolbar.h"
 
-#include "app/app.h"
 #include "app/app_pictures.h"
+#include "app/app_texts.h"
 
 #include <QAction>
 #include <QIcon>
@@ -15,9 +15,9 @@ Toolbar1::Toolbar1(QWidget *parent)
     setMovable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    tbProcess = addAction(QIcon(build1()), App::ltProcess());
+    tbProcess = addAction(QIcon(build1()), AppTexts::ltProcess());
     tbProcess->setObjectName(QStringLiteral("tbProcess"));
-    tbStartOver = addAction(QIcon(reload()), App::ltStartOver());
+    tbStartOver = addAction(QIcon(reload()), AppTexts::ltStartOver());
     tbStartOver->setObjectName(QStringLiteral("tbStartOver"));
 
     // The third item has no action; it keeps the two buttons together at the left.

@@ -1,6 +1,6 @@
 #include "app/writable_tags.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "platform/process_runner.h"
 
 #include <QRegularExpression>
@@ -74,8 +74,8 @@ void setWritableTagsTimeLimitForTesting(int ms) { s_timeLimitForTesting = ms; }
 QString writableTagsFailureText(const ProcessResult &result, int timeLimitMs)
 {
     if (result.timedOut)
-        return App::ltMsgExiftoolSlow().arg(QString::number(timeLimitMs / 1000.0));
+        return AppTexts::ltMsgExiftoolSlow().arg(QString::number(timeLimitMs / 1000.0));
     if (result.outputOverLimit)
-        return App::ltMsgExiftoolFlood().arg(QString::number(kDefaultOutputLimit >> 20));
-    return App::ltMsgExiftool2();
+        return AppTexts::ltMsgExiftoolFlood().arg(QString::number(kDefaultOutputLimit >> 20));
+    return AppTexts::ltMsgExiftool2();
 }

@@ -8,17 +8,13 @@
 #include "batch/file_date_pass.h"
 #include "batch/file_outcomes.h"
 #include "batch/first_pass.h"
-#include "batch/job_from_window.h"
 #include "batch/job_validation.h"
 #include "batch/rename_pass.h"
 #include "batch/shift_values.h"
 #include "batch/tag_args.h"
-#include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QPointer>
 #include <QStandardPaths>
 
 QString batchLogPath()
@@ -68,11 +64,10 @@ namespace {
 
 // The job prepared and its dates written back to the form; false at the validation stop,
 // after the problems have been shown.
-bool prepareBatch(BatchJob &job, BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
+bool prepareBatch(BatchJob &job, BatchState &s, const BatchServices &services)
 {
     prepareJob(job, s);
-    if (window)
-        writeDateFieldsToForm(window, job);
+    services.writeDateFields(job);
     if (!s.problemText.isEmpty()) {
         services.showProblems(s.problemText);
         return false;
@@ -138,12 +133,11 @@ QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSes
 // The notification that ends the batch; the status line counts what was written and what was
 // not, and every file not handled as asked is named with its reason in the log and in a message
 // after the batch (the notifications may pass unseen).
-void reportEnd(const BatchState &s, const QPointer<Window1> &window, BatchLog &log, const BatchServices &services)
+void reportEnd(const BatchState &s, BatchLog &log, const BatchServices &services)
 {
     // The notification counts as the status line does.
     services.notify({App::ltProcessedEnd(), batchEndDetail(s.lastFile + 1, s.changed != 0, s.problems)});
-    if (window)
-        window->ProcInfo()->setText(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
+    services.showStatus(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
     if (const QStringList report = fileProblemReport(s.problems); !report.isEmpty()) {
         log.writeLines(report);
         services.showAfterBatch(report.join(QLatin1Char('\n')));
@@ -161,10 +155,8 @@ void logStop(const BatchState &s, BatchLog &log, const QList<UndoneWork> &undone
 
 } // namespace
 
-void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
+void runBatch(BatchJob &job, const BatchServices &services)
 {
-    // The window may go while the event loop has its turns; the batch then goes on without it.
-    const QPointer<Window1> window(form);
     // Before the first turn of the event loop, where a setting could change.
     job.settings = applicationBatchSettings();
     BatchState s;
@@ -175,12 +167,11 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         ~KeepShiftFlag() { app().isStatic = s.isStatic; }
     } keepShiftFlag{s};
 
-    if (!prepareBatch(job, s, window, services))
+    if (!prepareBatch(job, s, services))
         return;
     // The progress notice stands over the status line, so it shows the position too.
-    s.showPosition = [window](const QString &position) {
-        if (window)
-            window->ProcInfo()->setText(position);
+    s.showPosition = [&services](const QString &position) {
+        services.showStatus(position);
         Message::showNoticeProgress(position);
     };
 
@@ -189,8 +180,8 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
     // The log takes the runs of pass 1 and, at the end, the files not handled as asked.
     BatchLog log(batchLogPath(), services.notify);
-    startFirstPass(s, window, services);
-    runFirstPass(job, s, window, log, exiftool, services);
+    startFirstPass(s, services);
+    runFirstPass(job, s, log, exiftool, services);
     // A batch asked to stop (the user quits) ends here: no further pass, no report but the
     // log's, and the list keeps the files, as after any other early end.
     if (batchStopRequested()) {
@@ -201,6 +192,6 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
         logStop(s, log, undone);
         return;
     }
-    reportEnd(s, window, log, services);
+    reportEnd(s, log, services);
     services.resetFileList();
 }

@@ -6,11 +6,9 @@
 #include "batch/batch_services.h"
 #include "batch/batch_state.h"
 
-class Window1;
-
-// `window` may be null (no rows to select, no status line). The job's numeric fields are
-// normalised in place and written back to the window.
-void runBatch(BatchJob &job, Window1 *window, const BatchServices &services);
+// The window follows the batch through `services` alone. The job's numeric fields are
+// normalised in place and written back to the form.
+void runBatch(BatchJob &job, const BatchServices &services);
 
 // Job preparation: the argument groups made once per batch and every check of the form,
 // whose problems are left in s.problemText.

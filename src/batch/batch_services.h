@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ExifToolSession;
 
@@ -21,6 +22,16 @@ struct BatchServices {
     std::function<void()> closeMessage;
     std::function<void(const QString &)> showAfterBatch;                 // a message once the batch has ended
     std::function<void()> resetFileList;                                 // after a normal end
+
+    // What the batch shows in the window that started it; nothing while no window shows the
+    // batch, or once that window has gone.
+    std::function<void(const QString &)> showStatus = [](const QString &) {};  // the status line
+    // The file list focused, scrolled to its top and redrawn, before the first file.
+    std::function<void()> showListTop = [] {};
+    // The row selected and redrawn; `top`, when given, is the row scrolled to the list's top.
+    std::function<void(qint64 row, std::optional<qint64> top)> showRow = [](qint64, std::optional<qint64>) {};
+    // The set-to and shift rows written back to the form as the checks left them.
+    std::function<void(const BatchJob &)> writeDateFields = [](const BatchJob &) {};
 };
 
 // The application's own services.

@@ -1,11 +1,11 @@
 #include "batch/batch_state.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/batch_stop.h"
 
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile)
 {
-    return QString::number(fileIndex + 1) + QLatin1Char(' ') + App::ltMsgXofY() + QLatin1Char(' ')
+    return QString::number(fileIndex + 1) + QLatin1Char(' ') + AppTexts::ltMsgXofY() + QLatin1Char(' ')
         + QString::number(lastFile + 1) + QStringLiteral(": ");
 }
 
@@ -28,8 +28,8 @@ void forEachPassFile(BatchState &s, const QStringList &files, BatchWork work, co
         if (s.showPosition)
             s.showPosition(s.progressPrefix + info.fileName());
         if (!info.exists() || info.isDir()) {
-            notify({missingHeadline, s.progressPrefix + info.fileName() + QLatin1Char(' ') + App::ltErrNoFile1()});
-            noteFileProblem(s, work, path, App::ltErrNoFile());
+            notify({missingHeadline, s.progressPrefix + info.fileName() + QLatin1Char(' ') + AppTexts::ltErrNoFile1()});
+            noteFileProblem(s, work, path, AppTexts::ltErrNoFile());
         } else {
             handle(path, info);
         }

@@ -2,7 +2,7 @@
 
 #include "platform/file_dates.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/number_text.h"
 #include "platform/process_runner.h"
 
@@ -72,13 +72,13 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
 {
     const auto notSet = [&](const QString &path, const QString &why) {
         noteFileProblem(s, BatchWork::FileDates, path,
-                        why.isEmpty() ? App::ltMsgFinderNotUpd() : App::ltMsgFinderNotUpd() + QStringLiteral(": ") + why);
+                        why.isEmpty() ? AppTexts::ltMsgFinderNotUpd() : AppTexts::ltMsgFinderNotUpd() + QStringLiteral(": ") + why);
     };
-    forEachPassFile(s, files, BatchWork::FileDates, App::ltMsgFinderNotUpd(), notify,
+    forEachPassFile(s, files, BatchWork::FileDates, AppTexts::ltMsgFinderNotUpd(), notify,
                     [&](const QString &path, const QFileInfo &info) {
         const FileDateReading reading = readMetadata(s.fileIndex);
         if (!reading.failure.isEmpty()) {
-            notify({App::ltMsgFinderNotUpd(), s.progressPrefix + reading.failure});
+            notify({AppTexts::ltMsgFinderNotUpd(), s.progressPrefix + reading.failure});
             notSet(path, reading.failure);
             return;
         }
@@ -93,9 +93,9 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
             set = setter.setModification(path, *when) || set;
         if (set)
             s.changed = 1;
-        notify({set ? App::ltMsgFinderUpd() : App::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
+        notify({set ? AppTexts::ltMsgFinderUpd() : AppTexts::ltMsgFinderNotUpd(), s.progressPrefix + info.fileName()});
         // Where the creation date alone was asked for, the reason is that this system cannot set it.
         if (!set)
-            notSet(path, job.createDateFile && !job.modifyDateFile ? App::ltMsgSetfile() : QString());
+            notSet(path, job.createDateFile && !job.modifyDateFile ? AppTexts::ltMsgSetfile() : QString());
     });
 }

@@ -1,6 +1,6 @@
 #include "batch/file_outcomes.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/reason_lines.h"
 #include "platform/tool_memory.h"
 
@@ -24,9 +24,9 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work)
     return files.size();
 }
 
-QString errorHeadline(const QString &why) { return App::ltError() + QStringLiteral(": ") + why; }
+QString errorHeadline(const QString &why) { return AppTexts::ltError() + QStringLiteral(": ") + why; }
 
-QString exifToolMemoryText() { return App::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
+QString exifToolMemoryText() { return AppTexts::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
 
 namespace {
 
@@ -36,13 +36,13 @@ QString filesWithout(BatchWork work, qint64 files)
     QString words;
     switch (work) {
     case BatchWork::Tags:
-        words = App::ltNotWrittenCount();
+        words = AppTexts::ltNotWrittenCount();
         break;
     case BatchWork::Rename:
-        words = App::ltNotRenamedCount();
+        words = AppTexts::ltNotRenamedCount();
         break;
     case BatchWork::FileDates:
-        words = App::ltFileDatesNotSetCount();
+        words = AppTexts::ltFileDatesNotSetCount();
         break;
     }
     return QString::number(files) + QLatin1Char(' ') + words;
@@ -53,8 +53,8 @@ QString filesWithout(BatchWork work, qint64 files)
 QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &problems)
 {
     const qint64 notWritten = filesWithProblems(problems, BatchWork::Tags);
-    QString text = changed ? QString::number(entries - notWritten) + QLatin1Char(' ') + App::ltProcessedCount()
-                           : App::ltProcessedNone();
+    QString text = changed ? QString::number(entries - notWritten) + QLatin1Char(' ') + AppTexts::ltProcessedCount()
+                           : AppTexts::ltProcessedNone();
     for (const BatchWork work : {BatchWork::Tags, BatchWork::Rename, BatchWork::FileDates})
         if (const qint64 files = filesWithProblems(problems, work); files > 0)
             text += QLatin1Char(' ') + filesWithout(work, files);
@@ -64,7 +64,7 @@ QString batchEndDetail(qint64 entries, bool changed, const QList<FileProblem> &p
 QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const QList<UndoneWork> &undone,
                                const QList<bool> &leftUntouched)
 {
-    QStringList lines{App::ltProcessingStopped()};
+    QStringList lines{AppTexts::ltProcessingStopped()};
     for (const UndoneWork &left : undone) {
         QStringList paths;
         for (qint64 i = qMax<qint64>(left.from, 0); i <= lastFile; ++i) {
@@ -81,7 +81,7 @@ QStringList stoppedBatchReport(const QStringList &files, qint64 lastFile, const 
 
 QString batchEndStatus(qint64 entries, bool changed, const QList<FileProblem> &problems)
 {
-    return App::ltProcessedEnd() + QStringLiteral(". ") + batchEndDetail(entries, changed, problems);
+    return AppTexts::ltProcessedEnd() + QStringLiteral(". ") + batchEndDetail(entries, changed, problems);
 }
 
 QStringList fileProblemReport(const QList<FileProblem> &problems)
@@ -92,5 +92,5 @@ QStringList fileProblemReport(const QList<FileProblem> &problems)
     named.reserve(problems.size());
     for (const FileProblem &p : problems)
         named.append({p.index, QDir::toNativeSeparators(p.path), p.reason});
-    return QStringList{App::ltNotWrittenHead()} + reasonLines(named);
+    return QStringList{AppTexts::ltNotWrittenHead()} + reasonLines(named);
 }

@@ -20,7 +20,6 @@
 #include "batch/side_file.h"
 #include "batch/silent_failure.h"
 #include "batch/tag_run.h"
-#include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 #include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
@@ -28,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMimeDatabase>
 #include <algorithm>
 
@@ -36,17 +34,10 @@ namespace {
 
 constexpr int kScrollLead = 10;
 
-void showRow(Window1 *window, qint64 index)
+// The file's row selected; ten rows stay visible above it.
+void showRow(const BatchServices &services, qint64 index)
 {
-    if (!window)
-        return;
-    QListWidget *list = window->FileList();
-    if (index < list->count())
-        list->setCurrentRow(int(index));
-    // Ten rows stay visible above the selected one.
-    if (index > kScrollLead && index < list->count())
-        list->scrollToItem(list->item(int(index - kScrollLead)), QAbstractItemView::PositionAtTop);
-    list->viewport()->update();
+    services.showRow(index, index > kScrollLead ? std::optional<qint64>(index - kScrollLead) : std::nullopt);
 }
 
 // The current file was not written, for the reason given: the window names it after the batch.
@@ -427,16 +418,12 @@ std::optional<QStringList> fileTagRunArguments(const BatchJob &job, BatchState &
 
 void batchEventLoopTurn() { QCoreApplication::processEvents(QEventLoop::AllEvents, kToolTurnMs); }
 
-void startFirstPass(BatchState &s, const QPointer<Window1> &window, const BatchServices &services)
+void startFirstPass(BatchState &s, const BatchServices &services)
 {
     s.lastFile = app().theFiles.size() - 1;
     if (s.lastFile >= 1)
         services.showProgress();
-    if (window) {
-        window->FileList()->setFocus();
-        window->FileList()->scrollToTop();
-        window->FileList()->viewport()->update();
-    }
+    services.showListTop();
     batchEventLoopTurn();
     s.changed = 0;
     s.lastFile = app().theFiles.size() - 1;
@@ -444,8 +431,8 @@ void startFirstPass(BatchState &s, const QPointer<Window1> &window, const BatchS
     s.leftUntouched = s.shiftedInPass1;
 }
 
-void runFirstPass(const BatchJob &job, BatchState &s, const QPointer<Window1> &window, BatchLog &log,
-                  ExifToolSession &exiftool, const BatchServices &services)
+void runFirstPass(const BatchJob &job, BatchState &s, BatchLog &log, ExifToolSession &exiftool,
+                  const BatchServices &services)
 {
     const QMimeDatabase mimeDatabase;
     for (s.fileIndex = 0; s.fileIndex <= s.lastFile && !batchStopRequested(); ++s.fileIndex) {
@@ -458,7 +445,7 @@ void runFirstPass(const BatchJob &job, BatchState &s, const QPointer<Window1> &w
         s.progressText = s.progressPrefix + name;
         if (s.showPosition)
             s.showPosition(s.progressText);
-        showRow(window, s.fileIndex);
+        showRow(services, s.fileIndex);
         batchEventLoopTurn();
 
         const QString path = app().theFiles.value(s.fileIndex);

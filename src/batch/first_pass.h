@@ -8,12 +8,10 @@
 #include "batch/batch_services.h"
 #include "batch/batch_state.h"
 
-#include <QPointer>
 #include <optional>
 
 class BatchLog;
 class ExifToolSession;
-class Window1;
 
 // The file's own argument groups (after its date source has run) and, when any group holds
 // arguments, the arguments of its ExifTool run; none when the file gets no run.
@@ -24,9 +22,8 @@ void batchEventLoopTurn();
 
 // Before the first file: the progress notice for two or more entries, the list scrolled to
 // its top, one turn of the event loop, then the file count fixed for all three passes.
-// `window` may be null or go during the turn.
-void startFirstPass(BatchState &s, const QPointer<Window1> &window, const BatchServices &services);
+void startFirstPass(BatchState &s, const BatchServices &services);
 
 // The files up to s.lastFile.
-void runFirstPass(const BatchJob &job, BatchState &s, const QPointer<Window1> &window, BatchLog &log,
-                  ExifToolSession &exiftool, const BatchServices &services);
+void runFirstPass(const BatchJob &job, BatchState &s, BatchLog &log, ExifToolSession &exiftool,
+                  const BatchServices &services);

@@ -1,6 +1,6 @@
 #include "batch/in_place_run.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 
 #include <QLocale>
 
@@ -12,17 +12,17 @@ bool rewritesInPlace(const QStringList &run)
 QString noRoomToRewriteInPlaceText(qint64 freeRoom, qint64 needed)
 {
     const QLocale locale;
-    return App::ltErrorNoRoomInPlace().arg(locale.formattedDataSize(freeRoom), locale.formattedDataSize(needed));
+    return AppTexts::ltErrorNoRoomInPlace().arg(locale.formattedDataSize(freeRoom), locale.formattedDataSize(needed));
 }
 
 QString notInPlaceText(const FileWriteWatch::Outcome &outcome)
 {
     if (outcome.inPlace)
         return {};
-    QString text = App::ltErrorNotInPlace() + QLatin1Char(' ') + App::ltErrorNotInPlaceMayHoldWrite();
+    QString text = AppTexts::ltErrorNotInPlace() + QLatin1Char(' ') + AppTexts::ltErrorNotInPlaceMayHoldWrite();
     if (outcome.otherNames > 0)
         text += QLatin1Char(' ')
-            + (outcome.otherNamesChanged ? App::ltErrorNotInPlaceTornLinks() : App::ltErrorNotInPlaceOldLinks())
+            + (outcome.otherNamesChanged ? AppTexts::ltErrorNotInPlaceTornLinks() : AppTexts::ltErrorNotInPlaceOldLinks())
                   .arg(outcome.otherNames);
     return text;
 }
@@ -30,19 +30,19 @@ QString notInPlaceText(const FileWriteWatch::Outcome &outcome)
 QString keptCopyText(const FileSnapshot::RestoreOutcome &outcome, const QString &copyPath)
 {
     if (outcome.result == FileSnapshot::Restore::OtherFile)
-        return App::ltErrorCopyKeptOtherFile().arg(copyPath);
+        return AppTexts::ltErrorCopyKeptOtherFile().arg(copyPath);
     if (outcome.result == FileSnapshot::Restore::FileReplaced)
-        return App::ltErrorCopyKeptReplaced().arg(copyPath);
+        return AppTexts::ltErrorCopyKeptReplaced().arg(copyPath);
     if (outcome.result == FileSnapshot::Restore::CopyChanged)
-        return App::ltErrorCopyKeptCutShort().arg(copyPath);
+        return AppTexts::ltErrorCopyKeptCutShort().arg(copyPath);
     if (outcome.result == FileSnapshot::Restore::PartlyPutBack) {
         const QString putBack = QLocale().formattedDataSize(outcome.putBack);
-        return outcome.whyNot.isEmpty() ? App::ltErrorCopyKeptPartlyCut().arg(putBack, copyPath)
-                                        : App::ltErrorCopyKeptPartlyFailed().arg(outcome.whyNot, putBack, copyPath);
+        return outcome.whyNot.isEmpty() ? AppTexts::ltErrorCopyKeptPartlyCut().arg(putBack, copyPath)
+                                        : AppTexts::ltErrorCopyKeptPartlyFailed().arg(outcome.whyNot, putBack, copyPath);
     }
     if (outcome.result == FileSnapshot::Restore::TimesNotSet)
-        return App::ltErrorCopyKeptTimesNotSet().arg(outcome.whyNot, copyPath);
+        return AppTexts::ltErrorCopyKeptTimesNotSet().arg(outcome.whyNot, copyPath);
     if (outcome.result == FileSnapshot::Restore::NotClosed)
-        return App::ltErrorCopyKeptNotClosed().arg(outcome.whyNot, copyPath);
-    return App::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
+        return AppTexts::ltErrorCopyKeptNotClosed().arg(outcome.whyNot, copyPath);
+    return AppTexts::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
 }

@@ -1,6 +1,6 @@
 #include "batch/iptc_text_plan.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/tag_names.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_groups.h"
@@ -213,15 +213,15 @@ QString iptcRefusalText(IptcRefusal refusal)
 {
     switch (refusal) {
     case IptcRefusal::Damaged:
-        return App::ltErrorIptcDamaged();
+        return AppTexts::ltErrorIptcDamaged();
     case IptcRefusal::Charset:
-        return App::ltErrorIptcCharset();
+        return AppTexts::ltErrorIptcCharset();
     case IptcRefusal::MixedTag:
-        return App::ltErrorIptcMixedTag();
+        return AppTexts::ltErrorIptcMixedTag();
     case IptcRefusal::Copies:
-        return App::ltErrorIptcCopies();
+        return AppTexts::ltErrorIptcCopies();
     case IptcRefusal::CopiesToConvert:
-        return App::ltErrorIptcCopiesToConvert();
+        return AppTexts::ltErrorIptcCopiesToConvert();
     case IptcRefusal::None:
         break;
     }

@@ -1,6 +1,6 @@
 #include "batch/iptc_trial.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/tag_names.h"
 #include "formats/iptc_block.h"
 #include "batch/file_outcomes.h"
@@ -314,13 +314,13 @@ QString iptcOutcomeText(IptcOutcome outcome)
 {
     switch (outcome) {
     case IptcOutcome::NewCopy:
-        return App::ltErrorIptcTrialCopy();
+        return AppTexts::ltErrorIptcTrialCopy();
     case IptcOutcome::NewTextMissing:
-        return App::ltErrorIptcTrialText();
+        return AppTexts::ltErrorIptcTrialText();
     case IptcOutcome::NewDateMissing:
-        return App::ltErrorIptcTrialDate();
+        return AppTexts::ltErrorIptcTrialDate();
     case IptcOutcome::EarlierChanged:
-        return App::ltErrorIptcTrialEarlier();
+        return AppTexts::ltErrorIptcTrialEarlier();
     case IptcOutcome::AsAsked:
         break;
     }
@@ -331,7 +331,7 @@ QString iptcUnreadText(const ProcessResult &read)
 {
     if (read.outOfMemory)
         return exifToolMemoryText();
-    return App::ltErrorIptcTrialUnchecked().arg(App::ltErrorIptcTrialUnread());
+    return AppTexts::ltErrorIptcTrialUnchecked().arg(AppTexts::ltErrorIptcTrialUnread());
 }
 
 QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, const QList<QByteArray> &before,
@@ -341,7 +341,7 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
     // In this instance's own folder, which no other's clean-up enters while it runs.
     const QString folder = instanceTempFolder(nullptr, &whyNoFolder);
     if (folder.isEmpty())
-        return App::ltErrorIptcTrialUnchecked().arg(whyNoFolder);
+        return AppTexts::ltErrorIptcTrialUnchecked().arg(whyNoFolder);
     // ExifTool writes the kind of file the copy's name says: the file's own.
     const QString suffix = QFileInfo(path).suffix();
     QStringList copies;
@@ -356,8 +356,8 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
         }
         if (result.exitCode != 0) {
             const QString words = result.output.trimmed();
-            problem = App::ltErrorIptcTrialUnchecked().arg(
-                words.isEmpty() ? App::ltError() + QLatin1Char(' ') + QString::number(result.exitCode) : words);
+            problem = AppTexts::ltErrorIptcTrialUnchecked().arg(
+                words.isEmpty() ? AppTexts::ltError() + QLatin1Char(' ') + QString::number(result.exitCode) : words);
             break;
         }
         source = copies.last();

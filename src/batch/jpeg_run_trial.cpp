@@ -1,6 +1,6 @@
 #include "batch/jpeg_run_trial.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "formats/iptc_block.h"
 #include "batch/file_outcomes.h"
 #include "batch/iptc_text_plan.h"
@@ -108,8 +108,8 @@ JpegRunsVerdict copyFailure(const QString &output, const QString &folder, const 
         return {JpegRunsVerdict::Kind::TooLarge, {}};
     const QString lack = lackOfRoom(folder, rewrittenSizeAtMost(QFileInfo(source).size(), run));
     if (!lack.isEmpty())
-        return notMeasured(App::ltErrorMeasureNoRoom().arg(folder, lack));
-    return notMeasured(App::ltErrorMeasureCopy().arg(output.trimmed()));
+        return notMeasured(AppTexts::ltErrorMeasureNoRoom().arg(folder, lack));
+    return notMeasured(AppTexts::ltErrorMeasureCopy().arg(output.trimmed()));
 }
 
 } // namespace
@@ -124,7 +124,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     QString whyNoFolder;
     const QString folder = instanceTempFolder(nullptr, &whyNoFolder);
     if (folder.isEmpty())
-        return notMeasured(App::ltErrorMeasureNoFolder().arg(whyNoFolder));
+        return notMeasured(AppTexts::ltErrorMeasureNoFolder().arg(whyNoFolder));
     JpegRunsVerdict verdict;
     QStringList copies;
     QString source = path;
@@ -149,7 +149,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
     if (verdict.kind == JpegRunsVerdict::Kind::Fits) {
         const std::optional<JpegSegments> after = readJpegSegments(copies.last());
         if (!after)
-            verdict = notMeasured(App::ltErrorMeasureUnread());
+            verdict = notMeasured(AppTexts::ltErrorMeasureUnread());
         else if (!segmentCountsKeepBlocksWhole(before, *after, writesXmp))
             verdict = {JpegRunsVerdict::Kind::TooLarge, {}};
     }
@@ -166,7 +166,7 @@ JpegRunsVerdict judgeJpegRuns(const QString &path, const FileMetadataPlaces &pla
         return {};
     const std::optional<JpegSegments> &before = places.jpegSegments;
     if (!before)
-        return notMeasured(App::ltErrorMeasureSegments());
+        return notMeasured(AppTexts::ltErrorMeasureSegments());
     if (quickBoundSettles(places.jpegIptc, *before, runs))
         return {};
     return runsOnCopiesKeepBlocksWhole(path, *before, runs, writeCopy);

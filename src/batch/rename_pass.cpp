@@ -1,6 +1,6 @@
 #include "batch/rename_pass.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "platform/no_replace_rename.h"
 
 #include <QDateTime>
@@ -147,7 +147,7 @@ QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome)
 {
     if (plan.exifState != 2 && outcome.renErr == 0)
         return {};
-    QString text = App::ltMsgNotRenamed();
+    QString text = AppTexts::ltMsgNotRenamed();
     text.replace(text.indexOf(QLatin1String("%1")), 2, plan.baseName);
     const qsizetype at2 = text.indexOf(QLatin1String("%2"));
     if (at2 >= 0)
@@ -155,11 +155,11 @@ QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome)
     const qsizetype at3 = text.indexOf(QLatin1String("%3"));
     if (at3 >= 0)
         text.replace(at3, 2, plan.newName);
-    QString error = App::ltError() + QLatin1Char(' ');
+    QString error = AppTexts::ltError() + QLatin1Char(' ');
     if (plan.exifState == 2)
-        error += QStringLiteral("2=") + App::ltErrNoEXIF();
+        error += QStringLiteral("2=") + AppTexts::ltErrNoEXIF();
     else if (outcome.renErr == 105)
-        error += QStringLiteral("105=") + App::ltErrFilename();
+        error += QStringLiteral("105=") + AppTexts::ltErrFilename();
     else
         error += QString::number(outcome.renErr) + QLatin1Char('=') + outcome.errorText;
     return text + QLatin1Char('\n') + error;
@@ -168,8 +168,8 @@ QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome)
 QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outcome, const QString &progressPrefix)
 {
     if (const QString failure = renameFailure(plan, outcome); !failure.isEmpty())
-        return {App::ltErrNotRenamed(), progressPrefix + failure};
-    return {App::ltMsgRenamed(),
+        return {AppTexts::ltErrNotRenamed(), progressPrefix + failure};
+    return {AppTexts::ltMsgRenamed(),
             progressPrefix + plan.baseName + QStringLiteral(" -> ") + outcome.newPath.section(QLatin1Char('/'), -1)};
 }
 
@@ -178,9 +178,9 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<void(const QStringList &)> &notify)
 {
     const auto notRenamed = [&](const QString &path, const QString &why) {
-        noteFileProblem(s, BatchWork::Rename, path, App::ltErrNotRenamed() + QStringLiteral(": ") + why);
+        noteFileProblem(s, BatchWork::Rename, path, AppTexts::ltErrNotRenamed() + QStringLiteral(": ") + why);
     };
-    forEachPassFile(s, files, BatchWork::Rename, App::ltErrNotRenamed(), notify,
+    forEachPassFile(s, files, BatchWork::Rename, AppTexts::ltErrNotRenamed(), notify,
                     [&](const QString &path, const QFileInfo &info) {
         const qint64 index = s.fileIndex;
         QString readFailure;
@@ -191,7 +191,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
         });
         // The file's dates are unknown, not absent: it keeps its name, and the user reads why.
         if (!readFailure.isEmpty()) {
-            notify({App::ltErrNotRenamed(), s.progressPrefix + readFailure});
+            notify({AppTexts::ltErrNotRenamed(), s.progressPrefix + readFailure});
             notRenamed(path, readFailure);
             return;
         }

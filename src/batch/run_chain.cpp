@@ -1,6 +1,6 @@
 #include "batch/run_chain.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "formats/jpeg_outside_iptc.h"
 #include "platform/new_file_evidence.h"
 
@@ -60,8 +60,8 @@ WatchedRun::WatchedRun(const QString &path, bool inPlace) : m_path(path), m_inPl
 QString WatchedRun::whyNotFollowable() const
 {
     if (!m_backupNameWasFree)
-        return App::ltErrorBackupInTheWay().arg(QFileInfo(exifToolBackupName(m_path)).fileName());
-    return App::ltErrorNewFileUntold();
+        return AppTexts::ltErrorBackupInTheWay().arg(QFileInfo(exifToolBackupName(m_path)).fileName());
+    return AppTexts::ltErrorNewFileUntold();
 }
 
 bool WatchedRun::beginsOn(const std::optional<FileIdentity> &chainFile) const

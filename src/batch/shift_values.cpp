@@ -1,6 +1,6 @@
 #include "batch/shift_values.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/job_validation.h"
 #include "batch/number_text.h"
 
@@ -40,12 +40,12 @@ void checkShiftFields(BatchJob &job, BatchState &s)
         QString label, hint;
     };
     const Row rows[] = {
-        {ShiftDays, &s.shDays, 9999, App::ltCheckDays(), QStringLiteral(". Max +/-9999")},
-        {ShiftHours, &s.shHours, 23, App::ltCheckHours(), QStringLiteral(" (+/-00...+/-23)")},
-        {ShiftMinutes, &s.shMinutes, 59, App::ltCheckMinutes(),
+        {ShiftDays, &s.shDays, 9999, AppTexts::ltCheckDays(), QStringLiteral(". Max +/-9999")},
+        {ShiftHours, &s.shHours, 23, AppTexts::ltCheckHours(), QStringLiteral(" (+/-00...+/-23)")},
+        {ShiftMinutes, &s.shMinutes, 59, AppTexts::ltCheckMinutes(),
          withDays ? QStringLiteral(" (+/-00...+/-59)") : QStringLiteral("). Use +/-00 ... +/-59")},
-        {ShiftSeconds, &s.shSeconds, 59, App::ltCheckSeconds(), QStringLiteral(" (+/-00...+/-59)")},
-        {ShiftSubSeconds, &s.shSubsec, 999, App::ltCheckSubSeconds(),
+        {ShiftSeconds, &s.shSeconds, 59, AppTexts::ltCheckSeconds(), QStringLiteral(" (+/-00...+/-59)")},
+        {ShiftSubSeconds, &s.shSubsec, 999, AppTexts::ltCheckSubSeconds(),
          withDays ? QStringLiteral("). Use +000 ... +999") : QStringLiteral(" (+000...+999)")},
     };
     bool largerFilled = false;  // the next larger field of the row holds text

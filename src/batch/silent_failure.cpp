@@ -1,6 +1,6 @@
 #include "batch/silent_failure.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/tag_argument.h"
 #include "platform/name_text.h"
 
@@ -37,14 +37,14 @@ QString silentFailureText(int exitCode, const QStringList &arguments, const std:
 {
     QString file;
     if (!before || !after)
-        file = App::ltErrorSilentUnmeasured();
+        file = AppTexts::ltErrorSilentUnmeasured();
     else if (sameUnchanged(*before, *after))
-        file = App::ltErrorSilentUnwritten();
+        file = AppTexts::ltErrorSilentUnwritten();
     else
-        file = App::ltErrorSilentChanged();
-    QString text = App::ltErrorSilent().arg(QString::number(exitCode), file);
+        file = AppTexts::ltErrorSilentChanged();
+    QString text = AppTexts::ltErrorSilent().arg(QString::number(exitCode), file);
     const QStringList values = carriedValues(arguments);
     if (!values.isEmpty())
-        text += QLatin1Char('\n') + App::ltErrorSilentValues() + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
+        text += QLatin1Char('\n') + AppTexts::ltErrorSilentValues() + QLatin1Char('\n') + values.join(QLatin1Char('\n'));
     return text;
 }

@@ -1,6 +1,6 @@
 #include "batch/tag_run.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/file_args.h"
 #include "platform/name_text.h"
 
@@ -60,10 +60,10 @@ QStringList withPath(QStringList arguments, const QString &path)
 QStringList tagRunNotification(const TagRunOutcome &outcome, const QString &progressText)
 {
     if (outcome.exitCode == 0)
-        return {App::ltProcessed(), progressText};
+        return {AppTexts::ltProcessed(), progressText};
     // A failure that printed nothing still says what happened.
     const QString headline = outcome.output.trimmed().isEmpty()
-        ? App::ltError() + QLatin1Char(' ') + QString::number(outcome.exitCode)
+        ? AppTexts::ltError() + QLatin1Char(' ') + QString::number(outcome.exitCode)
         : outcome.output;
     return {headline, progressText};
 }
@@ -99,7 +99,7 @@ void writeLogUndone(QTextStream &log, const QDateTime &at, const QString &progra
     writeTimeStamp(log, at);
     log << "shellCmd : " << kUndoneMark << shellQuoted(program, arguments) << '\n';
     log << "Shell error : " << outcome.exitCode << '\n';
-    QString result = App::ltLogUndone().arg(why);
+    QString result = AppTexts::ltLogUndone().arg(why);
     if (!outcome.output.trimmed().isEmpty())
         result += QLatin1Char('\n') + outcome.output;
     log << "Shell result : " << loggedText(result) << '\n';

@@ -1,6 +1,6 @@
 #include "mainwindow/date_time_check.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 
 DateTimeCheck checkDateTime(const QStringList &setToFields, qint64 useDate, bool darkAppearance)
 {
@@ -14,13 +14,13 @@ DateTimeCheck checkDateTime(const QStringList &setToFields, qint64 useDate, bool
     }
     if (empty) {
         result.isStatic = 1;
-        result.labelText = App::ltTab1TimeFix();
+        result.labelText = AppTexts::ltTab1TimeFix();
         // A fixed shift with dates set nowhere else is marked, so it is not applied unnoticed.
         if (useDate == 0)
             result.labelColour = darkAppearance ? QColor(0xFF, 0x80, 0x00) : QColor(0xFF, 0x00, 0x00);
     } else {
         result.isStatic = 0;
-        result.labelText = App::ltTab1TimeInterval();
+        result.labelText = AppTexts::ltTab1TimeInterval();
     }
     return result;
 }

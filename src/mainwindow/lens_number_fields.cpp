@@ -3,7 +3,6 @@
 // its aperture gets "0.0" so the lens row is complete.
 #include "mainwindow/window1.h"
 
-#include "app/app.h"
 #include "mainwindow/lens_number_rules.h"
 #include "app/popup_rows.h"
 

@@ -3,7 +3,7 @@
 // size in the panel's top-left corner (only the free-tag grid follows the panel).
 #include "mainwindow/window1.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "mainwindow/file_list_column.h"
 
 #include <QCheckBox>
@@ -164,8 +164,8 @@ void Window1::arrangeDatesTimes()
     // The shift row's label switches between two texts; it keeps the room of the longer one.
     const QFontMetrics metrics(m_StaticText16->font());
     m_StaticText16->setMinimumWidth(
-        qMax(235, qMax(metrics.horizontalAdvance(App::ltTab1TimeFix()),
-                       metrics.horizontalAdvance(App::ltTab1TimeInterval())) + 8));
+        qMax(235, qMax(metrics.horizontalAdvance(AppTexts::ltTab1TimeFix()),
+                       metrics.horizontalAdvance(AppTexts::ltTab1TimeInterval())) + 8));
 
     grid->addWidget(m_Label1, 0, 0);
     grid->addWidget(m_PopupMenuDates, 0, 1, 1, 13);

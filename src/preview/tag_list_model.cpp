@@ -1,6 +1,6 @@
 #include "preview/tag_list_model.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "preview/tag_listing.h"
 
 #include <QBrush>
@@ -81,5 +81,5 @@ QVariant TagListModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? App::ltTags() : App::ltValue();
+    return section == 0 ? AppTexts::ltTags() : AppTexts::ltValue();
 }

@@ -1,6 +1,6 @@
 #include "preview/thumbnail_sources.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "platform/private_temp.h"
 #include "platform/process_stop.h"
 #include "platform/regular_file.h"
@@ -240,8 +240,8 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
         return stage; // a cut answer or thumbnail says nothing; when the window has closed, nobody is left to tell
     const QString output = run.result.output;
     if (extractionReportsError(answerOf(output))) {
-        report(mode == RawToolMode::Dcraw ? App::ltErrorThumb() + QStringLiteral(" : ") + thumbnail
-                                          : App::ltErrorThumb1());
+        report(mode == RawToolMode::Dcraw ? AppTexts::ltErrorThumb() + QStringLiteral(" : ") + thumbnail
+                                          : AppTexts::ltErrorThumb1());
         return stage;
     }
     if (mode == RawToolMode::LibRaw) {
@@ -302,9 +302,9 @@ void say(Thumbnail &result, const QString &text)
 bool setFileNotice(Thumbnail &result, const PreviewedFile &file)
 {
     if (file.empty)
-        say(result, App::ltPictureEmpty());
+        say(result, AppTexts::ltPictureEmpty());
     else if (!file.readError.isEmpty())
-        say(result, App::ltFileCannotBeRead().arg(file.readError));
+        say(result, AppTexts::ltFileCannotBeRead().arg(file.readError));
     else
         return false;
     return true;
@@ -315,43 +315,43 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
 {
     const bool tooLarge = !picture.tooLargeFormat.isEmpty();
     if (picture.stopped)
-        say(result, App::ltPictureReadTooLong());
+        say(result, AppTexts::ltPictureReadTooLong());
     else if (setFileNotice(result, file))
         return;
     else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
-        say(result, App::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
+        say(result, AppTexts::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
-        say(result, App::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
+        say(result, AppTexts::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
     else if (file.kind == NamedKind::Raw && tools.rawTool.isEmpty())
         result.notice = ToolNotice::NoRawTool;
     else if (picture.unreadable)
-        say(result, App::ltPictureUnreadable());
+        say(result, AppTexts::ltPictureUnreadable());
     else if (picture.needsFfmpeg)
-        say(result, App::ltPictureNeedsFfmpeg());
+        say(result, AppTexts::ltPictureNeedsFfmpeg());
     else if (file.kind == NamedKind::Picture)
-        say(result, App::ltPictureNotOfItsKind());
+        say(result, AppTexts::ltPictureNotOfItsKind());
     else if (file.kind == NamedKind::Other)
-        say(result, App::ltPictureKindNotShown());
+        say(result, AppTexts::ltPictureKindNotShown());
     else
-        say(result, picture.rawToolRefused ? App::ltRawNotRead() : App::ltRawNoThumbnail());
+        say(result, picture.rawToolRefused ? AppTexts::ltRawNotRead() : AppTexts::ltRawNoThumbnail());
 }
 
 void setVideoNotice(Thumbnail &result, const QString &ffmpegSaid)
 {
     if (toolSaysInputDamaged(ffmpegSaid)) {
-        say(result, App::ltVideoUnreadable());
+        say(result, AppTexts::ltVideoUnreadable());
         return;
     }
     if (toolSaysNoVideoStream(ffmpegSaid)) {
-        say(result, App::ltVideoNoPicture());
+        say(result, AppTexts::ltVideoNoPicture());
         return;
     }
     // Any other failure in ffmpeg's own words: its last line, within reason.
     constexpr qsizetype kMostQuoted = 300;
     const QStringList lines = ffmpegSaid.trimmed().split(QLatin1Char('\n'));
     const QString last = lines.last().trimmed();
-    say(result, last.isEmpty() ? App::ltVideoNoFrame()
-                               : App::ltVideoNoFrameSaid().arg(last.size() > kMostQuoted
+    say(result, last.isEmpty() ? AppTexts::ltVideoNoFrame()
+                               : AppTexts::ltVideoNoFrameSaid().arg(last.size() > kMostQuoted
                                                                    ? last.left(kMostQuoted) + QChar(0x2026)
                                                                    : last));
 }

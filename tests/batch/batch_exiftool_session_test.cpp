@@ -216,7 +216,7 @@ TEST_F(BatchSessionTest, ExifToolKilledBetweenFilesIsReplacedAndEveryFileIsWritt
                 QThread::msleep(5);
         }
     };
-    runBatch(job, nullptr, services);
+    runBatch(job, services);
     for (const QString &path : files)
         EXPECT_EQ(tag(path, "Caption-Abstract"), QStringLiteral("kept on")) << path.toStdString();
     EXPECT_EQ(recorder.notes.at(1), (QStringList{"EXIF Data processed", "2 of 3: b.jpg"}));
@@ -240,7 +240,7 @@ TEST_F(BatchSessionTest, TheSessionEndsOnEveryWayOutOfTheBatch)
     // An error ends the batch: its ExifTool ends with it.
     BatchServices throwing = recorder.services();
     throwing.notify = [](const QStringList &) { throw std::runtime_error("notification failed"); };
-    EXPECT_THROW(runBatch(job, nullptr, throwing), std::runtime_error);
+    EXPECT_THROW(runBatch(job, throwing), std::runtime_error);
     ASSERT_EQ(startedSince(before), 1u);
     expectAllEnded();
 
@@ -289,7 +289,7 @@ TEST_F(BatchSessionTest, OnceTheStopWaitIsOverNoLaterCommandOfTheBatchStartsAnyt
             QTimer::singleShot(100, [] { requestBatchStop(); });
         return app().readEXIF(int(row), tag, &session, order);
     };
-    runBatch(job, nullptr, services);
+    runBatch(job, services);
     setBatchStopWaitForTesting(0);
 
     // The read was stopped; the second file's tag run that follows it failed at once.

@@ -79,7 +79,7 @@ protected:
         return paths;
     }
 
-    void run(BatchJob &job) { runBatch(job, nullptr, recorder.services()); }
+    void run(BatchJob &job) { runBatch(job, recorder.services()); }
 
     QString tag(const QString &path, const QString &name) { return testsupport::readTag(path, name); }
 

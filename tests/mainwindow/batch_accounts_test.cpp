@@ -160,7 +160,7 @@ TEST_F(BatchAccounts, AStoppedBatchSaysInItsLogWhatItLeftUndone)
             if (note.value(0) == QLatin1String(c.stopAt))
                 requestBatchStop();
         };
-        runBatch(job, nullptr, services);
+        runBatch(job, services);
 
         QStringList expected{App::ltProcessingStopped()};
         for (const QString &line : c.undone)

@@ -1,9 +1,11 @@
-// The process button's entry point: reads the job from the form and runs the batch.
+// The process button's entry point: reads the job from the form and runs the batch, which
+// the window follows through the window's services.
 #include "app/app.h"
 #include "batch/batch_run.h"
-#include "batch/job_from_window.h"
 #include "mainwindow/batch_hold.h"
+#include "mainwindow/job_from_window.h"
 #include "mainwindow/window1.h"
+#include "mainwindow/window_batch_services.h"
 
 #include <QApplication>
 #include <exception>
@@ -31,11 +33,12 @@ void App::processBatch()
 
     Window1 *window = Window1::exists() ? Window1::instance() : nullptr;
     const BatchHold hold(window);
+    addWindowServices(guard.services, window);
     try {
         BatchJob job = readJobFromForm(window);
         job.useDate = useDate;
         job.removeData = removeData;
-        runBatch(job, window, guard.services);
+        runBatch(job, guard.services);
     } catch (const std::exception &e) {
         guard.services.showProblems(App::ltError() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
     }

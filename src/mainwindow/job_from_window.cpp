@@ -1,4 +1,4 @@
-#include "batch/job_from_window.h"
+#include "mainwindow/job_from_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
