@@ -1,6 +1,6 @@
 #include "app/left_out_message.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "app/reason_lines.h"
 #include "platform/name_text.h"
 
@@ -8,17 +8,17 @@ QString shownReason(const LeftOutPath &path)
 {
     switch (path.reason) {
     case LeftOutReason::BatchRuns:
-        return App::ltMsgNotAddedBatch();
+        return AppTexts::ltMsgNotAddedBatch();
     case LeftOutReason::Starting:
-        return App::ltMsgNotAddedStarting();
+        return AppTexts::ltMsgNotAddedStarting();
     case LeftOutReason::NotUtf8:
-        return App::ltLeftOutNotUtf8();
+        return AppTexts::ltLeftOutNotUtf8();
     case LeftOutReason::Missing:
-        return App::ltLeftOutMissing().arg(qt_error_string(path.error));
+        return AppTexts::ltLeftOutMissing().arg(qt_error_string(path.error));
     case LeftOutReason::Denied:
-        return App::ltLeftOutDenied().arg(qt_error_string(path.error));
+        return AppTexts::ltLeftOutDenied().arg(qt_error_string(path.error));
     case LeftOutReason::NotFileOrFolder:
-        return App::ltLeftOutNotRegular();
+        return AppTexts::ltLeftOutNotRegular();
     case LeftOutReason::SystemError:
         break;
     }
@@ -41,5 +41,5 @@ QString leftOutMessage(const QList<LeftOutPath> &leftOut)
 {
     if (leftOut.isEmpty())
         return {};
-    return App::ltMsgLeftOut().arg(leftOut.size()).arg(pathsWithReasons(leftOut));
+    return AppTexts::ltMsgLeftOut().arg(leftOut.size()).arg(pathsWithReasons(leftOut));
 }

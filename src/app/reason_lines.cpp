@@ -1,6 +1,6 @@
 #include "app/reason_lines.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,7 +45,7 @@ QStringList reasonLines(const QList<NamedReason> &named)
         if (said.contains(reason))
             continue;
         said.insert(reason);
-        lines << QString() << App::ltSharedReason().arg(QString::number(s.entries), reason) << s.names;
+        lines << QString() << AppTexts::ltSharedReason().arg(QString::number(s.entries), reason) << s.names;
     }
     return lines;
 }
