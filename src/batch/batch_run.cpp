@@ -13,6 +13,7 @@
 #include "batch/rename_pass.h"
 #include "batch/shift_values.h"
 #include "batch/tag_args.h"
+#include "batch/value_check.h"
 #include "mainwindow/window1.h"
 #include "platform/exiftool_session.h"
 
@@ -144,7 +145,7 @@ void reportEnd(const BatchState &s, const QPointer<Window1> &window, BatchLog &l
     services.notify({App::ltProcessedEnd(), batchEndDetail(s.lastFile + 1, s.changed != 0, s.problems)});
     if (window)
         window->ProcInfo()->setText(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
-    if (const QStringList report = fileProblemReport(s.problems); !report.isEmpty()) {
+    if (const QStringList report = batchEndReport(s); !report.isEmpty()) {
         log.writeLines(report);
         services.showAfterBatch(report.join(QLatin1Char('\n')));
     }
@@ -187,6 +188,8 @@ void runBatch(BatchJob &job, Window1 *form, const BatchServices &services)
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
     ExifToolSession exiftool(job.settings.exiftool);
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
+    if (!passValueCheck(job, s, exiftool, services))
+        return;
     // The log takes the runs of pass 1 and, at the end, the files not handled as asked.
     BatchLog log(batchLogPath(), services.notify);
     startFirstPass(s, window, services);
