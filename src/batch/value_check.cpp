@@ -68,7 +68,13 @@ std::optional<QList<QStringList>> linesPerValue(const QString &output, const QSt
 QStringList batchValueArguments(const BatchJob &job, const BatchState &s)
 {
     // The run's own composition, on a copy: the dates a video gets too, no file's own name.
+    // The position is left out: its fields were checked as numbers (checkCoordinateFields)
+    // and the program writes them in its own fixed forms. Only a lone latitude or altitude
+    // gives a QuickTime list ExifTool cannot read, which a photo never gets anyway.
     BatchState run = s;
+    run.xmpGps.clear();
+    run.exifGps.clear();
+    run.gpsText.clear();
     run.mimeType = QStringLiteral("video/mp4");
     run.dateArgs.clear();
     run.seqArgs.clear();

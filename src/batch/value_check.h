@@ -31,10 +31,10 @@ class ExifToolSession;
 inline constexpr char kNoFilePath[] = "/dev/null/no-file";
 
 // The tag arguments a batch hands ExifTool with the same text for every file: the form's
-// fields, the position, the free-tag grid and, when the batch gives every file the same date
-// or shift, the date and sequence arguments (the video date tags included). Each once, in the
-// order of the run. Dates that differ from file to file, the file's own name and the
-// removal arguments are not among them.
+// text fields, the free-tag grid and, when the batch gives every file the same date or
+// shift, the date and sequence arguments (the video date tags included). Each once, in the
+// order of the run. Dates that differ from file to file, the file's own name, the position
+// and the removal arguments are not among them.
 QStringList batchValueArguments(const BatchJob &job, const BatchState &s);
 
 // The name of the marker before value `index` (and, with index = the number of values, after

@@ -179,8 +179,6 @@ TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnce)
     BatchJob job;
     job.caption = "Harbour";
     job.keywords = "sea, sky";
-    job.latitude = "52.1";
-    job.longitude = "4.3";
     job.createDateTags = true;
     job.shift[ShiftDays] = "1";
     job.ownTags = {{"Rating", "=", "3"}, {"Rating", "=", "3"}};
@@ -191,8 +189,7 @@ TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnce)
 
     const QStringList values = batchValueArguments(job, s);
     EXPECT_EQ(QStringList(values).removeDuplicates(), 0);
-    for (const char *expected : {"-caption-abstract=Harbour", "-keywords=sky", "-XMP:GPSLatitude=52.100000N",
-                                 "-Keys:GPSCoordinates=52.100000, 4.300000, ", "-datetimeoriginal+=::01 00:00:00",
+    for (const char *expected : {"-caption-abstract=Harbour", "-keywords=sky", "-datetimeoriginal+=::01 00:00:00",
                                  "-MediaCreateDate+=::01 00:00:00", "-Rating=3"})
         EXPECT_TRUE(values.contains(expected)) << expected << '\n' << values.join('\n').toStdString();
     // Dates that differ from file to file, and the file's own name, are the runs' alone.
