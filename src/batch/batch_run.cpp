@@ -12,6 +12,7 @@
 #include "batch/rename_pass.h"
 #include "batch/shift_values.h"
 #include "batch/tag_args.h"
+#include "batch/value_check.h"
 #include "platform/exiftool_session.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ void reportEnd(const BatchState &s, BatchLog &log, const BatchServices &services
     // The notification counts as the status line does.
     services.notify({App::ltProcessedEnd(), batchEndDetail(s.lastFile + 1, s.changed != 0, s.problems)});
     services.showStatus(batchEndStatus(s.lastFile + 1, s.changed != 0, s.problems));
-    if (const QStringList report = fileProblemReport(s.problems); !report.isEmpty()) {
+    if (const QStringList report = batchEndReport(s); !report.isEmpty()) {
         log.writeLines(report);
         services.showAfterBatch(report.join(QLatin1Char('\n')));
     }
@@ -178,6 +179,8 @@ void runBatch(BatchJob &job, const BatchServices &services)
     // One ExifTool serves every command of the batch and ends with it, whichever way it ends.
     ExifToolSession exiftool(job.settings.exiftool);
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
+    if (!passValueCheck(job, s, exiftool, services))
+        return;
     // The log takes the runs of pass 1 and, at the end, the files not handled as asked.
     BatchLog log(batchLogPath(), services.notify);
     startFirstPass(s, services);

@@ -63,6 +63,9 @@ struct BatchState {
 
     // Every file not handled as asked, with the reason, in the order the batch met them.
     QList<FileProblem> problems;
+    // The values ExifTool warned about before the batch and still writes, each with its
+    // words, for the message after the batch (value_check.h).
+    QStringList valueWarnings;
     // Shows which file the batch is at ("3 of 12: name") in the window's status line, so the
     // batch is seen to move also where the desktop shows no notifications; empty: no window.
     std::function<void(const QString &)> showPosition;

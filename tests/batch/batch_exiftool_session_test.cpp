@@ -141,8 +141,10 @@ TEST_F(BatchSessionTest, CommandsTheSessionCannotTakeExactlyRunOnTheirOwnAndArri
         job.comment = cases.at(i).comment;
         const quint64 started = ExifToolSession::startedCount();
         run(job);
-        // A command that cannot pass unchanged never starts the running ExifTool.
-        EXPECT_EQ(ExifToolSession::startedCount(), started + (cases.at(i).oneOff ? 0 : 1))
+        // A command that cannot pass unchanged never starts the running ExifTool; the check of
+        // the batch's values, which names no file, goes to it when the value can.
+        const bool valueCheckInSession = !cases.at(i).comment.contains('\n');
+        EXPECT_EQ(ExifToolSession::startedCount(), started + (cases.at(i).oneOff && !valueCheckInSession ? 0 : 1))
             << cases.at(i).name.toStdString();
         const auto stored = tags(files.at(i), {"UserComment", "XPComment"});
         EXPECT_EQ(stored["UserComment"], cases.at(i).comment) << cases.at(i).name.toStdString();

@@ -71,6 +71,12 @@ TEST_F(FailureReasonsTest, ARunThatFailsWithoutAWordSaysWhatItCarriedAndThatNoth
 {
     const QString path = jpegs({"silent.jpg"})[0];
     const QByteArray before = testsupport::contentOf(path);
+    // The check of the values before the batch, which would stop it, gets no answer here
+    // (through the running ExifTool or on its own), and so judges nothing: the run is reached.
+    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool-unchecked")), R"(
+BEGIN { exit 0 if grep { /^-TrvValueCheck/ } @ARGV; }
+sub answer { return ('', 0) if grep { /^-TrvValueCheck/ } @_; return (); }
+)");
     BatchJob job;
     job.overwrite = true;
     job.ownTags = {{"IPTC:DateCreated", "=", "garbage"}, {"IPTC:TimeCreated", "=", "noon\nsharp"}};
