@@ -34,6 +34,10 @@ enum class IptcOutcome {
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
                              const QList<QStringList> &runs);
 QString iptcOutcomeText(IptcOutcome outcome);
+// The steps judging has taken in this thread so far, each value read, filed or compared one:
+// what tests hold in proportion to the copies and values of a file, which a count of steps
+// shows where a time would not.
+qint64 iptcOutcomeSteps();
 
 // Why ExifTool's read of a file's IPTC (`read`, which gave no blocks) left the file unchecked:
 // the read met ExifTool's memory bound, or it could not be read.
