@@ -4,18 +4,22 @@
 #include "app/tag_names.h"
 #include "formats/iptc_block.h"
 #include "batch/file_outcomes.h"
+#include "batch/first_pass.h"
 #include "batch/iptc_text_plan.h"
 #include "formats/iptc_dates.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
 #include "batch/value_limits.h"
 #include "platform/instance_temp.h"
+#include "platform/process_stop.h"
 #include "platform/tool_memory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 
@@ -23,6 +27,17 @@ namespace {
 
 // See iptcOutcomeSteps(): bumped once for each value read, filed or compared.
 thread_local qint64 t_steps = 0;
+// The turn of the judging under way (see judgeIptcOutcome), given every kStepsPerTurn steps.
+thread_local const std::function<void()> *t_turn = nullptr;
+constexpr qint64 kStepsPerTurn = 1024;
+
+void takeSteps(qint64 count = 1)
+{
+    const qint64 before = t_steps;
+    t_steps += count;
+    if (t_turn && *t_turn && before / kStepsPerTurn != t_steps / kStepsPerTurn)
+        (*t_turn)();
+}
 
 int keyOf(int record, int number) { return record << 8 | number; }
 
@@ -39,7 +54,7 @@ CopyText textOf(const QByteArray &block)
     CopyText text;
     bool declaredUtf8 = false;
     for (const IptcDataset &dataset : iptcDatasets(block)) {
-        ++t_steps;
+        takeSteps();
         // ExifTool reads no value that runs past the end of the block.
         if (dataset.cut)
             break;
@@ -195,7 +210,7 @@ public:
         Filed &filed = m_filed[int(form.now) * 2 + (form.offsetIsLocal ? 1 : 0)];
         if (!filed.built) {
             for (qsizetype i = 0; i < m_reading.size(); ++i) {
-                ++t_steps;
+                takeSteps();
                 if (const std::optional<QString> key = iptcStoredKey(form, m_reading[i]))
                     filed.byKey[*key].positions << i;
             }
@@ -206,7 +221,7 @@ public:
             return std::nullopt;
         Queue &queue = *found;
         for (; queue.next < queue.positions.size(); ++queue.next) {
-            ++t_steps;
+            takeSteps();
             const qsizetype at = queue.positions[queue.next];
             if (!m_used[at]) {
                 m_used[at] = true;
@@ -245,7 +260,7 @@ bool holds(const CopyText &after, int key, const QList<Expected> &expected)
 
 QStringList sorted(QStringList values)
 {
-    t_steps += values.size();
+    takeSteps(values.size());
     values.sort();
     return values;
 }
@@ -277,7 +292,7 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Write
         const QStringList held = after.meant.value(it.key());
         const QSet<QString> heldValues(held.begin(), held.end());
         const bool earlierKept = std::all_of(expected.begin(), expected.end(), [&](const Expected &e) {
-            ++t_steps;
+            takeSteps();
             return e.isNew || heldValues.contains(e.value);
         });
         if (!earlierKept)
@@ -317,15 +332,19 @@ bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, co
 // and drops it when it writes the file), so nothing is lost with it.
 QList<QByteArray> withDatasets(QList<QByteArray> blocks)
 {
-    blocks.removeIf([](const QByteArray &block) { return iptcDatasets(block).isEmpty(); });
+    blocks.removeIf([](const QByteArray &block) {
+        takeSteps();
+        return iptcDatasets(block).isEmpty();
+    });
     return blocks;
 }
 
 } // namespace
 
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &allBefore, const QList<QByteArray> &allAfter,
-                             const QList<QStringList> &runs)
+                             const QList<QStringList> &runs, const std::function<void()> &turn)
 {
+    const QScopedValueRollback<const std::function<void()> *> turning(t_turn, &turn);
     const QList<QByteArray> before = withDatasets(allBefore), after = withDatasets(allAfter);
     if (after.size() < before.size())
         return IptcOutcome::EarlierChanged;
@@ -425,7 +444,17 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
     if (problem.isEmpty()) {
         const ProcessResult read = runExifTool(iptcBlockReadArguments(readOptions, source));
         const std::optional<QList<QByteArray>> after = iptcBlocksFromRead(read);
-        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs)) : iptcUnreadText(read);
+        // A file may hold thousands of copies: the window answers while they are judged, as it
+        // does while ExifTool runs.
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        const std::function<void()> turn = [&] {
+            if (sinceTurn.elapsed() >= kToolTurnMs) {
+                batchEventLoopTurn();
+                sinceTurn.restart();
+            }
+        };
+        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs, turn)) : iptcUnreadText(read);
     }
     for (const QString &copy : std::as_const(copies))
         QFile::remove(copy);

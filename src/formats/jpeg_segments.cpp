@@ -37,7 +37,10 @@ JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(c
             return JpegWalkEnd::Stopped;
         if (marker == 0xDA)
             return JpegWalkEnd::PictureData;
-        if (!device.seek(segment.dataAt + segment.length))
+        // Forward, the device's buffer is read past rather than dropped as a seek drops it: a
+        // file of many small segments is read once, not a buffer for each.
+        const qint64 end = segment.dataAt + segment.length, ahead = end - device.pos();
+        if (ahead >= 0 ? device.skip(ahead) != ahead : !device.seek(end))
             return JpegWalkEnd::Cut;
     }
     return JpegWalkEnd::StepBound;

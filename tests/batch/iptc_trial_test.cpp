@@ -387,7 +387,8 @@ TEST(IptcOutcome, LatinLettersAtTheEndOfAValueKeepTheirMeaning)
 }
 
 // A file may hold thousands of copies, or thousands of values of one dataset: judging it takes
-// steps in proportion to them, never each against each, counted rather than timed.
+// steps in proportion to them, never each against each, and gives the event loop its turns
+// throughout, counted rather than timed.
 TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
 {
     struct Judged {
@@ -437,15 +438,24 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto steps = [&](int n) {
+        // The steps judging takes, and the most it takes without a turn of the event loop.
+        const auto judge = [&](int n) {
             const Judged j = c.make(n);
-            const qint64 before = iptcOutcomeSteps();
-            EXPECT_EQ(judgeIptcOutcome(j.before, j.after, {j.run}), IptcOutcome::AsAsked);
-            return iptcOutcomeSteps() - before;
+            const qint64 first = iptcOutcomeSteps();
+            qint64 lastTurn = first, longest = 0;
+            const auto turn = [&] {
+                longest = std::max(longest, iptcOutcomeSteps() - lastTurn);
+                lastTurn = iptcOutcomeSteps();
+            };
+            EXPECT_EQ(judgeIptcOutcome(j.before, j.after, {j.run}, turn), IptcOutcome::AsAsked);
+            longest = std::max(longest, iptcOutcomeSteps() - lastTurn);
+            return std::pair<qint64, qint64>{iptcOutcomeSteps() - first, longest};
         };
-        const qint64 few = steps(500), many = steps(2000);
+        const auto [few, fewWithoutTurn] = judge(500);
+        const auto [many, manyWithoutTurn] = judge(2000);
         EXPECT_GT(few, 500);
         EXPECT_LE(many, 5 * few) << few << " steps for 500, " << many << " for 2000";
+        EXPECT_LE(manyWithoutTurn, many / 3) << manyWithoutTurn << " of " << many << " steps without a turn";
     }
 }
 
