@@ -81,11 +81,13 @@ bool makeFile(const QString &path, const QString &exiftool, int copies)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(made) == made.size();
 }
 
-// A shift of every date by one day, as the form's "Fixed time to add or subtract" gives it.
+// A shift of every date by one day, as the form's "Fixed time to add or subtract" gives it,
+// the IPTC dates with the others ("Set the EXIF Create Dates/Times ...").
 BatchJob shiftJob()
 {
     BatchJob job;
     job.shift[ShiftDays] = QStringLiteral("1");
+    job.createDateTags = true;
     app().isStatic = 1;
     return job;
 }
@@ -170,6 +172,7 @@ int main(int argc, char **argv)
             return runProgram(app().pathToExiftool, {"-s3", "-DateTimeOriginal", "--", path}).output.trimmed();
         };
         std::printf("copies: %d (file %lld KB)\n", copies, QFileInfo(original).size() / 1024);
+        std::printf("arguments: %s\n", qPrintable(arguments.join(QLatin1Char(' '))));
         std::printf("plain ExifTool: %.2f s (exit %d, date %s)\n", plainSeconds, plain.exitCode,
                     qPrintable(dateOf(plainPath)));
         std::printf("batch: %.2f s (date %s), %.1f times plain ExifTool\n", batchSeconds, qPrintable(dateOf(batchPath)),
