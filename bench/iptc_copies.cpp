@@ -12,6 +12,7 @@
 //
 //   cmake --build build --target iptc_copies && ./build/iptc_copies [copies ...]
 
+#include "event_loop_stall.h"
 #include "figures.h"
 #include "offscreen_application.h"
 
@@ -27,7 +28,6 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -156,17 +156,14 @@ int main(int argc, char **argv)
         app().theFiles = {batchPath};
         BatchJob job = shiftJob();
 
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        ticker.start(10);
-        sinceTick.start();
-        timer.restart();
-        runBatch(job, nullptr, services);
-        const double batchSeconds = timer.nsecsElapsed() / 1e9;
-        longestGap = std::max(longestGap, sinceTick.elapsed());
-        ticker.stop();
+        double batchSeconds = 0;
+        const qint64 longestGap = longestStall(
+            [&] {
+                timer.restart();
+                runBatch(job, nullptr, services);
+                batchSeconds = timer.nsecsElapsed() / 1e9;
+            },
+            [] { return true; });
 
         const auto dateOf = [](const QString &path) {
             return runProgram(app().pathToExiftool, {"-s3", "-DateTimeOriginal", "--", path}).output.trimmed();
