@@ -147,14 +147,26 @@ std::optional<Expected> storedValue(const TagArgument &tag, const DatasetWrites 
 // The values a copy holds for a written dataset after the runs, from those it held before.
 QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &writes)
 {
-    QList<Expected> values;
+    // Each value in order, with whether it stays, and where each text stands: "-=" takes
+    // away the values it names at the cost of those alone.
+    QList<std::pair<Expected, bool>> values;
+    QHash<QString, QList<qsizetype>> at;
+    const auto add = [&](const Expected &value) {
+        takeSteps();
+        at[value.value] << values.size();
+        values.append({value, true});
+    };
+    const auto clear = [&] {
+        values.clear();
+        at.clear();
+    };
     for (const QString &value : earlier)
-        values << Expected{value, false};
+        add(Expected{value, false});
     bool replaced = false;
     for (const TagArgument &tag : writes.tags) {
         const bool assigns = tag.op == QLatin1String("=");
         if (assigns && tag.value.isEmpty()) {
-            values.clear();
+            clear();
             replaced = true;
             continue;
         }
@@ -164,16 +176,23 @@ QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &
             continue;
         if (assigns) {
             if (!replaced)
-                values.clear();
+                clear();
             replaced = true;
-            values << *value;
+            add(*value);
         } else if (tag.op == QLatin1String("+=")) {
-            values << *value;
+            add(*value);
         } else {
-            values.removeIf([&](const Expected &e) { return e.value == value->value; });
+            for (const qsizetype i : at.take(value->value)) {
+                takeSteps();
+                values[i].second = false;
+            }
         }
     }
-    return values;
+    QList<Expected> kept;
+    for (const auto &[value, stays] : std::as_const(values))
+        if (stays)
+            kept << value;
+    return kept;
 }
 
 // The values a shift leaves where the copy held `earlier`; none where one of them is not worked

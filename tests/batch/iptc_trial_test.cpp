@@ -424,6 +424,19 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
                  keywords += dataset(2, 25, QByteArray::number(i));
              return Judged{{keywords}, {keywords + dataset(2, 25, "new")}, keyword};
          }},
+        {"keywords of one copy, half of them taken away",
+         [&](int n) {
+             QByteArray before, after;
+             QStringList run;
+             for (int i = 0; i < n; ++i) {
+                 before += dataset(2, 25, QByteArray::number(i));
+                 if (i % 2)
+                     after += dataset(2, 25, QByteArray::number(i));
+                 else
+                     run << QStringLiteral("-keywords-=%1").arg(i);
+             }
+             return Judged{{before}, {after}, run << "--" << "/f.jpg"};
+         }},
         // A time stored without its offset takes the system's when it is shifted: each value
         // matches a kind, not one text.
         {"times of one copy without their offset, shifted",
