@@ -37,8 +37,8 @@ JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(c
             return JpegWalkEnd::Stopped;
         if (marker == 0xDA)
             return JpegWalkEnd::PictureData;
-        // Forward, the device's buffer is read past rather than dropped as a seek drops it: a
-        // file of many small segments is read once, not a buffer for each.
+        // Forward, the walk skips ahead: the device passes over what it holds buffered, where a
+        // seek goes to the system for each of what may be tens of thousands of segments.
         const qint64 end = segment.dataAt + segment.length, ahead = end - device.pos();
         if (ahead >= 0 ? device.skip(ahead) != ahead : !device.seek(end))
             return JpegWalkEnd::Cut;
