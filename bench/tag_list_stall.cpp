@@ -9,6 +9,7 @@
 // It runs offscreen; on a display (Xvfb, say) with QT_QPA_PLATFORM=xcb.
 
 #include "child_run.h"
+#include "event_loop_stall.h"
 
 #include "app/app.h"
 #include "app/product_page.h"
@@ -29,26 +30,6 @@
 #include <functional>
 
 namespace {
-
-// The longest gap between the ticks of a 10 ms timer while `work` runs and until `done`.
-qint64 longestStall(const std::function<void()> &work, const std::function<bool()> &done)
-{
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticker.start(10);
-    sinceTick.start();
-    work();
-    while (!done())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    // One more tick, so that a stall at the very end is counted.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return std::max(longest, sinceTick.elapsed());
-}
 
 // A key typed into `field` as the user types it: pressed, then released.
 void typeKey(QLineEdit *field, const QString &text)

@@ -4,20 +4,40 @@
 #include "app/tag_names.h"
 #include "formats/iptc_block.h"
 #include "batch/file_outcomes.h"
+#include "batch/first_pass.h"
 #include "batch/iptc_text_plan.h"
 #include "formats/iptc_dates.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
 #include "batch/value_limits.h"
 #include "platform/instance_temp.h"
+#include "platform/process_stop.h"
 #include "platform/tool_memory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <algorithm>
 
 namespace {
+
+// See iptcOutcomeSteps(): bumped once for each value read, filed or compared.
+thread_local qint64 t_steps = 0;
+// The turn of the judging under way (see judgeIptcOutcome), given every kStepsPerTurn steps.
+thread_local const std::function<void()> *t_turn = nullptr;
+constexpr qint64 kStepsPerTurn = 1024;
+
+void takeSteps(qint64 count = 1)
+{
+    const qint64 before = t_steps;
+    t_steps += count;
+    if (t_turn && *t_turn && before / kStepsPerTurn != t_steps / kStepsPerTurn)
+        (*t_turn)();
+}
 
 int keyOf(int record, int number) { return record << 8 | number; }
 
@@ -34,6 +54,7 @@ CopyText textOf(const QByteArray &block)
     CopyText text;
     bool declaredUtf8 = false;
     for (const IptcDataset &dataset : iptcDatasets(block)) {
+        takeSteps();
         // ExifTool reads no value that runs past the end of the block.
         if (dataset.cut)
             break;
@@ -68,9 +89,9 @@ struct Expected {
     IptcNow now = IptcNow::No;   // the date or time at which ExifTool runs
 };
 
-bool matches(const Expected &expected, const QString &stored)
+IptcStoredDateTime storedForm(const Expected &expected)
 {
-    return isStoredAs(IptcStoredDateTime{expected.value, expected.offsetIsLocal, expected.now}, stored);
+    return IptcStoredDateTime{expected.value, expected.offsetIsLocal, expected.now};
 }
 
 // What the runs write to one dataset: the tag arguments in order.
@@ -126,14 +147,26 @@ std::optional<Expected> storedValue(const TagArgument &tag, const DatasetWrites 
 // The values a copy holds for a written dataset after the runs, from those it held before.
 QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &writes)
 {
-    QList<Expected> values;
+    // Each value in order, with whether it stays, and where each text stands: "-=" takes
+    // away the values it names at the cost of those alone.
+    QList<std::pair<Expected, bool>> values;
+    QHash<QString, QList<qsizetype>> at;
+    const auto add = [&](const Expected &value) {
+        takeSteps();
+        at[value.value] << values.size();
+        values.append({value, true});
+    };
+    const auto clear = [&] {
+        values.clear();
+        at.clear();
+    };
     for (const QString &value : earlier)
-        values << Expected{value, false};
+        add(Expected{value, false});
     bool replaced = false;
     for (const TagArgument &tag : writes.tags) {
         const bool assigns = tag.op == QLatin1String("=");
         if (assigns && tag.value.isEmpty()) {
-            values.clear();
+            clear();
             replaced = true;
             continue;
         }
@@ -143,16 +176,23 @@ QList<Expected> expectedValues(const QStringList &earlier, const DatasetWrites &
             continue;
         if (assigns) {
             if (!replaced)
-                values.clear();
+                clear();
             replaced = true;
-            values << *value;
+            add(*value);
         } else if (tag.op == QLatin1String("+=")) {
-            values << *value;
+            add(*value);
         } else {
-            values.removeIf([&](const Expected &e) { return e.value == value->value; });
+            for (const qsizetype i : at.take(value->value)) {
+                takeSteps();
+                values[i].second = false;
+            }
         }
     }
-    return values;
+    QList<Expected> kept;
+    for (const auto &[value, stays] : std::as_const(values))
+        if (stays)
+            kept << value;
+    return kept;
 }
 
 // The values a shift leaves where the copy held `earlier`; none where one of them is not worked
@@ -173,6 +213,57 @@ std::optional<QList<Expected>> shiftedValues(const QStringList &earlier, const D
     return values;
 }
 
+// The values a copy holds for one dataset, in one reading, that no expected value has taken
+// yet. Each expected value takes the first of them it matches, as a scan from the first value
+// would find it; the values are filed once for each kind of expected value (see
+// iptcStoredKey), so that taking them all costs in proportion to their number.
+class UnusedValues {
+public:
+    UnusedValues(const QStringList &reading, QList<bool> &used) : m_reading(reading), m_used(used) {}
+
+    // The position of the first unused value that `expected` matches, now used; none when
+    // every value it matches is used.
+    std::optional<qsizetype> take(const Expected &expected)
+    {
+        const IptcStoredDateTime form = storedForm(expected);
+        Filed &filed = m_filed[int(form.now) * 2 + (form.offsetIsLocal ? 1 : 0)];
+        if (!filed.built) {
+            for (qsizetype i = 0; i < m_reading.size(); ++i) {
+                takeSteps();
+                if (const std::optional<QString> key = iptcStoredKey(form, m_reading[i]))
+                    filed.byKey[*key].positions << i;
+            }
+            filed.built = true;
+        }
+        const auto found = filed.byKey.find(iptcExpectedKey(form));
+        if (found == filed.byKey.end())
+            return std::nullopt;
+        Queue &queue = *found;
+        for (; queue.next < queue.positions.size(); ++queue.next) {
+            takeSteps();
+            const qsizetype at = queue.positions[queue.next];
+            if (!m_used[at]) {
+                m_used[at] = true;
+                return at;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Queue {
+        QList<qsizetype> positions;  // in the copy's order
+        qsizetype next = 0;          // those before it are used
+    };
+    struct Filed {
+        QHash<QString, Queue> byKey;
+        bool built = false;
+    };
+    const QStringList &m_reading;
+    QList<bool> &m_used;
+    Filed m_filed[6];  // by the kind of expected value: its `now`, and whether its offset is the system's
+};
+
 // Whether the copy holds exactly the values expected (in any order), each in its reading.
 bool holds(const CopyText &after, int key, const QList<Expected> &expected)
 {
@@ -180,21 +271,15 @@ bool holds(const CopyText &after, int key, const QList<Expected> &expected)
     if (asRead.size() != expected.size())
         return false;
     QList<bool> used(asRead.size(), false);
-    for (const Expected &e : expected) {
-        const QStringList &reading = e.isNew ? asRead : meant;
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < reading.size() && found < 0; ++i)
-            if (!used[i] && matches(e, reading[i]))
-                found = i;
-        if (found < 0)
-            return false;
-        used[found] = true;
-    }
-    return true;
+    UnusedValues newValues(asRead, used), earlierValues(meant, used);
+    return std::all_of(expected.begin(), expected.end(), [&](const Expected &e) {
+        return (e.isNew ? newValues : earlierValues).take(e).has_value();
+    });
 }
 
 QStringList sorted(QStringList values)
 {
+    takeSteps(values.size());
     values.sort();
     return values;
 }
@@ -223,8 +308,11 @@ IptcOutcome judgeCopy(const CopyText &before, const CopyText &after, const Write
         if (holds(after, it.key(), expected))
             continue;
         // An earlier value gone astray is told apart from new text that did not arrive.
+        const QStringList held = after.meant.value(it.key());
+        const QSet<QString> heldValues(held.begin(), held.end());
         const bool earlierKept = std::all_of(expected.begin(), expected.end(), [&](const Expected &e) {
-            return e.isNew || after.meant.value(it.key()).contains(e.value);
+            takeSteps();
+            return e.isNew || heldValues.contains(e.value);
         });
         if (!earlierKept)
             return IptcOutcome::EarlierChanged;
@@ -243,14 +331,18 @@ bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, co
             continue;
         const bool fromEarlier = isShift(*it)
             || std::none_of(it->tags.begin(), it->tags.end(), [](const TagArgument &t) { return t.op == QLatin1String("="); });
-        const auto startedFrom = [&](qsizetype i) {
-            return fromEarlier ? sorted(before.value(i).meant.value(it.key())) : QStringList();
-        };
-        for (qsizetype i = 0; i < after.size(); ++i)
-            for (qsizetype j = i + 1; j < after.size(); ++j)
-                if (startedFrom(i) == startedFrom(j)
-                    && sorted(after[i].meant.value(it.key())) != sorted(after[j].meant.value(it.key())))
-                    return false;
+        // Each copy is held against the first that started from the same values, so that the
+        // copies cost in proportion to their number.
+        QHash<QStringList, QStringList> afterByStart;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const QStringList start = fromEarlier ? sorted(before.value(i).meant.value(it.key())) : QStringList();
+            const QStringList now = sorted(after[i].meant.value(it.key()));
+            const auto first = afterByStart.constFind(start);
+            if (first == afterByStart.cend())
+                afterByStart.insert(start, now);
+            else if (*first != now)
+                return false;
+        }
     }
     return true;
 }
@@ -259,15 +351,19 @@ bool copiesAgree(const QList<CopyText> &before, const QList<CopyText> &after, co
 // and drops it when it writes the file), so nothing is lost with it.
 QList<QByteArray> withDatasets(QList<QByteArray> blocks)
 {
-    blocks.removeIf([](const QByteArray &block) { return iptcDatasets(block).isEmpty(); });
+    blocks.removeIf([](const QByteArray &block) {
+        takeSteps();
+        return iptcDatasets(block).isEmpty();
+    });
     return blocks;
 }
 
 } // namespace
 
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &allBefore, const QList<QByteArray> &allAfter,
-                             const QList<QStringList> &runs)
+                             const QList<QStringList> &runs, const std::function<void()> &turn)
 {
+    const QScopedValueRollback<const std::function<void()> *> turning(t_turn, &turn);
     const QList<QByteArray> before = withDatasets(allBefore), after = withDatasets(allAfter);
     if (after.size() < before.size())
         return IptcOutcome::EarlierChanged;
@@ -309,6 +405,8 @@ bool iptcDateShiftsForeseenInBothCopies(const QByteArray &block, const QStringLi
     }
     return true;
 }
+
+qint64 iptcOutcomeSteps() { return t_steps; }
 
 QString iptcOutcomeText(IptcOutcome outcome)
 {
@@ -365,7 +463,17 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
     if (problem.isEmpty()) {
         const ProcessResult read = runExifTool(iptcBlockReadArguments(readOptions, source));
         const std::optional<QList<QByteArray>> after = iptcBlocksFromRead(read);
-        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs)) : iptcUnreadText(read);
+        // A file may hold thousands of copies: the window answers while they are judged, as it
+        // does while ExifTool runs.
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        const std::function<void()> turn = [&] {
+            if (sinceTurn.elapsed() >= kToolTurnMs) {
+                batchEventLoopTurn();
+                sinceTurn.restart();
+            }
+        };
+        problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs, turn)) : iptcUnreadText(read);
     }
     for (const QString &copy : std::as_const(copies))
         QFile::remove(copy);

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 enum class IptcOutcome {
@@ -30,10 +31,16 @@ enum class IptcOutcome {
 // undeclared where they are valid UTF-8), before as after. A date or time counts in the form
 // ExifTool stores it, a shifted one as the value the shift leaves; where ExifTool alone knows
 // that value, the copies that held the same one before must hold the same one after. A block
-// without any dataset holds no text, before or after.
+// without any dataset holds no text, before or after. Judging costs steps in proportion to
+// the copies and their values (see iptcOutcomeSteps); `turn`, when given, is called after every
+// thousand steps or so, so that judging thousands of copies leaves the event loop its turns.
 IptcOutcome judgeIptcOutcome(const QList<QByteArray> &before, const QList<QByteArray> &after,
-                             const QList<QStringList> &runs);
+                             const QList<QStringList> &runs, const std::function<void()> &turn = {});
 QString iptcOutcomeText(IptcOutcome outcome);
+// The steps judging has taken in this thread so far, each value read, filed or compared one:
+// what tests hold in proportion to the copies and values of a file, which a count of steps
+// shows where a time would not.
+qint64 iptcOutcomeSteps();
 
 // Why ExifTool's read of a file's IPTC (`read`, which gave no blocks) left the file unchecked:
 // the read met ExifTool's memory bound, or it could not be read.

@@ -158,16 +158,31 @@ std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset 
                               + moved.toString(QStringLiteral("MMdd"))};
 }
 
+std::optional<QString> iptcStoredKey(const IptcStoredDateTime &kind, const QString &stored)
+{
+    if (kind.now == IptcNow::Date)
+        return QDate::fromString(stored, QStringLiteral("yyyyMMdd")).isValid() ? std::optional<QString>(QString())
+                                                                                : std::nullopt;
+    if (kind.now == IptcNow::Time) {
+        static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3])[0-5]\\d[0-5]\\d[+-]\\d{4}$"));
+        return time.match(stored).hasMatch() ? std::optional<QString>(QString()) : std::nullopt;
+    }
+    if (!kind.offsetIsLocal)
+        return stored;
+    // The offset is a sign and four digits: what comes before it is the time.
+    constexpr qsizetype kOffsetSize = 5;
+    static const QRegularExpression offset(QStringLiteral("^[+-]\\d{4}$"));
+    if (stored.size() < kOffsetSize || !offset.match(stored.right(kOffsetSize)).hasMatch())
+        return std::nullopt;
+    return stored.chopped(kOffsetSize);
+}
+
+QString iptcExpectedKey(const IptcStoredDateTime &expected)
+{
+    return expected.now == IptcNow::No ? expected.text : QString();
+}
+
 bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored)
 {
-    if (expected.now == IptcNow::Date)
-        return QDate::fromString(stored, QStringLiteral("yyyyMMdd")).isValid();
-    if (expected.now == IptcNow::Time) {
-        static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3])[0-5]\\d[0-5]\\d[+-]\\d{4}$"));
-        return time.match(stored).hasMatch();
-    }
-    if (!expected.offsetIsLocal)
-        return stored == expected.text;
-    static const QRegularExpression offset(QStringLiteral("^[+-]\\d{4}$"));
-    return stored.startsWith(expected.text) && offset.match(stored.mid(expected.text.size())).hasMatch();
+    return iptcStoredKey(expected, stored) == iptcExpectedKey(expected);
 }

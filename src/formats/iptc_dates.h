@@ -48,3 +48,9 @@ std::optional<IptcStoredDateTime> iptcShiftedDateTime(const IptcDateTimeDataset 
 
 // Whether a stored value is the one expected.
 bool isStoredAs(const IptcStoredDateTime &expected, const QString &stored);
+// The same as keys, so that many stored values are matched by a lookup rather than each
+// against each: a stored value is the one expected exactly where its key for expected values
+// of that kind (the same `now` and `offsetIsLocal`) is the expected value's key. None where
+// it matches no value of that kind.
+std::optional<QString> iptcStoredKey(const IptcStoredDateTime &kind, const QString &stored);
+QString iptcExpectedKey(const IptcStoredDateTime &expected);

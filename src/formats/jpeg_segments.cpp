@@ -37,7 +37,10 @@ JpegWalkEnd walkJpegMarkerSegments(QIODevice &device, const std::function<bool(c
             return JpegWalkEnd::Stopped;
         if (marker == 0xDA)
             return JpegWalkEnd::PictureData;
-        if (!device.seek(segment.dataAt + segment.length))
+        // Forward, the walk skips ahead: the device passes over what it holds buffered, where a
+        // seek goes to the system for each of what may be tens of thousands of segments.
+        const qint64 end = segment.dataAt + segment.length, ahead = end - device.pos();
+        if (ahead >= 0 ? device.skip(ahead) != ahead : !device.seek(end))
             return JpegWalkEnd::Cut;
     }
     return JpegWalkEnd::StepBound;

@@ -35,7 +35,7 @@ bool makerNoteMayHoldIptc(const QByteArray &note, const QByteArray &make);
 
 class TiffReader {
 public:
-    explicit TiffReader(QIODevice &device) : device(device) {}
+    explicit TiffReader(QIODevice &source) : device(source) {}
 
     bool readHeader()
     {

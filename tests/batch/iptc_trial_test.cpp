@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <functional>
 
 using namespace iptcbytes;
 
@@ -382,6 +383,92 @@ TEST(IptcOutcome, LatinLettersAtTheEndOfAValueKeepTheirMeaning)
         const QList<QByteArray> before{city(word.toLatin1())};
         EXPECT_EQ(judgeIptcOutcome(before, {marked + artist + city(word.toUtf8())}, runs), IptcOutcome::AsAsked);
         EXPECT_EQ(judgeIptcOutcome(before, {marked + artist + city(word.toLatin1())}, runs), IptcOutcome::EarlierChanged);
+    }
+}
+
+// A file may hold thousands of copies, or thousands of values of one dataset: judging it takes
+// steps in proportion to them, never each against each, and gives the event loop its turns
+// throughout, counted rather than timed.
+TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
+{
+    struct Judged {
+        QList<QByteArray> before, after;
+        QStringList run;
+    };
+    const QStringList byMonths{"-datecreated+=0:1:0 00:00:00", "--", "/f.jpg"};
+    const QStringList byAnHour{"-timecreated+=01:00:00", "--", "/f.jpg"};
+    const QStringList keyword{"-keywords+=new", "--", "/f.jpg"};
+    // The copies share 28 dates, so that each has many others to agree with.
+    const auto day = [](int month, int i) {
+        return QStringLiteral("2020%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')).toLatin1();
+    };
+    struct Case {
+        const char *name;
+        std::function<Judged(int)> make;  // the shape with n copies or values
+    } cases[] = {
+        // A shift by months is not worked out here: the copies that held the same date are held
+        // against each other.
+        {"copies of a date shifted by months",
+         [&](int n) {
+             Judged j{{}, {}, byMonths};
+             for (int i = 0; i < n; ++i) {
+                 j.before << dataset(2, 55, day(1, i)) + city("K\xf6ln");
+                 j.after << dataset(2, 55, day(2, i)) + city("K\xf6ln");
+             }
+             return j;
+         }},
+        {"keywords of one copy, one added",
+         [&](int n) {
+             QByteArray keywords;
+             for (int i = 0; i < n; ++i)
+                 keywords += dataset(2, 25, QByteArray::number(i));
+             return Judged{{keywords}, {keywords + dataset(2, 25, "new")}, keyword};
+         }},
+        {"keywords of one copy, half of them taken away",
+         [&](int n) {
+             QByteArray before, after;
+             QStringList run;
+             for (int i = 0; i < n; ++i) {
+                 before += dataset(2, 25, QByteArray::number(i));
+                 if (i % 2)
+                     after += dataset(2, 25, QByteArray::number(i));
+                 else
+                     run << QStringLiteral("-keywords-=%1").arg(i);
+             }
+             return Judged{{before}, {after}, run << "--" << "/f.jpg"};
+         }},
+        // A time stored without its offset takes the system's when it is shifted: each value
+        // matches a kind, not one text.
+        {"times of one copy without their offset, shifted",
+         [&](int n) {
+             QByteArray before, after;
+             for (int i = 0; i < n; ++i) {
+                 before += dataset(2, 60, "101010");
+                 after += dataset(2, 60, "111010+0100");
+             }
+             return Judged{{before}, {after}, byAnHour};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The steps judging takes, and the most it takes without a turn of the event loop.
+        const auto judge = [&](int n) {
+            const Judged j = c.make(n);
+            const qint64 first = iptcOutcomeSteps();
+            qint64 lastTurn = first, longest = 0;
+            const auto turn = [&] {
+                longest = std::max(longest, iptcOutcomeSteps() - lastTurn);
+                lastTurn = iptcOutcomeSteps();
+            };
+            EXPECT_EQ(judgeIptcOutcome(j.before, j.after, {j.run}, turn), IptcOutcome::AsAsked);
+            longest = std::max(longest, iptcOutcomeSteps() - lastTurn);
+            return std::pair<qint64, qint64>{iptcOutcomeSteps() - first, longest};
+        };
+        const auto [few, fewWithoutTurn] = judge(500);
+        const auto [many, manyWithoutTurn] = judge(2000);
+        EXPECT_GT(few, 500);
+        EXPECT_LE(many, 5 * few) << few << " steps for 500, " << many << " for 2000";
+        EXPECT_LE(manyWithoutTurn, many / 3) << manyWithoutTurn << " of " << many << " steps without a turn";
     }
 }
 

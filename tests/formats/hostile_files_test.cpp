@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <functional>
+#include <malloc.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +42,35 @@ int exitStatusWithinMemory(const std::function<int()> &read)
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// How much more memory `read` takes at its peak than before it, in MiB (at most 250), run in a
+// process of its own: what it holds, not only what it reads. -1 when that cannot be measured.
+int peakGrowthMib(const std::function<void()> &read)
+{
+    const auto peakKb = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray text = status.readAll();
+        const qsizetype at = text.indexOf("VmHWM:");
+        return at < 0 ? qint64(-1) : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        // Memory freed before is handed back, and the peak starts from here.
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const qint64 before = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush() ? peakKb() : -1;
+        if (before < 0)
+            _exit(255);
+        read();
+        _exit(int(std::min<qint64>(250, (peakKb() - before) >> 10)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
 }
@@ -130,6 +160,22 @@ TEST(FollowedIptc, AFileNamingOneBlockThousandsOfTimesIsNotFollowedAndNotHeld)
                   }),
                   0)
             << name.toStdString();
+    }
+}
+
+TEST(FollowedIptc, AFileNamingOneBlockThousandsOfTimesHoldsNoMoreThanTwoCopiesAtOnce)
+{
+    // The walk reads up to 16 MiB of such data in all; it keeps only the copies the one shape it
+    // follows has room for, two of almost 1 MiB, and stops at the third.
+    for (const auto &[name, bytes] : filesNamingIptcThousandsOfTimes()) {
+        const int grown = peakGrowthMib([&] {
+            QByteArray file = bytes;
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::ReadOnly);
+            followedIptcBlocks(buffer);
+        });
+        EXPECT_GE(grown, 0) << name.toStdString();
+        EXPECT_LT(grown, 8) << name.toStdString();
     }
 }
 
