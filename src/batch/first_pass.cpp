@@ -289,7 +289,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
         }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
-        const std::optional<FileStamp> before = fileStampOf(path);
+        const std::optional<FileIdentity> before = fileIdentityOf(path);
         const ProcessResult result = exiftool.run(runs[i]);
         TagRunOutcome outcome{result.exitCode, result.output};
         if (original)
@@ -299,7 +299,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             if (result.outOfMemory)
                 outcome.output = exifToolMemoryText() + result.output;
             else if (outcome.output.trimmed().isEmpty())
-                outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileStampOf(path));
+                outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileIdentityOf(path));
             // A run that fails leaves the file as it was; one after another did not.
             if (const QString notPutBack = i > 0 && original ? putBack(*original, putBackDone) : QString();
                 !notPutBack.isEmpty())

@@ -98,17 +98,17 @@ TEST(SilentFailure, SaysTheFileUnwrittenOnlyWhenNothingAboutItChanged)
     const testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("a.jpg"));
     ASSERT_TRUE(testsupport::writeFile(path, "before"));
-    const std::optional<FileStamp> before = fileStampOf(path);
+    const std::optional<FileIdentity> before = fileIdentityOf(path);
     ASSERT_TRUE(before);
     const QString unwritten = App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnwritten());
-    EXPECT_EQ(silentFailureText(1, {"-m", "--", path}, before, fileStampOf(path)), unwritten);
+    EXPECT_EQ(silentFailureText(1, {"-m", "--", path}, before, fileIdentityOf(path)), unwritten);
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     ASSERT_TRUE(testsupport::writeFile(path, "BEFORE"));
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    EXPECT_EQ(silentFailureText(2, {"--", path}, before, fileStampOf(path)),
+    EXPECT_EQ(silentFailureText(2, {"--", path}, before, fileIdentityOf(path)),
               App::ltErrorSilent().arg(QStringLiteral("2"), App::ltErrorSilentChanged()));
     EXPECT_EQ(silentFailureText(1, {"--", path}, before, std::nullopt),
               App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnmeasured()));
