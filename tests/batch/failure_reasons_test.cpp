@@ -5,7 +5,6 @@
 #include "batch_fixture.h"
 
 #include "exiftool_proxy.h"
-#include "ordinary_user_child.h"
 
 #include "batch/batch_log.h"
 #include "batch/file_outcomes.h"
@@ -53,15 +52,17 @@ TEST_F(FailureReasonsTest, UnreadableChild)
 
 TEST_F(FailureReasonsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason)
 {
-    const std::optional<QString> output = runChildTestAsOrdinaryUser(
-        QStringLiteral("FailureReasonsTest.UnreadableChild"), kUnreadableVariable, QStringLiteral("1"), dir.path());
-    if (!output)
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = kUnreadableVariable,
+                                                                       .test = "FailureReasonsTest.UnreadableChild",
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = dir.path()});
+    if (!child.available)
         GTEST_SKIP() << "no ordinary user to run as";
     const QString why = errorHeadline(App::ltErrorUnreadable().arg(QStringLiteral("Permission denied")));
-    EXPECT_TRUE(output->contains(QStringLiteral("secret.jpg: ") + why)) << output->toStdString();
-    EXPECT_TRUE(output->contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
-        << output->toStdString();
-    EXPECT_TRUE(output->contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << output->toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("secret.jpg: ") + why)) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
+        << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << child.output.toStdString();
 }
 
 // Values ExifTool rejects are warnings, which the run silences: with nothing left to write
