@@ -119,19 +119,13 @@ inline qint64 toolsPeakKb()
 // variable `variable` set to `value`; returns all it printed.
 inline QString runWatchedChild(const QString &test, const char *variable, const QString &value)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(variable), value);
-    child.setProcessEnvironment(env);
-    child.setChildProcessModifier([] {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_DATA, &limit);
-        limit.rlim_cur = rlim_t(kTreeBoundKb) * 1024;
-        ::setrlimit(RLIMIT_DATA, &limit);
-    });
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    child.waitForFinished(280000);
-    return QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    return testsupport::runTestAgain({.variable = variable, .value = value, .test = test, .inChild = [] {
+                                          rlimit limit{};
+                                          ::getrlimit(RLIMIT_DATA, &limit);
+                                          limit.rlim_cur = rlim_t(kTreeBoundKb) * 1024;
+                                          ::setrlimit(RLIMIT_DATA, &limit);
+                                      }})
+        .output;
 }
 
 // The number after "`name`: " on a line of a child's output; -1 when there is none.

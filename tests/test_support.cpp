@@ -59,45 +59,86 @@ bool writeShellScript(const QString &path, const QString &script)
            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool rerunTestWasKilled(const char *variable, const QString &value)
+namespace {
+
+// The child program, its arguments and environment, set up as `child` asks; not started.
+// Nothing where it cannot run so.
+std::unique_ptr<QProcess> childProgram(const TestAgain &child)
 {
-    const std::unique_ptr<QProcess> program = startTestAgain(variable, value);
-    return program->waitForFinished(60000) && program->exitStatus() == QProcess::CrashExit;
+    QString test = child.test;
+    if (test.isEmpty()) {
+        const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+        test = QStringLiteral("%1.%2").arg(self->test_suite_name(), self->name());
+    }
+    QString program = child.program.isEmpty() ? QCoreApplication::applicationFilePath() : child.program;
+    QStringList arguments = child.qtArguments + QStringList{QStringLiteral("--gtest_filter=") + test};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(child.variable), child.value);
+    // Another program runs the test program: its own options, then the test program's line.
+    const auto runBy = [&](const QString &runner, const QStringList &options) {
+        arguments = options + QStringList{QStringLiteral("--"), program} + arguments;
+        program = runner;
+    };
+    switch (child.as) {
+    case TestAgain::As::ThisUser:
+        break;
+    case TestAgain::As::OwnUserNamespace:
+        runBy(QStringLiteral("unshare"), {"--user", "--map-root-user", "--mount"});
+        break;
+    case TestAgain::As::OwnMountNamespace:
+        runBy(QStringLiteral("unshare"), {"--mount", "--propagation", "private"});
+        break;
+    case TestAgain::As::OrdinaryUser:
+        if (::geteuid() != 0)
+            break;
+        constexpr uid_t kNobody = 65534;
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty() || ::chown(QFile::encodeName(child.folder).constData(), kNobody, kNobody) != 0)
+            return nullptr;
+        runBy(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups"});
+        environment.insert(QStringLiteral("TMPDIR"), child.folder);
+        environment.insert(QStringLiteral("HOME"), child.folder);
+        break;
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    if (child.ownProcessGroup || child.inChild)
+        process->setChildProcessModifier([group = child.ownProcessGroup, inChild = child.inChild] {
+            if (group)
+                ::setpgid(0, 0);
+            if (inChild)
+                inChild();
+        });
+    return process;
 }
 
-bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const QString &value, bool asRoot)
+} // namespace
+
+std::unique_ptr<QProcess> startTestAgain(const TestAgain &child)
 {
-    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), value);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList namespaces = asRoot ? QStringList{"--mount", "--propagation", "private"}
-                                          : QStringList{"--user", "--map-root-user", "--mount"};
-    program.start(QStringLiteral("unshare"),
-                  namespaces + QStringList{"--", QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    const bool ended = program.waitForFinished(120000);
-    *output = QString::fromUtf8(program.readAll());
-    if (!ended || !output->contains(QLatin1String("[ RUN      ]")))
-        return false;
-    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    std::unique_ptr<QProcess> process = childProgram(child);
+    if (process) {
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start();
+    }
+    return process;
 }
 
-std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value, bool ownProcessGroup)
+TestAgainRun runTestAgain(const TestAgain &child)
 {
-    const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto program = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), value);
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::MergedChannels);
-    if (ownProcessGroup)
-        program->setChildProcessModifier([] { ::setpgid(0, 0); });
-    program->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
-    return program;
+    TestAgainRun run;
+    const std::unique_ptr<QProcess> process = childProgram(child);
+    if (!process)
+        return run;
+    run.available = true;
+    process->start();
+    run.ended = process->waitForStarted(60000) && process->waitForFinished(280000);
+    run.killed = run.ended && process->exitStatus() == QProcess::CrashExit;
+    run.exitCode = run.ended && !run.killed ? process->exitCode() : -1;
+    run.output = QString::fromUtf8(process->readAllStandardOutput() + process->readAllStandardError());
+    return run;
 }
 
 std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &start, QByteArray &seen, int ms)

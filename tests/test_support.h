@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,24 +40,53 @@ bool writeFile(const QString &path, const QByteArray &content);
 // Writes a shell script that its owner may run (a stand-in for a tool); returns whether it worked.
 bool writeShellScript(const QString &path, const QString &script);
 
-// Runs the running test again as a second program of its own, with the environment variable
-// `variable` set to `value` (the test does its child's part when that is set); answers
-// whether that program ended by a signal (the test killed itself there).
-bool rerunTestWasKilled(const char *variable, const QString &value);
-// Starts the running test again in the same way, and leaves it running: the program, with its
-// output (both channels) to read. The caller waits for it or ends it. With `ownProcessGroup`
-// it leads a process group of its own instead of joining the test's, which the test runner
-// shares with every test it runs: a program the test stops must not sit in a group that
-// others end, or that the system hangs up once the runner's parent is gone (a group left
-// without a parent in its session is sent SIGHUP and SIGCONT while any of it is stopped).
-std::unique_ptr<QProcess> startTestAgain(const char *variable, const QString &value, bool ownProcessGroup = false);
-// Runs the current test again as a second program in a user and mount namespace of its own,
-// where it may mount a file system of its own without being root, with `variable` set to
-// `value`. Whether it passed; `output` gets what it printed, without "[ RUN" when the system
-// allows no such namespace (the test is then skipped). With `asRoot` the namespace is a mount
-// namespace alone, for root, who may mount what needs a device (a disk image).
-bool rerunTestInOwnMountNamespace(const char *variable, QString *output, const QString &value = QStringLiteral("1"),
-                                  bool asRoot = false);
+// A test run again by this test program as a child program of its own: the child runs one
+// test, with the environment variable `variable` set to `value`, and the test does its
+// child's part when that is set.
+struct TestAgain {
+    // Where the child runs.
+    enum class As {
+        ThisUser,
+        // In a user and mount namespace of its own, where it may mount a file system of its own
+        // without being root. Where the system allows no such namespace, its output lacks
+        // "[ RUN" (the test is then skipped).
+        OwnUserNamespace,
+        // In a mount namespace alone, for root, who may mount what needs a device (a disk image).
+        OwnMountNamespace,
+        // As an ordinary user: as this program runs when it runs as one; as root, as the user
+        // nobody (through setpriv), with `folder` made that user's own, its home and its
+        // temporary folder.
+        OrdinaryUser,
+    };
+    const char *variable;
+    QString value = QStringLiteral("1");
+    QString test = {};  // "Suite.Name"; empty for the running test
+    As as = As::ThisUser;
+    QString folder = {};   // As::OrdinaryUser
+    QString program = {};  // the test program to run, a copy another user can reach; empty for this one
+    QStringList qtArguments = {};  // given before the test's filter: Qt's own ("-platform ...")
+    // The child leads a process group of its own instead of joining the test's, which the test
+    // runner shares with every test it runs: a program the test stops must not sit in a group
+    // that others end, or that the system hangs up once the runner's parent is gone (a group
+    // left without a parent in its session is sent SIGHUP and SIGCONT while any of it is
+    // stopped).
+    bool ownProcessGroup = false;
+    std::function<void()> inChild = {};  // run in the child before the program starts (a resource limit)
+};
+// Starts the child and leaves it running: the program, with its output (both channels, in
+// one) to read. The caller waits for it or ends it. Nothing where the child cannot run as asked
+// (as root, no setpriv, or the folder could not be given to nobody).
+std::unique_ptr<QProcess> startTestAgain(const TestAgain &child);
+// How a child run to its end went.
+struct TestAgainRun {
+    bool available = false;  // it could run as asked (see TestAgain::As)
+    bool ended = false;      // started, and ended within a few minutes
+    bool killed = false;   // by a signal (the test killed itself there)
+    int exitCode = -1;
+    QString output;  // what it printed: its standard output, then its error output
+    bool passed() const { return ended && !killed && exitCode == 0; }
+};
+TestAgainRun runTestAgain(const TestAgain &child);
 // Waits until the program's output holds a line that begins with `start`, and answers the rest
 // of that line; nothing when the program ends first or `ms` pass. The output read so far is
 // kept in `seen` (give the same for each wait on one program), also for a failure's message.

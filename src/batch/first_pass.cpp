@@ -117,7 +117,7 @@ ProcessResult iptcBlocksReadByExifTool(const BatchState &s, const QString &path,
 // otherwise ExifTool reads it, for ASCII text too where the file is a picture (damage counts
 // for any text), and `trialBefore` is set to what it read when the runs must be tried on a
 // trial copy before the file is written, as for a block held twice whose dates a shift moves
-// otherwise than foreseen in both copies. `converting` gets the block a conversion run
+// otherwise than foreseen in both copies, or one whose cut value a shift may make read. `converting` gets the block a conversion run
 // rewrites.
 // Those bytes were read before the runs, into `places`. No runs, and `refusal` says why, when
 // the file is left as it is.
@@ -151,6 +151,8 @@ QList<QStringList> fileRuns(const BatchJob &job, BatchState &s, const QString &p
     // A block written more than once (in a TIFF's IPTC and Photoshop tags) takes each step
     // alike in every copy: ExifTool rewrites each from the same values.
     const IptcPlan plan = iptcPlan(isOneBlockWrittenTwice(*blocks) ? blocks->mid(0, 1) : *blocks, need);
+    if (plan.onTrialCopy)
+        trialBefore = blocks;
     switch (plan.step) {
     case IptcStep::AsItIs:
         return {arguments};
@@ -278,7 +280,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
         }
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
-        const std::optional<FileStamp> before = fileStampOf(path);
+        const std::optional<FileIdentity> before = fileIdentityOf(path);
         const ProcessResult result = exiftool.run(runs[i]);
         TagRunOutcome outcome{result.exitCode, result.output};
         if (original)
@@ -288,7 +290,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             if (result.outOfMemory)
                 outcome.output = exifToolMemoryText() + result.output;
             else if (outcome.output.trimmed().isEmpty())
-                outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileStampOf(path));
+                outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileIdentityOf(path));
             // A run that fails leaves the file as it was; one after another did not.
             if (const QString notPutBack = i > 0 && original ? putBack(*original, putBackDone) : QString();
                 !notPutBack.isEmpty())

@@ -98,27 +98,64 @@ BlockSteps stepsFor(const IptcBlockText &block, IptcTextNeed need)
     return {false, false, block.charset};
 }
 
-// The record version (2:00, version 4) that ExifTool adds at the end of a block holding none
-// whenever it rewrites the block.
-const QByteArray kAddedRecordVersion("\x1c\x02\x00\x00\x02\x00\x04", 7);
+// What a run that only shifts dates and times does to a block's last value where it is cut
+// short. ExifTool rewrites the block whenever it rewrites the file (any of the run's tags
+// changed, in IPTC or elsewhere): it moves the dates and times it reads in place, keeps the
+// bytes of the cut value, and ends each of records 1 to 3 that holds no version of its own
+// with one (dataset 0, version 4). After the cut value, that addition becomes part of it. That
+// is harmless while the value still runs past the block's end, for ExifTool reads none of it,
+// before as after; once the addition reaches the end the value's length claims, the value
+// reads, and what follows as datasets of their own.
+enum class CutValueAfterShifts {
+    Unread,      // no value is cut, or it stays past the end
+    Read,        // ExifTool's addition makes it read
+    Unforeseen,  // not worked out here: a trial copy shows it
+};
 
-// Whether a block reads as before after a run that only shifts dates and times. ExifTool
-// rewrites the block whenever it rewrites the file (any of the run's tags changed, in IPTC or
-// elsewhere): it moves the dates and times it reads in place, ahead of a value cut short, and
-// adds its record version at the end, where it becomes part of that value. That is harmless
-// while the value still runs past the block's end, for ExifTool reads none of it, before as
-// after; once the addition reaches the end the value's length claims, the value reads, and
-// what follows as datasets of their own.
-bool readsAsBeforeAfterShifts(const QByteArray &block)
+CutValueAfterShifts cutValueAfterShifts(const QByteArray &block)
 {
     const QList<IptcDataset> datasets = iptcDatasets(block);
     if (datasets.isEmpty() || !datasets.last().cut)
-        return true;
-    if (std::any_of(datasets.begin(), datasets.end() - 1,
-                    [](const IptcDataset &d) { return d.record == 2 && d.number == 0; }))
-        return true;
-    const QList<IptcDataset> rewritten = iptcDatasets(block + kAddedRecordVersion);
-    return rewritten.size() == datasets.size() && rewritten.last().cut;
+        return CutValueAfterShifts::Unread;
+    const IptcDataset &cut = datasets.last();
+    // A cut date or time whose bytes ExifTool can read as one, it moves and writes whole.
+    if (iptcDateTimeDatasetAt(cut.record, cut.number))
+        return CutValueAfterShifts::Unforeseen;
+    // Record 0 after another record ends what ExifTool rewrites of the block.
+    const auto recordZeroAfterAnother = std::adjacent_find(
+        datasets.begin(), datasets.end(),
+        [](const IptcDataset &a, const IptcDataset &b) { return a.record != 0 && b.record == 0; });
+    if (recordZeroAfterAnother != datasets.end())
+        return CutValueAfterShifts::Unforeseen;
+    // A version anywhere in the cut value's record counts, the cut value itself included.
+    const bool hasVersion = cut.record < 1 || cut.record > 3
+        || std::any_of(datasets.begin(), datasets.end(),
+                       [&](const IptcDataset &d) { return d.record == cut.record && d.number == 0; });
+    if (hasVersion)
+        return CutValueAfterShifts::Unread;
+    const QByteArray addedVersion = QByteArray(1, 0x1c) + char(cut.record) + QByteArray("\x00\x00\x02\x00\x04", 5);
+    const QList<IptcDataset> rewritten = iptcDatasets(block + addedVersion);
+    return rewritten.size() == datasets.size() && rewritten.last().cut ? CutValueAfterShifts::Unread
+                                                                       : CutValueAfterShifts::Read;
+}
+
+// The plan of a run that only shifts dates and times: ExifTool writes nothing into the blocks
+// but the dates it moves and its record versions.
+IptcPlan shiftsPlan(const QList<QByteArray> &iptcBlocks)
+{
+    IptcPlan plan;
+    for (const QByteArray &block : iptcBlocks) {
+        switch (cutValueAfterShifts(block)) {
+        case CutValueAfterShifts::Read:
+            return {IptcStep::LeaveUntouched, {}, IptcRefusal::Damaged};
+        case CutValueAfterShifts::Unforeseen:
+            plan.onTrialCopy = true;
+            break;
+        case CutValueAfterShifts::Unread:
+            break;
+        }
+    }
+    return plan;
 }
 
 } // namespace
@@ -172,16 +209,14 @@ IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need)
 {
     if (need == IptcTextNeed::None)
         return {};
+    if (need == IptcTextNeed::DateShifts)
+        return shiftsPlan(iptcBlocks);
     // ExifTool keeps the bytes of a dataset cut short when it rewrites the block, and what it
     // writes after them, the run's datasets and its own, becomes part of that dataset's value;
-    // a conversion does the same. Shifts alone write nothing there but ExifTool's own record
-    // version.
-    const bool damaged = need == IptcTextNeed::DateShifts
-        ? !std::all_of(iptcBlocks.begin(), iptcBlocks.end(), readsAsBeforeAfterShifts)
-        : std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset);
-    if (damaged)
+    // a conversion does the same.
+    if (std::any_of(iptcBlocks.begin(), iptcBlocks.end(), endsInCutDataset))
         return {IptcStep::LeaveUntouched, {}, IptcRefusal::Damaged};
-    if (need == IptcTextNeed::DateShifts || need == IptcTextNeed::Ascii)
+    if (need == IptcTextNeed::Ascii)
         return {};
     bool asItIs = true, declare = true;
     std::optional<QString> convertFrom;

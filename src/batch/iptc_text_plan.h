@@ -53,6 +53,7 @@ enum class IptcStep {
 enum class IptcRefusal {
     None,
     Damaged,          // a block's last dataset is cut short, and would take in what is written after it
+                      // (for shifts alone: so much that it would read)
     Charset,          // text in a set that cannot be converted exactly
     MixedTag,         // an undeclared tag holding values both in UTF-8 and not
     Copies,           // several copies in encodings that need different steps, none of them a conversion
@@ -63,6 +64,8 @@ struct IptcPlan {
     QString charset;  // Convert: ExifTool's name of the set the old text is read in; empty for its default
     IptcRefusal refusal = IptcRefusal::None;
     QStringList tags = {};  // Convert: the tags whose text is converted; empty for all of them
+    // What ExifTool does to the blocks is not foreseen here: the runs go to a trial copy first.
+    bool onTrialCopy = false;
 };
 IptcPlan iptcPlan(const QList<QByteArray> &iptcBlocks, IptcTextNeed need);
 // The words the file's notification gives for a plan that leaves it untouched.

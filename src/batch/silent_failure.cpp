@@ -4,23 +4,6 @@
 #include "batch/tag_argument.h"
 #include "platform/name_text.h"
 
-#include <QFile>
-
-std::optional<FileStamp> fileStampOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool sameUnchanged(const FileStamp &before, const FileStamp &after)
-{
-    const auto same = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return before.device == after.device && before.inode == after.inode && before.size == after.size
-        && same(before.modified, after.modified) && same(before.changed, after.changed);
-}
-
 QStringList carriedValues(const QStringList &arguments)
 {
     QStringList values;
@@ -32,13 +15,13 @@ QStringList carriedValues(const QStringList &arguments)
     return values;
 }
 
-QString silentFailureText(int exitCode, const QStringList &arguments, const std::optional<FileStamp> &before,
-                          const std::optional<FileStamp> &after)
+QString silentFailureText(int exitCode, const QStringList &arguments, const std::optional<FileIdentity> &before,
+                          const std::optional<FileIdentity> &after)
 {
     QString file;
     if (!before || !after)
         file = AppTexts::ltErrorSilentUnmeasured();
-    else if (sameUnchanged(*before, *after))
+    else if (after->untouchedSince(*before))
         file = AppTexts::ltErrorSilentUnwritten();
     else
         file = AppTexts::ltErrorSilentChanged();

@@ -4,24 +4,10 @@
 // saying why). The user is told what the run carried, and what became of the file, as far
 // as that was measured.
 
+#include "platform/file_identity.h"
+
 #include <QStringList>
 #include <optional>
-#include <sys/stat.h>
-
-// The file a path names, as far as a run could change it: which file it is, its size and
-// the times of its last write and of its last change of any kind. That last one moves with
-// every write, also where the run sets the modification time back afterwards.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-};
-// None when the path names nothing that can be looked at.
-std::optional<FileStamp> fileStampOf(const QString &path);
-// Whether the path names the same file, unchanged in every way, after the run as before.
-bool sameUnchanged(const FileStamp &before, const FileStamp &after);
 
 // The values a run's arguments carry ("-Name=value", "-Name+=value", ...): each as
 // "Name = value", "Name += value" ..., on a line of its own that shows the value whole (a line
@@ -29,7 +15,8 @@ bool sameUnchanged(const FileStamp &before, const FileStamp &after);
 QStringList carriedValues(const QStringList &arguments);
 
 // Why a run that ended with `exitCode` and printed nothing failed, for the user: what became
-// of the file (`before` and `after` the run; nothing is claimed where either is missing),
-// and the values the run carried.
-QString silentFailureText(int exitCode, const QStringList &arguments, const std::optional<FileStamp> &before,
-                          const std::optional<FileStamp> &after);
+// of the file the path names (`before` and `after` the run; nothing is claimed where either is
+// missing; it was not written only where nothing about it changed), and the values the run
+// carried.
+QString silentFailureText(int exitCode, const QStringList &arguments, const std::optional<FileIdentity> &before,
+                          const std::optional<FileIdentity> &after);

@@ -9,6 +9,7 @@ FileIdentity fileIdentityOf(const struct stat &st)
     id.inode = st.st_ino;
     id.size = st.st_size;
     id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
     id.names = st.st_nlink;
     return id;
 }

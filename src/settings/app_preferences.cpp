@@ -5,6 +5,9 @@
 #include "settings/preference_file.h"
 #include "settings/preference_format.h"
 
+#include <array>
+#include <tuple>
+
 namespace {
 
 // The recent-entry lists, in the file's order (RecentListNames).
@@ -15,42 +18,49 @@ const std::array<QStringList App::*, RecentListCount> RecentListMembers = {
     &App::last10LensModels,      &App::last10LensFocalMins,    &App::last10LensFocalMaxs,
     &App::last10LensApertureFMins, &App::last10LensApertureFMaxs};
 
+// A setting as the application object holds it and as the snapshot does.
+template <typename T>
+struct Field {
+    T App::*own;
+    T PreferenceValues::*kept;
+};
+
+// Every other setting the file keeps, beside the recent-entry lists above.
+const auto Fields = std::make_tuple(
+    Field<QStringList>{&App::setArtist, &PreferenceValues::setArtist},
+    Field<QStringList>{&App::setKeywords, &PreferenceValues::setKeywords},
+    Field<bool>{&App::alwAdrbook, &PreferenceValues::alwAdrbook},
+    Field<QStringList>{&App::setCoords, &PreferenceValues::setCoords},
+    Field<QStringList>{&App::setCamera, &PreferenceValues::setCamera},
+    Field<QStringList>{&App::setDates, &PreferenceValues::setDates},
+    Field<QStringList>{&App::setNumbers, &PreferenceValues::setNumbers},
+    Field<QString>{&App::setDigits, &PreferenceValues::setDigits},
+    Field<QStringList>{&App::setOwnTags, &PreferenceValues::setOwnTags},
+    Field<QString>{&App::pathToExiftool, &PreferenceValues::pathToExiftool},
+    Field<QString>{&App::pathToffmpeg, &PreferenceValues::pathToffmpeg},
+    Field<QString>{&App::pathTodcraw, &PreferenceValues::pathTodcraw});
+
+// Calls `copy(own, kept)` for every setting, the application object's and the snapshot's side
+// by side. Copying in and copying out both walk these tables, so neither can miss a field that
+// the other copies.
+template <typename AppSide, typename Snapshot, typename Copy>
+void eachSetting(AppSide &a, Snapshot &v, Copy copy)
+{
+    std::apply([&](const auto &...field) { (copy(a.*field.own, v.*field.kept), ...); }, Fields);
+    for (int i = 0; i < RecentListCount; ++i)
+        copy(a.*RecentListMembers[i], v.recentLists[i]);
+}
+
 PreferenceValues snapshot(const App &a)
 {
     PreferenceValues v;
-    v.setArtist = a.setArtist;
-    v.setKeywords = a.setKeywords;
-    v.alwAdrbook = a.alwAdrbook;
-    v.setCoords = a.setCoords;
-    v.setCamera = a.setCamera;
-    v.setDates = a.setDates;
-    v.setNumbers = a.setNumbers;
-    v.setDigits = a.setDigits;
-    v.setOwnTags = a.setOwnTags;
-    v.pathToExiftool = a.pathToExiftool;
-    v.pathToffmpeg = a.pathToffmpeg;
-    v.pathTodcraw = a.pathTodcraw;
-    for (int i = 0; i < RecentListCount; ++i)
-        v.recentLists[i] = a.*RecentListMembers[i];
+    eachSetting(a, v, [](const auto &own, auto &kept) { kept = own; });
     return v;
 }
 
 void apply(const PreferenceValues &v, App &a)
 {
-    a.setArtist = v.setArtist;
-    a.setKeywords = v.setKeywords;
-    a.alwAdrbook = v.alwAdrbook;
-    a.setCoords = v.setCoords;
-    a.setCamera = v.setCamera;
-    a.setDates = v.setDates;
-    a.setNumbers = v.setNumbers;
-    a.setDigits = v.setDigits;
-    a.setOwnTags = v.setOwnTags;
-    a.pathToExiftool = v.pathToExiftool;
-    a.pathToffmpeg = v.pathToffmpeg;
-    a.pathTodcraw = v.pathTodcraw;
-    for (int i = 0; i < RecentListCount; ++i)
-        a.*RecentListMembers[i] = v.recentLists[i];
+    eachSetting(a, v, [](auto &own, const auto &kept) { own = kept; });
 }
 
 // Writes the file; a failure is shown with `message` (path and reason filled in). During a

@@ -332,7 +332,8 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
     if (qEnvironmentVariableIsSet(kWindowChild))
         runWindowChild();
     const std::unique_ptr<QProcess> window =
-        testsupport::startTestAgain(kWindowChild, qEnvironmentVariable("XDG_CONFIG_HOME"), true);
+        testsupport::startTestAgain({.variable = kWindowChild, .value = qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                     .ownProcessGroup = true});
     QByteArray seen;
     ASSERT_EQ(testsupport::waitForOutputLine(*window, "window: ", seen), QStringLiteral("1")) << seen.toStdString();
     const qint64 pid = window->processId();

@@ -5,7 +5,6 @@
 #include "batch_fixture.h"
 
 #include "exiftool_proxy.h"
-#include "ordinary_user_child.h"
 
 #include "batch/batch_log.h"
 #include "batch/file_outcomes.h"
@@ -53,15 +52,17 @@ TEST_F(FailureReasonsTest, UnreadableChild)
 
 TEST_F(FailureReasonsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason)
 {
-    const std::optional<QString> output = runChildTestAsOrdinaryUser(
-        QStringLiteral("FailureReasonsTest.UnreadableChild"), kUnreadableVariable, QStringLiteral("1"), dir.path());
-    if (!output)
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = kUnreadableVariable,
+                                                                       .test = "FailureReasonsTest.UnreadableChild",
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = dir.path()});
+    if (!child.available)
         GTEST_SKIP() << "no ordinary user to run as";
     const QString why = errorHeadline(App::ltErrorUnreadable().arg(QStringLiteral("Permission denied")));
-    EXPECT_TRUE(output->contains(QStringLiteral("secret.jpg: ") + why)) << output->toStdString();
-    EXPECT_TRUE(output->contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
-        << output->toStdString();
-    EXPECT_TRUE(output->contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << output->toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("secret.jpg: ") + why)) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
+        << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << child.output.toStdString();
 }
 
 // Values ExifTool rejects are warnings, which the run silences: with nothing left to write
@@ -104,17 +105,17 @@ TEST(SilentFailure, SaysTheFileUnwrittenOnlyWhenNothingAboutItChanged)
     const testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("a.jpg"));
     ASSERT_TRUE(testsupport::writeFile(path, "before"));
-    const std::optional<FileStamp> before = fileStampOf(path);
+    const std::optional<FileIdentity> before = fileIdentityOf(path);
     ASSERT_TRUE(before);
     const QString unwritten = App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnwritten());
-    EXPECT_EQ(silentFailureText(1, {"-m", "--", path}, before, fileStampOf(path)), unwritten);
+    EXPECT_EQ(silentFailureText(1, {"-m", "--", path}, before, fileIdentityOf(path)), unwritten);
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     ASSERT_TRUE(testsupport::writeFile(path, "BEFORE"));
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    EXPECT_EQ(silentFailureText(2, {"--", path}, before, fileStampOf(path)),
+    EXPECT_EQ(silentFailureText(2, {"--", path}, before, fileIdentityOf(path)),
               App::ltErrorSilent().arg(QStringLiteral("2"), App::ltErrorSilentChanged()));
     EXPECT_EQ(silentFailureText(1, {"--", path}, before, std::nullopt),
               App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentUnmeasured()));

@@ -174,38 +174,55 @@ TEST(IptcCharset, StepFromTheBytesOfTheFilesIptc)
 }
 
 // A run that only shifts dates and times makes ExifTool write nothing into a block but the dates
-// it moves in place and, where the block has none, its record version at the end: inside a
-// value cut short there. The block is left as it is only where that addition makes the value
-// read.
+// it moves in place and, where the record of a value cut short at the end has no version, that
+// record's version after it: inside the value. The block is left as it is only where that
+// addition makes the value read; where what ExifTool does is not worked out, a trial copy shows
+// it.
 TEST(IptcCharset, ShiftsAloneRefuseADamagedBlockOnlyWhereTheDamageWouldRead)
 {
     const QByteArray version = dataset(2, 0, QByteArray("\0\4", 2)), köln = city("K\xf6ln");
     const QByteArray dated = dataset(2, 55, "20200101") + dataset(2, 60, "101010+0000");
-    const auto claiming = [](quint16 length, const QByteArray &value) {
-        return QByteArray("\x1c\x02\x19", 3) + bigEndian(length, 2) + value;
+    const auto claiming = [](quint16 length, const QByteArray &value, int record = 2, int number = 25) {
+        return QByteArray(1, 0x1c) + char(record) + char(number) + bigEndian(length, 2) + value;
     };
+    enum Outcome { Written, Refused, Tried };
     struct Case {
         const char *name;
         QList<QByteArray> blocks;
-        bool refused;
+        Outcome outcome;
     } cases[] = {
-        {"whole", {köln + dated}, false},
-        {"far past the end", {köln + claiming(45, "Str")}, false},
-        {"the addition one byte short of the end", {dated + claiming(11, "Str")}, false},
-        {"the addition reaching the end", {dated + claiming(10, "Str")}, true},
-        {"a byte past the end", {köln + claiming(4, "Str")}, true},
-        {"a byte past the end, with a record version", {version + dated + claiming(4, "Str")}, false},
-        {"the record version itself cut short", {köln + QByteArray("\x1c\x02\x00\x00\x03\x00", 6)}, true},
-        {"an extended length cut short", {köln + QByteArray("\x1c\x02\x19\x80\x04\x00", 6)}, false},
-        {"an extended length, its value two bytes short", {köln + QByteArray("\x1c\x02\x19\x80\x02\x00\x04St", 9)}, true},
-        {"more length bytes than a length takes", {köln + QByteArray("\x1c\x02\x19\x80\x09", 5)}, false},
-        {"one copy of two", {köln, dated + claiming(4, "Str")}, true},
+        {"whole", {köln + dated}, Written},
+        {"far past the end", {köln + claiming(45, "Str")}, Written},
+        {"the addition one byte short of the end", {dated + claiming(11, "Str")}, Written},
+        {"the addition reaching the end", {dated + claiming(10, "Str")}, Refused},
+        {"a byte past the end", {köln + claiming(4, "Str")}, Refused},
+        {"a byte past the end, with a record version", {version + dated + claiming(4, "Str")}, Written},
+        {"the record version itself cut short", {köln + QByteArray("\x1c\x02\x00\x00\x03\x00", 6)}, Written},
+        {"the record version alone, two bytes short", {QByteArray("\x1c\x02\x00\x00\x02", 5)}, Written},
+        {"an extended length cut short", {köln + QByteArray("\x1c\x02\x19\x80\x04\x00", 6)}, Written},
+        {"an extended length, its value two bytes short", {köln + QByteArray("\x1c\x02\x19\x80\x02\x00\x04St", 9)}, Refused},
+        {"more length bytes than a length takes", {köln + QByteArray("\x1c\x02\x19\x80\x09", 5)}, Written},
+        {"one copy of two", {köln, dated + claiming(4, "Str")}, Refused},
+        // Each record has a version of its own; the application record's counts for no other.
+        {"envelope records only, with their version",
+         {dataset(1, 0, QByteArray("\0\4", 2)) + claiming(10, "ABCDEFG", 1, 30)}, Written},
+        {"envelope records without their version", {claiming(10, "ABCDEFG", 1, 30)}, Refused},
+        {"envelope cut, the application record's version before it",
+         {version + dataset(1, 90, "\x1b%G") + claiming(10, "ABCDEFG", 1, 30)}, Refused},
+        {"the news photo record without its version", {claiming(10, "ABCDEFG", 3, 25)}, Refused},
+        {"a record without a version", {dataset(7, 10, "ab") + claiming(10, "ABCDEFG", 7, 90)}, Written},
+        // ExifTool moves a cut date it can read, and writes it whole.
+        {"a cut date", {version + claiming(10, "20200101", 2, 55)}, Tried},
+        {"a cut time in the envelope", {claiming(45, "101010", 1, 80)}, Tried},
+        // ExifTool rewrites nothing of a block past a record 0 that follows another record.
+        {"record 0 after another", {köln + dataset(0, 5, "x") + claiming(4, "Str")}, Tried},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const IptcPlan plan = iptcPlan(c.blocks, IptcTextNeed::DateShifts);
-        EXPECT_EQ(plan.step, c.refused ? IptcStep::LeaveUntouched : IptcStep::AsItIs);
-        EXPECT_EQ(plan.refusal, c.refused ? IptcRefusal::Damaged : IptcRefusal::None);
+        EXPECT_EQ(plan.step, c.outcome == Refused ? IptcStep::LeaveUntouched : IptcStep::AsItIs);
+        EXPECT_EQ(plan.refusal, c.outcome == Refused ? IptcRefusal::Damaged : IptcRefusal::None);
+        EXPECT_EQ(plan.onTrialCopy, c.outcome == Tried);
     }
 }
 

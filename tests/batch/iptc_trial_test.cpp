@@ -930,6 +930,13 @@ const QMap<QString, QByteArray> &datedContents()
             // The record version ExifTool adds ends the value and is read as part of it.
             {"cut a byte short, dated", dated + cutShort(2, 25, "Str", 4)},
             {"cut a byte short, dated, with a record version", recordVersion + dated + cutShort(2, 25, "Str", 4)},
+            // ExifTool adds no version to a record that holds one, cut short or not, nor to a
+            // record other than the one cut short.
+            {"the record version cut 2 bytes short", cutShort(2, 0, "", 2)},
+            {"the record version cut a byte short", cutShort(2, 0, QByteArray(1, '\0'), 2)},
+            {"envelope records only, cut", dataset(1, 0, QByteArray("\x00\x04", 2)) + cutShort(1, 30, "ABCDEFG", 10)},
+            // A cut time that ExifTool reads, it moves and writes whole: it reads where none did.
+            {"cut time, with a record version", recordVersion + city("K\xf6ln") + cutShort(2, 60, "101010+0000", 13)},
         };
     }();
     return all;
@@ -983,9 +990,11 @@ QList<RefusalRow> refusalRows()
          << RefusalRow{"dates with #", "Latin-1", true} << RefusalRow{"dates with #", "marked UTF-8"}
          << RefusalRow{"a day forward", "year 9999"} << RefusalRow{"a day back", "year 1"};
     for (const char *content : {"cut, no date", "cut, the only value", "cut, a date", "cut, in its extended length",
-                                "cut, dated", "cut a byte short, dated, with a record version"})
+                                "cut, dated", "cut a byte short, dated, with a record version",
+                                "the record version cut 2 bytes short", "the record version cut a byte short",
+                                "envelope records only, cut"})
         rows << RefusalRow{"shift", content, false, true};
-    rows << RefusalRow{"shift", "cut a byte short, dated"};
+    rows << RefusalRow{"shift", "cut a byte short, dated"} << RefusalRow{"shift", "cut time, with a record version"};
     return rows;
 }
 

@@ -54,11 +54,11 @@ protected:
 TEST_F(UnmeasuredJpegTest, NoRoomForTheTrialOrSafetyCopiesLeavesTheFileAsItWasAndSaysSo)
 {
     if (!qEnvironmentVariableIsSet(kSmallTempVariable)) {
-        QString output;
-        const bool passed = testsupport::rerunTestInOwnMountNamespace(kSmallTempVariable, &output);
-        if (!output.contains(QLatin1String("[ RUN      ]")))
-            GTEST_SKIP() << "no mount namespace of our own: " << output.toStdString();
-        EXPECT_TRUE(passed) << output.toStdString();
+        const testsupport::TestAgainRun child = testsupport::runTestAgain(
+            {.variable = kSmallTempVariable, .as = testsupport::TestAgain::As::OwnUserNamespace});
+        if (!child.output.contains(QLatin1String("[ RUN      ]")))
+            GTEST_SKIP() << "no mount namespace of our own: " << child.output.toStdString();
+        EXPECT_TRUE(child.passed()) << child.output.toStdString();
         return;
     }
     const QString small = dir.file("small temp");

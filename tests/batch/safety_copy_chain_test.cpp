@@ -313,7 +313,7 @@ sub answer {
     const QString path = latin1Photo(dir.file(QStringLiteral("photo 'ö'.jpg")), "first photo");
     const QByteArray before = testsupport::contentOf(path);
     const testsupport::EnvironmentScope tempBaseForChild(kTempBase, tempBase.path().toUtf8());
-    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    ASSERT_TRUE(testsupport::runTestAgain({kChild, path}).killed);
     EXPECT_NE(testsupport::contentOf(path), before); // converted
     EXPECT_EQ(tag(path, "Artist"), "");
 

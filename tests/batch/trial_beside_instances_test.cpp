@@ -108,11 +108,11 @@ TEST_F(TrialBesideOtherInstances, TheVerdictNearTheLimitStaysExactWhileOthersSta
         (kind == "fits" ? fits : tooLarge) = middle;
     }
 
-    const std::unique_ptr<QProcess> cleaner = testsupport::startTestAgain(kOtherInstance, QStringLiteral("cleans"));
+    const std::unique_ptr<QProcess> cleaner = testsupport::startTestAgain({kOtherInstance, QStringLiteral("cleans")});
     QByteArray seen;
     ASSERT_TRUE(testsupport::waitForOutputLine(*cleaner, "cleaning", seen)) << seen.toStdString();
     const std::unique_ptr<QProcess> starter
-        = testsupport::startTestAgain(kOtherInstance, QStringLiteral("starts and quits"));
+        = testsupport::startTestAgain({kOtherInstance, QStringLiteral("starts and quits")});
     for (int round = 0; round < kMostRounds && (round < kLeastRounds || !hasEnded(*starter)); ++round) {
         ASSERT_EQ(verdict(fits), "fits") << "round " << round;
         ASSERT_EQ(verdict(tooLarge), "too large") << "round " << round;

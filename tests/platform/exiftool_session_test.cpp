@@ -680,7 +680,7 @@ TEST(ExifToolSession, EndsWithWhatItStartedWhenTheProgramThatStartedItIsKilled)
             ASSERT_FALSE(writeExifToolStandIn(dir.path()).isEmpty());
         else
             ASSERT_TRUE(testsupport::makeJpeg(dir.file("a.jpg")));
-        EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
+        EXPECT_TRUE(testsupport::runTestAgain({kFolder, dir.path()}).killed);
 
         const qint64 pid = testsupport::contentOf(dir.file("pid")).toLongLong();
         ASSERT_GT(pid, 0);

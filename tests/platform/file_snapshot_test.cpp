@@ -312,7 +312,7 @@ TEST(FileSnapshot, AProgramEndedWhileItCopiesLeavesNoKeptCopy)
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("big.mov"));
     ASSERT_TRUE(writeFile(path, QByteArray(1 << 20, 'b')));
-    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    ASSERT_TRUE(testsupport::runTestAgain({kChild, path}).killed);
     EXPECT_FALSE(temp.entries().isEmpty()); // it had begun
     for (const QString &entry : temp.entries())
         EXPECT_FALSE(QFileInfo(entry).fileName().startsWith("kept-")) << entry.toStdString();
@@ -347,7 +347,7 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("big.mov"));
     ASSERT_TRUE(writeFile(path, kOld));
-    ASSERT_TRUE(testsupport::rerunTestWasKilled(kChild, path));
+    ASSERT_TRUE(testsupport::runTestAgain({kChild, path}).killed);
     const QStringList left = temp.entries();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left[0].startsWith("kept-")) << left[0].toStdString();

@@ -113,7 +113,7 @@ TEST(InstanceTempFolder, AnotherInstancesFilesStayWhileItRunsAndNoProgramItStart
             ::pause(); // until the test kills it
     }
     PrivateTemp temp;
-    const std::unique_ptr<QProcess> other = testsupport::startTestAgain(kChild, QStringLiteral("1"));
+    const std::unique_ptr<QProcess> other = testsupport::startTestAgain({kChild});
     QByteArray seen;
     const std::optional<QString> held = testsupport::waitForOutputLine(*other, "held: ", seen);
     const std::optional<QString> tool = testsupport::waitForOutputLine(*other, "tool: ", seen);

@@ -173,11 +173,11 @@ TEST(PrivateTempFolder, RoomIsJudgedAlsoWhereTheFileSystemReportsNoSize)
 {
     static const char *const kChild = "TARVELIN_TEST_RAMFS";
     if (!qEnvironmentVariableIsSet(kChild)) {
-        QString output;
-        const bool passed = testsupport::rerunTestInOwnMountNamespace(kChild, &output);
-        if (!output.contains(QLatin1String("[ RUN      ]")))
-            GTEST_SKIP() << "no mount namespace of our own: " << output.toStdString();
-        EXPECT_TRUE(passed) << output.toStdString();
+        const testsupport::TestAgainRun child
+            = testsupport::runTestAgain({.variable = kChild, .as = testsupport::TestAgain::As::OwnUserNamespace});
+        if (!child.output.contains(QLatin1String("[ RUN      ]")))
+            GTEST_SKIP() << "no mount namespace of our own: " << child.output.toStdString();
+        EXPECT_TRUE(child.passed()) << child.output.toStdString();
         return;
     }
     testsupport::TempDir dir;
@@ -220,11 +220,11 @@ TEST(PrivateTempFolder, RoomOnADiskThatCannotReserveItIsJudgedWithoutWriting)
         format.start(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext2", image});
         if (!format.waitForFinished(60000) || format.exitCode() != 0)
             GTEST_SKIP() << "no mke2fs to make an ext2 image";
-        QString output;
-        const bool passed = testsupport::rerunTestInOwnMountNamespace(kChild, &output, image, true);
-        if (!output.contains(QLatin1String("[ RUN      ]")) || output.contains(QLatin1String("no loop device")))
-            GTEST_SKIP() << "no mount namespace or loop device of our own: " << output.toStdString();
-        EXPECT_TRUE(passed) << output.toStdString();
+        const testsupport::TestAgainRun child = testsupport::runTestAgain(
+            {.variable = kChild, .value = image, .as = testsupport::TestAgain::As::OwnMountNamespace});
+        if (!child.output.contains(QLatin1String("[ RUN      ]")) || child.output.contains(QLatin1String("no loop device")))
+            GTEST_SKIP() << "no mount namespace or loop device of our own: " << child.output.toStdString();
+        EXPECT_TRUE(child.passed()) << child.output.toStdString();
         return;
     }
     testsupport::TempDir dir;

@@ -122,7 +122,7 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
         // A program that finishes its work has all the time the watcher gives, however busy
         // the machine; one that ends only at SIGKILL gets it soon.
         ASSERT_TRUE(testsupport::writeFile(dir.file("grace"), c.finishes ? "60000" : "200"));
-        EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
+        EXPECT_TRUE(testsupport::runTestAgain({kFolder, dir.path()}).killed);
         const qint64 group = notedPid(dir.file("group"));
         const qint64 program = notedPid(dir.file("program.pid"));
         const qint64 watcher = notedPid(dir.file("watcher"));

@@ -114,7 +114,7 @@ TEST(ToolWatch, AGroupThatEndedOrWhoseIdLeadsAnotherGroupIsLeftAlone)
         ASSERT_GT(group, 0) << failure.toStdString();
         ASSERT_TRUE(testsupport::writeFile(dir.file("group"), QByteArray::number(group)));
         ASSERT_TRUE(testsupport::writeFile(dir.file("how"), c.how));
-        EXPECT_TRUE(testsupport::rerunTestWasKilled(kFolder, dir.path()));
+        EXPECT_TRUE(testsupport::runTestAgain({kFolder, dir.path()}).killed);
         const qint64 watcher = notedNumber(dir.file("watcher"));
         ASSERT_GT(watcher, 0);
         EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher); })) << "the watcher outlived its program";

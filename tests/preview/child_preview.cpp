@@ -24,16 +24,13 @@ QString runChildTest(const QString &test, const char *variable, const QString &v
                                        .arg(screen.width())
                                        .arg(screen.height())
                                        .toUtf8());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(variable), value);
-    child.setProcessEnvironment(env);
     // The platform named on the command line comes before the one the test program sets.
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config,
-                 QStringLiteral("--gtest_filter=") + test});
-    child.waitForFinished(240000);
-    return QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    return testsupport::runTestAgain({.variable = variable,
+                                      .value = value,
+                                      .test = test,
+                                      .qtArguments = {QStringLiteral("-platform"),
+                                                      QStringLiteral("offscreen:configfile=") + config}})
+        .output;
 }
 
 QString reportedValue(const QString &output, const QString &name)

@@ -3,8 +3,6 @@
 // (its peak memory) or what is fixed as it starts (the size of its screen). The child is a
 // test of its own that runs only when the parent names it and sets its variable.
 
-#include "ordinary_user_child.h"
-
 #include <QSize>
 #include <QString>
 #include <optional>

@@ -261,14 +261,17 @@ TEST_F(PreviewNotice, FilesTheUserMayNotReadSayWhy)
         ASSERT_TRUE(QFile::setPermissions(file(name), {}));
     ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                          | QFile::ReadOther | QFile::ExeOther));
-    const std::optional<QString> output = runChildTestAsOrdinaryUser(
-        "PreviewUnreadableChild.PreviewsEachFile", kUnreadableVariable, folder.path(), childTemp.path());
-    if (!output)
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = kUnreadableVariable,
+                                                                       .value = folder.path(),
+                                                                       .test = "PreviewUnreadableChild.PreviewsEachFile",
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = childTemp.path()});
+    if (!child.available)
         GTEST_SKIP() << "no ordinary user to preview as: running as root without setpriv";
     const QString expected = App::ltFileCannotBeRead().arg(qt_error_string(EACCES));
     for (const QString &name : names) {
-        EXPECT_EQ(reportedValue(*output, "notice " + name), expected) << name.toStdString() << "\n"
-                                                                        << output->toStdString();
+        EXPECT_EQ(reportedValue(child.output, "notice " + name), expected) << name.toStdString() << "\n"
+                                                                        << child.output.toStdString();
     }
 }
 

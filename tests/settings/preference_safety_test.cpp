@@ -301,17 +301,17 @@ TEST_F(SettingsTest, ConfigurationFolderThatCannotBeReadIsNoFirstStart)
     const QString program = home.file(QStringLiteral("test-program"));
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
     ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
-    QString output;
-    const int code = run(QStringLiteral("setpriv"),
-                         {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          QStringLiteral("env"), QStringLiteral("TRV_TEST_OTHER_USER_CONFIG=") + config,
-                          QStringLiteral("HOME=") + home.path(), program,
-                          QStringLiteral("--gtest_filter=SettingsTest.ConfigurationFolderThatCannotBeReadIsNoFirstStart")},
-                         &output);
-    // setpriv or env failing (no such program, or the other user cannot reach this program).
-    if (code == -1 || code == 126 || code == 127 || (code != 0 && output.startsWith(QStringLiteral("setpriv"))))
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = "TRV_TEST_OTHER_USER_CONFIG",
+                                                                       .value = config,
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = home.path(),
+                                                                       .program = program});
+    const QString &output = child.output;
+    // setpriv failing (no such program, or the other user cannot reach this program).
+    if (!child.available || !child.ended || child.killed
+        || (child.exitCode != 0 && output.startsWith(QStringLiteral("setpriv"))))
         GTEST_SKIP() << "could not run as another user: " << output.toStdString();
-    ASSERT_EQ(code, 0) << output.toStdString();
+    ASSERT_EQ(child.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("unreadable=1 messages=1 saved=1"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("message: ")
                                 + App::ltMsgPrefsRead().arg(file, QString()).section(QLatin1Char('('), 0, 0)))
