@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
     }
 
     App::bindMenuHandlers();
+    quitOnTermination();
     try {
         if (!app().Event_Opening())
             return 1;

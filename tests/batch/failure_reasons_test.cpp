@@ -91,6 +91,31 @@ TEST_F(FailureReasonsTest, ARunThatFailsWithoutAWordSaysWhatItCarriedAndThatNoth
         << text.toStdString();
 }
 
+// A run that writes into the file and then fails without a word: what the user learns of the
+// file is measured after the run, so it says the file changed.
+TEST_F(FailureReasonsTest, ARunThatChangesTheFileAndFailsWithoutAWordSaysTheFileChanged)
+{
+    const QString path = jpegs({"changed.jpg"})[0];
+    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), R"(
+sub answer {
+    return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
+    run_real(@_);
+    return ('', 1);
+}
+)");
+    ASSERT_FALSE(app().pathToExiftool.isEmpty());
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Harbour");
+    run(job);
+
+    EXPECT_EQ(tag(path, QStringLiteral("Caption-Abstract")), QStringLiteral("Harbour"));
+    const QString why = errorHeadline(App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentChanged()));
+    EXPECT_TRUE(headlines(recorder).value(0).startsWith(why)) << headlines(recorder).join('|').toStdString();
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(path + QStringLiteral(": ") + why)) << recorder.afterBatch[0].toStdString();
+}
+
 // What became of the file is said only as far as it was measured: a write that sets the
 // modification time back still counts as a change.
 TEST(SilentFailure, SaysTheFileUnwrittenOnlyWhenNothingAboutItChanged)
