@@ -149,8 +149,8 @@ void expectReplayGivesWhatTheBatchLeft(const QString &log, const QStringList &pa
 // A photo whose IPTC (`iptc`, a block of datasets) the batch's caption beyond Latin-1 converts
 // first, beside a plain photo, batched with ExifTool or a stand-in that answers as `answer`
 // says (see exiftool_proxy.h; "@TARGET@" in it is the photo's path). The photo must be put
-// back after its conversion: its runs are then logged as undone, for `why` (unless empty), and
-// none as run, so the log replayed gives what the batch left.
+// back after its conversion: its conversion is then logged as undone, for `why` (unless
+// empty), and none of its runs as run, so the log replayed gives what the batch left.
 void BatchLogTest::expectPutBackAfterConversionLoggedUndone(const QByteArray &iptc, const QByteArray &answer,
                                                             const QString &why)
 {
@@ -180,13 +180,14 @@ void BatchLogTest::expectPutBackAfterConversionLoggedUndone(const QByteArray &ip
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (!line.endsWith(QStringLiteral(" -- ") + shellQuoteWord(path)) || !line.startsWith(QLatin1String("shellCmd : ")))
             continue;
-        EXPECT_TRUE(line.startsWith(undone)) << line.toStdString() << "\nin\n" << text.toStdString();
-        photoUndone = true;
+        EXPECT_TRUE(line.startsWith(QLatin1String("shellCmd : #"))) << line.toStdString() << "\nin\n" << text.toStdString();
+        photoUndone = photoUndone || line.startsWith(undone);
     }
     EXPECT_TRUE(photoUndone) << text.toStdString();
-    if (!why.isEmpty())
+    if (!why.isEmpty()) {
         EXPECT_TRUE(text.contains(QStringLiteral("Shell result : ") + loggedText(App::ltLogUndone().arg(why)) + '\n'))
             << text.toStdString();
+    }
     expectReplayGivesWhatTheBatchLeft(text, {path, plain}, originals);
 }
 

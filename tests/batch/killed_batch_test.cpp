@@ -25,13 +25,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kFolderVariable[] = "TRV_KILLED_BATCH_FOLDER";
 constexpr int kPhotos = 8;
 
-class KilledBatchTest : public BatchTest {};
+class KilledBatchTest : public BatchTest {
+protected:
+    void batchAsChild(const QString &folder);
+};
 
 // When the batch's program is ended.
 enum class Moment {
@@ -67,14 +71,11 @@ QList<bool> changedFiles(const QStringList &paths, const QList<std::optional<Fil
 
 } // namespace
 
-// The child: batches every photo of the folder with a caption beyond Latin-1 through the
+// The child's part: batches every photo of `folder` with a caption beyond Latin-1 through the
 // window, as the process button does, with SIGTERM handled as the program handles it. It says
 // where its log is, which process watches its tools, and when the batch has ended.
-TEST_F(KilledBatchTest, BatchChild)
+void KilledBatchTest::batchAsChild(const QString &folder)
 {
-    const QString folder = qEnvironmentVariable(kFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the child of KilledBatchTest's tests";
     quitOnTermination();
     std::printf("log: %s\nwatcher: %lld\n", QFile::encodeName(batchLogPath()).constData(), toolWatchProcessId());
     std::fflush(stdout);
@@ -89,17 +90,13 @@ TEST_F(KilledBatchTest, BatchChild)
     auto *overwrite = w->findChild<QAbstractButton *>(QStringLiteral("CheckBoxOverwrite"));
     ASSERT_TRUE(overwrite);
     overwrite->setChecked(true);
-    setBatchServicesForTesting([this] {
-        BatchServices s = recorder.services();
-        s.resetFileList = [] {
-            app().theFiles.clear();
-            std::printf("batch ended\n");
-            std::fflush(stdout);
-        };
-        return s;
-    });
+    setBatchServicesForTesting([this] { return recorder.services(); });
     QApplication::setQuitOnLastWindowClosed(true);
-    QTimer::singleShot(0, qApp, [] { app().processBatch(); });
+    QTimer::singleShot(0, qApp, [] {
+        app().processBatch();
+        std::printf("batch ended\n");
+        std::fflush(stdout);
+    });
     const int code = QCoreApplication::exec();
     std::printf("ended: %d\n", code);
     std::fflush(stdout);
@@ -107,6 +104,10 @@ TEST_F(KilledBatchTest, BatchChild)
 
 TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnded)
 {
+    if (qEnvironmentVariableIsSet(kFolderVariable)) {
+        batchAsChild(qEnvironmentVariable(kFolderVariable));
+        return;
+    }
     // A photo with Latin-1 IPTC text: the caption converts it to UTF-8 first, then tags it.
     const QString model = dir.file(QStringLiteral("model.jpg"));
     ASSERT_TRUE(testsupport::makeJpeg(model));
@@ -162,11 +163,14 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
             ASSERT_TRUE(reached()) << testsupport::programStanding(*program, seen) << "\nlog:\n"
                                    << testsupport::contentOf(*logPath).toStdString();
         }
+        // The log outlives the folder it is in, which goes with a program that ends well.
+        const QString logKept = folder.file(QStringLiteral("trv.log"));
+        ASSERT_EQ(::link(QFile::encodeName(*logPath).constData(), QFile::encodeName(logKept).constData()), 0);
         const QList<bool> changedAtSignal = changedFiles(paths, before);
         ASSERT_EQ(::kill(pid_t(program->processId()), c.signal), 0);
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
         seen += program->readAll();
-        const QString log = QString::fromUtf8(testsupport::contentOf(*logPath));
+        const QString log = QString::fromUtf8(testsupport::contentOf(logKept));
         const std::string context = seen.toStdString() + "\nlog:\n" + log.toStdString();
 
         if (c.signal == SIGKILL || c.moment == Moment::BatchEnded) {
@@ -181,8 +185,9 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         // Every photo that changed is named: by the comment before its run, or by its command.
         const QList<bool> changed = changedFiles(paths, before);
         for (qsizetype i = 0; i < paths.size(); ++i)
-            if (changed[i])
+            if (changed[i]) {
                 EXPECT_TRUE(log.contains(' ' + shellQuoteWord(paths[i]) + '\n')) << i << '\n' << context;
+            }
         // So is every earlier content kept for the user, with the photo it belongs to.
         const QString tempFolder = privateTempFolderNow();
         for (const QString &kept : QDir(tempFolder).entryList({QStringLiteral("kept-*")}, QDir::Files)) {
@@ -199,16 +204,18 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
             continue;
 
         // Ended as Quit ends a batch: each run named as begun is logged with its outcome, and
-        // the batch went no further than the photo being written.
+        // the batch went no further than the photo being written when the signal was seen: at
+        // the batch's next turn of the event loop, as a key press would be, at the latest as
+        // the next photo begins.
         for (const QString &line : log.split('\n')) {
             if (!line.startsWith(kBeginsMark))
                 continue;
             const QString command = line.mid(qsizetype(strlen(kBeginsMark)));
             EXPECT_TRUE(log.contains("\nshellCmd : " + command + '\n')
-                        || log.contains("\nshellCmd : " + kUndoneMark + command + '\n'))
+                        || log.contains(QStringLiteral("\nshellCmd : ") + kUndoneMark + command + '\n'))
                 << command.toStdString() << '\n' << context;
         }
-        EXPECT_LE(changed.count(true), changedAtSignal.count(true) + 1) << context;
+        EXPECT_LE(changed.count(true), changedAtSignal.count(true) + 2) << context;
         EXPECT_EQ(changed.count(true) == kPhotos, c.moment == Moment::BatchEnded) << context;
         // The log's runnable commands, run on the photos as they were, give what the batch left.
         QList<QByteArray> left;
