@@ -32,7 +32,20 @@ QStringList headlines(const BatchRecorder &recorder)
     return lines;
 }
 
-class FailureReasonsTest : public BatchTest {};
+class FailureReasonsTest : public BatchTest {
+protected:
+    // Writes the caption "Harbour" in place with a stand-in for ExifTool that answers the
+    // file's run as `answer` says (see exiftool_proxy.h).
+    void runCaptionThrough(const QByteArray &answer)
+    {
+        app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), answer);
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = QStringLiteral("Harbour");
+        run(job);
+    }
+};
 
 // The child: as a user who may not read it, batches a photo of mode 000 and prints what the
 // window and the log said.
@@ -96,18 +109,13 @@ TEST_F(FailureReasonsTest, ARunThatFailsWithoutAWordSaysWhatItCarriedAndThatNoth
 TEST_F(FailureReasonsTest, ARunThatChangesTheFileAndFailsWithoutAWordSaysTheFileChanged)
 {
     const QString path = jpegs({"changed.jpg"})[0];
-    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), R"(
+    runCaptionThrough(R"(
 sub answer {
     return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
     run_real(@_);
     return ('', 1);
 }
 )");
-    ASSERT_FALSE(app().pathToExiftool.isEmpty());
-    BatchJob job;
-    job.overwrite = true;
-    job.caption = QStringLiteral("Harbour");
-    run(job);
 
     EXPECT_EQ(tag(path, QStringLiteral("Caption-Abstract")), QStringLiteral("Harbour"));
     const QString why = errorHeadline(App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentChanged()));
@@ -150,18 +158,13 @@ TEST_F(FailureReasonsTest, ADeathAtTheMemoryBoundInTheWriteIsSaidInTheOneWording
 {
     const QString path = jpegs({"big.jpg"})[0];
     const QByteArray before = testsupport::contentOf(path);
-    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), R"(
+    runCaptionThrough(R"(
 sub answer {
     return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
     print "Out of memory!\n";
     exit 1;
 }
 )");
-    ASSERT_FALSE(app().pathToExiftool.isEmpty());
-    BatchJob job;
-    job.overwrite = true;
-    job.caption = QStringLiteral("Harbour");
-    run(job);
 
     EXPECT_EQ(testsupport::contentOf(path), before);
     const QString why = errorHeadline(exifToolMemoryText());
