@@ -44,6 +44,7 @@ int main(int argc, char *argv[])
     }
 
     App::bindMenuHandlers();
+    quitOnTermination();
     try {
         if (!app().Event_Opening())
             return 1;

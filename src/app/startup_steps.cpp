@@ -1,10 +1,13 @@
 #include "app/startup_steps.h"
 
 #include "app/app.h"
+#include "app/menu_bar.h"
 #include "mainwindow/map_scheme.h"
 #include "platform/file_size_signal.h"
+#include "platform/termination_signal.h"
 #include "platform/tool_watch.h"
 
+#include <QAction>
 #include <QApplication>
 
 void prepareProcess()
@@ -22,4 +25,12 @@ void nameApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     QApplication::setApplicationVersion(App::Version());
+}
+
+void quitOnTermination()
+{
+    catchTermination([] {
+        if (QAction *quit = MenuBar1::item(QStringLiteral("FileQuit")))
+            quit->trigger();
+    });
 }

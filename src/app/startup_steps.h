@@ -12,3 +12,8 @@ void prepareProcess();
 // Right after the application object is made: its name, which decides the configuration
 // folder, and its version.
 void nameApplication();
+
+// Once the menus' commands are bound: a SIGTERM during a batch quits as the Quit command does
+// (the batch ends after its current file, then the program); otherwise it ends the program at
+// once, as it always did.
+void quitOnTermination();

@@ -1,5 +1,6 @@
 #include "batch/batch_log.h"
 
+#include "app/app.h"
 #include "batch/batch_stop.h"
 #include "batch/file_outcomes.h"
 #include "platform/name_text.h"
@@ -25,15 +26,13 @@ void BatchLog::writeHead(const QString &program, const QStringList &arguments)
 {
     // Once the batch's ExifTool is given up no command starts any more: this one is logged
     // with its outcome, as not run.
-    if (m_held) {
-        *m_held << HeldEntry{QDateTime::currentDateTime(), program, arguments, !batchToolGivenUp(), {}};
-        return;
-    }
-    if (batchToolGivenUp()) {
-        m_notStarting = {program, arguments};
-        return;
-    }
-    write([&](QTextStream &lines) { writeLogHead(lines, program, arguments); });
+    const Head head{QDateTime::currentDateTime(), program, arguments, !batchToolGivenUp()};
+    if (head.started)
+        write([&](QTextStream &lines) { writeLogBegins(lines, program, arguments); });
+    if (m_held)
+        *m_held << HeldEntry{head.at, program, arguments, head.started, {}};
+    else
+        m_head = head;
 }
 
 void BatchLog::writeTail(const TagRunOutcome &outcome)
@@ -42,12 +41,16 @@ void BatchLog::writeTail(const TagRunOutcome &outcome)
         m_held->last().outcome = outcome;
         return;
     }
-    if (m_notStarting) {
-        const NotStarting command = *std::exchange(m_notStarting, std::nullopt);
-        writeNotRun(command.program, command.arguments, outcome.output);
+    const std::optional<Head> head = std::exchange(m_head, std::nullopt);
+    if (head && !head->started) {
+        writeNotRun(head->program, head->arguments, outcome.output);
         return;
     }
-    write([&](QTextStream &lines) { writeLogTail(lines, outcome); });
+    write([&](QTextStream &lines) {
+        if (head)
+            writeLogHead(lines, head->program, head->arguments, head->at);
+        writeLogTail(lines, outcome);
+    });
 }
 
 void BatchLog::writeNotRun(const QString &program, const QStringList &arguments, const QString &why)
@@ -59,10 +62,11 @@ void BatchLog::writeNotRun(const QString &program, const QStringList &arguments,
     write([&](QTextStream &lines) { writeLogNotRun(lines, program, arguments, why); });
 }
 
-void BatchLog::holdRuns()
+void BatchLog::holdRuns(const QString &path, const QString &keptCopy)
 {
     if (!m_held)
         m_held.emplace();
+    writeLines({App::ltLogKeptCopy().arg(shellQuoteWord(path), shellQuoteWord(keptCopy))});
 }
 
 void BatchLog::releaseRuns(const QString &undoneWhy)

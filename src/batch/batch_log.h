@@ -2,9 +2,11 @@
 // The batch log: four lines for every ExifTool run of pass 1 that writes (on the file, or on
 // a trial copy that the command names), in a file written anew by every batch, and at its
 // end what the batch did and the files not handled as asked. A command that did not run on
-// its file is marked so, and pasted into a terminal does nothing. The log serves the user's
-// reading afterwards and must never stop or hang the work on the files: one that cannot be
-// opened or written is reported once, and the batch goes on without it.
+// its file is marked so, and pasted into a terminal does nothing. Every line reaches the file
+// as it is written, and a comment naming each run stands there before the run begins: a
+// program killed at any moment leaves a log that names every file it may have changed. The
+// log serves the user's reading afterwards and must never stop or hang the work on the files:
+// one that cannot be opened or written is reported once, and the batch goes on without it.
 
 #include "batch/tag_run.h"
 
@@ -21,16 +23,20 @@ public:
     BatchLog(const BatchLog &) = delete;
     BatchLog &operator=(const BatchLog &) = delete;
 
-    // Lines 1 and 2 of a run (time stamp, command) and lines 3 and 4 (exit code, output),
-    // each pair written at once. Once a write has failed nothing more is written.
+    // A run about to begin, and its outcome. Before the run a comment names its command (and
+    // so its file); the run's four lines (time stamp of its beginning, command, exit code,
+    // output) follow with its outcome, so that a command stands as runnable only once it is
+    // known to have run. Once a write has failed nothing more is written.
     void writeHead(const QString &program, const QStringList &arguments);
     void writeTail(const TagRunOutcome &outcome);
     // The four lines of a command not run on its file, with the reason.
     void writeNotRun(const QString &program, const QStringList &arguments, const QString &why);
     // A file whose runs may yet be undone: from here on its entries are held, and written only
     // by releaseRuns(), once the file's outcome is known. A run shown as run must have left
-    // what the file keeps.
-    void holdRuns();
+    // what the file keeps. The comments before each run are written at once, after one that
+    // names where the file's earlier content is kept (`keptCopy`) while its runs last: a
+    // program killed meanwhile leaves it there.
+    void holdRuns(const QString &path, const QString &keptCopy);
     // Writes the held entries in their order: each run as run, or, when the file was put back
     // as it was before them (`undoneWhy` not empty, the reason), as undone.
     void releaseRuns(const QString &undoneWhy);
@@ -45,12 +51,15 @@ private:
     QFile m_file; // holds the descriptor, which is written directly
     bool m_writing = false;
     std::function<void(const QStringList &)> m_notify;
-    // The command whose head came once the batch's ExifTool was given up.
-    struct NotStarting {
+    // The command whose head came last, not yet followed by its outcome; `started` is false
+    // when it came once the batch's ExifTool was given up.
+    struct Head {
+        QDateTime at;
         QString program;
         QStringList arguments;
+        bool started = true;
     };
-    std::optional<NotStarting> m_notStarting;
+    std::optional<Head> m_head;
     // The entries of a file whose runs may yet be undone (see holdRuns()).
     struct HeldEntry {
         QDateTime at;

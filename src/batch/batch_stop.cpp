@@ -1,6 +1,7 @@
 #include "batch/batch_stop.h"
 
 #include "platform/exiftool_session.h"
+#include "platform/termination_signal.h"
 
 #include <QObject>
 #include <QTimer>
@@ -11,6 +12,8 @@ struct StoppableBatch::State {
     bool stopRequested = false;
     bool toolGivenUp = false;
     QObject timerContext; // the wait's timer ends with the batch
+    // A SIGTERM meanwhile asks for the stop as Quit does.
+    DeferredTermination termination;
 };
 
 namespace {

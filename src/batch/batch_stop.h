@@ -4,7 +4,8 @@
 // its current file, and once kBatchStopWaitMs have passed without the batch ending, the
 // batch's ExifTool is given up: the command in flight is stopped so that ExifTool can finish
 // a file it is copying (its file is reported as not finished), and every later command of the
-// batch fails at once without starting anything.
+// batch fails at once without starting anything. A SIGTERM during a batch is such a request
+// too (see platform/termination_signal.h).
 
 #include <functional>
 #include <memory>

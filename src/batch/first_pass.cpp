@@ -332,7 +332,7 @@ void writeRuns(const BatchJob &job, BatchState &s, const QString &path, const QL
                const IptcConversion *conversion)
 {
     if (original)
-        log.holdRuns();
+        log.holdRuns(path, original->copyPath());
     const QString undoneWhy = writeRunsOf(job, s, path, runs, original, log, exiftool, services, conversion);
     if (original)
         log.releaseRuns(undoneWhy);

@@ -81,6 +81,12 @@ void writeLogHead(QTextStream &log, const QString &program, const QStringList &a
     log << "shellCmd : " << shellQuoted(program, arguments) << '\n';
 }
 
+void writeLogBegins(QTextStream &log, const QString &program, const QStringList &arguments)
+{
+    log << kBeginsMark << shellQuoted(program, arguments) << '\n';
+    log.flush();
+}
+
 void writeLogNotRun(QTextStream &log, const QString &program, const QStringList &arguments, const QString &why,
                     const QDateTime &at)
 {

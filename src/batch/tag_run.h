@@ -34,6 +34,13 @@ void writeLogHead(QTextStream &log, const QString &program, const QStringList &a
                   const QDateTime &at = {});
 void writeLogTail(QTextStream &log, const TagRunOutcome &outcome);
 
+// What stands before a command about to run, on the line written before it begins: a shell
+// comment, so that a log cut short by a kill still names the file (the command's last word)
+// that the run may have changed, and pasted into a terminal does nothing. The four lines of
+// the run follow once its outcome is known.
+inline constexpr char kBeginsMark[] = "# begins: ";
+void writeLogBegins(QTextStream &log, const QString &program, const QStringList &arguments);
+
 // What stands before a logged command that was not run: a shell comment.
 inline constexpr char kNotRunMark[] = "# not run: ";
 // The four lines of a command that was not run on its file (the file was refused first, or

@@ -33,6 +33,8 @@ QStringList logLines()
     QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // Each run's four lines, without the comment that named it before it began.
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String(kBeginsMark)); });
     return lines;
 }
 

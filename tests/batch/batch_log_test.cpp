@@ -2,7 +2,9 @@
 // one physical line, every other line begins with its label, and the whole log fed to a shell
 // does nothing. An empty file is refused as empty, and its command logged as not run.
 #include "batch_fixture.h"
+#include "exiftool_proxy.h"
 #include "iptc_bytes.h"
+#include "ordinary_user_child.h"
 
 #include "batch/batch_state.h"
 #include "batch/file_outcomes.h"
@@ -16,9 +18,12 @@
 
 namespace {
 
+constexpr char kNotBegunVariable[] = "TRV_NOT_BEGUN_CHILD";
+
 class BatchLogTest : public BatchTest {
 protected:
     QString logText() { return QString::fromUtf8(testsupport::contentOf(batchLogPath())); }
+    void expectPutBackAfterConversionLoggedUndone(const QByteArray &iptc, const QByteArray &answer, const QString &why);
 };
 
 // The word a logged command begins with: the program.
@@ -122,42 +127,123 @@ TEST_F(BatchLogTest, AFileRefusedForItsIptcIsLoggedAsNotRun)
         << text.toStdString();
 }
 
-// A file whose runs were undone (its conversion lost the second of two cities, so the file
-// was put back) shows them as undone: the log's runnable commands, run in their order on the
-// file as it was, give exactly what the batch left.
-TEST_F(BatchLogTest, ReplayingTheLoggedRunsGivesWhatTheBatchLeft)
+// The log's runnable commands, run in their order on the files as they were before the batch
+// (`before`), give exactly what the batch left in them.
+void expectReplayGivesWhatTheBatchLeft(const QString &log, const QStringList &paths, const QList<QByteArray> &before)
 {
-    const QString path = dir.file(QStringLiteral("two cities.jpg"));
-    ASSERT_TRUE(iptcbytes::makeJpegWith(
-        path, {iptcbytes::photoshopSegment(iptcbytes::iptcResource(iptcbytes::city("K\xf6ln") + iptcbytes::city("D\xfcren")))}));
+    QList<QByteArray> left;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        left << testsupport::contentOf(paths[i]);
+        ASSERT_TRUE(testsupport::writeFile(paths[i], before[i]));
+    }
+    QByteArray replay;
+    for (const QString &line : log.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("shellCmd : ")) && !line.startsWith(QLatin1String("shellCmd : #")))
+            replay += line.mid(11).toUtf8() + '\n';
+    const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), replay);
+    ASSERT_TRUE(fed.ended);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(testsupport::contentOf(paths[i]), left[i]) << replay.toStdString() << fed.errors.toStdString();
+}
+
+// A photo whose IPTC (`iptc`, a block of datasets) the batch's caption beyond Latin-1 converts
+// first, beside a plain photo, batched with ExifTool or a stand-in that answers as `answer`
+// says (see exiftool_proxy.h; "@TARGET@" in it is the photo's path). The photo must be put
+// back after its conversion: its conversion is then logged as undone, for `why` (unless
+// empty), and none of its runs as run, so the log replayed gives what the batch left.
+void BatchLogTest::expectPutBackAfterConversionLoggedUndone(const QByteArray &iptc, const QByteArray &answer,
+                                                            const QString &why)
+{
+    const QString path = dir.file(QStringLiteral("photo 'ö'.jpg"));
+    ASSERT_TRUE(iptcbytes::makeJpegWith(path, {iptcbytes::photoshopSegment(iptcbytes::iptcResource(iptc))}));
     // Beside it a photo the batch writes, whose run the replay makes too.
     const QString plain = dir.file(QStringLiteral("plain.jpg"));
     ASSERT_TRUE(testsupport::makeJpeg(plain));
     const QList<QByteArray> originals{testsupport::contentOf(path), testsupport::contentOf(plain)};
+    if (!answer.isEmpty()) {
+        app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")),
+                                                  QByteArray(answer).replace("@TARGET@", perlQuoted(path)));
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+    }
     app().theFiles = {path, plain};
     BatchJob job;
     job.overwrite = true;
     job.caption = QStringLiteral("Łódź nocą");
     run(job);
-    const QList<QByteArray> left{testsupport::contentOf(path), testsupport::contentOf(plain)};
-    EXPECT_EQ(left[0], originals[0]);
-    EXPECT_NE(left[1], originals[1]);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(testsupport::contentOf(path), originals[0]);
+    EXPECT_NE(testsupport::contentOf(plain), originals[1]);
 
     const QString text = logText();
-    const QString why = errorHeadline(App::ltErrorIptcConversionLoses());
-    EXPECT_TRUE(text.contains(QStringLiteral("shellCmd : ") + kUndoneMark + programWord() + ' ')) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Shell result : ") + loggedText(App::ltLogUndone().arg(why)) + '\n'))
-        << text.toStdString();
-    QByteArray replay;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("shellCmd : ")) && !line.startsWith(QLatin1String("shellCmd : #")))
-            replay += line.mid(11).toUtf8() + '\n';
-    ASSERT_TRUE(testsupport::writeFile(path, originals[0]));
-    ASSERT_TRUE(testsupport::writeFile(plain, originals[1]));
-    const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), replay);
-    ASSERT_TRUE(fed.ended);
-    EXPECT_EQ(testsupport::contentOf(path), left[0]) << replay.toStdString() << fed.errors.toStdString();
-    EXPECT_EQ(testsupport::contentOf(plain), left[1]) << replay.toStdString() << fed.errors.toStdString();
+    const QString undone = QStringLiteral("shellCmd : ") + kUndoneMark + programWord() + ' ';
+    bool photoUndone = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!line.endsWith(QStringLiteral(" -- ") + shellQuoteWord(path)) || !line.startsWith(QLatin1String("shellCmd : ")))
+            continue;
+        EXPECT_TRUE(line.startsWith(QLatin1String("shellCmd : #"))) << line.toStdString() << "\nin\n" << text.toStdString();
+        photoUndone = photoUndone || line.startsWith(undone);
+    }
+    EXPECT_TRUE(photoUndone) << text.toStdString();
+    if (!why.isEmpty()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Shell result : ") + loggedText(App::ltLogUndone().arg(why)) + '\n'))
+            << text.toStdString();
+    }
+    expectReplayGivesWhatTheBatchLeft(text, {path, plain}, originals);
+}
+
+// A photo put back after its conversion, on each way that puts it back, shows its runs as undone.
+TEST_F(BatchLogTest, ReplayingTheLoggedRunsGivesWhatTheBatchLeft)
+{
+    const struct {
+        const char *name;
+        QByteArray iptc;
+        QByteArray answer; // empty: ExifTool itself
+        QString why;
+    } cases[] = {
+        {"the conversion lost the second of two cities", iptcbytes::city("K\xf6ln") + iptcbytes::city("D\xfcren"), {},
+         errorHeadline(App::ltErrorIptcConversionLoses())},
+        // The tag run, which follows the conversion, fails.
+        {"the tag run failed after the conversion", iptcbytes::city("K\xf6ln"), R"(
+sub answer {
+    return () if $_[-1] ne '@TARGET@' || grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @_;
+    return ("Error: Error writing output file\n", 1);
+}
+)",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString exiftool = app().pathToExiftool;
+        expectPutBackAfterConversionLoggedUndone(c.iptc, c.answer, c.why);
+        app().pathToExiftool = exiftool;
+    }
+}
+
+// The child: a photo whose tag run is not begun after its conversion, for the file can no
+// longer be read (its stand-in leaves it so); the checks run here, as a user to whom that
+// happens (root reads every file).
+TEST_F(BatchLogTest, NotBegunChild)
+{
+    if (qEnvironmentVariable(kNotBegunVariable).isEmpty())
+        GTEST_SKIP() << "runs only as the child of BatchLogTest's tests";
+    expectPutBackAfterConversionLoggedUndone(iptcbytes::city("K\xf6ln"), R"(
+sub answer {
+    return () if $_[-1] ne '@TARGET@' || !grep { $_ eq '-tagsFromFile' } @_;
+    my @converted = run_real(@_);
+    chmod 0200, $_[-1];
+    return @converted;
+}
+)",
+                                             errorHeadline(App::ltErrorChangedBeforeRun()));
+}
+
+TEST_F(BatchLogTest, ARunNotBegunAfterTheConversionLeavesTheConversionUndone)
+{
+    const std::optional<QString> output = runChildTestAsOrdinaryUser(QStringLiteral("BatchLogTest.NotBegunChild"),
+                                                                     kNotBegunVariable, QStringLiteral("1"), dir.path());
+    if (!output)
+        GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_TRUE(output->contains(QStringLiteral("[  PASSED  ] 1 test"))) << output->toStdString();
 }
 
 // What ExifTool printed, or a reason, stays on its "Shell result : " line, and that line fed

@@ -31,7 +31,20 @@ QStringList headlines(const BatchRecorder &recorder)
     return lines;
 }
 
-class FailureReasonsTest : public BatchTest {};
+class FailureReasonsTest : public BatchTest {
+protected:
+    // Writes the caption "Harbour" in place with a stand-in for ExifTool that answers the
+    // file's run as `answer` says (see exiftool_proxy.h).
+    void runCaptionThrough(const QByteArray &answer)
+    {
+        app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), answer);
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+        BatchJob job;
+        job.overwrite = true;
+        job.caption = QStringLiteral("Harbour");
+        run(job);
+    }
+};
 
 // The child: as a user who may not read it, batches a photo of mode 000 and prints what the
 // window and the log said.
@@ -98,6 +111,26 @@ sub answer { return ('', 0) if grep { /^-TrvValueCheck/ } @_; return (); }
         << text.toStdString();
 }
 
+// A run that writes into the file and then fails without a word: what the user learns of the
+// file is measured after the run, so it says the file changed.
+TEST_F(FailureReasonsTest, ARunThatChangesTheFileAndFailsWithoutAWordSaysTheFileChanged)
+{
+    const QString path = jpegs({"changed.jpg"})[0];
+    runCaptionThrough(R"(
+sub answer {
+    return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
+    run_real(@_);
+    return ('', 1);
+}
+)");
+
+    EXPECT_EQ(tag(path, QStringLiteral("Caption-Abstract")), QStringLiteral("Harbour"));
+    const QString why = errorHeadline(App::ltErrorSilent().arg(QStringLiteral("1"), App::ltErrorSilentChanged()));
+    EXPECT_TRUE(headlines(recorder).value(0).startsWith(why)) << headlines(recorder).join('|').toStdString();
+    ASSERT_EQ(recorder.afterBatch.size(), 1);
+    EXPECT_TRUE(recorder.afterBatch[0].contains(path + QStringLiteral(": ") + why)) << recorder.afterBatch[0].toStdString();
+}
+
 // What became of the file is said only as far as it was measured: a write that sets the
 // modification time back still counts as a change.
 TEST(SilentFailure, SaysTheFileUnwrittenOnlyWhenNothingAboutItChanged)
@@ -132,18 +165,13 @@ TEST_F(FailureReasonsTest, ADeathAtTheMemoryBoundInTheWriteIsSaidInTheOneWording
 {
     const QString path = jpegs({"big.jpg"})[0];
     const QByteArray before = testsupport::contentOf(path);
-    app().pathToExiftool = writeExifToolProxy(dir.file(QStringLiteral("exiftool")), R"(
+    runCaptionThrough(R"(
 sub answer {
     return () unless grep { $_ eq '-overwrite_original_in_place' } @_;
     print "Out of memory!\n";
     exit 1;
 }
 )");
-    ASSERT_FALSE(app().pathToExiftool.isEmpty());
-    BatchJob job;
-    job.overwrite = true;
-    job.caption = QStringLiteral("Harbour");
-    run(job);
 
     EXPECT_EQ(testsupport::contentOf(path), before);
     const QString why = errorHeadline(exifToolMemoryText());

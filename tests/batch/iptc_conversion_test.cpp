@@ -8,6 +8,7 @@
 #include "platform/file_dates.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -124,7 +125,9 @@ TEST_F(BatchTest, ARunThatFailsAfterTheConversionPutsTheFileBack)
         QFile log(batchLogPath());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
-        EXPECT_EQ(text.count("-tagsFromFile @ -IPTC:all"), 1);
+        EXPECT_EQ(text.count(QRegularExpression("^shellCmd : .*-tagsFromFile @ -IPTC:all",
+                                                QRegularExpression::MultilineOption)),
+                  1);
         EXPECT_EQ(text.count("Shell error : 0"), 1);
         EXPECT_EQ(text.count("Shell error : 1"), 1);
     }
