@@ -1,6 +1,6 @@
 #include "batch/batch_log.h"
 
-#include "app/app.h"
+#include "app/app_texts.h"
 #include "batch/batch_stop.h"
 #include "batch/file_outcomes.h"
 #include "platform/name_text.h"
@@ -66,7 +66,7 @@ void BatchLog::holdRuns(const QString &path, const QString &keptCopy)
 {
     if (!m_held)
         m_held.emplace();
-    writeLines({App::ltLogKeptCopy().arg(shellQuoteWord(path), shellQuoteWord(keptCopy))});
+    writeLines({AppTexts::ltLogKeptCopy().arg(shellQuoteWord(path), shellQuoteWord(keptCopy))});
 }
 
 void BatchLog::releaseRuns(const QString &undoneWhy)

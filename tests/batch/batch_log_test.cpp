@@ -4,7 +4,6 @@
 #include "batch_fixture.h"
 #include "exiftool_proxy.h"
 #include "iptc_bytes.h"
-#include "ordinary_user_child.h"
 
 #include "batch/batch_state.h"
 #include "batch/file_outcomes.h"
@@ -239,11 +238,13 @@ sub answer {
 
 TEST_F(BatchLogTest, ARunNotBegunAfterTheConversionLeavesTheConversionUndone)
 {
-    const std::optional<QString> output = runChildTestAsOrdinaryUser(QStringLiteral("BatchLogTest.NotBegunChild"),
-                                                                     kNotBegunVariable, QStringLiteral("1"), dir.path());
-    if (!output)
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = kNotBegunVariable,
+                                                                       .test = "BatchLogTest.NotBegunChild",
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = dir.path()});
+    if (!child.available)
         GTEST_SKIP() << "no ordinary user to run as";
-    EXPECT_TRUE(output->contains(QStringLiteral("[  PASSED  ] 1 test"))) << output->toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
 }
 
 // What ExifTool printed, or a reason, stays on its "Shell result : " line, and that line fed

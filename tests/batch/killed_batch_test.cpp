@@ -12,6 +12,7 @@
 #include "mainwindow/window1.h"
 #include "platform/file_identity.h"
 #include "platform/private_temp.h"
+#include "platform/name_text.h"
 #include "platform/process_runner.h"
 #include "platform/tool_watch.h"
 
@@ -145,7 +146,8 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
             before << fileIdentityOf(path);
 
         QByteArray seen;
-        const std::unique_ptr<QProcess> program = testsupport::startTestAgain(kFolderVariable, folder.path(), true);
+        const std::unique_ptr<QProcess> program = testsupport::startTestAgain(
+            {.variable = kFolderVariable, .value = folder.path(), .ownProcessGroup = true});
         const std::optional<QString> logPath = testsupport::waitForOutputLine(*program, "log: ", seen);
         const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
         ASSERT_TRUE(logPath && watcher) << testsupport::programStanding(*program, seen);
