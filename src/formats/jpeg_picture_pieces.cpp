@@ -86,7 +86,7 @@ public:
             m_at += 2 + length;
             m_inPictureData = marker == 0xDA;
             if (keeps(file, marker, start, length - 2)) {
-                piece = {start, std::min<qint64>(2 + length, size - start)};
+                piece = {start, std::min<qint64>(2 + length, size - start), {}};
                 return true;
             }
         }
@@ -96,7 +96,7 @@ public:
 private:
     bool keepUpTo(qint64 end, FilePiece &piece)
     {
-        piece = {m_at, end - m_at};
+        piece = {m_at, end - m_at, {}};
         m_at = end;
         return true;
     }

@@ -4,15 +4,17 @@
 // inflate and keep in memory for nothing the preview shows. The walk holds only its place,
 // so a file of any number of parts costs the same memory.
 
-#include <QtGlobal>
+#include <QByteArray>
 #include <memory>
 
 class QIODevice;
 
-// `length` bytes of the file from `start`.
+// `length` bytes of the file from `start`, or, when `made` holds any, those bytes in place
+// of the file's (`length` is then their count).
 struct FilePiece {
     qint64 start = 0;
     qint64 length = 0;
+    QByteArray made;
 };
 
 class PicturePieces {
@@ -38,3 +40,13 @@ std::unique_ptr<PicturePieces> pngPicturePieces();
 // kMostJpegProfileBytes.
 std::unique_ptr<PicturePieces> jpegPicturePieces();
 inline constexpr qint64 kMostJpegProfileBytes = qint64(2) << 20;
+
+// A classic TIFF keeps all its bytes, but its header leads to a copy of its first directory
+// made of only the entries that tell how the picture is stored (its size, samples,
+// compression, strips or tiles, colours, turn and density, and an ICC profile of at most
+// kMostTiffProfileBytes), with no directory after it. The decoder never reads the data of
+// the other entries: descriptions, metadata blocks and private tags, which it would keep in
+// memory as often as entries name them. A file whose first directory cannot be read
+// whole is kept as it is.
+std::unique_ptr<PicturePieces> tiffPicturePieces();
+inline constexpr qint64 kMostTiffProfileBytes = qint64(2) << 20;

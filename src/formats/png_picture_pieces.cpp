@@ -35,7 +35,7 @@ public:
         while (!m_ended && m_at < size) {
             if (m_at == 0) {
                 m_at = std::min(kSignatureBytes, size);
-                piece = {0, m_at};
+                piece = {0, m_at, {}};
                 return true;
             }
             QByteArray header;
@@ -50,7 +50,7 @@ public:
             if (type == "IEND")
                 m_ended = true;
             if (keeps(type)) {
-                piece = {start, std::min(whole, size - start)};
+                piece = {start, std::min(whole, size - start), {}};
                 return true;
             }
         }
@@ -60,7 +60,7 @@ public:
 private:
     bool keepTheRest(qint64 size, FilePiece &piece)
     {
-        piece = {m_at, size - m_at};
+        piece = {m_at, size - m_at, {}};
         m_ended = true;
         return true;
     }

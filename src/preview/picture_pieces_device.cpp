@@ -1,6 +1,7 @@
 #include "preview/picture_pieces_device.h"
 
 #include <algorithm>
+#include <cstring>
 
 PicturePiecesDevice::PicturePiecesDevice(QIODevice &file, std::unique_ptr<PicturePieces> pieces)
     : m_file(file), m_pieces(std::move(pieces))
@@ -54,6 +55,12 @@ qint64 PicturePiecesDevice::readData(char *data, qint64 maxSize)
         const qint64 wanted = std::min(maxSize - done, m_piece.length - offset);
         if (wanted <= 0)
             break; // past the last piece
+        if (!m_piece.made.isEmpty()) {
+            std::memcpy(data + done, m_piece.made.constData() + offset, size_t(wanted));
+            done += wanted;
+            m_at += wanted;
+            continue;
+        }
         const qint64 from = m_piece.start + offset;
         if (m_file.pos() != from && !m_file.seek(from))
             return done > 0 ? done : -1;

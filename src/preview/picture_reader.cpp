@@ -178,11 +178,18 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
         return {};
     const bool tgaByName = isNamedTga(path);
     PreviewPicture picture;
-    // The decoders of PNG and JPEG would inflate and keep every text the file carries: they
-    // are handed only what the picture needs.
-    const FileKind kind = tgaByName ? FileKind::Other : fileKindOf(device);
-    if (kind == FileKind::Png || kind == FileKind::Jpeg) {
-        PicturePiecesDevice picturePart(device, kind == FileKind::Png ? pngPicturePieces() : jpegPicturePieces());
+    // The decoders would inflate and keep every text, comment and metadata block the file
+    // carries, a TIFF's as often as its entries name them: they are handed only what the
+    // picture needs.
+    std::unique_ptr<PicturePieces> pieces;
+    switch (tgaByName ? FileKind::Other : fileKindOf(device)) {
+    case FileKind::Png: pieces = pngPicturePieces(); break;
+    case FileKind::Jpeg: pieces = jpegPicturePieces(); break;
+    case FileKind::Tiff: pieces = tiffPicturePieces(); break;
+    case FileKind::Other: break;
+    }
+    if (pieces) {
+        PicturePiecesDevice picturePart(device, std::move(pieces));
         if (picturePart.open(QIODevice::ReadOnly))
             picture = readFrom(picturePart, false);
     } else if (device.seek(0)) {

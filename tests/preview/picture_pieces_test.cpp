@@ -1,5 +1,7 @@
 // What a picture's decoder is handed: the picture unchanged, and no text, comment or other
 // part that it would keep in memory for nothing.
+#include "formats/byte_order.h"
+#include "formats/file_kind.h"
 #include "formats/picture_pieces.h"
 #include "preview/picture_pieces_device.h"
 #include "test_support.h"
@@ -55,7 +57,11 @@ QImage picture()
 
 std::unique_ptr<PicturePieces> piecesFor(const QByteArray &content)
 {
-    return content.startsWith("\x89PNG") ? pngPicturePieces() : jpegPicturePieces();
+    switch (fileKindOf(content)) {
+    case FileKind::Png: return pngPicturePieces();
+    case FileKind::Tiff: return tiffPicturePieces();
+    default: return jpegPicturePieces();
+    }
 }
 
 // All the device gives for `content`.
@@ -74,6 +80,7 @@ QByteArray kept(const QByteArray &content)
 struct Decoded {
     QImage image;
     QImageIOHandler::Transformations transformation;
+    QSize size;
 };
 Decoded decoded(QIODevice &device)
 {
@@ -81,8 +88,24 @@ Decoded decoded(QIODevice &device)
     reader.setAutoTransform(true);
     Decoded d;
     d.transformation = reader.transformation();
+    d.size = reader.size();
     d.image = reader.read();
     return d;
+}
+
+// A TIFF written by Qt, with a description, turned by its orientation tag to be upright.
+QByteArray describedTiff(int orientation)
+{
+    QImage image = picture();
+    image.setText(QStringLiteral("Description"), QStringLiteral("a described picture"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(orientation == 6 ? QImageIOHandler::TransformationRotate90
+                                              : QImageIOHandler::TransformationNone);
+    writer.write(image);
+    return bytes;
 }
 
 TEST(PicturePieces, PicturesDecodeAsTheWholeFileDoes)
@@ -90,6 +113,8 @@ TEST(PicturePieces, PicturesDecodeAsTheWholeFileDoes)
     QList<std::pair<QString, QByteArray>> files{
         {"made.png", encoded(picture(), "png")},
         {"made.jpg", encoded(picture(), "jpeg")},
+        {"made.tif", describedTiff(1)},
+        {"turned.tif", describedTiff(6)},
         {"progressive.jpg", [] {
              QByteArray bytes;
              QBuffer buffer(&bytes);
@@ -101,7 +126,7 @@ TEST(PicturePieces, PicturesDecodeAsTheWholeFileDoes)
          }()},
     };
     const QString samples = testsupport::samplesDir();
-    for (const char *name : {"Canon.jpg", "Nikon.jpg", "ExifTool.jpg", "GPS.jpg", "IPTC.jpg", "XMP.jpg", "PNG.png"})
+    for (const char *name : {"Canon.jpg", "Nikon.jpg", "ExifTool.jpg", "GPS.jpg", "IPTC.jpg", "XMP.jpg", "PNG.png", "ExifTool.tif"})
         if (!samples.isEmpty())
             files.append({QString::fromLatin1(name), testsupport::contentOf(QDir(samples).filePath(QString::fromLatin1(name)))});
     for (const auto &[name, content] : files) {
@@ -119,7 +144,81 @@ TEST(PicturePieces, PicturesDecodeAsTheWholeFileDoes)
         EXPECT_EQ(seen.image, expected.image);
         EXPECT_EQ(seen.image.dotsPerMeterX(), expected.image.dotsPerMeterX());
         EXPECT_EQ(seen.transformation, expected.transformation);
+        EXPECT_EQ(seen.size, expected.size);
     }
+}
+
+// A little-endian TIFF of 16 x 16 grey pixels, turned, with a description, a private
+// tag and an ICC profile past the bound, all pointing at one block of `blockBytes`.
+QByteArray laidOutTiff(quint32 blockBytes)
+{
+    QByteArray t("II*\0", 4);
+    auto put = [&t](quint32 v, int size) {
+        for (int i = 0; i < size; ++i)
+            t.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int entries = 12;
+    const quint32 pixels = 8 + 2 + entries * 12 + 4, block = pixels + 256;
+    put(8, 4);
+    put(entries, 2);
+    auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    };
+    entry(256, 3, 1, 16);
+    entry(257, 3, 1, 16);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(270, 2, blockBytes, block);
+    entry(273, 4, 1, pixels);
+    entry(274, 3, 1, 6);
+    entry(277, 3, 1, 1);
+    entry(279, 4, 1, 256);
+    entry(34675, 7, blockBytes, block);
+    entry(40000, 7, blockBytes, block);
+    put(0, 4);
+    for (int i = 0; i < 256; ++i)
+        t.append(char(i));
+    return t + QByteArray(blockBytes, 'z');
+}
+
+// A TIFF's header leads to a directory of only the entries that tell the picture; the
+// decoder reads the same picture, turned the same way.
+TEST(PicturePieces, TiffDirectoryKeepsOnlyTheEntriesOfThePicture)
+{
+    const QByteArray content = laidOutTiff(kMostTiffProfileBytes + 2);
+    const QByteArray all = kept(content);
+    ASSERT_TRUE(all.startsWith(content.left(4)));
+    ASSERT_TRUE(all.mid(8, content.size() - 8) == content.mid(8));
+    const qint64 at = qint64(numberAt(all, 4, 4, ByteOrder::Little));
+    ASSERT_GE(at, content.size());
+    ASSERT_LE(at + 2, all.size());
+    QList<int> tags;
+    const int entries = int(numberAt(all, at, 2, ByteOrder::Little));
+    ASSERT_EQ(all.size(), at + 2 + entries * 12 + 4);
+    for (int i = 0; i < entries; ++i)
+        tags << int(numberAt(all, at + 2 + i * 12, 2, ByteOrder::Little));
+    EXPECT_EQ(tags, (QList<int>{256, 257, 258, 259, 262, 273, 274, 277, 279}));
+    EXPECT_EQ(numberAt(all, all.size() - 4, 4, ByteOrder::Little), 0u); // no directory after it
+
+    QBuffer whole, file;
+    whole.setData(content);
+    whole.open(QIODevice::ReadOnly);
+    file.setData(content);
+    file.open(QIODevice::ReadOnly);
+    PicturePiecesDevice device(file, tiffPicturePieces());
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const Decoded expected = decoded(whole), seen = decoded(device);
+    ASSERT_FALSE(expected.image.isNull());
+    EXPECT_EQ(seen.image, expected.image);
+    EXPECT_EQ(seen.transformation, QImageIOHandler::TransformationRotate90);
+
+    // A directory cut short: the file goes as it is.
+    const QByteArray cut = content.left(40);
+    EXPECT_TRUE(kept(cut) == cut);
 }
 
 // A PNG passes without its text and unknown chunks, and keeps the first of each chunk that

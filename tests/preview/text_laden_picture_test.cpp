@@ -1,5 +1,6 @@
 // Small pictures that carry gigabytes of text: compressed comments in a PNG (zTXt, iTXt,
-// XMP), the same bytes under a JPEG name, and a JPEG of comment, APP1 and APP2 segments.
+// XMP), the same bytes under a JPEG name, a JPEG of comment, APP1 and APP2 segments, and a
+// TIFF whose private tags all name one block.
 // Each is previewed in a child under the data limit of hostile_memory.h: its picture shows,
 // and decoding it adds no more than a few megabytes to the program's peak.
 #include "child_preview.h"
@@ -113,6 +114,46 @@ QByteArray segmentLadenJpeg()
     return jpeg.left(2) + segments + jpeg.mid(2, jpeg.size() - 4) + trailing + jpeg.right(2);
 }
 
+// A 16 x 16 TIFF whose 1,000 private tags each name the same 1 MB block: a decoder that
+// reads every tag it does not know keeps a gigabyte.
+QByteArray tagLadenTiff()
+{
+    constexpr int kTags = 1000;
+    constexpr quint32 kBlock = 1 << 20;
+    QByteArray t("II*\0", 4);
+    auto put = [&t](quint32 v, int size) {
+        for (int i = 0; i < size; ++i)
+            t.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int entries = 8 + kTags;
+    const quint32 bits = 8 + 2 + entries * 12 + 4, pixels = bits + 6, block = pixels + 16 * 16 * 3;
+    put(8, 4);
+    put(entries, 2);
+    auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, 4);
+    };
+    entry(256, 3, 1, 16);
+    entry(257, 3, 1, 16);
+    entry(258, 3, 3, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 3);
+    entry(279, 4, 1, 16 * 16 * 3);
+    for (int i = 0; i < kTags; ++i)
+        entry(40000 + i, 7, kBlock, block);
+    put(0, 4);
+    for (int i = 0; i < 3; ++i)
+        put(8, 2);
+    const char rgb[] = {char(kColour.red()), char(kColour.green()), char(kColour.blue())};
+    for (int i = 0; i < 16 * 16; ++i)
+        t.append(rgb, 3);
+    return t + QByteArray(kBlock, 't');
+}
+
 struct LadenFile {
     QString name;
     QByteArray content;
@@ -134,6 +175,7 @@ QList<LadenFile> ladenFiles()
         {QStringLiteral("wide.png"), withChunks(picturePng(QSize(2000, 2)), zText), QSize(2000, 2)},
         {QStringLiteral("photo.jpg"), withChunks(small, zText), QSize(16, 16)},
         {QStringLiteral("segments.jpg"), segmentLadenJpeg(), QSize(64, 64)},
+        {QStringLiteral("tags.tif"), tagLadenTiff(), QSize(16, 16)},
     };
 }
 
