@@ -4,6 +4,8 @@
 #include "formats/file_kind.h"
 #include "formats/picture_pieces.h"
 #include "preview/picture_pieces_device.h"
+#include "hostile_memory.h"
+#include "picture_bytes.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -11,38 +13,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    chunk += type + data;
-    QByteArray crc(4, '\0');
-    const QByteArray covered = type + data;
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(covered.constData()), uInt(covered.size()))),
-                 crc.data());
-    return chunk + crc;
-}
-
-QByteArray jpegSegment(int marker, const QByteArray &data)
-{
-    const int length = int(data.size()) + 2;
-    return QByteArray(1, '\xff') + char(marker) + char(length >> 8) + char(length & 0xff) + data;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
+using picturebytes::encoded;
+using picturebytes::jpegSegment;
+using hostile::pngChunk;
 
 QImage picture()
 {
@@ -152,37 +129,25 @@ TEST(PicturePieces, PicturesDecodeAsTheWholeFileDoes)
 // tag and an ICC profile past the bound, all pointing at one block of `blockBytes`.
 QByteArray laidOutTiff(quint32 blockBytes)
 {
-    QByteArray t("II*\0", 4);
-    auto put = [&t](quint32 v, int size) {
-        for (int i = 0; i < size; ++i)
-            t.append(char((v >> (8 * i)) & 0xFF));
-    };
-    const int entries = 12;
-    const quint32 pixels = 8 + 2 + entries * 12 + 4, block = pixels + 256;
-    put(8, 4);
-    put(entries, 2);
-    auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
-        put(tag, 2);
-        put(type, 2);
-        put(count, 4);
-        put(value, 4);
-    };
-    entry(256, 3, 1, 16);
-    entry(257, 3, 1, 16);
-    entry(258, 3, 1, 8);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, 1);
-    entry(270, 2, blockBytes, block);
-    entry(273, 4, 1, pixels);
-    entry(274, 3, 1, 6);
-    entry(277, 3, 1, 1);
-    entry(279, 4, 1, 256);
-    entry(34675, 7, blockBytes, block);
-    entry(40000, 7, blockBytes, block);
-    put(0, 4);
+    constexpr int kEntries = 12;
+    picturebytes::LittleTiff t(kEntries);
+    const quint32 pixels = picturebytes::LittleTiff::dataAt(kEntries), block = pixels + 256;
+    t.entry(256, 3, 1, 16);
+    t.entry(257, 3, 1, 16);
+    t.entry(258, 3, 1, 8);
+    t.entry(259, 3, 1, 1);
+    t.entry(262, 3, 1, 1);
+    t.entry(270, 2, blockBytes, block);
+    t.entry(273, 4, 1, pixels);
+    t.entry(274, 3, 1, 6);
+    t.entry(277, 3, 1, 1);
+    t.entry(279, 4, 1, 256);
+    t.entry(34675, 7, blockBytes, block);
+    t.entry(40000, 7, blockBytes, block);
+    t.endDirectory();
     for (int i = 0; i < 256; ++i)
-        t.append(char(i));
-    return t + QByteArray(blockBytes, 'z');
+        t.bytes.append(char(i));
+    return t.bytes + QByteArray(blockBytes, 'z');
 }
 
 // A TIFF's header leads to a directory of only the entries that tell the picture; the

@@ -5,13 +5,13 @@
 // and decoding it adds no more than a few megabytes to the program's peak.
 #include "child_preview.h"
 #include "hostile_memory.h"
+#include "picture_bytes.h"
 
 #include "platform/tool_memory.h"
 #include "preview/picture_fit.h"
 #include "preview/thumbnail_sources.h"
 #include "preview/win_drawer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -49,14 +49,8 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 95);
-    return bytes;
-}
+using picturebytes::encoded;
+using picturebytes::jpegSegment;
 
 QByteArray picturePng(QSize size)
 {
@@ -87,12 +81,6 @@ QByteArray withChunks(const QByteArray &png, const QByteArray &chunk)
     return png.left(kAfterHeader) + all + png.mid(kAfterHeader);
 }
 
-QByteArray jpegSegment(int marker, const QByteArray &data)
-{
-    const int length = int(data.size()) + 2;
-    return QByteArray(1, '\xff') + char(marker) + char(length >> 8) + char(length & 0xff) + data;
-}
-
 // A JPEG whose 300 comments, 100 APP1 (XMP) and 100 APP2 (ICC profile) segments of 64 KB
 // each the decoder would keep, with more comments after its picture data.
 QByteArray segmentLadenJpeg()
@@ -120,38 +108,26 @@ QByteArray tagLadenTiff()
 {
     constexpr int kTags = 1000;
     constexpr quint32 kBlock = 1 << 20;
-    QByteArray t("II*\0", 4);
-    auto put = [&t](quint32 v, int size) {
-        for (int i = 0; i < size; ++i)
-            t.append(char((v >> (8 * i)) & 0xFF));
-    };
-    const int entries = 8 + kTags;
-    const quint32 bits = 8 + 2 + entries * 12 + 4, pixels = bits + 6, block = pixels + 16 * 16 * 3;
-    put(8, 4);
-    put(entries, 2);
-    auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
-        put(tag, 2);
-        put(type, 2);
-        put(count, 4);
-        put(value, 4);
-    };
-    entry(256, 3, 1, 16);
-    entry(257, 3, 1, 16);
-    entry(258, 3, 3, bits);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, 2);
-    entry(273, 4, 1, pixels);
-    entry(277, 3, 1, 3);
-    entry(279, 4, 1, 16 * 16 * 3);
+    constexpr int kEntries = 8 + kTags;
+    picturebytes::LittleTiff t(kEntries);
+    const quint32 bits = picturebytes::LittleTiff::dataAt(kEntries), pixels = bits + 6, block = pixels + 16 * 16 * 3;
+    t.entry(256, 3, 1, 16);
+    t.entry(257, 3, 1, 16);
+    t.entry(258, 3, 3, bits);
+    t.entry(259, 3, 1, 1);
+    t.entry(262, 3, 1, 2);
+    t.entry(273, 4, 1, pixels);
+    t.entry(277, 3, 1, 3);
+    t.entry(279, 4, 1, 16 * 16 * 3);
     for (int i = 0; i < kTags; ++i)
-        entry(40000 + i, 7, kBlock, block);
-    put(0, 4);
+        t.entry(40000 + i, 7, kBlock, block);
+    t.endDirectory();
     for (int i = 0; i < 3; ++i)
-        put(8, 2);
+        t.put(8, 2);
     const char rgb[] = {char(kColour.red()), char(kColour.green()), char(kColour.blue())};
     for (int i = 0; i < 16 * 16; ++i)
-        t.append(rgb, 3);
-    return t + QByteArray(kBlock, 't');
+        t.bytes.append(rgb, 3);
+    return t.bytes + QByteArray(kBlock, 't');
 }
 
 struct LadenFile {
