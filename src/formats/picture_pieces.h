@@ -4,6 +4,8 @@
 // inflate and keep in memory for nothing the preview shows. The walk holds only its place,
 // so a file of any number of parts costs the same memory.
 
+#include "formats/file_kind.h"
+
 #include <QByteArray>
 #include <memory>
 
@@ -50,3 +52,6 @@ inline constexpr qint64 kMostJpegProfileBytes = qint64(2) << 20;
 // whole is kept as it is.
 std::unique_ptr<PicturePieces> tiffPicturePieces();
 inline constexpr qint64 kMostTiffProfileBytes = qint64(2) << 20;
+
+// The walk for a file of `kind`; none for a kind whose decoder is handed the whole file.
+std::unique_ptr<PicturePieces> picturePiecesOf(FileKind kind);

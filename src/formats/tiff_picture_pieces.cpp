@@ -12,13 +12,14 @@ constexpr quint16 kProfileTag = 34675;
 constexpr qint64 kEntryBytes = 12;
 
 // The tags the decoder reads to decode the pixels, turn them upright and give their
-// density; 512-521 are the old JPEG compression's.
+// density; 512-521 are the old JPEG compression's, 32995-32998 SGI's.
 bool tellsThePicture(quint16 tag)
 {
     static constexpr quint16 kTags[] = {254, 256, 257, 258, 259, 262, 266, 273, 274, 277, 278, 279, 280, 281, 282,
-                                        283, 284, 296, 301, 317, 318, 319, 320, 322, 323, 324, 325, 338, 339, 340,
-                                        341, 347, 529, 530, 531, 532};
-    return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags) || (tag >= 512 && tag <= 521);
+                                        283, 284, 296, 301, 317, 318, 319, 320, 322, 323, 324, 325, 332, 334, 338,
+                                        339, 340, 341, 347, 529, 530, 531, 532};
+    return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags) || (tag >= 512 && tag <= 521)
+           || (tag >= 32995 && tag <= 32998);
 }
 
 // The bytes of an entry's value: its count times its type's size (0 for a type the format

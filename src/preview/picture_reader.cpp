@@ -181,13 +181,7 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     // The decoders would inflate and keep every text, comment and metadata block the file
     // carries, a TIFF's as often as its entries name them: they are handed only what the
     // picture needs.
-    std::unique_ptr<PicturePieces> pieces;
-    switch (tgaByName ? FileKind::Other : fileKindOf(device)) {
-    case FileKind::Png: pieces = pngPicturePieces(); break;
-    case FileKind::Jpeg: pieces = jpegPicturePieces(); break;
-    case FileKind::Tiff: pieces = tiffPicturePieces(); break;
-    case FileKind::Other: break;
-    }
+    std::unique_ptr<PicturePieces> pieces = picturePiecesOf(tgaByName ? FileKind::Other : fileKindOf(device));
     if (pieces) {
         PicturePiecesDevice picturePart(device, std::move(pieces));
         if (picturePart.open(QIODevice::ReadOnly))

@@ -32,13 +32,12 @@ QImage picture()
     return image;
 }
 
+// The walk for `content`'s kind; a JPEG's for a stream whose first marker is not one
+// (stray bytes after the start).
 std::unique_ptr<PicturePieces> piecesFor(const QByteArray &content)
 {
-    switch (fileKindOf(content)) {
-    case FileKind::Png: return pngPicturePieces();
-    case FileKind::Tiff: return tiffPicturePieces();
-    default: return jpegPicturePieces();
-    }
+    std::unique_ptr<PicturePieces> pieces = picturePiecesOf(fileKindOf(content));
+    return pieces ? std::move(pieces) : jpegPicturePieces();
 }
 
 // All the device gives for `content`.
