@@ -4,6 +4,7 @@
 #include "formats/jpeg_segments.h"
 #include "platform/regular_file.h"
 #include "preview/picture_kinds.h"
+#include "preview/picture_pieces_device.h"
 #include "preview/png_row_reducer.h"
 
 #include <QFile>
@@ -175,7 +176,19 @@ PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &
     StoppableFile device(file, stop);
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    PreviewPicture picture = readFrom(device, isNamedTga(path));
+    const bool tgaByName = isNamedTga(path);
+    PreviewPicture picture;
+    // The decoders would inflate and keep every text, comment and metadata block the file
+    // carries, a TIFF's as often as its entries name them: they are handed only what the
+    // picture needs.
+    std::unique_ptr<PicturePieces> pieces = picturePiecesOf(tgaByName ? FileKind::Other : fileKindOf(device));
+    if (pieces) {
+        PicturePiecesDevice picturePart(device, std::move(pieces));
+        if (picturePart.open(QIODevice::ReadOnly))
+            picture = readFrom(picturePart, false);
+    } else if (device.seek(0)) {
+        picture = readFrom(device, tgaByName);
+    }
     // A decoder whose reads failed may still hand back a picture, filled out where its data
     // ended; and a read that was stopped says nothing about the picture, so no tool is
     // asked to reduce it.

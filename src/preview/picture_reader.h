@@ -82,5 +82,7 @@ QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations trans
 // which has no signature, is known by its name. Once
 // `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
 // and is marked `stopped`. `stop` may be set from another thread. The decoders' bound is
-// the caller's to hold (PictureDecodingBound) while the picture is read.
+// the caller's to hold (PictureDecodingBound) while the picture is read. A PNG, JPEG or
+// TIFF decoder is handed only the parts of the file its picture needs (picture_pieces.h),
+// so the texts and metadata the file carries cost no memory here.
 PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop);
