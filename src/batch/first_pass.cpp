@@ -449,6 +449,9 @@ void runFirstPass(const BatchJob &job, BatchState &s, BatchLog &log, ExifToolSes
             s.showPosition(s.progressText);
         showRow(services, s.fileIndex);
         batchEventLoopTurn();
+        // A stop asked for during that turn (Quit, SIGTERM) comes before this file has begun.
+        if (batchStopRequested())
+            break;
 
         const QString path = app().theFiles.value(s.fileIndex);
         const QFileInfo item(path);

@@ -297,10 +297,11 @@ TEST_F(SafetyCopyChainTest, AProgramKilledBetweenTheRunsLeavesTheEarlierContentK
         const QString path = qEnvironmentVariable(kChild);
         // The private temporary folder of the test that started this one, not this one's own.
         testsupport::EnvironmentScope sharedTemp("TMPDIR", qgetenv(kTempBase));
-        // The tag run's ExifTool kills this program, as logout would end it.
+        // The tag run's ExifTool kills this program, as logout would end it (the check of the
+        // batch's values before it is answered as usual).
         app().pathToExiftool = writeExifToolProxy(QFileInfo(path).path() + QStringLiteral("/exiftool-killing"), R"(
 sub answer {
-    return () if grep { $_ eq '-o' || $_ eq '-tagsFromFile' } @_;
+    return () if grep { $_ eq '-o' || $_ eq '-tagsFromFile' || /^-TrvValueCheck/ } @_;
     kill 'KILL', getppid();
     return ('', 1);
 }
