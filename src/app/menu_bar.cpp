@@ -40,9 +40,15 @@ QWidget *focusedEditor()
 
 void forwardToFocus(const char *slot)
 {
-    QWidget *w = focusedEditor();
-    if (w && w->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
-        QMetaObject::invokeMethod(w, slot);
+    // Where the focused control cannot do it (a message's OK button), the window itself may: a
+    // message copies its whole text.
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QWidget *w : {focusedEditor(), QApplication::activeWindow()}) {
+        if (w && w->metaObject()->indexOfMethod(signature) >= 0) {
+            QMetaObject::invokeMethod(w, slot);
+            return;
+        }
+    }
 }
 
 void deleteInFocus()

@@ -235,11 +235,13 @@ bool Message::scrollByKey(QKeyEvent &event)
     return true;
 }
 
+void Message::copy() const { m_text->copyAll(); }
+
 bool Message::copyByKey(QKeyEvent &event)
 {
     if (!event.matches(QKeySequence::Copy))
         return false;
-    m_text->copyAll();
+    copy();
     event.accept();
     return true;
 }
@@ -249,8 +251,8 @@ bool Message::eventFilter(QObject *watched, QEvent *event)
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (key && (watched == m_button1 || watched == m_button2)) {
         auto &pressed = *static_cast<QKeyEvent *>(event);
-        // Ctrl+C copies the message: the key reaches the dialog rather than the Edit menu's
-        // Copy, which copies from a focused text field and would find only a button here.
+        // Ctrl+C copies the message here, in the dialog, whichever window's menu holds the
+        // shortcut.
         if (event->type() == QEvent::ShortcutOverride) {
             if (!pressed.matches(QKeySequence::Copy))
                 return false;

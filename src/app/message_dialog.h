@@ -39,6 +39,9 @@ public:
     QPushButton *PushButton1() const { return m_button1; }
     QPushButton *PushButton2() const { return m_button2; }
 
+    // Copies the whole text as plain text (Edit > Copy, Ctrl+C).
+    Q_INVOKABLE void copy() const;
+
     // Puts the text in and sets up the buttons for the mode ("", "C" or "P").
     void prepare(const QString &text, const QString &mode);
     // True while this window is shown as a non-blocking notice.

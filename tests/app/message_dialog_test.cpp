@@ -550,17 +550,22 @@ TEST_F(MessageDialog, AssistiveTechnologyReadsTheTextAndWhereEachCharacterIs)
     EXPECT_TRUE(seen);
 }
 
-TEST_F(MessageDialog, CtrlCAndTheContextMenuCopyTheWholeMessage)
+TEST_F(MessageDialog, CtrlCTheContextMenuAndEditCopyTakeTheWholeMessage)
 {
     // A first start's list of files left out is shown nowhere else: every name must come along.
     const QString text = linesOfFiles(20'000);
     const QString copied = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const bool byMenu : {false, true}) {
-        SCOPED_TRACE(byMenu ? "context menu" : "Ctrl+C");
+    enum class Way { Keys, ContextMenu, EditMenu };
+    for (const Way way : {Way::Keys, Way::ContextMenu, Way::EditMenu}) {
+        SCOPED_TRACE(way == Way::Keys ? "Ctrl+C" : way == Way::ContextMenu ? "context menu" : "Edit > Copy");
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        whenShown([byMenu](Message *m) {
+        whenShown([way](Message *m) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(m));
-            if (byMenu) {
+            if (way == Way::EditMenu) {
+                QAction *editCopy = MenuBar1::item(QStringLiteral("EditCopy"));
+                ASSERT_NE(editCopy, nullptr);
+                editCopy->trigger();
+            } else if (way == Way::ContextMenu) {
                 QWidget *viewport = m->StaticText1()->viewport();
                 QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
                 QApplication::sendEvent(viewport, &request);
