@@ -40,6 +40,9 @@ public:
     // The group names a tag name may be prefixed with ("XMP-dc", "EXIF"), lower-cased and
     // sorted; learned at start-up together with exifTags.
     QStringList exifGroups;
+    // ExifTool's shortcuts, names that stand for several tags ("alldates"), lower-cased and
+    // sorted; learned with exifTags.
+    QStringList exifShortcuts;
     bool isProcessing = false;
     qint64 isStatic = 0;
     QStringList last10artists, last10CameraMakes, last10CameraModels, last10copyrights,

@@ -62,9 +62,10 @@ bool App::Event_Opening()
     }
     exifTags = *tags;
     exifGroups = parseTagGroups(listing.result.output);
+    exifShortcuts = parseShortcuts(listing.result.output);
     // The main window took the favourite tags before the names were known.
     if (Window1::exists())
-        markUnwritableFreeTagNames(Window1::instance()->EditOwnTags(), exifTags, exifGroups);
+        markUnwritableFreeTagNames(Window1::instance()->EditOwnTags(), exifTags, exifGroups, exifShortcuts);
 
     // Linux has no tools that set a file's creation date.
     pathToSetfile.clear();

@@ -25,12 +25,32 @@ QStringList words(const QString &text)
     return text.toLower().split(whiteSpace, Qt::SkipEmptyParts);
 }
 
+// The words of the indented lines below each heading that `heading` matches, up to the next
+// line that is not indented (another heading), lower-cased, sorted and without repeats.
+QStringList listedBelow(const QString &output, const QRegularExpression &heading)
+{
+    QStringList names;
+    bool inList = false;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (heading.match(line).hasMatch())
+            inList = true;
+        else if (!line.isEmpty() && !line.front().isSpace())
+            inList = false;
+        else if (inList)
+            names += words(line);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 } // namespace
 
 QStringList exifToolListArguments()
 {
+    // "-list" lists every tag, then the shortcuts, the only listing that names them.
     return {QStringLiteral("-listw"), QStringLiteral("-listg0"), QStringLiteral("-listg1"),
-            QStringLiteral("-listg2")};
+            QStringLiteral("-listg2"), QStringLiteral("-list")};
 }
 
 std::optional<QStringList> parseWritableTags(const QString &output)
@@ -50,21 +70,14 @@ std::optional<QStringList> parseWritableTags(const QString &output)
 
 QStringList parseTagGroups(const QString &output)
 {
-    // Each heading is followed by indented lines of names; a line that is not indented ends
-    // the list (another heading, such as the writable tags').
-    QStringList groups;
-    bool inGroups = false;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (groupHeading().match(line).hasMatch())
-            inGroups = true;
-        else if (!line.isEmpty() && !line.front().isSpace())
-            inGroups = false;
-        else if (inGroups)
-            groups += words(line);
-    }
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    return groups;
+    return listedBelow(output, groupHeading());
+}
+
+QStringList parseShortcuts(const QString &output)
+{
+    static const QRegularExpression heading(QStringLiteral("^command-line shortcuts:"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return listedBelow(output, heading);
 }
 
 int writableTagsTimeLimitMs() { return s_timeLimitForTesting > 0 ? s_timeLimitForTesting : kWritableTagsRunMs; }

@@ -1,8 +1,9 @@
 #pragma once
 // What start-up learns from ExifTool in one run: its list of writable tags ("-listw": a heading
-// "Writable tags:" and indented lines of tag names) and the names of the groups a tag name may
+// "Writable tags:" and indented lines of tag names), the names of the groups a tag name may
 // be prefixed with ("-listg0" .. "-listg2": a heading "Groups in family N:" and indented lines
-// of group names each).
+// of group names each) and its shortcuts (the end of "-list": a heading "Command-line
+// shortcuts:" and indented lines of names).
 
 #include <QStringList>
 #include <optional>
@@ -20,6 +21,10 @@ std::optional<QStringList> parseWritableTags(const QString &output);
 // The group names of every "Groups in family N:" list in the output, lower-cased, sorted and
 // without repeats; empty when there is none.
 QStringList parseTagGroups(const QString &output);
+
+// The names of the "Command-line shortcuts:" list, lower-cased and sorted; empty when there
+// is none.
+QStringList parseShortcuts(const QString &output);
 
 // How long start-up waits for that run: about half a second on an idle machine, many seconds
 // on a busy one. The window stays alive meanwhile and the user can quit, so the limit only

@@ -54,6 +54,7 @@ void prepareJob(BatchJob &job, BatchState &s)
         addCameraKeywordArgs(job, s);
         addGpsArgs(job, s);
         checkCoordinateFields(job, s);
+        checkLensNumberFields(job, s);
         checkRenamePattern(job, s);
         checkOwnTags(job, s);
         checkJpegValueSizes(job, s);

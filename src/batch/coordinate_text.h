@@ -1,6 +1,6 @@
 #pragma once
-// What a typed coordinate field says. Only a plain decimal number is taken: an optional
-// sign, ASCII digits with at most one decimal point or comma, blanks around it. Anything
+// What a typed coordinate field says. Only a plain decimal number is taken (readDecimalField:
+// an optional sign, ASCII digits with at most one decimal point or comma). Anything
 // else ("33.8568 S", degrees with minutes, letters) would be written as some other place,
 // so it is refused rather than guessed at; south, west and below sea level take a minus.
 // This is the one reading of the three fields: the check judges it and the GPS arguments

@@ -7,6 +7,7 @@
 #include "batch/tag_args.h"
 #include "batch/value_limits.h"
 #include "platform/format_files.h"
+#include "platform/name_text.h"
 
 #include <algorithm>
 
@@ -137,29 +138,74 @@ void checkCoordinateFields(const BatchJob &job, BatchState &s)
     }
 }
 
+void checkLensNumberFields(const BatchJob &job, BatchState &s)
+{
+    const DecimalField focalMin = readDecimalField(withoutNul(job.focalMin));
+    const struct {
+        const QString &field;
+        QString (*caption)(const QString &);
+    } fields[] = {{job.focalMin, &App::ltTab3LensMinF},
+                  {job.apertureMin, &App::ltTab3LensMaxA1},
+                  {job.focalMax, &App::ltTab3LensMaxF},
+                  {job.apertureMax, &App::ltTab3LensMaxA2}};
+    // Without a focal minimum above 0 no LensInfo is written, and the others are not read.
+    const bool lensInfo = focalMin.verdict == DecimalField::Number && focalMin.number > 0;
+    for (const auto &f : fields) {
+        if (&f.field != &job.focalMin && !lensInfo)
+            continue;
+        const DecimalField typed = readDecimalField(withoutNul(f.field));
+        if (typed.verdict == DecimalField::NotANumber)
+            addProblem(s, f.caption(QString()) + QStringLiteral(" : ") + displayedName(typed.text)
+                              + QStringLiteral(" : ") + App::ltCheckLensNumber());
+    }
+}
+
+namespace {
+
+bool ownTagMarked(const OwnTagRow &row) { return row.name.trimmed().startsWith(QLatin1Char('?')); }
+
+} // namespace
+
 bool ownTagRowUsed(const OwnTagRow &row)
 {
     const QString name = row.name.trimmed();
-    return !name.isEmpty() && !fieldValue(row.value).isEmpty() && !name.startsWith(QLatin1Char('?'));
+    return !name.isEmpty() && !fieldValue(row.value).isEmpty() && !ownTagMarked(row);
 }
 
-void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups)
+void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups,
+                      const QStringList &shortcuts)
 {
-    for (const OwnTagRow &row : job.ownTags) {
+    for (qsizetype index = 0; index < job.ownTags.size(); ++index) {
+        const OwnTagRow &row = job.ownTags.at(index);
+        // A marked row with a value is one the user meant to write: it is named, with its
+        // value, rather than left out.
+        if (ownTagMarked(row) && !fieldValue(row.value).isEmpty()) {
+            QString name = row.name;
+            name.remove(QStringLiteral("? "));
+            name = name.trimmed();
+            const QString reason = isRefusedFreeTag(name)                                 ? App::ltErrorTagFile()
+                : isWritableTagName(name, writable, groups, shortcuts) ? App::ltErrorTagMarked()
+                                                                       : App::ltErrorTag();
+            const QString assignment = displayedName(name) + QLatin1Char(' ') + row.op + QLatin1Char(' ')
+                + displayedName(fieldValue(row.value));
+            addProblem(s, App::ltErrorTagRow().arg(QString::number(index + 1), assignment) + QStringLiteral(" : ")
+                              + reason);
+            continue;
+        }
         if (!ownTagRowUsed(row))
             continue;
         const QString name = row.name.trimmed();
         const QString label = name + QLatin1Char(' ') + row.op + QStringLiteral(" : ");
         if (isRefusedFreeTag(name))
             addProblem(s, label + App::ltErrorTagFile());
-        else if (!isWritableTagName(name, writable, groups) || !isValidTagOperator(row.op))
+        else if (!isWritableTagName(name, writable, groups, shortcuts) || !isValidTagOperator(row.op))
             addProblem(s, label + App::ltErrorTag());
     }
 }
 
 void checkOwnTags(const BatchJob &job, BatchState &s)
 {
-    checkOwnTagNames(job, s, app().exifTags, app().exifGroups);
+    checkOwnTagNames(job, s, app().exifTags, app().exifGroups, app().exifShortcuts);
 }
 
 namespace {

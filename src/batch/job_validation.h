@@ -18,11 +18,19 @@ void checkRenamePattern(const BatchJob &job, BatchState &s);
 // A line for each filled coordinate field that is not a plain decimal number in its range
 // (coordinate_text.h), so that no typed text is written as some other place.
 void checkCoordinateFields(const BatchJob &job, BatchState &s);
+// A line, named by the field's caption, for each lens number field that LensInfo would be
+// made of and that is not a plain decimal number (readDecimalField): the focal minimum when
+// filled, and with a focal minimum above 0 the other three when filled. A field the batch
+// does not write is not judged.
+void checkLensNumberFields(const BatchJob &job, BatchState &s);
 // Free-tag rows that would be written must name a tag ExifTool can write (among `writable`,
 // with group prefixes among `groups`) that is no refused free tag (isRefusedFreeTag: it would
 // move, rename or link the file or read another one) and have one of its operators, whatever
-// the grid showed.
-void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups);
+// the grid showed (isWritableTagName, with ExifTool's `shortcuts`). A row the grid marked
+// ("?") that holds a value gets a line naming its row, name and value: it is not left out
+// unsaid.
+void checkOwnTagNames(const BatchJob &job, BatchState &s, const QStringList &writable, const QStringList &groups,
+                      const QStringList &shortcuts);
 // The same against the names ExifTool reported at start-up.
 void checkOwnTags(const BatchJob &job, BatchState &s);
 

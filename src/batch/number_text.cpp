@@ -21,6 +21,19 @@ double leadingNumber(const QString &text)
     return leadingNumberOf(text.trimmed()).value;
 }
 
+DecimalField readDecimalField(const QString &field)
+{
+    QString text = field.trimmed();
+    if (text.isEmpty())
+        return {};
+    // A decimal comma; a second separator is left in place and ends the number.
+    if (const qsizetype comma = text.indexOf(QLatin1Char(',')); comma >= 0)
+        text[comma] = QLatin1Char('.');
+    const LeadingNumber leading = leadingNumberOf(text);
+    const bool plain = leading.length == text.size() && leading.converted && std::isfinite(leading.value);
+    return {plain ? DecimalField::Number : DecimalField::NotANumber, text, leading.value};
+}
+
 qint64 leadingInteger(const QString &text)
 {
     const double value = std::trunc(leadingNumber(text));

@@ -14,6 +14,24 @@ struct LeadingNumber {
 LeadingNumber leadingNumberOf(const QString &text);
 
 double leadingNumber(const QString &text);
+
+// A number field of the form as typed: blanks around it, an optional sign, ASCII digits with
+// at most one decimal point or comma. This is the one reading of every field whose text is
+// written as a number (the position, the lens numbers), so that "24,5" is 24.5 everywhere
+// and no field reads a text that another refuses.
+struct DecimalField {
+    enum Verdict {
+        Empty,       // nothing typed
+        Number,      // a plain decimal number
+        NotANumber,  // anything else ("24.5mm", "24,5,1", letters): refused, not guessed at
+    } verdict = Empty;
+    // The text with its decimal comma as a point ("24,5" gives "24.5"), otherwise as typed,
+    // trimmed; for a refused field the number is still what the text begins with (0 when it
+    // begins with none).
+    QString text;
+    double number = 0;
+};
+DecimalField readDecimalField(const QString &field);
 // The leading number truncated toward zero, clamped to the 64-bit range.
 qint64 leadingInteger(const QString &text);
 // A coordinate in the "-#.000000" form: six decimals, a point in every locale, no digit

@@ -132,15 +132,17 @@ void addCameraKeywordArgs(const BatchJob &job, BatchState &s)
     if (!lensMake.isEmpty() || !lensModel.isEmpty())
         s.args << assignment(kLensTag, lensMake + QStringLiteral(", ") + lensModel);
 
-    // LensInfo from the four lens numbers, used as text exactly as trimmed.
-    const QString focalMin = fieldValue(job.focalMin);
-    if (!focalMin.isEmpty() && leadingNumber(focalMin) > 0) {
-        const QString focalMax = fieldValue(job.focalMax);
-        const QString secondFocal = !focalMax.isEmpty() && leadingNumber(focalMax) > 0 ? focalMax : focalMin;
-        const QString apertureMin = fieldValue(job.apertureMin);
-        const QString apertureMax = fieldValue(job.apertureMax);
+    // LensInfo from the four lens numbers, each as typed but for a decimal comma, which
+    // ExifTool would read as the end of a number ("24,5" would be stored as 5).
+    const DecimalField focalMin = readDecimalField(withoutNul(job.focalMin));
+    if (focalMin.verdict == DecimalField::Number && focalMin.number > 0) {
+        const DecimalField focalMax = readDecimalField(withoutNul(job.focalMax));
+        const QString secondFocal = focalMax.verdict == DecimalField::Number && focalMax.number > 0
+            ? focalMax.text : focalMin.text;
+        const QString apertureMin = readDecimalField(withoutNul(job.apertureMin)).text;
+        const QString apertureMax = readDecimalField(withoutNul(job.apertureMax)).text;
         const QString secondAperture = apertureMax.isEmpty() ? apertureMin : apertureMax;
-        s.args << assignment(kLensInfoTag, focalMin + QLatin1Char('-') + secondFocal + QStringLiteral("mm f/")
+        s.args << assignment(kLensInfoTag, focalMin.text + QLatin1Char('-') + secondFocal + QStringLiteral("mm f/")
                                                + apertureMin + QLatin1Char('-') + secondAperture);
     }
 

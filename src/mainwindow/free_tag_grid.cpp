@@ -1,6 +1,6 @@
 // The free-tag grid of the Other tags page: any tag ExifTool can write, an operator and a
 // value per row. Names and values are edited with a single press, the operator is picked
-// from a small menu, and a name ExifTool cannot write is marked so the batch leaves it out.
+// from a small menu, and a name ExifTool cannot write is marked, and the batch stops on such a row that holds a value.
 #include "mainwindow/free_tag_grid.h"
 #include "mainwindow/window1.h"
 
@@ -31,11 +31,12 @@ std::optional<QString> takeScriptedOperator()
 
 } // namespace freetags
 
-void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups)
+void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups,
+                          const QStringList &shortcuts)
 {
     if (!cell)
         return;
-    const FreeTagNameCheck check = checkFreeTagName(cell->text(), writable, groups);
+    const FreeTagNameCheck check = checkFreeTagName(cell->text(), writable, groups, shortcuts);
     QTableWidget *grid = cell->tableWidget();
     const QSignalBlocker block(grid);
     if (check.text != cell->text())
@@ -47,13 +48,14 @@ void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, c
         grid->viewport()->update();
 }
 
-void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups)
+void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups,
+                                const QStringList &shortcuts)
 {
     if (!grid)
         return;
     for (int row = 0; row < grid->rowCount(); ++row)
         if (QTableWidgetItem *cell = grid->item(row, 0); cell && !cell->text().isEmpty())
-            checkFreeTagNameCell(cell, writable, groups);
+            checkFreeTagNameCell(cell, writable, groups, shortcuts);
 }
 
 namespace {
@@ -126,5 +128,5 @@ void Window1::EditOwnTags_CellAction(int row, int column)
 {
     if (column != 0)
         return;
-    checkFreeTagNameCell(m_EditOwnTags->item(row, column), app().exifTags, app().exifGroups);
+    checkFreeTagNameCell(m_EditOwnTags->item(row, column), app().exifTags, app().exifGroups, app().exifShortcuts);
 }

@@ -10,10 +10,12 @@ class QTableWidget;
 class QTableWidgetItem;
 
 // Marks the name cell when ExifTool cannot write its name (or unmarks its italics when it can).
-void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups);
+void checkFreeTagNameCell(QTableWidgetItem *cell, const QStringList &writable, const QStringList &groups,
+                          const QStringList &shortcuts);
 // The same for every name cell that holds text: names that entered the grid without an edit
 // (the favourite tags) are checked as they enter it.
-void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups);
+void markUnwritableFreeTagNames(QTableWidget *grid, const QStringList &writable, const QStringList &groups,
+                                const QStringList &shortcuts);
 
 namespace freetags {
 

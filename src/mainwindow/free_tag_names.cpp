@@ -2,12 +2,13 @@
 
 #include "app/tag_names.h"
 
-FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable, const QStringList &groups)
+FreeTagNameCheck checkFreeTagName(const QString &text, const QStringList &writable, const QStringList &groups,
+                                  const QStringList &shortcuts)
 {
     QString unmarked = text;
     unmarked.remove(QStringLiteral("? "));
     const QString name = unmarked.trimmed();
-    if (name.isEmpty() || (isWritableTagName(name, writable, groups) && !isRefusedFreeTag(name)))
+    if (name.isEmpty() || (isWritableTagName(name, writable, groups, shortcuts) && !isRefusedFreeTag(name)))
         return {text, false};
     return {QStringLiteral("? ") + unmarked, true};
 }

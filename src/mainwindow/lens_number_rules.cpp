@@ -70,7 +70,9 @@ QString numericText(const QString &text)
 {
     // Everything but digits and dots goes, and every dot that is not followed by non-dots
     // up to the end: all dots but the last, and the last too when it ends the text.
+    // A comma is a decimal comma, as the batch reads it ("24,5" is 24.5, not 245).
     static const QRegularExpression strip(QStringLiteral("\\.(?![^.]+$)|[^0-9.]"));
     QString cleaned = text;
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
     return cleaned.replace(strip, QString());
 }

@@ -18,5 +18,6 @@ struct LensKeyDecision {
 // keys pass but leave the preset; every other key is dropped and leaves the preset.
 LensKeyDecision lensNumberKey(const QString &text, const QString &keyText, int qtKey);
 
-// The text with only its ASCII digits and its last "." (that one too when it ends the text).
+// The text with only its ASCII digits and its last "." (that one too when it ends the text),
+// each "," read as a "." first.
 QString numericText(const QString &text);

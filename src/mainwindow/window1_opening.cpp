@@ -99,7 +99,7 @@ void Window1::Event_Opening()
     // Favourite tags are checked as they enter the grid. At start-up ExifTool's names are not
     // known yet when the window opens: the opening event checks the grid once it has them.
     if (!app().exifTags.isEmpty())
-        markUnwritableFreeTagNames(m_EditOwnTags, app().exifTags, app().exifGroups);
+        markUnwritableFreeTagNames(m_EditOwnTags, app().exifTags, app().exifGroups, app().exifShortcuts);
     for (int i = 0; i < 11; ++i)
         appendFreeTagRow(m_EditOwnTags, QString());
 

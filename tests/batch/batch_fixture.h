@@ -64,6 +64,7 @@ protected:
         static const QString listing = testsupport::exiftool(exifToolListArguments());
         app().exifTags = parseWritableTags(listing).value_or(QStringList());
         app().exifGroups = parseTagGroups(listing);
+        app().exifShortcuts = parseShortcuts(listing);
     }
 
     // Makes JPEGs with the given names and lists them.

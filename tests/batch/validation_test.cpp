@@ -95,11 +95,11 @@ TEST(JobValidation, NamePatternTagFieldRenameAndFreeTags)
     BatchState s;
     checkExifDateField(job, s);
     checkRenamePattern(job, s);
-    checkOwnTagNames(job, s, {"artist", "keywords"}, {});
+    checkOwnTagNames(job, s, {"artist", "keywords"}, {}, {});
     EXPECT_EQ(bars(s.problemText),
               "Incorrect EXIF date field for Date/Time.|"
               "For renaming, the new document name is too short. When using placeholders, use at least two.|"
-              "Bad Name = : unknown tag.|Keywords == : unknown tag.|");
+              "Bad Name = : unknown tag.|Keywords == : unknown tag.|Other tags, row 4: ?Unknown = x : unknown tag.|");
 
     job.exifDateField = QStringLiteral("CreateDate");
     job.docname = QStringLiteral("%d_");
@@ -118,7 +118,7 @@ TEST(JobValidation, FreeTagsThatActOnTheFileGetALineOfTheirOwn)
     BatchState s;
     checkOwnTagNames(job, s, {"filename", "directory", "symlink", "geotag", "geosync", "filepermissions",
                               "filemodifydate", "title"},
-                     {"file", "system", "xmp"});
+                     {"file", "system", "xmp"}, {});
     const QString refused = QStringLiteral(" : ") + App::ltErrorTagFile() + QLatin1Char('|');
     EXPECT_EQ(bars(s.problemText), "File:FileName =" + refused + "system:DIRECTORY# =" + refused + "all:SymLink +="
                                        + refused + "Geotag =" + refused + "Geosync ==" + refused);

@@ -23,6 +23,7 @@ TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
     const QStringList writable = {"artist", "label", "rating", "xpcomment", "filename", "directory", "symlink",
                                   "geotag", "filepermissions", "filemodifydate"};
     const QStringList groups = {"xmp", "xmp-xmp", "file", "system"};
+    const QStringList shortcuts = {"alldates", "common"};
     struct Case {
         QString in, out;
         bool italic;
@@ -42,12 +43,21 @@ TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
         {"Other:Rating", "? Other:Rating", true},
         {"progress:Rating", "? progress:Rating", true},
         {"TagsFromFile", "? TagsFromFile", true},
+        // ExifTool's own forms: a language, a family number, a shortcut.
+        {"XMP:Label-de", "XMP:Label-de", false},
+        {"Label-x-default", "Label-x-default", false},
+        {"1XMP:Label", "1XMP:Label", false},
+        {"AllDates", "AllDates", false},
+        {"Label-deutsch", "? Label-deutsch", true},
+        {"AllDates-de", "? AllDates-de", true},
         // Writable, but they move, rename or link the file or read another one.
         {"FileName", "? FileName", true},
         {"File:FileName#", "? File:FileName#", true},
         {"system:DIRECTORY", "? system:DIRECTORY", true},
         {" SymLink ", "?  SymLink ", true},
         {"? Geotag", "? Geotag", true},
+        {"Common", "? Common", true},
+        {"FileName-de", "? FileName-de", true},
         {"FilePermissions", "FilePermissions", false},
         {"File:FileModifyDate", "File:FileModifyDate", false},
         {"", "", false},
@@ -55,11 +65,11 @@ TEST(FreeTagNames, NamesExifToolCannotWriteAreMarkedOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toStdString());
-        const FreeTagNameCheck check = checkFreeTagName(c.in, writable, groups);
+        const FreeTagNameCheck check = checkFreeTagName(c.in, writable, groups, shortcuts);
         EXPECT_EQ(check.text, c.out);
         EXPECT_EQ(check.italic, c.italic);
     }
-    EXPECT_EQ(checkFreeTagName("Artist", {}, groups).text, "? Artist") << "nothing is known to be writable";
+    EXPECT_EQ(checkFreeTagName("Artist", {}, groups, shortcuts).text, "? Artist") << "nothing is known to be writable";
 }
 
 TEST(FreeTagCells, TabGoesFromNameToValueToTheNextRowsName)
@@ -146,7 +156,7 @@ TEST(FreeTagFavourites, FavouriteTagsAreCheckedAsTheyEnterTheGrid)
     app().setOwnTags = {"Rating", "TagsFromFile"};
     grid = Window1::instance()->EditOwnTags();
     EXPECT_EQ(grid->item(1, 0)->text(), "TagsFromFile");
-    markUnwritableFreeTagNames(grid, {"rating"}, {});
+    markUnwritableFreeTagNames(grid, {"rating"}, {}, {});
     EXPECT_EQ(grid->item(0, 0)->text(), "Rating");
     EXPECT_EQ(grid->item(1, 0)->text(), "? TagsFromFile");
     EXPECT_EQ(grid->item(2, 0)->text(), "");

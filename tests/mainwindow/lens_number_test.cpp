@@ -55,7 +55,8 @@ TEST(LensNumberKeys, CleanUpKeepsDigitsAndTheLastInnerDot)
 {
     const QList<QPair<QString, QString>> cases = {
         {"1.a", "1."}, {" 1.8 mm", "1.8"}, {"1.2.3", "12.3"}, {"1..5", "1.5"}, {"5.", "5"},
-        {".", ""},     {"1,5", "15"},      {"abc", ""},       {"٣4", "4"},    {"0.0", "0.0"},
+        {".", ""},     {"1,5", "1.5"},     {"abc", ""},       {"٣4", "4"},    {"0.0", "0.0"},
+        {"24,5", "24.5"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(numericText(in), out) << in.toStdString();
