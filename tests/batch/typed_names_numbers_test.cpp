@@ -6,6 +6,7 @@
 #include "batch/job_validation.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -32,12 +33,16 @@ TEST_F(BatchTest, LanguageFormsAndShortcutsInTheGridReachAPhotoAndAVideo)
     run(job);
 
     ASSERT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join("|").toStdString();
-    const QString log = logText();
-    for (const char *argument : {"-AllDates=2024:05:01 10:00:00", "-XMP-dc:Title-de=Hafen",
-                                 "-XMP-dc:Description-x-default=Bucht"})
-        EXPECT_EQ(log.count(QString::fromUtf8(argument)), 2) << argument;
+    const QStringList log = logText().split('\n');
     for (const QString &path : files) {
         SCOPED_TRACE(path.toStdString());
+        const auto run = std::find_if(log.begin(), log.end(), [&](const QString &line) {
+            return line.startsWith("shellCmd : ") && line.endsWith(" -- " + path);
+        });
+        ASSERT_NE(run, log.end());
+        for (const char *argument : {"-AllDates=2024:05:01 10:00:00", "-XMP-dc:Title-de=Hafen",
+                                     "-XMP-dc:Description-x-default=Bucht"})
+            EXPECT_TRUE(run->contains(QString::fromUtf8(argument))) << argument;
         const auto t = tags(path, {"CreateDate", "XMP-dc:Title-de", "XMP-dc:Description"});
         EXPECT_EQ(t["CreateDate"], "2024:05:01 10:00:00");
         EXPECT_EQ(t["Title-de"], "Hafen");
