@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -220,9 +221,37 @@ void Message::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (copyByKey(*event) || scrollByKey(*event))
+    if (copyByKey(*event) || scrollByKey(*event) || menuByKey(*event))
         return;
     QDialog::keyPressEvent(event);
+}
+
+void Message::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The text takes no focus, so a request from the keyboard (the Menu key, as the platform
+    // reports it) reaches the button that has it and then the dialog: it is meant for the text.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showTextMenu();
+        event->accept();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
+
+bool Message::menuByKey(QKeyEvent &event)
+{
+    const bool menuKey = event.key() == Qt::Key_Menu && event.modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10)
+        return false;
+    showTextMenu();
+    event.accept();
+    return true;
+}
+
+void Message::showTextMenu()
+{
+    m_text->showContextMenu(m_text->viewport()->mapToGlobal(QPoint(0, 0)));
 }
 
 bool Message::scrollByKey(QKeyEvent &event)
@@ -260,7 +289,7 @@ bool Message::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // The buttons would take the arrow keys for themselves.
-        return copyByKey(pressed) || scrollByKey(pressed);
+        return copyByKey(pressed) || scrollByKey(pressed) || menuByKey(pressed);
     }
     return QDialog::eventFilter(watched, event);
 }

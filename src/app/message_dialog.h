@@ -50,6 +50,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -63,6 +64,10 @@ private:
     bool scrollByKey(QKeyEvent &event);
     // Copies the whole text for Ctrl+C (the platform's copy key).
     bool copyByKey(QKeyEvent &event);
+    // Opens the text's context menu for the keys that ask for one (the Menu key, Shift+F10).
+    bool menuByKey(QKeyEvent &event);
+    // The text's context menu, opened from the keyboard: at the top of the text it copies.
+    void showTextMenu();
 
     QLabel *m_canvas = nullptr;
     MessageText *m_text = nullptr;

@@ -385,12 +385,17 @@ void MessageText::scrollContentsBy(int, int)
 
 void MessageText::contextMenuEvent(QContextMenuEvent *event)
 {
+    showContextMenu(event->globalPos());
+    event->accept();
+}
+
+void MessageText::showContextMenu(QPoint globalPos)
+{
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The same words as the Edit menu's item.
     const QAction *editCopy = MenuBar1::item(QStringLiteral("EditCopy"));
     QAction *copy = menu->addAction(editCopy ? editCopy->text() : QStringLiteral("&Copy"), this, &MessageText::copyAll);
     copy->setShortcut(QKeySequence::Copy);
-    menu->popup(event->globalPos());
-    event->accept();
+    menu->popup(globalPos);
 }

@@ -33,6 +33,8 @@ public:
     QString text() const;
     // Puts the whole text on the clipboard, as plain text.
     void copyAll() const;
+    // Opens the text's context menu (Copy) at `globalPos`, as a right click there does.
+    void showContextMenu(QPoint globalPos);
 
     // Whether the last row of the text was in view when it was last drawn.
     bool endShown() const { return m_endShown; }

@@ -19,6 +19,7 @@ void Window1::checkDateTime()
         setTo.append(field->text());
     const DateTimeCheck check = ::checkDateTime(setTo, app().useDate, isDarkAppearance());
     m_StaticText16->setText(check.labelText);
+    nameShiftFields();
     setTextColour(m_StaticText16,
                   check.labelColour.value_or(QApplication::palette().color(QPalette::WindowText)));
     app().isStatic = check.isStatic;

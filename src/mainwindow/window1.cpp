@@ -4,6 +4,7 @@
 #include "mainwindow/free_tag_delegate.h"
 #include "app/popup_rows.h"
 #include "mainwindow/temp_cleanup.h"
+#include "platform/combo_box_accessible.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,8 @@ void Window1::Layout()
 
 void Window1::CreateControls()
 {
+    // Before the first combo box: assistive technology reads them by their captions.
+    installComboBoxAccessibility();
     createBodyControls();
     createPageControls();
 
@@ -80,6 +83,7 @@ void Window1::CreateControls()
     m_controls.append({m_lblVersion, m_FileList});
 
     applyTexts();
+    nameControls();
     applyColours();
     arrangeWindow();
     arrangeGeneralInfo();

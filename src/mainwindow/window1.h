@@ -171,6 +171,10 @@ private:
     void createBodyControls();
     void createPageControls();
     void applyTexts();
+    // Ties each caption to its field and names the controls that stand beside no caption.
+    void nameControls();
+    // Names the shift row's fields after the row's caption, which changes with the set-to fields.
+    void nameShiftFields();
     void applyColours();
     void arrangeWindow();
     void arrangeGeneralInfo();

@@ -1,8 +1,10 @@
 // The order in which Tab and Shift+Tab pass the window's controls: the file list, the tab
-// panel, then the controls of the page on show, row by row and left to right, and round
-// again. Qt's own focus chain goes astray once compound widgets (editable combo boxes, the
+// panel, the controls of the page on show, row by row and left to right, then the toolbar's
+// Process and Start over, and round again. Qt's own focus chain goes astray once compound widgets (editable combo boxes, the
 // tab panel) are reordered in it, so the window walks its own list instead.
 #include "mainwindow/window1.h"
+
+#include "app/toolbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +47,9 @@ QList<QWidget *> Window1::tabStopsOfPage(int index) const
 
 QList<QWidget *> Window1::tabStops() const
 {
-    return QList<QWidget *>{m_FileList, m_TabPanel1} + tabStopsOfPage(m_TabPanel1->currentIndex());
+    return QList<QWidget *>{m_FileList, m_TabPanel1} + tabStopsOfPage(m_TabPanel1->currentIndex())
+        + QList<QWidget *>{m_Toolbar11->button(m_Toolbar11->tbProcess),
+                           m_Toolbar11->button(m_Toolbar11->tbStartOver)};
 }
 
 bool Window1::focusNextPrevChild(bool next)
@@ -67,7 +71,7 @@ bool Window1::focusNextPrevChild(bool next)
         }
     }
     const qsizetype count = stops.size();
-    // From anywhere else (the toolbar, or nowhere yet) Tab starts at the top of the round.
+    // Before any stop has the focus, Tab starts at the top of the round.
     if (current < 0)
         current = next ? count - 1 : 0;
 

@@ -102,10 +102,14 @@ void winDrawer::createControls()
     notice(m_lblpicture, "lblpicture", QString(), 140); // its text comes with the picture
     paintNoticesInTextColour();
 
-    auto searchField = [&](QLineEdit *&field, const char *name, int left, int locks) {
+    // Each field says, while it is empty, which column of the list below it filters, and
+    // answers assistive technology by that column's heading.
+    auto searchField = [&](QLineEdit *&field, const char *name, const QString &column, int left, int locks) {
         field = new QLineEdit(m_content);
         field->setObjectName(QLatin1String(name));
         field->setClearButtonEnabled(true);
+        field->setPlaceholderText(column);
+        field->setAccessibleName(column);
         m_layout.place(field, QRect(left, 336, 201, 22), area, locks);
         // Return, leaving the field, every key release and the clear button rebuild the list.
         connect(field, &QLineEdit::returnPressed, this, &winDrawer::filterTags);
@@ -115,8 +119,8 @@ void winDrawer::createControls()
         });
         field->installEventFilter(this);
     };
-    searchField(m_sfTag, "sfTag", 20, LockLeft | LockTop);
-    searchField(m_sfContent, "sfContent", 233, LockTop | LockRight);
+    searchField(m_sfTag, "sfTag", App::ltTags(), 20, LockLeft | LockTop);
+    searchField(m_sfContent, "sfContent", App::ltValue(), 233, LockTop | LockRight);
 
     setTabOrder(m_ListBox1, m_ImageWell1);
     setTabOrder(m_ImageWell1, m_sfTag);

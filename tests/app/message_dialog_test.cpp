@@ -550,14 +550,15 @@ TEST_F(MessageDialog, AssistiveTechnologyReadsTheTextAndWhereEachCharacterIs)
     EXPECT_TRUE(seen);
 }
 
-TEST_F(MessageDialog, CtrlCTheContextMenuAndEditCopyTakeTheWholeMessage)
+TEST_F(MessageDialog, CtrlCTheContextMenuFromMouseOrKeysAndEditCopyTakeTheWholeMessage)
 {
     // A first start's list of files left out is shown nowhere else: every name must come along.
     const QString text = linesOfFiles(20'000);
     const QString copied = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    enum class Way { Keys, ContextMenu, EditMenu };
-    for (const Way way : {Way::Keys, Way::ContextMenu, Way::EditMenu}) {
-        SCOPED_TRACE(way == Way::Keys ? "Ctrl+C" : way == Way::ContextMenu ? "context menu" : "Edit > Copy");
+    enum class Way { Keys, ContextMenu, MenuKey, ShiftF10, KeyboardMenuRequest, EditMenu };
+    for (const Way way : {Way::Keys, Way::ContextMenu, Way::MenuKey, Way::ShiftF10, Way::KeyboardMenuRequest,
+                          Way::EditMenu}) {
+        SCOPED_TRACE(int(way));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         whenShown([way](Message *m) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(m));
@@ -565,15 +566,30 @@ TEST_F(MessageDialog, CtrlCTheContextMenuAndEditCopyTakeTheWholeMessage)
                 QAction *editCopy = MenuBar1::item(QStringLiteral("EditCopy"));
                 ASSERT_NE(editCopy, nullptr);
                 editCopy->trigger();
-            } else if (way == Way::ContextMenu) {
+            } else if (way != Way::Keys) {
+                // The context menu from the mouse, or from the keyboard while OK has the focus: the
+                // Menu key, Shift+F10, or the request the platform makes of the Menu key.
                 QWidget *viewport = m->StaticText1()->viewport();
-                QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
-                QApplication::sendEvent(viewport, &request);
+                if (way == Way::ContextMenu) {
+                    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+                    QApplication::sendEvent(viewport, &request);
+                } else if (way == Way::KeyboardMenuRequest) {
+                    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), m->PushButton1()->mapToGlobal(QPoint(5, 5)));
+                    QApplication::sendEvent(m->PushButton1(), &request);
+                } else {
+                    EXPECT_TRUE(m->PushButton1()->hasFocus());
+                    QTest::keyClick(m->PushButton1(), way == Way::MenuKey ? Qt::Key_Menu : Qt::Key_F10,
+                                    way == Way::MenuKey ? Qt::NoModifier : Qt::ShiftModifier);
+                }
+                // No menu fails the test without leaving the message open.
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                ASSERT_NE(menu, nullptr);
-                ASSERT_EQ(menu->actions().size(), 1);
-                menu->actions().front()->trigger();
-                menu->close();
+                EXPECT_NE(menu, nullptr);
+                if (menu) {
+                    EXPECT_EQ(menu->parentWidget(), m->StaticText1());
+                    EXPECT_EQ(menu->actions().size(), 1);
+                    menu->actions().front()->trigger();
+                    menu->close();
+                }
             } else {
                 QTest::keyClick(m->PushButton1(), Qt::Key_C, Qt::ControlModifier);
             }

@@ -1,23 +1,32 @@
 // The main window under the user's keyboard, wheel and mouse: the order in which Tab passes
-// the controls, popup menus that change only by a choice in their open list, disabled
+// the controls, the toolbar's buttons, the names a screen reader reads for them, popup menus that change only by a choice in their open list, disabled
 // controls that take no click, the free-tag grid, which Tab enters and leaves and whose
 // cells the keyboard alone can edit, and a grid and a file list that keep every cell and
 // every path within reach when the window changes size.
 #include "app/app.h"
 #include "mainwindow/window1.h"
+#include "app/popup_rows.h"
+#include "app/toolbar.h"
 #include "platform/test_seams.h"
+#include "settings/preference_file.h"
 #include "test_support.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -85,6 +94,9 @@ protected:
     Window1 *w = nullptr;
 };
 
+// After the page's last control the round passes the toolbar's two buttons.
+const QStringList kToolbarStops = {"tbProcessButton", "tbStartOverButton"};
+
 struct PageOrder {
     int page;
     QStringList stops;
@@ -119,7 +131,7 @@ TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
             w->findChild<QWidget *>(name)->setEnabled(true);
 
         w->FileList()->setFocus(Qt::OtherFocusReason);
-        const QStringList forwards = QStringList{"TabPanel1"} + order.stops + QStringList{"FileList"};
+        const QStringList forwards = QStringList{"TabPanel1"} + order.stops + kToolbarStops + QStringList{"FileList"};
         EXPECT_EQ(walk(static_cast<int>(forwards.size())), chain(forwards));
 
         QStringList backwards = forwards;
@@ -141,7 +153,171 @@ TEST_F(WindowInput, TabPassesEveryEnabledControlOfThePageInItsOrder)
     w->FileList()->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(walk(2), "TabPanel1 > EditOwnTags");
     w->FileList()->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(walk(1, true), "EditOwnTags");
+    EXPECT_EQ(walk(3, true), "tbStartOverButton > tbProcessButton > EditOwnTags");
+
+    // While a batch runs the toolbar's buttons are switched off, and Tab passes them.
+    w->Toolbar11()->tbProcess->setEnabled(false);
+    w->Toolbar11()->tbStartOver->setEnabled(false);
+    w->EditOwnTags()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(walk(1), "FileList");
+}
+
+// What a screen reader says for each stop of the round: the caption beside the control (or, where
+// none stands beside it, its row's caption and its own part), never the value it holds.
+const QHash<QString, QString> kSpokenNames = {
+    {"FileList", "Files"},
+    {"tbProcessButton", "Process"},
+    {"tbStartOverButton", "Start over"},
+    {"EditCaption", "Caption/Description"},
+    {"CheckBoxAutoFill1", "Caption/Description: Auto-fill"},
+    {"EditDocname", "Document name"},
+    {"CheckBoxRename", "Rename"},
+    {"CheckBoxAutoFill", "Document name: Auto-fill"},
+    {"PopupMenuArtist", "Artist presets"},
+    {"EditArtist", "Artist"},
+    {"EditCopyright", "Copyright"},
+    {"EditComment", "Comment"},
+    {"CheckBoxOverwrite", "Overwrite the original file"},
+    {"PopupMenuRemove", "Or... remove meta data"},
+    {"PopupMenuDates", "Date/Time to use"},
+    {"EditYear", "Set to Date/Time: Year"},
+    {"EditMonth", "Set to Date/Time: Month"},
+    {"EditDay", "Set to Date/Time: Day"},
+    {"EditHour", "Set to Date/Time: Hour"},
+    {"EditMinute", "Set to Date/Time: Minute"},
+    {"EditSecond", "Set to Date/Time: Second"},
+    {"EditSubSecond", "Set to Date/Time: Subsecond"},
+    // The set-to fields are filled, so the shift is an interval per file.
+    {"EditDay1", "Interval to add or subtract: Days"},
+    {"EditHour1", "Interval to add or subtract: Hours"},
+    {"EditMinute1", "Interval to add or subtract: Minutes"},
+    {"EditSecond1", "Interval to add or subtract: Seconds"},
+    {"EditSubSecond1", "Interval to add or subtract: Subseconds"},
+    {"EditEXIFdate", "EXIF date field to use"},
+    {"CheckBoxCreateDate", "Set the EXIF Create Dates/Times to one of the Dates/Times above"},
+    {"CheckBoxCreateDateFile", "Set the File Create Date/Time to one of the Dates/Times above"},
+    {"CheckBoxPreserve", "Preserve the Modify Date/Time of the original file"},
+    {"CheckBoxModifyDateFile", "Set the File Modify Date/Time to one of the Dates/Times above"},
+    {"EditFilenamePattern", "File naming pattern"},
+    {"PopupMenuKeywords", "Keyword presets"},
+    {"RadioReplace", "Replace"},
+    {"EditKeyword", "Keywords"},
+    {"RadioAppend", "Append"},
+    {"BtnTitleCase", "Title case"},
+    {"BtnTitleCase1", "Lower case"},
+    {"CheckBoxRemove", "or remove all keywords"},
+    {"PopupMenuGeotag", "Geotag presets"},
+    {"GeoLatitude", "Latitude"},
+    {"btnGeotag", "Geotag..."},
+    {"GeoLongitude", "Longitude"},
+    {"PopupMenuAdrBook", "Address Book (vCard files)"},
+    {"GeoElevation", "Elevation"},
+    {"CheckBoxAddress", "Put found address in 'Comment'?"},
+    {"PopupMenuCamera", "Camera presets"},
+    {"CameraMake", "Camera make"},
+    {"CameraModel", "Camera model"},
+    {"EditExtraInfo", "Extra camera info"},
+    {"LensMake", "Lens make"},
+    {"LensModel", "Lens model"},
+    {"LensFocalMin", "Minimum focal (f) length"},
+    {"LensApertureFMin", "Maximum aperture at min. f"},
+    {"LensFocalMax", "Maximum focal (f) length"},
+    {"LensApertureFMax", "Maximum aperture at max. f"},
+    {"EditOwnTags", "Other tags"},
+};
+
+QString spoken(QWidget *widget, QAccessible::Text kind)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(kind) : QString();
+}
+
+TEST_F(WindowInput, TabReachesProcessAndStartOverAndEachStopIsNamedByItsCaption)
+{
+    // Every field holds a value, so a control named by its value is caught; every menu shows a row.
+    for (QWidget *control : w->controls()) {
+        control->setEnabled(true);
+        if (auto *field = qobject_cast<QLineEdit *>(control))
+            field->setText(QStringLiteral("12"));
+        else if (auto *area = qobject_cast<QPlainTextEdit *>(control))
+            area->setPlainText(QStringLiteral("sea, sky"));
+        else if (auto *box = qobject_cast<QComboBox *>(control); box && box->isEditable())
+            box->setEditText(QStringLiteral("%d-%t-%x.%n"));
+        else if (box) {
+            popup::addRow(box, QStringLiteral("Holiday"));
+            popup::select(box, box->count() - 1);
+        }
+    }
+    w->EditOwnTags()->setRowCount(1);
+    w->EditOwnTags()->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Rating")));
+
+    const QStringList titles = {"General Info", "Dates and Times", "Keywords and Geotags", "Camera", "Other tags"};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        showPage(page);
+        w->FileList()->setFocus(Qt::OtherFocusReason);
+        QStringList round;
+        do {
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            const QString stop = focusName();
+            round.append(stop);
+            ASSERT_LT(round.size(), 40) << "Tab never came back to the file list";
+            SCOPED_TRACE(stop.toStdString());
+            const QString name = spoken(focused, QAccessible::Name);
+            EXPECT_EQ(name, stop == "TabPanel1" ? titles.at(page) : kSpokenNames.value(stop, "(no caption known)"));
+            // The line edit of an editable box, which takes the typing, answers to the same name.
+            if (auto *box = qobject_cast<QComboBox *>(focused); box && box->isEditable()) {
+                EXPECT_EQ(spoken(box->lineEdit(), QAccessible::Name), name);
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        } while (focusName() != "FileList");
+        EXPECT_EQ(round.mid(round.size() - 2), kToolbarStops) << round.join(" > ").toStdString();
+    }
+
+    // The two Auto-fill boxes read alike on the page but are told apart.
+    EXPECT_NE(spoken(w->CheckBoxAutoFill(), QAccessible::Name), spoken(w->CheckBoxAutoFill1(), QAccessible::Name));
+    // The shift row's fields follow their caption when it turns to a fixed shift.
+    for (QLineEdit *field : {w->EditYear(), w->EditMonth(), w->EditDay(), w->EditHour(), w->EditMinute(),
+                             w->EditSecond(), w->EditSubSecond()})
+        field->clear();
+    EXPECT_EQ(spoken(w->EditDay1(), QAccessible::Name), "Fixed time to add or subtract: Days");
+    // A filled box has its text as its value.
+    EXPECT_EQ(spoken(w->EditDocname(), QAccessible::Value), "%d-%t-%x.%n");
+}
+
+TEST_F(WindowInput, SpaceReturnOrEnterOnAFocusedToolbarButtonRunsItsCommand)
+{
+    struct Case {
+        QAction *item;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {w->Toolbar11()->tbProcess, Qt::Key_Space, Qt::NoModifier},
+        {w->Toolbar11()->tbProcess, Qt::Key_Return, Qt::NoModifier},
+        {w->Toolbar11()->tbStartOver, Qt::Key_Enter, Qt::KeypadModifier},
+        {w->Toolbar11()->tbStartOver, Qt::Key_Space, Qt::NoModifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item->objectName().toStdString() + " " + std::to_string(c.key));
+        w->FileList()->setFocus(Qt::OtherFocusReason);
+        walk(c.item == w->Toolbar11()->tbProcess ? 2 : 1, true); // back round from the file list
+        ASSERT_EQ(focusName(), c.item->objectName() + "Button");
+        QFile::remove(preferenceFilePath());
+        const bool process = c.item == w->Toolbar11()->tbProcess;
+        // Start over has a list to empty; Process runs over an empty one (the batch is tested
+        // with the commands).
+        app().theFiles = process ? QStringList() : QStringList{QStringLiteral("/p/a.jpg")};
+        QSignalSpy pressed(w->Toolbar11(), &Toolbar1::Pressed);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        ASSERT_EQ(pressed.count(), 1);
+        EXPECT_EQ(pressed.at(0).at(0).value<QAction *>(), c.item);
+        if (process)
+            EXPECT_TRUE(QFileInfo::exists(preferenceFilePath())) << "Process saves the settings first";
+        else
+            EXPECT_TRUE(app().theFiles.isEmpty());
+    }
 }
 
 // The free-tag grid under the keyboard alone.
@@ -196,10 +372,10 @@ TEST_F(FreeTagKeys, TabLeavesTheGridWhileNoCellIsEdited)
         const char *to;
     };
     const Case cases[] = {
-        {Qt::Key_Tab, Qt::NoModifier, "FileList"},
+        {Qt::Key_Tab, Qt::NoModifier, "tbProcessButton"},
         {Qt::Key_Tab, Qt::ShiftModifier, "TabPanel1"},
         {Qt::Key_Backtab, Qt::ShiftModifier, "TabPanel1"},
-        {Qt::Key_Tab, Qt::ControlModifier, "FileList"},
+        {Qt::Key_Tab, Qt::ControlModifier, "tbProcessButton"},
         {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "TabPanel1"},
     };
     for (const Case &c : cases) {
@@ -245,11 +421,11 @@ TEST_F(FreeTagKeys, WhileACellIsEditedTabGoesFromNameToValueToTheNextName)
     ASSERT_EQ(edited(), qMakePair(last, 2));
     type("end");
     press(Qt::Key_Tab);
-    EXPECT_EQ(focusName(), "FileList");
+    EXPECT_EQ(focusName(), "tbProcessButton");
     EXPECT_EQ(grid->item(last, 2)->text(), "end");
 
     // Ctrl+Tab leaves from any cell, either way, and the name typed is checked.
-    for (const auto &[modifiers, to] : {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), "FileList"},
+    for (const auto &[modifiers, to] : {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), "tbProcessButton"},
                                         std::pair{Qt::ControlModifier | Qt::ShiftModifier, "TabPanel1"}}) {
         tabIntoGrid();
         grid->setCurrentCell(3, 0);

@@ -9,6 +9,7 @@
 #include "tag_list_cells.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBrush>
 #include <QDir>
@@ -712,7 +713,7 @@ TEST_F(Preview, NamedPipeIsNeverReadByATool)
 
 // Tab goes from the tag list on to the next control, as in every list of the application;
 // the arrow keys walk the rows.
-TEST_F(Preview, TabLeavesTheTagList)
+TEST_F(Preview, TabLeavesTheTagListForSearchFieldsNamedByTheirColumns)
 {
     const QString path = files.file("tab.jpg");
     ASSERT_TRUE(testsupport::makeJpeg(path, 840, 630));
@@ -730,6 +731,11 @@ TEST_F(Preview, TabLeavesTheTagList)
     EXPECT_EQ(QApplication::focusWidget(), d->sfTag());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), d->sfContent());
+    // Each search field says which column it filters, on the screen and to a screen reader.
+    for (const auto &[field, column] : {std::pair{d->sfTag(), "Tags"}, std::pair{d->sfContent(), "Value"}}) {
+        EXPECT_EQ(field->placeholderText(), column);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), column);
+    }
     // Back again, into the list and out of it.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
