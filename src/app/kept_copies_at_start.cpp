@@ -1,5 +1,7 @@
 #include "app/kept_copies_at_start.h"
 
+#include <utility>
+
 namespace {
 QList<KeptCopyLeft> &held()
 {

@@ -18,14 +18,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-TEST(LeftoverTempFiles, StartUpRemovesThemButNotWhatARunningInstanceHolds)
+namespace {
+
+// The application as a start finds it, whose update check reaches nothing; made fresh again
+// when the guard returned goes.
+auto freshApplication()
 {
     testsupport::resetApplication();
     setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
-    const auto reset = qScopeGuard([] {
+    return qScopeGuard([] {
         testsupport::resetApplication();
         setProductPageForTesting(QUrl());
     });
+}
+
+} // namespace
+
+TEST(LeftoverTempFiles, StartUpRemovesThemButNotWhatARunningInstanceHolds)
+{
+    const auto reset = freshApplication();
     testsupport::TempDir base;
     const testsupport::EnvironmentScope tmp("TMPDIR", QFile::encodeName(base.path()));
     const QString folder = makePrivateTempFolder(base.path());
@@ -51,12 +62,7 @@ TEST(LeftoverTempFiles, StartUpRemovesThemButNotWhatARunningInstanceHolds)
 // and stays for the user; a later start does not name it again.
 TEST(LeftoverTempFiles, StartUpNamesAKeptCopyWithItsFileBesideWhatItLeftOut)
 {
-    testsupport::resetApplication();
-    setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
-    const auto reset = qScopeGuard([] {
-        testsupport::resetApplication();
-        setProductPageForTesting(QUrl());
-    });
+    const auto reset = freshApplication();
     testsupport::TempDir base, photos;
     const testsupport::EnvironmentScope tmp("TMPDIR", QFile::encodeName(base.path()));
     const QString folder = makePrivateTempFolder(base.path());
