@@ -467,7 +467,8 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     ASSERT_TRUE(writeFile(path, kOld));
     ASSERT_TRUE(testsupport::runTestAgain({kChild, path}).killed);
     // The copy, and its note that names the file.
-    const QStringList left = temp.entries();
+    QStringList left = temp.entries();
+    left.sort();
     ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
     EXPECT_TRUE(left[0].startsWith("kept-")) << left[0].toStdString();
     EXPECT_TRUE(left[0].endsWith("-big.mov")) << left[0].toStdString();
@@ -489,7 +490,9 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();
-    EXPECT_EQ(temp.entries(), left);
+    QStringList now = temp.entries();
+    now.sort();
+    EXPECT_EQ(now, left);
     // Told: the note goes, the copy stays for the user.
     forgetKeptCopiesLeft(found);
     EXPECT_EQ(temp.entries(), left.mid(0, 1));
