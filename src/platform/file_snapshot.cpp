@@ -248,7 +248,8 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
 
 FileSnapshot::FileSnapshot(const QString &path, const QString &id, const QString &folder, const QString &keptName,
                            int copyFd, int noteFd, const struct stat &before)
-    : m_path(path), m_id(id), m_folder(folder), m_copy(folder + keptName), m_copyFd(copyFd), m_noteFd(noteFd), m_before(before), m_written(fileIdentityOf(before))
+    : m_path(path), m_id(id), m_folder(folder), m_copy(folder + keptName), m_copyFd(copyFd), m_noteFd(noteFd),
+      m_before(before), m_written(fileIdentityOf(before))
 {
 }
 

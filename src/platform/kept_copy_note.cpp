@@ -80,7 +80,8 @@ int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QSt
         *whyNot = qt_error_string(errno);
         return -1;
     }
-    const QByteArray note = QFile::encodeName(QFileInfo(filePath).absoluteFilePath()) + '\0' + QFile::encodeName(keptName);
+    const QByteArray note
+        = QFile::encodeName(QFileInfo(filePath).absoluteFilePath()) + '\0' + QFile::encodeName(keptName);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, note)) {
         *whyNot = qt_error_string(errno);
         ::unlink(made.constData());
@@ -157,7 +158,8 @@ void forgetKeptCopiesLeft(const QList<KeptCopyLeft> &copies)
     for (const KeptCopyLeft &copy : copies) {
         // Beside the file itself, where a link led to it.
         const QFileInfo file(copy.file);
-        const QString besideTarget = file.exists() ? QFileInfo(file.canonicalFilePath()).absolutePath() : file.absolutePath();
+        const QString besideTarget
+            = file.exists() ? QFileInfo(file.canonicalFilePath()).absolutePath() : file.absolutePath();
         const QByteArray putBack = QFile::encodeName(besideTarget + QLatin1Char('/') + putBackFileName(copy.id));
         struct stat st {};
         if (::lstat(putBack.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
