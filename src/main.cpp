@@ -50,6 +50,7 @@ int main(int argc, char *argv[])
             return 1;
         if (!paths.isEmpty())
             app().Event_OpenDocuments(paths);
+        noticeLeftAtStart();
     } catch (const std::exception &e) {
         qCritical("Tarvelin could not start: %s", e.what());
         return 1;

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/file_intake.h"
 #include "app/file_types.h"
+#include "app/kept_copies_at_start.h"
 #include "app/left_out_message.h"
 #include "app/startup_wait.h"
 #include "app/wait_cursor.h"
@@ -16,12 +17,18 @@
 
 void App::noticeLeftOut(const Intake &taken)
 {
-    const QString message = leftOutMessage(taken.leftOut);
-    if (message.isEmpty())
+    // The first intake after start-up says too what a batch ended before it finished left.
+    const QList<KeptCopyLeft> kept = takeKeptCopiesLeft();
+    QStringList parts{leftOutMessage(taken.leftOut), keptCopiesMessage(kept)};
+    parts.removeAll(QString());
+    if (parts.isEmpty())
         return;
     // After the handler that took the files has returned (a drop must finish first), and
-    // never over another modal window.
-    whenNoModalWindow(Window1::instance(), [message] { app().showMessage(message, QString()); });
+    // never over another modal window. The notes of the kept copies go once it is read.
+    whenNoModalWindow(Window1::instance(), [message = parts.join(QStringLiteral("\n\n")), kept] {
+        app().showMessage(message, QString());
+        forgetKeptCopiesLeft(kept);
+    });
 }
 
 bool App::Event_OpenDocuments(const QStringList &paths, QList<LeftOutPath> *leftOut)

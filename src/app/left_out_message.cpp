@@ -4,6 +4,19 @@
 #include "app/reason_lines.h"
 #include "platform/name_text.h"
 
+namespace {
+
+// The names with their reasons, one to a line (see reasonLines), without the empty line first.
+QString reasonText(const QList<NamedReason> &named)
+{
+    QStringList lines = reasonLines(named);
+    if (!lines.isEmpty() && lines.constFirst().isEmpty())
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString shownReason(const LeftOutPath &path)
 {
     switch (path.reason) {
@@ -31,10 +44,7 @@ QString pathsWithReasons(const QList<LeftOutPath> &paths)
     named.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i)
         named.append({i, displayedName(paths.at(i).path), shownReason(paths.at(i))});
-    QStringList lines = reasonLines(named);
-    if (!lines.isEmpty() && lines.constFirst().isEmpty())
-        lines.removeFirst();
-    return lines.join(QLatin1Char('\n'));
+    return reasonText(named);
 }
 
 QString leftOutMessage(const QList<LeftOutPath> &leftOut)
@@ -42,4 +52,15 @@ QString leftOutMessage(const QList<LeftOutPath> &leftOut)
     if (leftOut.isEmpty())
         return {};
     return AppTexts::ltMsgLeftOut().arg(leftOut.size()).arg(pathsWithReasons(leftOut));
+}
+
+QString keptCopiesMessage(const QList<KeptCopyLeft> &kept)
+{
+    if (kept.isEmpty())
+        return {};
+    QList<NamedReason> named;
+    named.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        named.append({i, displayedName(kept.at(i).file), AppTexts::ltKeptCopyIn().arg(displayedName(kept.at(i).copy))});
+    return AppTexts::ltMsgKeptCopiesLeft().arg(kept.size()).arg(reasonText(named));
 }

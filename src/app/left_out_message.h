@@ -1,6 +1,7 @@
 #pragma once
 // Paths that were left out or refused, put into words where the user is shown them.
 
+#include "platform/kept_copy_note.h"
 #include "platform/left_out_path.h"
 
 #include <QList>
@@ -17,3 +18,7 @@ QString pathsWithReasons(const QList<LeftOutPath> &paths);
 
 // The one message about what an intake left out, or empty when it left nothing out.
 QString leftOutMessage(const QList<LeftOutPath> &leftOut);
+
+// The message about the kept copies that a batch ended before it finished left, each file
+// with its copy; empty when there are none.
+QString keptCopiesMessage(const QList<KeptCopyLeft> &kept);

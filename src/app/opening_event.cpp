@@ -1,6 +1,7 @@
 // Start-up's opening event: settings, main window, system version, tools, ExifTool's
 // writable tags and group names, the temporary folder, the update check and the two job modes.
 #include "app/app.h"
+#include "app/kept_copies_at_start.h"
 #include "app/startup_wait.h"
 #include "app/update_check.h"
 #include "app/writable_tags.h"
@@ -74,6 +75,8 @@ bool App::Event_Opening()
     // What an instance that ended without its own clean-up (killed, at logout) left behind;
     // what running instances use stays.
     removeLeftoverTempFiles(pathToTemp);
+    // And the copies of files it was writing, kept for the user, who is told of them.
+    holdKeptCopiesLeft(pathToTemp);
 
     startUpdateCheck();
     useDate = 0;

@@ -1,6 +1,7 @@
 #include "app/startup_steps.h"
 
 #include "app/app.h"
+#include "app/file_intake.h"
 #include "app/menu_bar.h"
 #include "mainwindow/map_scheme.h"
 #include "platform/file_size_signal.h"
@@ -34,3 +35,5 @@ void quitOnTermination()
             quit->trigger();
     });
 }
+
+void noticeLeftAtStart() { app().noticeLeftOut(Intake{}); }

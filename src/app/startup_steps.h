@@ -17,3 +17,7 @@ void nameApplication();
 // (the batch ends after its current file, then the program); otherwise it ends the program at
 // once, as it always did.
 void quitOnTermination();
+
+// Once the files named at start are taken in: the message about what start-up found to tell
+// (the kept copies a batch ended before it finished left), when the intake's own did not say it.
+void noticeLeftAtStart();

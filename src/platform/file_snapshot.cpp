@@ -1,6 +1,7 @@
 #include "platform/file_snapshot.h"
 
 #include "platform/instance_temp.h"
+#include "platform/kept_copy_note.h"
 #include "platform/new_file_evidence.h"
 #include "formats/jpeg_outside_iptc.h"
 #include "platform/no_replace_rename.h"
@@ -12,7 +13,9 @@
 #include <cerrno>
 #include <functional>
 #include <utility>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +27,12 @@ constexpr qsizetype kNameMax = 255;
 std::function<void()> &beforeWriteBackHook()
 {
     static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void(qint64)> &putBackProgressHook()
+{
+    static std::function<void(qint64)> hook;
     return hook;
 }
 
@@ -51,12 +60,15 @@ struct Copied {
 };
 
 // Copies at most `most` bytes (all when negative) of `from`, from its start, into `to`, in
-// binary, up to the first read or write that fails.
-Copied copyAll(int from, int to, off_t most = -1)
+// binary, up to the first read or write that fails. `progress` (when given) hears of the bytes
+// written before the first part and after each.
+Copied copyAll(int from, int to, off_t most = -1, const std::function<void(qint64)> &progress = {})
 {
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     Copied copied;
     for (;;) {
+        if (progress)
+            progress(qint64(copied.bytes));
         const size_t want = most < 0 ? kChunk : size_t(qMin<off_t>(off_t(kChunk), most - copied.bytes));
         if (want == 0)
             return copied;
@@ -107,7 +119,63 @@ struct CopyInTheMaking {
     int release() { return std::exchange(fd, -1); }
 };
 
+// The file `path` names with every link on the way followed, absolute; empty when there is none.
+QByteArray resolvedPath(const QString &path)
+{
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray found(resolved);
+    ::free(resolved);
+    return found;
+}
+
+// Whether `a` and `b` describe the same file.
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Gives the file open as `to` every extended attribute of the one open as `from` (its access
+// list among them); false when one cannot be read or set.
+bool copyExtendedAttributes(int from, int to)
+{
+    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize < 0)
+        return errno == ENOTSUP;
+    QByteArray names(listSize, '\0');
+    const ssize_t listed = ::flistxattr(from, names.data(), size_t(names.size()));
+    if (listed < 0)
+        return false;
+    for (const QByteArray &name : names.left(listed).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t valueSize = ::fgetxattr(from, name.constData(), nullptr, 0);
+        if (valueSize < 0)
+            return false;
+        QByteArray value(valueSize, '\0');
+        const ssize_t got = ::fgetxattr(from, name.constData(), value.data(), size_t(value.size()));
+        if (got < 0 || ::fsetxattr(to, name.constData(), value.constData(), size_t(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The new file a put-back writes, open: removed again unless it is to stay. Once it has taken
+// the file's name by an exchange, `path` names the file it replaced, which goes too.
+struct PutBackInTheMaking {
+    QByteArray path;
+    int fd = -1;
+    bool keep = false;
+    ~PutBackInTheMaking()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!keep)
+            ::unlink(path.constData());
+    }
+};
+
 } // namespace
+
+QString putBackFileName(const QString &id) { return QStringLiteral(".trv-putback-") + id; }
 
 QString keptCopyName(const QString &id, const QString &fileName)
 {
@@ -159,18 +227,29 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
         *whyNot = {SnapshotFailure::Kind::FileChanged, folder, {}};
         return nullptr;
     }
-    const QString keptPath = folder + keptCopyName(id, QFileInfo(path).fileName());
-    const NoReplaceRename named = renameWithoutReplacing(QFile::decodeName(copy.path), keptPath);
+    const QString keptName = keptCopyName(id, QFileInfo(path).fileName());
+    // Its note first: a program ended before the copy has its name leaves a note whose copy is
+    // missing, which the next start removes; never a copy that no note names.
+    QString whyNoNote;
+    const int noteFd = writeKeptCopyNote(ownFolder, folder, id, path, keptName, &whyNoNote);
+    if (noteFd < 0) {
+        *whyNot = {SnapshotFailure::Kind::Failed, folder, whyNoNote};
+        return nullptr;
+    }
+    const NoReplaceRename named = renameWithoutReplacing(QFile::decodeName(copy.path), folder + keptName);
     if (named.result != NoReplaceRename::Renamed) {
         *whyNot = {SnapshotFailure::Kind::Failed, folder,
                    named.result == NoReplaceRename::TargetExists ? qt_error_string(EEXIST) : named.errorText};
+        removeKeptCopyNote(folder, id, noteFd);
         return nullptr;
     }
-    return std::unique_ptr<FileSnapshot>(new FileSnapshot(path, keptPath, copy.release(), before));
+    return std::unique_ptr<FileSnapshot>(new FileSnapshot(path, id, folder, keptName, copy.release(), noteFd, before));
 }
 
-FileSnapshot::FileSnapshot(const QString &path, const QString &copy, int copyFd, const struct stat &before)
-    : m_path(path), m_copy(copy), m_copyFd(copyFd), m_before(before), m_written(fileIdentityOf(before))
+FileSnapshot::FileSnapshot(const QString &path, const QString &id, const QString &folder, const QString &keptName,
+                           int copyFd, int noteFd, const struct stat &before)
+    : m_path(path), m_id(id), m_folder(folder), m_copy(folder + keptName), m_copyFd(copyFd), m_noteFd(noteFd),
+      m_before(before), m_written(fileIdentityOf(before))
 {
 }
 
@@ -179,6 +258,8 @@ FileSnapshot::~FileSnapshot()
     if (!m_keepCopy)
         QFile::remove(m_copy);
     ::close(m_copyFd);
+    // Done with: gone, or kept and said where by the batch.
+    removeKeptCopyNote(m_folder, m_id, m_noteFd);
 }
 
 std::optional<FileIdentity> FileSnapshot::chainFile() const
@@ -205,6 +286,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
 void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteBackHook() = std::move(hook); }
 
 void setTimesFailureForTesting(int error) { timesFailure() = error; }
+
+void setPutBackProgressHookForTesting(std::function<void(qint64)> hook) { putBackProgressHook() = std::move(hook); }
 
 FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
 {
@@ -246,9 +329,16 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     }
     if (beforeWriteBackHook())
         beforeWriteBackHook()();
-    // Checked before the first byte; should the copy still end early or a write fail, the
-    // outcome says how much of the earlier content the file now holds.
-    const Copied copied = copyAll(m_copyFd, fd, m_before.st_size);
+    if (now.st_nlink == 1) {
+        if (const std::optional<RestoreOutcome> whole = replaceWhole(fd, now, newFile))
+            return closed(*whole);
+    }
+    // A file with other names keeps them only when its own bytes are written: a new file
+    // renamed over one name would leave the others on the converted content. So would a file
+    // whose owner or extended attributes a new file cannot be given, or whose folder takes no
+    // new file of ours. Checked before the first byte; should the copy still end early or a
+    // write fail, the outcome says how much of the earlier content the file now holds.
+    const Copied copied = copyAll(m_copyFd, fd, m_before.st_size, putBackProgressHook());
     if (copied.error != 0 || copied.bytes != m_before.st_size) {
         if (copied.bytes == 0)
             return closed(copied.error != 0 ? failed(copied.error) : RestoreOutcome{Restore::CopyChanged, {}});
@@ -265,4 +355,71 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     if (::close(fd) != 0)
         return {Restore::NotClosed, qt_error_string(errno)};
     return {Restore::Done, {}};
+}
+
+std::optional<FileSnapshot::RestoreOutcome> FileSnapshot::replaceWhole(int fd, const struct stat &now, bool newFile)
+{
+    const auto failed = [](int error) { return RestoreOutcome{Restore::Failed, qt_error_string(error)}; };
+    // The file itself, where a link leads to it: the link stays as it is. ExifTool's new file
+    // is no link (the chain took it on that evidence).
+    const QByteArray target = newFile ? QFile::encodeName(QFileInfo(m_path).absoluteFilePath()) : resolvedPath(m_path);
+    struct stat named {};
+    if (target.isEmpty() || ::lstat(target.constData(), &named) != 0)
+        return RestoreOutcome{Restore::FileReplaced, {}};
+    if (!sameFile(named, now))
+        return RestoreOutcome{Restore::OtherFile, {}};
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QByteArray newPath = folder + QFile::encodeName(putBackFileName(m_id));
+    const int newFd = ::open(newPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (newFd < 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS ? std::nullopt : std::optional(failed(errno));
+    PutBackInTheMaking made{newPath, newFd};
+    const Copied copied = copyAll(m_copyFd, made.fd, m_before.st_size, putBackProgressHook());
+    if (copied.error != 0)
+        return failed(copied.error);
+    if (copied.bytes != m_before.st_size)
+        return RestoreOutcome{Restore::CopyChanged, {}};
+    // The file's own identity: owner and group, extended attributes (its access list among
+    // them), then the mode, which a change of owner may have cut.
+    if ((now.st_uid != ::geteuid() || now.st_gid != ::getegid()) && ::fchown(made.fd, now.st_uid, now.st_gid) != 0)
+        return std::nullopt;
+    if (!copyExtendedAttributes(fd, made.fd))
+        return std::nullopt;
+    if (::fchmod(made.fd, now.st_mode & 07777) != 0)
+        return failed(errno);
+    const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
+    const int timesError = setTimes(made.fd, times) == 0 ? 0 : errno;
+    if (::fsync(made.fd) != 0 || ::close(std::exchange(made.fd, -1)) != 0)
+        return failed(errno);
+    // Checked again right before it goes over the file: the name still leads to the file the
+    // chain reached, as the last step left it.
+    if (::lstat(target.constData(), &named) != 0 || (!newFile && resolvedPath(m_path) != target))
+        return RestoreOutcome{Restore::FileReplaced, {}};
+    if (!fileIdentityOf(named).unchangedSince(m_written))
+        return RestoreOutcome{fileIdentityOf(named).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile,
+                              {}};
+    // Exchanged, so that a file put under the name in the last moment is seen and gets its name
+    // back: none is ever replaced. Where the file system cannot exchange, renamed.
+    if (::renameat2(AT_FDCWD, newPath.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+        struct stat replaced {};
+        if (::lstat(newPath.constData(), &replaced) != 0 || !fileIdentityOf(replaced).unchangedSince(m_written)) {
+            // Should that fail, the other file stays under the new file's name, and both stay.
+            made.keep = ::renameat2(AT_FDCWD, newPath.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0;
+            return RestoreOutcome{Restore::OtherFile, {}};
+        }
+    } else if (errno != EINVAL && errno != ENOSYS) {
+        return failed(errno);
+    } else if (::rename(newPath.constData(), target.constData()) != 0) {
+        return failed(errno);
+    } else {
+        made.keep = true;
+    }
+    // The new name on the disk too, before the batch goes on.
+    if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    if (timesError != 0)
+        return RestoreOutcome{Restore::TimesNotSet, qt_error_string(timesError)};
+    return RestoreOutcome{Restore::Done, {}};
 }

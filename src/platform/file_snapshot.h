@@ -1,8 +1,14 @@
 #pragma once
 // A byte copy of a file, kept in the private temp folder while the file is written by more
 // than one step, so that a later step that fails leaves the file as it was: its content is
-// put back in place (the file keeps its identity, as an in-place write keeps it) and then its
-// access and modification times, to the nanosecond.
+// put back whole, as ExifTool writes a file: into a new file beside it, written and on the disk
+// with the file's owner, mode, extended attributes and its access and modification times (to
+// the nanosecond), then renamed over it. So at every moment the file's name holds either the
+// file as the last step left it or the whole earlier one. A link to the file stays a link: the
+// file it leads to is put back. A file with other names (hard links), and one whose owner or
+// extended attributes a new file cannot be given, or whose folder takes no new file, has its
+// own bytes written back instead, which keeps those names on the earlier content but leaves it
+// half written should the program be ended meanwhile: its copy then says what it held.
 //
 // The copy goes back only into the file it was taken from, as the last step left it (same
 // device, inode, size and modification time). The steps are followed as a chain: it starts
@@ -17,8 +23,9 @@
 // it is kept by ("kept-...") in the private temporary folder, which no clean-up of any instance
 // removes: while a batch writes the file, the copy is safe, and a program ended between two
 // steps (killed, or at logout), which leaves the file half written, leaves its earlier content
-// there too. A program ended while it copies leaves no kept copy, only the part it wrote in its
-// own folder, which the next clean-up removes. The copy is removed only when it is not needed:
+// there too, with a note naming the file, which tells the next start (platform/kept_copy_note.h).
+// A program ended while it copies leaves no kept copy, only the part it wrote in its own
+// folder, which the next clean-up removes. The copy is removed only when it is not needed:
 // the file's steps all succeeded, or it was put back.
 
 #include "platform/file_identity.h"
@@ -81,11 +88,18 @@ public:
     QString copyPath() const { return m_copy; }
 
 private:
-    FileSnapshot(const QString &path, const QString &copy, int copyFd, const struct stat &before);
+    FileSnapshot(const QString &path, const QString &id, const QString &folder, const QString &keptName, int copyFd,
+                 int noteFd, const struct stat &before);
     RestoreOutcome writeBack();
+    // The put-back through a new file beside the file open as `fd` (see above); none when the
+    // file's identity cannot be kept so, and its own bytes are to be written back.
+    std::optional<RestoreOutcome> replaceWhole(int fd, const struct stat &now, bool newFile);
     QString m_path;
+    QString m_id; // the copy's own, in its name and in that of the file put back beside the file
+    QString m_folder; // the private folder the copy lies in
     QString m_copy;
     int m_copyFd; // open for the life of the object
+    int m_noteFd; // its note (platform/kept_copy_note.h), locked for the life of the object
     struct stat m_before;
     FileIdentity m_written;     // the chain's file, as the last step followed left it
     bool m_chainEnded = false; // a step left a file the chain could not follow
@@ -97,6 +111,13 @@ private:
 void setBeforeWriteBackHookForTesting(std::function<void()> hook);
 // Tests make setting the times of a file put back fail with `error` (0: they are set).
 void setTimesFailureForTesting(int error);
+// Tests follow a put-back as it writes: called with the bytes written so far, before the first
+// and after each part. Empty: nothing is called.
+void setPutBackProgressHookForTesting(std::function<void(qint64 written)> hook);
+
+// The name of the new file a put-back writes beside the file, for the copy of the id `id`:
+// hidden, and of no kind the program takes in.
+QString putBackFileName(const QString &id);
 
 // The name a kept copy of the file named `fileName` takes: "kept-", the copy's own `id`, and
 // the file's name when that fits a name's length, else its suffix.

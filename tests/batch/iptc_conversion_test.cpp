@@ -4,8 +4,10 @@
 
 #include "../platform/exiftool_stand_in.h"
 #include "exiftool_proxy.h"
+#include "batch/iptc_text_plan.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "platform/file_dates.h"
+#include "platform/format_files.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -131,4 +133,44 @@ TEST_F(BatchTest, ARunThatFailsAfterTheConversionPutsTheFileBack)
         EXPECT_EQ(text.count("Shell error : 0"), 1);
         EXPECT_EQ(text.count("Shell error : 1"), 1);
     }
+}
+
+// The refusal of a JPEG whose IPTC would need a second segment says what Tarvelin refuses and
+// why, and nothing about JPEG that plain ExifTool disproves: it writes the same file, 40 kB of
+// Latin-1 keywords converted to 80 kB of UTF-8, as two APP13 segments, and reads every keyword
+// back whole.
+TEST_F(BatchTest, AJpegRefusedForItsSegmentsIsRefusedInWordsThatPlainExifToolBearsOut)
+{
+    QStringList keywords;
+    for (int i = 0; i < 40; ++i)
+        keywords << "-Keywords=" + QString::number(i) + QStringLiteral("é").repeated(1000);
+    const QString path = latin1Jpeg(dir, QStringLiteral("keywords.jpg"), keywords);
+    ASSERT_EQ(readJpegSegments(path).value_or(JpegSegments{}).iptc, 1);
+    const QByteArray before = testsupport::contentOf(path);
+    app().theFiles = {path};
+    BatchJob job;
+    job.overwrite = true;
+    job.artist = QStringLiteral("Łukasz Żak");
+    run(job);
+
+    EXPECT_EQ(testsupport::contentOf(path), before);
+    ASSERT_EQ(recorder.notes.size(), 2);
+    EXPECT_EQ(recorder.notes[0], QStringList({kTooLong, "1 of 1: keywords.jpg"}));
+    const QString words = App::ltErrorTooLongJpeg();
+    EXPECT_FALSE(words.contains(QStringLiteral("which holds"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Tarvelin")) && words.contains(QStringLiteral("segments of 64 kB"))
+                && words.contains(QStringLiteral("ExifTool can spread")))
+        << words.toStdString();
+
+    // Plain ExifTool, with the same two runs.
+    const QString plain = dir.file(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(testsupport::writeFile(plain, before));
+    testsupport::exiftool(QStringList{"-m", "-q", "-q", "-overwrite_original"} + convertToUtf8IptcArguments()
+                          + QStringList{"--", plain});
+    testsupport::exiftool({"-m", "-q", "-q", "-overwrite_original", "-Artist=Łukasz Żak", "--", plain});
+    EXPECT_EQ(readJpegSegments(plain).value_or(JpegSegments{}).iptc, 2);
+    const QStringList read = testsupport::exiftool({"-s3", "-sep", "|", "-Keywords", "--", plain}).trimmed().split('|');
+    ASSERT_EQ(read.size(), 40);
+    EXPECT_EQ(read.last(), "39" + QStringLiteral("é").repeated(1000));
+    EXPECT_EQ(tag(plain, "Artist"), QStringLiteral("Łukasz Żak"));
 }

@@ -6,21 +6,29 @@
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
+#include "iptc_bytes.h"
+#include "app/product_page.h"
 #include "app/startup_steps.h"
 #include "batch/batch_run.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/file_identity.h"
+#include "platform/file_snapshot.h"
+#include "platform/kept_copy_note.h"
 #include "platform/private_temp.h"
 #include "platform/name_text.h"
 #include "platform/process_runner.h"
+#include "platform/test_seams.h"
 #include "platform/tool_watch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -233,5 +241,137 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         ASSERT_TRUE(fed.ended);
         for (qsizetype i = 0; i < paths.size(); ++i)
             EXPECT_EQ(testsupport::contentOf(paths[i]), left[i]) << i << '\n' << replay.toStdString();
+    }
+}
+
+namespace {
+
+constexpr char kPutBackAtVariable[] = "TRV_PUT_BACK_KILLED_AT";
+constexpr char kNextStartVariable[] = "TRV_PUT_BACK_NEXT_START";
+
+// A photo of a few MiB (noise keeps its picture data from shrinking) whose Latin-1 IPTC holds
+// its city twice: a caption beyond Latin-1 converts it to UTF-8, which keeps one city, so the
+// batch puts the photo back from its copy, which takes several parts.
+QByteArray bigPhotoWithCityTwice(const QString &path)
+{
+    QImage picture(1100, 1000, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            picture.setPixel(x, y, seed >> 8);
+        }
+    EXPECT_TRUE(picture.save(path, "JPEG", 100));
+    const QByteArray jpeg = testsupport::contentOf(path);
+    const qsizetype firstEnd = 4 + ((uchar(jpeg.at(4)) << 8) | uchar(jpeg.at(5)));
+    using namespace iptcbytes;
+    const QByteArray cityTwice = city(QString::fromUtf8("Köln").toLatin1()) + city(QString::fromUtf8("Düren").toLatin1());
+    const QByteArray made = jpeg.left(firstEnd) + photoshopSegment(iptcResource(cityTwice)) + jpeg.mid(firstEnd);
+    EXPECT_TRUE(testsupport::writeFile(path, made));
+    return made;
+}
+
+QByteArray digestOf(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+// The next start's part: starts as the program starts, and prints each message it shows.
+void startAgainAsChild()
+{
+    setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
+    seams::scriptMessageAnswers({1});
+    ASSERT_TRUE(app().Event_Opening());
+    noticeLeftAtStart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
+    for (const QString &message : seams::messagesShown())
+        std::printf("message: %s\n", message.toUtf8().toHex().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// A photo put back from its copy is whole at every moment: a program killed while it writes
+// the earlier content back leaves the photo as the conversion left it, or as it was. The next
+// start names the kept copy with its photo, and leaves it where it is.
+TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNextStartNamesItsCopy)
+{
+    if (qEnvironmentVariableIsSet(kNextStartVariable)) {
+        startAgainAsChild();
+        return;
+    }
+    if (qEnvironmentVariableIsSet(kFolderVariable)) {
+        // Held where the put-back has written so many bytes, until the test kills it; what the
+        // photo held as the put-back began is said first.
+        const QString folder = qEnvironmentVariable(kFolderVariable);
+        const qint64 at = qEnvironmentVariable(kPutBackAtVariable).toLongLong();
+        setPutBackProgressHookForTesting([photo = folder + QStringLiteral("/photo 01.jpg"), at](qint64 written) {
+            if (written == 0)
+                std::printf("converted: %s\n", digestOf(testsupport::contentOf(photo)).constData());
+            if (written >= at) {
+                std::printf("putting back: %lld\n", written);
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            }
+            std::fflush(stdout);
+        });
+        batchAsChild(folder);
+        return;
+    }
+    const testsupport::TempDir tempBase;
+    const testsupport::EnvironmentScope tmpdir("TMPDIR", tempBase.path().toUtf8());
+    const struct {
+        const char *name;
+        qint64 at; // bytes written back; -1: all of them
+    } cases[] = {
+        {"as the put-back begins", 0},
+        {"after 1 MiB", 1 << 20},
+        {"after 2 MiB", 2 << 20},
+        {"with every byte written, before the rename", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir folder;
+        const QString photo = folder.file(QStringLiteral("photo 01.jpg"));
+        const QByteArray before = bigPhotoWithCityTwice(photo);
+        ASSERT_GT(before.size(), 2 << 20);
+        const testsupport::EnvironmentScope at(kPutBackAtVariable, QByteArray::number(c.at < 0 ? before.size() : c.at));
+
+        QByteArray seen;
+        const std::unique_ptr<QProcess> program = testsupport::startTestAgain(
+            {.variable = kFolderVariable, .value = folder.path(), .ownProcessGroup = true});
+        const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
+        const std::optional<QString> converted = testsupport::waitForOutputLine(*program, "converted: ", seen);
+        ASSERT_TRUE(watcher && converted) << testsupport::programStanding(*program, seen);
+        ASSERT_TRUE(testsupport::waitForOutputLine(*program, "putting back: ", seen))
+            << testsupport::programStanding(*program, seen);
+        ASSERT_EQ(::kill(pid_t(program->processId()), SIGKILL), 0);
+        ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher->toLongLong()); }, 60000));
+
+        // Byte for byte the converted photo or the earlier one, never a mix.
+        const QByteArray left = digestOf(testsupport::contentOf(photo));
+        EXPECT_TRUE(left == *converted || left == digestOf(before)) << seen.toStdString();
+        const QString tempFolder = privateTempFolderNow();
+        const QStringList kept = QDir(tempFolder).entryList({QStringLiteral("kept-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << testsupport::filesUnder(tempFolder).join(' ').toStdString();
+        const QString keptPath = tempFolder + kept[0];
+        EXPECT_EQ(testsupport::contentOf(keptPath), before);
+
+        // The next start names the copy with its photo, in the message that names what start-up
+        // leaves out; the copy stays, and a later start does not name it again.
+        const testsupport::TestAgainRun next = testsupport::runTestAgain({kNextStartVariable});
+        ASSERT_TRUE(next.passed()) << next.output.toStdString();
+        const qsizetype line = next.output.indexOf(QStringLiteral("message: "));
+        ASSERT_GE(line, 0) << next.output.toStdString();
+        const QString message = QString::fromUtf8(QByteArray::fromHex(
+            next.output.mid(line + 9, next.output.indexOf('\n', line) - line - 9).toLatin1()));
+        EXPECT_TRUE(message.contains(displayedName(photo) + QStringLiteral(": ")
+                                     + App::ltKeptCopyIn().arg(displayedName(keptPath))))
+            << message.toStdString();
+        EXPECT_EQ(testsupport::contentOf(keptPath), before);
+        EXPECT_TRUE(keptCopiesLeftBehind(tempFolder).isEmpty());
+        // Nor does what the put-back had begun beside the photo stay there.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("photo 01.jpg")});
+        QFile::remove(keptPath);
     }
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/temp_cleanup.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
+#include "platform/kept_copy_note.h"
 #include "platform/private_temp.h"
 #include "test_support.h"
 
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,7 +162,8 @@ TEST(FileSnapshot, AFileMovedReplacedOrChangedSinceTheLastStepKeepsWhatItHoldsAn
 
 // A copy that no longer holds all it took (cut short by hand) puts nothing back, and says so
 // in its own words: no error of the system's stands behind it. Cut short while it goes back,
-// after every check, it says how much of the earlier content the file now begins with.
+// after every check, it leaves the file as it was; only a file with another name, whose own
+// bytes go back, says how much of the earlier content it now begins with.
 TEST(FileSnapshot, ACopyCutShortSaysWhatTheFileNowHolds)
 {
     PrivateTemp temp;
@@ -169,15 +173,22 @@ TEST(FileSnapshot, ACopyCutShortSaysWhatTheFileNowHolds)
     const struct {
         const char *name;
         bool whileGoingBack;
+        bool otherName;
         FileSnapshot::Restore result;
         QByteArray holds;
     } cases[] = {
-        {"before the put-back", false, FileSnapshot::Restore::CopyChanged, written},
-        {"while it goes back", true, FileSnapshot::Restore::PartlyPutBack, kOld.left(5) + written.mid(5)},
+        {"before the put-back", false, false, FileSnapshot::Restore::CopyChanged, written},
+        {"while it goes back", true, false, FileSnapshot::Restore::CopyChanged, written},
+        {"while it goes back into a file with another name", true, true, FileSnapshot::Restore::PartlyPutBack,
+         kOld.left(5) + written.mid(5)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(path + ".other");
         ASSERT_TRUE(writeFile(path, kOld));
+        if (c.otherName) {
+            ASSERT_EQ(::link(QFile::encodeName(path), QFile::encodeName(path + ".other")), 0);
+        }
         std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, written);
         ASSERT_TRUE(snapshot);
         const auto cut = [&] { ASSERT_TRUE(QFile::resize(snapshot->copyPath(), 5)); };
@@ -191,13 +202,120 @@ TEST(FileSnapshot, ACopyCutShortSaysWhatTheFileNowHolds)
         setBeforeWriteBackHookForTesting({});
         EXPECT_EQ(outcome.result, c.result) << outcome.whyNot.toStdString();
         EXPECT_EQ(outcome.whyNot, QString());
-        EXPECT_EQ(outcome.putBack, c.whileGoingBack ? 5 : 0);
+        EXPECT_EQ(outcome.putBack, c.result == FileSnapshot::Restore::PartlyPutBack ? 5 : 0);
         EXPECT_EQ(contentOf(path), c.holds);
         const QString kept = snapshot->copyPath();
         snapshot.reset();
         EXPECT_TRUE(QFileInfo::exists(kept));
         QFile::remove(kept);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.otherName ? 2 : 1);
     }
+}
+
+// The earlier content goes back as ExifTool writes a file: a new file beside it, renamed over
+// it once whole, so that the name holds the file as the last step left it or the whole earlier
+// one at every moment. The file keeps its mode, times and extended attributes; a link to it stays
+// a link, and a file with another name keeps both (its own bytes are written back then).
+TEST(FileSnapshot, TheEarlierContentGoesBackWholeAndTheFileKeepsWhatItIs)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("photo 'ö'.jpg"));
+    const QString link = dir.file(QStringLiteral("link to the photo.jpg"));
+    const QString otherName = dir.file(QStringLiteral("another name.jpg"));
+    // Several parts to go back, with bytes a text mode would bend.
+    const QByteArray earlier = kOld.repeated(150000);
+    const QByteArray written = QByteArray(40, 'c') + earlier;
+    const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+    const struct {
+        const char *name;
+        QString path; // the path the batch wrote through
+        bool hardLink;
+    } cases[] = {
+        {"the file itself", file, false},
+        {"through a link to it", link, false},
+        {"a file with another name", file, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(link);
+        QFile::remove(otherName);
+        ASSERT_TRUE(writeFile(file, earlier));
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        ASSERT_TRUE(setModificationTime(file, modified));
+        const bool attributes = ::setxattr(QFile::encodeName(file).constData(), "user.trv.test", "kept", 4, 0) == 0;
+        ASSERT_TRUE(QFile::link(file, link));
+        if (c.hardLink) {
+            ASSERT_EQ(::link(QFile::encodeName(file), QFile::encodeName(otherName)), 0);
+        }
+        struct stat began {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &began), 0);
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(c.path, written);
+        ASSERT_TRUE(snapshot);
+        // Looked at before each part goes back: the name holds the file as the step left it.
+        qsizetype looks = 0;
+        setPutBackProgressHookForTesting([&](qint64) {
+            ++looks;
+            if (!c.hardLink) {
+                EXPECT_EQ(contentOf(file), written);
+            }
+        });
+        const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
+        setPutBackProgressHookForTesting({});
+
+        EXPECT_EQ(outcome.result, FileSnapshot::Restore::Done) << outcome.whyNot.toStdString();
+        EXPECT_GT(looks, 2);
+        EXPECT_EQ(contentOf(file), earlier);
+        EXPECT_EQ(modificationTime(file), modified);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+        if (attributes) {
+            char value[8] = {};
+            EXPECT_EQ(::getxattr(QFile::encodeName(file).constData(), "user.trv.test", value, sizeof value), 4);
+            EXPECT_EQ(QByteArray(value), "kept");
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, 0640u);
+        EXPECT_EQ(now.st_ino == began.st_ino, c.hardLink);
+        if (c.hardLink) {
+            EXPECT_EQ(now.st_nlink, 2u);
+            EXPECT_EQ(contentOf(otherName), earlier);
+        }
+        snapshot.reset();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  c.hardLink ? 3 : 2);
+        EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+    }
+}
+
+// Another program renames a file over the name while the earlier content is being written
+// beside it: that file is not replaced, and the copy stays.
+TEST(FileSnapshot, AFileRenamedOverTheNameWhileTheContentGoesBackStays)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(path, kOld.repeated(100000)));
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
+    ASSERT_TRUE(snapshot);
+    const QByteArray newcomer("the newcomer's own bytes");
+    setPutBackProgressHookForTesting([&](qint64 written) {
+        if (written == 0)
+            return;
+        ASSERT_TRUE(writeFile(path + ".sync", newcomer));
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".sync"), QFile::encodeName(path)), 0);
+        setPutBackProgressHookForTesting({});
+    });
+    const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
+    setPutBackProgressHookForTesting({});
+    EXPECT_EQ(outcome.result, FileSnapshot::Restore::OtherFile);
+    EXPECT_EQ(contentOf(path), newcomer);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("photo.jpg")});
+    const QString kept = snapshot->copyPath();
+    snapshot.reset();
+    EXPECT_EQ(contentOf(kept), kOld.repeated(100000));
 }
 
 // Where the chain went on to the new file ExifTool's write without an overwrite option put at
@@ -348,10 +466,13 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     const QString path = dir.file(QStringLiteral("big.mov"));
     ASSERT_TRUE(writeFile(path, kOld));
     ASSERT_TRUE(testsupport::runTestAgain({kChild, path}).killed);
-    const QStringList left = temp.entries();
-    ASSERT_EQ(left.size(), 1);
+    // The copy, and its note that names the file.
+    QStringList left = temp.entries();
+    left.sort();
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
     EXPECT_TRUE(left[0].startsWith("kept-")) << left[0].toStdString();
     EXPECT_TRUE(left[0].endsWith("-big.mov")) << left[0].toStdString();
+    EXPECT_TRUE(left[1].startsWith("keptnote-")) << left[1].toStdString();
 
     std::unique_ptr<FileSnapshot> running = takeThenWrite(path, "changed");
     ASSERT_TRUE(running);
@@ -359,8 +480,21 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
 
     EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 1);
     EXPECT_EQ(contentOf(temp.folder() + left[0]), kOld);
+    // Only the copy whose program was ended is left behind; the one in use is not.
+    QList<KeptCopyLeft> found = keptCopiesLeftBehind(temp.folder());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].file, path);
+    EXPECT_EQ(found[0].copy, temp.folder() + left[0]);
+    // Nor is it found by another start while this one tells of it.
+    EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();
-    EXPECT_EQ(temp.entries(), left);
+    QStringList now = temp.entries();
+    now.sort();
+    EXPECT_EQ(now, left);
+    // Told: the note goes, the copy stays for the user.
+    forgetKeptCopiesLeft(found);
+    EXPECT_EQ(temp.entries(), left.mid(0, 1));
+    EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
 }

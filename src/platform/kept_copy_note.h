@@ -1,0 +1,39 @@
+#pragma once
+// A kept copy's note: which file the copy holds the earlier content of. While a batch writes a
+// file in several steps, the copy of its earlier content lies in the private temporary folder
+// (platform/file_snapshot.h), and beside it a note, "keptnote-<id>", that names the file. The
+// batch holds the note under a lock and removes it when it is done with the copy: the copy went
+// back, or it stays and the batch says where. A note with no lock on it was left by a program
+// ended meanwhile (killed, or at logout), and the next start tells the user which file's
+// earlier content is kept where. Only then does the note go; the copy never does, for the user.
+
+#include <QList>
+#include <QString>
+
+// Writes the note for the copy `keptName` (a name in the private folder `folder`) with the id
+// `id`, of the file `filePath`: in `ownFolder` (this instance's own), locked, then renamed into
+// `folder`, so that no other instance's start finds it unlocked. The open descriptor, which
+// holds the lock, or -1 with the system's reason in `whyNot`.
+int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QString &id, const QString &filePath,
+                      const QString &keptName, QString *whyNot);
+// Removes the note of the copy `id` in `folder` and closes `noteFd`.
+void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd);
+
+// A kept copy whose batch ended before it had done with it.
+struct KeptCopyLeft {
+    QString file; // the file whose earlier content it holds
+    QString copy; // the copy
+    QString id;
+    QString folder; // the private folder it lies in, with a trailing slash
+    int noteFd = -1; // the note, open and locked while the user is being told
+};
+
+// The kept copies that no running instance uses and whose notes are left in the private folder
+// `folder`, in the order of their files' paths, each note held locked. A note whose copy is gone
+// is removed.
+QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder);
+// Once the user has been told: each note goes, and with it what a put-back left half written
+// beside the file (a new file under the name of ours that holds the copy's id); the copies stay.
+void forgetKeptCopiesLeft(const QList<KeptCopyLeft> &copies);
+// Gives the notes up, as they were: a later start tells of them.
+void releaseKeptCopiesLeft(const QList<KeptCopyLeft> &copies);
