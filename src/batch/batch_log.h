@@ -15,6 +15,11 @@
 #include <functional>
 #include <optional>
 
+// What begins the line written before a rename (the old path, then the new one) and before
+// file dates are set (the path, then each date set), each word quoted as a command's are.
+inline constexpr char kRenamesMark[] = "# renames: ";
+inline constexpr char kFileDatesMark[] = "# sets file dates: ";
+
 class BatchLog {
 public:
     // Opens the log at `path` anew. A pipe, device or folder in its place is refused at once;
@@ -42,6 +47,12 @@ public:
     void releaseRuns(const QString &undoneWhy);
     // Further lines, such as the files a batch did not handle as asked, each marked "# ".
     void writeLines(const QStringList &lines);
+    // A file about to be renamed from `from` to `to`, and one about to get the file dates
+    // `when` (its creation date, its modification date or both): a comment naming the file and
+    // what it becomes, through at once before the change, so that a program killed meanwhile
+    // leaves a log that names every file it may have renamed or dated.
+    void writeRenameBegins(const QString &from, const QString &to);
+    void writeFileDatesBegin(const QString &path, const QDateTime &when, bool creation, bool modification);
 
 private:
     void write(const std::function<void(QTextStream &)> &lines);

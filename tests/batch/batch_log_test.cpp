@@ -5,6 +5,7 @@
 #include "exiftool_proxy.h"
 #include "iptc_bytes.h"
 
+#include "batch/batch_log.h"
 #include "batch/batch_state.h"
 #include "batch/file_outcomes.h"
 #include "batch/first_pass.h"
@@ -285,3 +286,41 @@ TEST(LoggedText, StaysOnItsLineAsItIsOrQuotedAndRunsNothing)
 }
 
 } // namespace
+
+// Each rename and each file's new dates are named in the log before they are made, so a program
+// killed at any moment leaves a log that names them; the names stay on their lines, and the
+// whole log fed to a shell still runs nothing.
+TEST_F(BatchLogTest, EachRenameAndEachFilesDatesAreNamedBeforeTheChange)
+{
+    QStringList names = testsupport::awkwardNames();
+    names << QStringLiteral("line\nbreak $(touch made).jpg");
+    const QStringList files = jpegs(names);
+    testsupport::exiftool(QStringList{"-m", "-q", "-overwrite_original", "-DateTimeOriginal=2019:05:12 14:33:10", "--"}
+                          + files);
+    BatchJob job;
+    job.rename = true;
+    job.docname = QStringLiteral("%n x");
+    job.modifyDateFile = true;
+    run(job);
+
+    const QString text = logText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString renamed = files[i].chopped(4) + QStringLiteral(" x.jpg");
+        EXPECT_TRUE(QFileInfo::exists(renamed)) << renamed.toStdString();
+        const QString renameLine = kRenamesMark + shellQuoteWord(files[i]) + ' ' + shellQuoteWord(renamed);
+        const QString datesLine = kFileDatesMark + shellQuoteWord(renamed) + " modification=2019-05-12T14:33:10";
+        const qsizetype renameAt = lines.indexOf(renameLine);
+        const auto datesAt = std::find_if(lines.begin(), lines.end(),
+                                          [&](const QString &line) { return line.startsWith(datesLine); });
+        EXPECT_GE(renameAt, 0) << renameLine.toStdString() << "\nin\n" << text.toStdString();
+        EXPECT_NE(datesAt, lines.end()) << datesLine.toStdString() << "\nin\n" << text.toStdString();
+    }
+    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
+        SCOPED_TRACE(shell.toStdString());
+        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
+        ASSERT_TRUE(fed.ended);
+        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
+        EXPECT_EQ(fed.output, QByteArray());
+    }
+}
