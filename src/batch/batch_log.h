@@ -3,8 +3,9 @@
 // a trial copy that the command names), in a file written anew by every batch, and at its
 // end what the batch did and the files not handled as asked. A command that did not run on
 // its file is marked so, and pasted into a terminal does nothing. Every line reaches the file
-// as it is written, and a comment naming each run stands there before the run begins: a
-// program killed at any moment leaves a log that names every file it may have changed. The
+// as it is written, and a comment naming each run, each rename and each file's new dates
+// stands there before the change begins: a program killed at any moment leaves a log that
+// names every file it may have changed. The
 // log serves the user's reading afterwards and must never stop or hang the work on the files:
 // one that cannot be opened or written is reported once, and the batch goes on without it.
 

@@ -26,6 +26,18 @@ protected:
     void expectPutBackAfterConversionLoggedUndone(const QByteArray &iptc, const QByteArray &answer, const QString &why);
 };
 
+// The whole log fed to each shell in an empty folder leaves nothing there and prints nothing.
+void expectLogRunsNothingInAShell(const QString &text)
+{
+    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
+        SCOPED_TRACE(shell.toStdString());
+        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
+        ASSERT_TRUE(fed.ended);
+        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
+        EXPECT_EQ(fed.output, QByteArray());
+    }
+}
+
 // The word a logged command begins with: the program.
 QString programWord() { return shellQuoteWord(app().pathToExiftool); }
 
@@ -59,14 +71,7 @@ TEST_F(BatchLogTest, AMultiLineCaptionAndAnEmptyFileLeaveALogThatRunsNothingInAS
     for (const QString &line : lines)
         EXPECT_TRUE(labelled.match(line).hasMatch()) << line.toStdString() << "\nin\n" << text.toStdString();
 
-    // The whole log fed to each shell in an empty folder leaves nothing there.
-    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
-        SCOPED_TRACE(shell.toStdString());
-        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
-        ASSERT_TRUE(fed.ended);
-        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
-        EXPECT_EQ(fed.output, QByteArray());
-    }
+    expectLogRunsNothingInAShell(text);
 
     // The photo's command, run as it was run.
     QStringList commands;
@@ -316,11 +321,5 @@ TEST_F(BatchLogTest, EachRenameAndEachFilesDatesAreNamedBeforeTheChange)
         EXPECT_GE(renameAt, 0) << renameLine.toStdString() << "\nin\n" << text.toStdString();
         EXPECT_NE(datesAt, lines.end()) << datesLine.toStdString() << "\nin\n" << text.toStdString();
     }
-    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
-        SCOPED_TRACE(shell.toStdString());
-        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
-        ASSERT_TRUE(fed.ended);
-        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
-        EXPECT_EQ(fed.output, QByteArray());
-    }
+    expectLogRunsNothingInAShell(text);
 }
