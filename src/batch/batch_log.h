@@ -5,9 +5,9 @@
 // its file is marked so, and pasted into a terminal does nothing. Every line reaches the file
 // as it is written, and a comment naming each run, each rename and each file's new dates
 // stands there before the change begins: a program killed at any moment leaves a log that
-// names every file it may have changed. The
-// log serves the user's reading afterwards and must never stop or hang the work on the files:
-// one that cannot be opened or written is reported once, and the batch goes on without it.
+// names every file it may have changed. The log serves the user's reading afterwards and must
+// never stop or hang the work on the files: one that cannot be opened or written is reported
+// once, and the batch goes on without it.
 
 #include "batch/tag_run.h"
 
