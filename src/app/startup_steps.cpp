@@ -5,6 +5,7 @@
 #include "app/menu_bar.h"
 #include "mainwindow/map_scheme.h"
 #include "platform/file_size_signal.h"
+#include "platform/modal.h"
 #include "platform/termination_signal.h"
 #include "platform/tool_watch.h"
 
@@ -31,6 +32,9 @@ void nameApplication()
 void quitOnTermination()
 {
     catchTermination([] {
+        // Nobody answers a window at the session's end: a message waiting for a click would hold
+        // the batch, and with it the program, for ever.
+        answerModalWindowsForEnding();
         if (QAction *quit = MenuBar1::item(QStringLiteral("FileQuit")))
             quit->trigger();
     });

@@ -14,8 +14,8 @@ void prepareProcess();
 void nameApplication();
 
 // Once the menus' commands are bound: a SIGTERM during a batch quits as the Quit command does
-// (the batch ends after its current file, then the program); otherwise it ends the program at
-// once, as it always did.
+// (the batch ends after its current file, then the program), a modal window waiting meanwhile
+// closed unanswered; otherwise it ends the program at once, as it always did.
 void quitOnTermination();
 
 // Once the files named at start are taken in: the message about what start-up found to tell

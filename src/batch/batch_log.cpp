@@ -100,6 +100,25 @@ void BatchLog::writeLines(const QStringList &lines)
     });
 }
 
+void BatchLog::writeRenameBegins(const QString &from, const QString &to)
+{
+    write([&](QTextStream &lines) { lines << kRenamesMark << shellQuoteWord(from) << ' ' << shellQuoteWord(to) << '\n'; });
+}
+
+void BatchLog::writeFileDatesBegin(const QString &path, const QDateTime &when, bool creation, bool modification)
+{
+    // With its offset from UTC, so the line says the same moment wherever it is read.
+    const QString date = when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate);
+    write([&](QTextStream &lines) {
+        lines << kFileDatesMark << shellQuoteWord(path);
+        if (creation)
+            lines << " creation=" << date;
+        if (modification)
+            lines << " modification=" << date;
+        lines << '\n';
+    });
+}
+
 void BatchLog::write(const std::function<void(QTextStream &)> &lines)
 {
     if (!m_writing)

@@ -3,10 +3,11 @@
 // a trial copy that the command names), in a file written anew by every batch, and at its
 // end what the batch did and the files not handled as asked. A command that did not run on
 // its file is marked so, and pasted into a terminal does nothing. Every line reaches the file
-// as it is written, and a comment naming each run stands there before the run begins: a
-// program killed at any moment leaves a log that names every file it may have changed. The
-// log serves the user's reading afterwards and must never stop or hang the work on the files:
-// one that cannot be opened or written is reported once, and the batch goes on without it.
+// as it is written, and a comment naming each run, each rename and each file's new dates
+// stands there before the change begins: a program killed at any moment leaves a log that
+// names every file it may have changed. The log serves the user's reading afterwards and must
+// never stop or hang the work on the files: one that cannot be opened or written is reported
+// once, and the batch goes on without it.
 
 #include "batch/tag_run.h"
 
@@ -14,6 +15,11 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+// What begins the line written before a rename (the old path, then the new one) and before
+// file dates are set (the path, then each date set), each word quoted as a command's are.
+inline constexpr char kRenamesMark[] = "# renames: ";
+inline constexpr char kFileDatesMark[] = "# sets file dates: ";
 
 class BatchLog {
 public:
@@ -42,6 +48,12 @@ public:
     void releaseRuns(const QString &undoneWhy);
     // Further lines, such as the files a batch did not handle as asked, each marked "# ".
     void writeLines(const QStringList &lines);
+    // A file about to be renamed from `from` to `to`, and one about to get the file dates
+    // `when` (its creation date, its modification date or both): a comment naming the file and
+    // what it becomes, through at once before the change, so that a program killed meanwhile
+    // leaves a log that names every file it may have renamed or dated.
+    void writeRenameBegins(const QString &from, const QString &to);
+    void writeFileDatesBegin(const QString &path, const QDateTime &when, bool creation, bool modification);
 
 private:
     void write(const std::function<void(QTextStream &)> &lines);

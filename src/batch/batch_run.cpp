@@ -97,9 +97,10 @@ QList<UndoneWork> undoneFrom(const BatchJob &job, BatchWork work, qint64 from)
     return undone;
 }
 
-// Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it. A stop request
-// ends them after the current file; then the work they left undone.
-QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool,
+// Pass 2 (renaming) and pass 3 (file dates), each when the form asks for it, each change named
+// in the log before it is made. A stop request ends them after the current file; then the work
+// they left undone.
+QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, BatchLog &log,
                                  const BatchServices &services)
 {
     const BatchSettings &settings = job.settings;
@@ -111,7 +112,7 @@ QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSes
                         reading.failure = lastReadingFailure(app().theFiles.value(row));
                         return reading;
                     },
-                    services.notify);
+                    services.notify, &log);
         if (batchStopRequested())
             return undoneFrom(job, BatchWork::Rename, s.fileIndex);
     }
@@ -125,7 +126,7 @@ QList<UndoneWork> runLaterPasses(const BatchJob &job, BatchState &s, ExifToolSes
                          return reading;
                      },
                      settings.setfile.isEmpty() ? fileItemDateSetter() : setfileDateSetter(settings.setfile),
-                     services.notify);
+                     services.notify, &log);
         if (batchStopRequested())
             return undoneFrom(job, BatchWork::FileDates, s.fileIndex);
     }
@@ -192,7 +193,7 @@ void runBatch(BatchJob &job, const BatchServices &services)
         logStop(s, log, undoneFrom(job, BatchWork::Tags, s.fileIndex));
         return;
     }
-    if (const QList<UndoneWork> undone = runLaterPasses(job, s, exiftool, services); batchStopRequested()) {
+    if (const QList<UndoneWork> undone = runLaterPasses(job, s, exiftool, log, services); batchStopRequested()) {
         logStop(s, log, undone);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/app_texts.h"
 #include "batch/batch_stop.h"
+#include "batch/first_pass.h"
 
 QString passProgressPrefix(qint64 fileIndex, qint64 lastFile)
 {
@@ -27,6 +28,11 @@ void forEachPassFile(BatchState &s, const QStringList &files, BatchWork work, co
         const QFileInfo info(path);
         if (s.showPosition)
             s.showPosition(s.progressPrefix + info.fileName());
+        // Each file gives the event loop its turn, as in pass 1: the window stays alive, and a
+        // stop asked for meanwhile (Quit, SIGTERM) comes before this file has begun.
+        batchEventLoopTurn();
+        if (batchStopRequested())
+            break;
         if (!info.exists() || info.isDir()) {
             notify({missingHeadline, s.progressPrefix + info.fileName() + QLatin1Char(' ') + AppTexts::ltErrNoFile1()});
             noteFileProblem(s, work, path, AppTexts::ltErrNoFile());

@@ -80,7 +80,8 @@ QString passProgressPrefix(qint64 fileIndex, qint64 lastFile);
 // Walks the files of the rename or file-date pass (`work`): sets the progress prefix and shows
 // it, reports a file that is missing or a folder under `missingHeadline` and records it, and
 // hands every other one to `handle` (a file left untouched in pass 1 is passed over in
-// silence). A stop request (the user quits) ends the walk after the current file.
+// silence). Each file begins with a turn of the event loop; a stop request (the user quits)
+// ends the walk there, or after the current file when it came during that file.
 void forEachPassFile(BatchState &s, const QStringList &files, BatchWork work, const QString &missingHeadline,
                      const std::function<void(const QStringList &)> &notify,
                      const std::function<void(const QString &path, const QFileInfo &info)> &handle);

@@ -3,6 +3,7 @@
 #include "platform/file_dates.h"
 
 #include "app/app_texts.h"
+#include "batch/batch_log.h"
 #include "batch/number_text.h"
 #include "platform/process_runner.h"
 
@@ -68,7 +69,7 @@ FileDateSetter setfileDateSetter(const QString &pathToSetfile)
 
 void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                   const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
-                  const std::function<void(const QStringList &)> &notify)
+                  const std::function<void(const QStringList &)> &notify, BatchLog *log)
 {
     const auto notSet = [&](const QString &path, const QString &why) {
         noteFileProblem(s, BatchWork::FileDates, path,
@@ -86,6 +87,8 @@ void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
             fileDateFromReader(reading.readerResult, fileDateShift(job, s, s.fileIndex, reading));
         if (!when)
             return;
+        if (log)
+            log->writeFileDatesBegin(path, *when, job.createDateFile, job.modifyDateFile);
         bool set = false;
         if (job.createDateFile)
             set = setter.setCreation(path, *when) || set;

@@ -38,6 +38,10 @@ FileDateSetter fileItemDateSetter();
 // The setfile tool's way, when it was found.
 FileDateSetter setfileDateSetter(const QString &pathToSetfile);
 
+class BatchLog;
+
+// The whole pass over the first lastFile + 1 entries of `files`. The dates of each file are
+// named in `log` (when given) before they are set.
 void fileDatePass(const BatchJob &job, BatchState &s, const QStringList &files,
                   const std::function<FileDateReading(qint64)> &readMetadata, const FileDateSetter &setter,
-                  const std::function<void(const QStringList &)> &notify);
+                  const std::function<void(const QStringList &)> &notify, BatchLog *log = nullptr);

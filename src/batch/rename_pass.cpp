@@ -1,6 +1,7 @@
 #include "batch/rename_pass.h"
 
 #include "app/app_texts.h"
+#include "batch/batch_log.h"
 #include "platform/no_replace_rename.h"
 
 #include <QDateTime>
@@ -94,7 +95,8 @@ bool nameTaken(const QString &path)
 
 } // namespace
 
-RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime)
+RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime,
+                         const std::function<void(const QString &from, const QString &to)> &beforeRename)
 {
     RenameOutcome out;
     out.newPath = path;
@@ -112,6 +114,8 @@ RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool prese
             return 0;  // the file has that name already
         if (nameTaken(target))
             return 1;
+        if (beforeRename)
+            beforeRename(path, target);
         // The kernel refuses a name that is taken, also one taken a moment ago.
         const NoReplaceRename renamed = renameWithoutReplacing(path, target);
         if (renamed.result == NoReplaceRename::Renamed) {
@@ -175,8 +179,12 @@ QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outc
 
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<MetadataReading(qint64)> &readMetadata,
-                 const std::function<void(const QStringList &)> &notify)
+                 const std::function<void(const QStringList &)> &notify, BatchLog *log)
 {
+    const auto logRename = [log](const QString &from, const QString &to) {
+        if (log)
+            log->writeRenameBegins(from, to);
+    };
     const auto notRenamed = [&](const QString &path, const QString &why) {
         noteFileProblem(s, BatchWork::Rename, path, AppTexts::ltErrNotRenamed() + QStringLiteral(": ") + why);
     };
@@ -198,7 +206,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
         RenameOutcome outcome;
         if (plan.exifState != 2) {
             s.changed = 1;
-            outcome = renameFile(path, plan, job.preserve);
+            outcome = renameFile(path, plan, job.preserve, logRename);
             if (outcome.renErr == 0)
                 files[index] = outcome.newPath;
         }

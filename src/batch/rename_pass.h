@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class BatchLog;
+
 struct RenamePlan {
     QString newName;    // the expanded pattern, without extension
     QString baseName;   // the old name without extension
@@ -28,7 +30,9 @@ struct RenameOutcome {
     QString newPath;        // the path the file has now
 };
 // Renames within the file's folder; only a name that is taken leads to numbered retries.
-RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime);
+// `beforeRename(from, to)`, when given, is called just before each name change is tried.
+RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime,
+                         const std::function<void(const QString &from, const QString &to)> &beforeRename = {});
 
 // Why the file was not renamed (what it was to be called, and the error); empty when it was.
 QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome);
@@ -37,7 +41,8 @@ QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outc
 
 // The whole pass over the first lastFile + 1 entries of `files`, which it updates.
 // `readMetadata(index)` is the metadata reader; `notify` posts a notification. A file whose
-// reading ExifTool could not finish keeps its name, and its notification says why.
+// reading ExifTool could not finish keeps its name, and its notification says why. Each name
+// change is named in `log` (when given) before it is made.
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<MetadataReading(qint64)> &readMetadata,
-                 const std::function<void(const QStringList &)> &notify);
+                 const std::function<void(const QStringList &)> &notify, BatchLog *log = nullptr);

@@ -21,6 +21,9 @@ int &runningModalLoops()
     return loops;
 }
 
+// Set once the program ends with nobody to answer its windows.
+bool s_ending = false;
+
 // Looks after `delayMs`, and again every kModalPollMs while a modal window is open (its own
 // loop keeps the events flowing) or `busy` says so. A timer bound to `context` never fires
 // once it has ended.
@@ -44,7 +47,7 @@ int execModal(QDialog &dialog)
         dialog.activateWindow();
         return QDialog::Rejected;
     }
-    if (seams::autoCloseModals()) {
+    if (seams::autoCloseModals() || s_ending) {
         dialog.reject();
         return QDialog::Rejected;
     }
@@ -62,6 +65,15 @@ int execModal(QDialog &dialog)
         ~Running() { --runningModalLoops(); }
     } running;
     return dialog.exec();
+}
+
+void answerModalWindowsForEnding()
+{
+    s_ending = true;
+    // Each loop that waits ends as the program returns through it, the innermost first.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
 }
 
 void keepAbove(QWidget &window, QWidget *owner)

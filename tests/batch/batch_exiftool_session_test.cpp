@@ -4,6 +4,7 @@
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
+#include "batch/batch_log.h"
 #include "batch/batch_services.h"
 #include "batch/batch_stop.h"
 #include "batch/tag_run.h"
@@ -33,8 +34,12 @@ QStringList logLines()
     QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    // Each run's four lines, without the comment that named it before it began.
-    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String(kBeginsMark)); });
+    // Each run's four lines, without the comment that named it before it began, nor those that
+    // name each rename and each file's dates.
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String(kBeginsMark)) || line.startsWith(QLatin1String(kRenamesMark))
+            || line.startsWith(QLatin1String(kFileDatesMark));
+    });
     return lines;
 }
 

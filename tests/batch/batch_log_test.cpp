@@ -5,6 +5,7 @@
 #include "exiftool_proxy.h"
 #include "iptc_bytes.h"
 
+#include "batch/batch_log.h"
 #include "batch/batch_state.h"
 #include "batch/file_outcomes.h"
 #include "batch/first_pass.h"
@@ -24,6 +25,18 @@ protected:
     QString logText() { return QString::fromUtf8(testsupport::contentOf(batchLogPath())); }
     void expectPutBackAfterConversionLoggedUndone(const QByteArray &iptc, const QByteArray &answer, const QString &why);
 };
+
+// The whole log fed to each shell in an empty folder leaves nothing there and prints nothing.
+void expectLogRunsNothingInAShell(const QString &text)
+{
+    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
+        SCOPED_TRACE(shell.toStdString());
+        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
+        ASSERT_TRUE(fed.ended);
+        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
+        EXPECT_EQ(fed.output, QByteArray());
+    }
+}
 
 // The word a logged command begins with: the program.
 QString programWord() { return shellQuoteWord(app().pathToExiftool); }
@@ -58,14 +71,7 @@ TEST_F(BatchLogTest, AMultiLineCaptionAndAnEmptyFileLeaveALogThatRunsNothingInAS
     for (const QString &line : lines)
         EXPECT_TRUE(labelled.match(line).hasMatch()) << line.toStdString() << "\nin\n" << text.toStdString();
 
-    // The whole log fed to each shell in an empty folder leaves nothing there.
-    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("bash")}) {
-        SCOPED_TRACE(shell.toStdString());
-        const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(shell, text.toUtf8());
-        ASSERT_TRUE(fed.ended);
-        EXPECT_EQ(fed.made, QStringList()) << fed.errors.toStdString();
-        EXPECT_EQ(fed.output, QByteArray());
-    }
+    expectLogRunsNothingInAShell(text);
 
     // The photo's command, run as it was run.
     QStringList commands;
@@ -285,3 +291,35 @@ TEST(LoggedText, StaysOnItsLineAsItIsOrQuotedAndRunsNothing)
 }
 
 } // namespace
+
+// Each rename and each file's new dates are named in the log before they are made, so a program
+// killed at any moment leaves a log that names them; the names stay on their lines, and the
+// whole log fed to a shell still runs nothing.
+TEST_F(BatchLogTest, EachRenameAndEachFilesDatesAreNamedBeforeTheChange)
+{
+    QStringList names = testsupport::awkwardNames();
+    names << QStringLiteral("line\nbreak $(touch made).jpg");
+    const QStringList files = jpegs(names);
+    testsupport::exiftool(QStringList{"-m", "-q", "-overwrite_original", "-DateTimeOriginal=2019:05:12 14:33:10", "--"}
+                          + files);
+    BatchJob job;
+    job.rename = true;
+    job.docname = QStringLiteral("%n x");
+    job.modifyDateFile = true;
+    run(job);
+
+    const QString text = logText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString renamed = files[i].chopped(4) + QStringLiteral(" x.jpg");
+        EXPECT_TRUE(QFileInfo::exists(renamed)) << renamed.toStdString();
+        const QString renameLine = kRenamesMark + shellQuoteWord(files[i]) + ' ' + shellQuoteWord(renamed);
+        const QString datesLine = kFileDatesMark + shellQuoteWord(renamed) + " modification=2019-05-12T14:33:10";
+        const qsizetype renameAt = lines.indexOf(renameLine);
+        const auto datesAt = std::find_if(lines.begin(), lines.end(),
+                                          [&](const QString &line) { return line.startsWith(datesLine); });
+        EXPECT_GE(renameAt, 0) << renameLine.toStdString() << "\nin\n" << text.toStdString();
+        EXPECT_NE(datesAt, lines.end()) << datesLine.toStdString() << "\nin\n" << text.toStdString();
+    }
+    expectLogRunsNothingInAShell(text);
+}

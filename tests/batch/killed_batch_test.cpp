@@ -2,16 +2,23 @@
 // each run stands in the log before the run begins, and the run's lines follow once its outcome
 // is known. SIGTERM during a batch ends it as Quit does (the file being written is finished and
 // logged, then the program ends); outside a batch it ends the program at once, as it always
-// did. Each batch runs in a program of its own, which the test ends when it sees the moment.
+// did. The same holds for the rename and file-date passes: each rename and each file's dates are
+// named in the log before they are made, and SIGTERM ends those passes after the current file.
+// SIGTERM under a modal message closes it and ends the program as Quit does. Each batch runs in
+// a program of its own, which the test ends when it sees the moment.
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
 #include "iptc_bytes.h"
 #include "app/product_page.h"
 #include "app/startup_steps.h"
+#include "batch/batch_log.h"
 #include "batch/batch_run.h"
+#include "batch/batch_stop.h"
+#include "batch/file_outcomes.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
+#include "platform/file_dates.h"
 #include "platform/file_identity.h"
 #include "platform/file_snapshot.h"
 #include "platform/kept_copy_note.h"
@@ -22,7 +29,9 @@
 #include "platform/tool_watch.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,11 +48,20 @@
 namespace {
 
 constexpr char kFolderVariable[] = "TRV_KILLED_BATCH_FOLDER";
+constexpr char kJobVariable[] = "TRV_KILLED_BATCH_JOB";
 constexpr int kPhotos = 8;
+
+// What the batch's program is asked to do.
+enum class Job {
+    Caption,        // a caption beyond Latin-1 into photos with Latin-1 IPTC
+    RenameAndDates, // each photo renamed by its date and time, then its file dates set from it
+    RefusedValue,   // the same with a typed value ExifTool writes into no tag: refused in a message
+    RefusedValueOnceTerminated, // the same, the message opening only once a SIGTERM has been seen
+};
 
 class KilledBatchTest : public BatchTest {
 protected:
-    void batchAsChild(const QString &folder);
+    void batchAsChild(const QString &folder, Job job);
 };
 
 // When the batch's program is ended.
@@ -51,6 +69,9 @@ enum class Moment {
     RunBegins,   // the log names the k-th run (counted from 1) as about to begin
     FileChanged, // photo k (counted from 0) is no longer as it was
     BatchEnded,  // the batch has ended, the program runs on
+    RenameBegins,   // the log names the k-th rename (counted from 1) as about to be made
+    FileDatesBegin, // the log names the k-th file's dates (counted from 1) as about to be set
+    MessageShown,   // a modal message waits for its answer
 };
 
 struct EndCase {
@@ -58,6 +79,7 @@ struct EndCase {
     int signal;
     Moment moment;
     int k;
+    Job job = Job::Caption;
 };
 
 QStringList logLines(const QString &logPath) { return QString::fromUtf8(testsupport::contentOf(logPath)).split('\n'); }
@@ -66,6 +88,12 @@ qsizetype beginsLines(const QString &logPath)
 {
     const QStringList lines = logLines(logPath);
     return std::count_if(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(kBeginsMark); });
+}
+
+qsizetype linesStarting(const QString &logPath, const char *mark)
+{
+    const QStringList lines = logLines(logPath);
+    return std::count_if(lines.begin(), lines.end(), [mark](const QString &line) { return line.startsWith(mark); });
 }
 
 QList<bool> changedFiles(const QStringList &paths, const QList<std::optional<FileIdentity>> &before)
@@ -78,12 +106,46 @@ QList<bool> changedFiles(const QStringList &paths, const QList<std::optional<Fil
     return changed;
 }
 
+// The photos of a rename-and-dates batch: photo i (from 0) was taken at 14:33:1i, and the pattern
+// names it by that date and time.
+QDateTime takenAt(int i) { return QDateTime(QDate(2019, 5, 12), QTime(14, 33, 10 + i)); }
+QString renamedName(int i) { return QStringLiteral("20190512-1433%1.jpg").arg(10 + i); }
+// The file dates they have before the batch, which the batch replaces by takenAt().
+const QDateTime kDatedBefore(QDate(2001, 2, 3), QTime(4, 5, 6));
+
+// Where each photo of a rename-and-dates batch stands.
+struct RenameState {
+    QList<bool> renamed, dated;
+    QStringList paths;  // where each is now
+};
+
+RenameState renameState(const QStringList &oldPaths, const QStringList &newPaths)
+{
+    RenameState state;
+    for (qsizetype i = 0; i < oldPaths.size(); ++i) {
+        state.renamed << (!QFileInfo::exists(oldPaths[i]) && QFileInfo::exists(newPaths[i]));
+        state.paths << (state.renamed.last() ? newPaths[i] : oldPaths[i]);
+        state.dated << (QFileInfo(state.paths.last()).lastModified() == takenAt(int(i)));
+    }
+    return state;
+}
+
+// How many lead the list, where those true come first and the rest are false.
+std::optional<qsizetype> leading(const QList<bool> &flags)
+{
+    const qsizetype n = flags.count(true);
+    for (qsizetype i = 0; i < flags.size(); ++i)
+        if (flags[i] != (i < n))
+            return std::nullopt;
+    return n;
+}
+
 } // namespace
 
 // The child's part: batches every photo of `folder` with a caption beyond Latin-1 through the
 // window, as the process button does, with SIGTERM handled as the program handles it. It says
 // where its log is, which process watches its tools, and when the batch has ended.
-void KilledBatchTest::batchAsChild(const QString &folder)
+void KilledBatchTest::batchAsChild(const QString &folder, Job job)
 {
     quitOnTermination();
     std::printf("log: %s\nwatcher: %lld\n", QFile::encodeName(batchLogPath()).constData(), toolWatchProcessId());
@@ -95,11 +157,46 @@ void KilledBatchTest::batchAsChild(const QString &folder)
     app().theFiles = files;
     w->showFileList();
     w->show();
-    w->EditCaption()->setText(QStringLiteral("Łódź nocą"));
-    auto *overwrite = w->findChild<QAbstractButton *>(QStringLiteral("CheckBoxOverwrite"));
-    ASSERT_TRUE(overwrite);
-    overwrite->setChecked(true);
-    setBatchServicesForTesting([this] { return recorder.services(); });
+    const auto check = [w](const char *name, bool on = true) {
+        auto *box = w->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_TRUE(box) << name;
+        box->setChecked(on);
+    };
+    if (job == Job::Caption) {
+        w->EditCaption()->setText(QStringLiteral("Łódź nocą"));
+        check("CheckBoxOverwrite");
+    } else {
+        check("CheckBoxRename");
+        check("CheckBoxModifyDateFile");
+        // Pass 1 writes nothing: these passes alone change the photos.
+        check("CheckBoxAutoFill", false);
+        check("CheckBoxAutoFill1", false);
+        auto *pattern = w->findChild<QComboBox *>(QStringLiteral("EditDocname"));
+        ASSERT_TRUE(pattern);
+        pattern->setEditText(QStringLiteral("%d-%s"));
+    }
+    if (job == Job::RefusedValue || job == Job::RefusedValueOnceTerminated) {
+        QAbstractItemModel *grid = w->findChild<QAbstractItemView *>(QStringLiteral("EditOwnTags"))->model();
+        grid->setData(grid->index(0, 0), QStringLiteral("ISO"));
+        grid->setData(grid->index(0, 1), QStringLiteral("="));
+        grid->setData(grid->index(0, 2), QStringLiteral("high"));
+        // The message waits for its answer as long as it takes.
+        seams::setModalWatchdogMs(0);
+    }
+    setBatchServicesForTesting([this, job] {
+        BatchServices services = recorder.services();
+        // The problems in the program's own modal message, which the test waits for; or, as when
+        // a SIGTERM comes while ExifTool checks the values, in one that opens after it.
+        services.showProblems = [job](const QString &text) {
+            std::printf("message shown\n");
+            std::fflush(stdout);
+            if (job == Job::RefusedValueOnceTerminated)
+                while (!batchStopRequested())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            applicationBatchServices().showProblems(text);
+        };
+        return services;
+    });
     QApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, qApp, [] {
         app().processBatch();
@@ -114,7 +211,7 @@ void KilledBatchTest::batchAsChild(const QString &folder)
 TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnded)
 {
     if (qEnvironmentVariableIsSet(kFolderVariable)) {
-        batchAsChild(qEnvironmentVariable(kFolderVariable));
+        batchAsChild(qEnvironmentVariable(kFolderVariable), Job(qEnvironmentVariableIntValue(kJobVariable)));
         return;
     }
     // A photo with Latin-1 IPTC text: the caption converts it to UTF-8 first, then tags it.
@@ -140,32 +237,65 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         {"terminated as the first photo changed", SIGTERM, Moment::FileChanged, 0},
         {"terminated as the third photo changed", SIGTERM, Moment::FileChanged, 2},
         {"terminated after the batch", SIGTERM, Moment::BatchEnded, 0},
+        {"terminated as the first rename begins", SIGTERM, Moment::RenameBegins, 1, Job::RenameAndDates},
+        {"terminated as the third file's dates are set", SIGTERM, Moment::FileDatesBegin, 3, Job::RenameAndDates},
+        {"killed as the fifth rename begins", SIGKILL, Moment::RenameBegins, 5, Job::RenameAndDates},
+        {"terminated under the refusal of a typed value", SIGTERM, Moment::MessageShown, 0, Job::RefusedValue},
+        {"terminated as the refusal of a typed value opens", SIGTERM, Moment::MessageShown, 0,
+         Job::RefusedValueOnceTerminated},
+    };
+    // Photos for the rename and file-date passes, each with a date and time of its own.
+    QList<QByteArray> datedPhotos;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString dated = dir.file(QStringLiteral("dated.jpg"));
+        ASSERT_TRUE(testsupport::makeJpeg(dated));
+        testsupport::exiftool({"-m", "-q", "-overwrite_original",
+                               "-DateTimeOriginal=" + takenAt(i).toString("yyyy:MM:dd hh:mm:ss"), "--", dated});
+        datedPhotos << testsupport::contentOf(dated);
+    }
+    const auto startBatch = [](const QString &folder, Job job) {
+        const testsupport::EnvironmentScope jobScope(kJobVariable, QByteArray::number(int(job)));
+        return testsupport::startTestAgain({.variable = kFolderVariable, .value = folder, .ownProcessGroup = true});
     };
     for (const EndCase &c : cases) {
         SCOPED_TRACE(c.name);
         const testsupport::TempDir folder;
-        QStringList paths;
+        const bool renaming = c.job != Job::Caption;
+        QStringList paths, newPaths;
         for (int i = 0; i < kPhotos; ++i) {
             paths << folder.file(QStringLiteral("photo %1.jpg").arg(i + 1, 2, 10, QLatin1Char('0')));
-            ASSERT_TRUE(testsupport::writeFile(paths.last(), photo));
+            ASSERT_TRUE(testsupport::writeFile(paths.last(), renaming ? datedPhotos[i] : photo));
+            newPaths << folder.file(renamedName(i));
+            if (renaming) {
+                ASSERT_TRUE(setModificationTime(paths.last(), kDatedBefore));
+            }
         }
         QList<std::optional<FileIdentity>> before;
         for (const QString &path : paths)
             before << fileIdentityOf(path);
 
         QByteArray seen;
-        const std::unique_ptr<QProcess> program = testsupport::startTestAgain(
-            {.variable = kFolderVariable, .value = folder.path(), .ownProcessGroup = true});
+        const std::unique_ptr<QProcess> program = startBatch(folder.path(), c.job);
         const std::optional<QString> logPath = testsupport::waitForOutputLine(*program, "log: ", seen);
         const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
         ASSERT_TRUE(logPath && watcher) << testsupport::programStanding(*program, seen);
-        if (c.moment == Moment::BatchEnded) {
-            ASSERT_TRUE(testsupport::waitForOutputLine(*program, "batch ended", seen))
+        if (c.moment == Moment::BatchEnded || c.moment == Moment::MessageShown) {
+            ASSERT_TRUE(testsupport::waitForOutputLine(
+                *program, c.moment == Moment::BatchEnded ? "batch ended" : "message shown", seen))
                 << testsupport::programStanding(*program, seen);
         } else {
             // Looked at all the time: the moment it is seen is the moment the program is ended.
             const auto reached = [&] {
-                return c.moment == Moment::RunBegins ? beginsLines(*logPath) >= c.k : changedFiles(paths, before)[c.k];
+                switch (c.moment) {
+                case Moment::RunBegins:
+                    return beginsLines(*logPath) >= c.k;
+                case Moment::RenameBegins:
+                    return linesStarting(*logPath, kRenamesMark) >= c.k;
+                case Moment::FileDatesBegin:
+                    return linesStarting(*logPath, kFileDatesMark) >= c.k;
+                default:
+                    return changedFiles(paths, before)[c.k];
+                }
             };
             const QDeadlineTimer deadline(60000);
             while (!reached() && program->state() == QProcess::Running && !deadline.hasExpired())
@@ -175,7 +305,10 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         }
         // The log outlives the folder it is in, which goes with a program that ends well.
         const QString logKept = folder.file(QStringLiteral("trv.log"));
-        ASSERT_EQ(::link(QFile::encodeName(*logPath).constData(), QFile::encodeName(logKept).constData()), 0);
+        // A batch refused before its first file leaves no log.
+        if (c.moment != Moment::MessageShown) {
+            ASSERT_EQ(::link(QFile::encodeName(*logPath).constData(), QFile::encodeName(logKept).constData()), 0);
+        }
         const QList<bool> changedAtSignal = changedFiles(paths, before);
         ASSERT_EQ(::kill(pid_t(program->processId()), c.signal), 0);
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
@@ -190,6 +323,64 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         } else {
             EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << context;
             EXPECT_TRUE(seen.contains("ended: 0\n")) << context;
+        }
+
+        if (renaming) {
+            const RenameState state = renameState(paths, newPaths);
+            // Every rename and every file's dates are named before they are made: by a kill too.
+            for (qsizetype i = 0; i < kPhotos; ++i) {
+                if (state.renamed[i]) {
+                    EXPECT_TRUE(log.contains(kRenamesMark + shellQuoteWord(paths[i]) + ' ' + shellQuoteWord(newPaths[i]) + '\n'))
+                        << i << '\n' << context;
+                }
+                if (state.dated[i]) {
+                    EXPECT_TRUE(log.contains(kFileDatesMark + shellQuoteWord(state.paths[i]) + " modification="))
+                        << i << '\n' << context;
+                }
+            }
+            if (c.signal == SIGTERM) {
+                // Ended after the current file: no further than the file named as the signal
+                // came, and the log ends with what was left, as after Quit.
+                const std::optional<qsizetype> renamed = leading(state.renamed), dated = leading(state.dated);
+                ASSERT_TRUE(renamed && dated) << context;
+                QList<UndoneWork> undone;
+                if (c.moment == Moment::MessageShown) {
+                    EXPECT_EQ(changedFiles(paths, before).count(true), 0) << context;
+                    EXPECT_FALSE(QFileInfo::exists(logKept)) << context;
+                } else if (c.moment == Moment::RenameBegins) {
+                    EXPECT_GE(*renamed, c.k) << context;
+                    EXPECT_LE(*renamed, c.k + 1) << context;
+                    EXPECT_EQ(*dated, 0) << context;
+                    // The photos after are untouched.
+                    EXPECT_EQ(changedFiles(paths, before).mid(*renamed).count(true), 0) << context;
+                    undone = {{BatchWork::Rename, *renamed}, {BatchWork::FileDates, 0}};
+                } else {
+                    EXPECT_EQ(*renamed, kPhotos) << context;
+                    EXPECT_GE(*dated, c.k) << context;
+                    EXPECT_LE(*dated, c.k + 1) << context;
+                    undone = {{BatchWork::FileDates, *dated}};
+                }
+                if (!undone.isEmpty()) {
+                    EXPECT_TRUE(log.endsWith(asLogNotes(stoppedBatchReport(state.paths, kPhotos - 1, undone, {}))))
+                        << context;
+                }
+            }
+            // The next start takes up what was left: the same batch over the folder's photos
+            // leaves each renamed once, and dated.
+            QByteArray seenNext;
+            const std::unique_ptr<QProcess> next = startBatch(folder.path(), Job::RenameAndDates);
+            ASSERT_TRUE(testsupport::waitForOutputLine(*next, "batch ended", seenNext))
+                << testsupport::programStanding(*next, seenNext);
+            ::kill(pid_t(next->processId()), SIGKILL);
+            next->waitForFinished(60000);
+            const RenameState after = renameState(paths, newPaths);
+            EXPECT_EQ(after.renamed.count(true), kPhotos) << seenNext.toStdString();
+            EXPECT_EQ(after.dated.count(true), kPhotos) << seenNext.toStdString();
+            QStringList names;
+            for (int i = 0; i < kPhotos; ++i)
+                names << renamedName(i);
+            EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name), names);
+            continue;
         }
 
         // Every photo that changed is named: by the comment before its run, or by its command.

@@ -1,10 +1,14 @@
 // The rename pass and the file-date pass on real files.
+#include "batch_fixture.h"
+
 #include "app/app.h"
 #include "batch/file_date_pass.h"
 #include "batch/rename_pass.h"
 #include "qt_printers.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -165,4 +169,52 @@ TEST(FileDatePass, FixedShiftAppliedOnce)
     job.createDateTags = false;
     s.shHours = 0;  // no shift given: the flag is only the fixed-shift mark
     EXPECT_EQ(fileDateShift(job, s, 1, fromAnotherTag), 0);
+}
+
+// Each file of the rename and file-date passes gives the event loop its turn, as each file of the
+// first pass does, so the window stays alive and Quit is seen however many files a batch holds.
+TEST_F(BatchTest, EachFileOfTheRenameAndFileDatePassesGivesTheEventLoopATurn)
+{
+    const QString model = dir.file(QStringLiteral("model.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(model));
+    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-DateTimeOriginal=2019:05:12 14:33:10", "--", model});
+    const QByteArray photo = testsupport::contentOf(model);
+    QStringList files;
+    for (int i = 0; i < 200; ++i) {
+        files << dir.file(QStringLiteral("photo %1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(testsupport::writeFile(files.last(), photo));
+    }
+    app().theFiles = files;
+    BatchJob job;
+    job.rename = true;
+    job.docname = QStringLiteral("%d-%s %n");
+    job.modifyDateFile = true;
+
+    // An event posted as each file is notified stands for the user's next key press: it must
+    // have been handled by the time the next file is.
+    struct Probe : QObject {
+        bool handled = true;
+        bool event(QEvent *e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            handled = true;
+            return true;
+        }
+    } probe;
+    int notified = 0, withoutTurn = 0;
+    BatchServices services = recorder.services();
+    services.notify = [&](const QStringList &note) {
+        if (note.value(0) == App::ltProcessedEnd())
+            return;
+        ++notified;
+        withoutTurn += probe.handled ? 0 : 1;
+        probe.handled = false;
+        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+    };
+    runBatch(job, services);
+
+    EXPECT_EQ(notified, 400);  // a notification for each file in each pass
+    EXPECT_EQ(withoutTurn, 0);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("20190512-143310 photo 199.jpg"))));
 }
