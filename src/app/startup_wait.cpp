@@ -44,8 +44,10 @@ StartupHold::StartupHold(QWidget *mainWindow) : m_window(mainWindow)
             command->setEnabled(false);
             m_switchedOff << command;
         }
-    if (m_window)
+    if (m_window) {
+        m_focus = m_window->focusWidget();
         m_window->setEnabled(false);
+    }
     Message::setOwner(mainWindow);
 }
 
@@ -53,8 +55,14 @@ StartupHold::~StartupHold()
 {
     --holdsAlive();
     Message::setOwner(nullptr);
-    if (m_window)
+    if (m_window) {
         m_window->setEnabled(true);
+        // Greying the window took the keyboard from its control (the file list, where the
+        // keyboard starts); without it back, Qt would give the keyboard to the first control
+        // that takes Tab.
+        if (m_focus && m_window->isAncestorOf(m_focus))
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
     for (const QPointer<QAction> &command : m_switchedOff)
         if (command)
             command->setEnabled(true);

@@ -29,6 +29,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus; // the control of the window that had the keyboard
     QList<QPointer<QAction>> m_switchedOff;
 };
 

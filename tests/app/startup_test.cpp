@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -134,6 +135,11 @@ TEST_F(Startup, OpeningFindsTheToolsAndLearnsTheWritableTags)
     EXPECT_GT(a.osversion, 0);
     EXPECT_FALSE(a.osversionText.isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
+    // The keyboard starts in the file list, where Tab's round starts, also after start-up held
+    // the window.
+    QApplication::setActiveWindow(Window1::instance());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window1::instance()));
+    EXPECT_EQ(QApplication::focusWidget(), Window1::instance()->FileList());
 }
 
 TEST_F(Startup, UnusableExifToolShowsOneMessageAndFails)
