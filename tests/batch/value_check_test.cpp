@@ -5,6 +5,7 @@
 
 #include "platform/name_text.h"
 #include "batch/value_check.h"
+#include "platform/exiftool_session.h"
 #include "batch_fixture.h"
 
 #include <QDir>
@@ -269,6 +270,41 @@ TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnceNamedByWhereItWasTyped)
     BatchJob named = job;
     named.autoFillDocname = true;
     EXPECT_FALSE(batchValueArguments(named, s).join('\n').contains("-documentname="));
+}
+
+// The check keeps, for every value, the tags ExifTool names for it, also those it writes only
+// where a file holds them; with no whole answer it keeps nothing.
+TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
+{
+    BatchJob job;
+    job.caption = "Quay";
+    job.ownTags = {{"DateTimeOriginal", "=", "2024:05:01"}};
+    BatchState s;
+    s.isStatic = 1;
+    prepareJob(job, s);
+    ASSERT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    {
+        ExifToolSession exiftool(app().pathToExiftool);
+        checkBatchValues(job, s, exiftool);
+    }
+    EXPECT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    QMap<QString, ValueTarget> kept;
+    for (const ValueTarget &target : s.valueTargets)
+        kept.insert(target.argument, target);
+    EXPECT_EQ(kept.size(), 8);
+    EXPECT_EQ(kept.value("-DateTimeOriginal=2024:05:01").source, App::ltValueRow().arg(1));
+    EXPECT_EQ(kept.value("-DateTimeOriginal=2024:05:01").tags, QStringList({"XMP-exif:DateTimeOriginal"}));
+    EXPECT_EQ(kept.value("-title=Quay").source, "Caption/Description");
+    for (const char *tag : {"XMP-dc:Title", "ItemList:Title", "Keys:Title"})
+        EXPECT_TRUE(kept.value("-title=Quay").tags.contains(tag)) << tag;
+
+    BatchState unanswered;
+    unanswered.isStatic = 1;
+    prepareJob(job, unanswered);
+    ExifToolSession missing(dir.file("no-exiftool"));
+    checkBatchValues(job, unanswered, missing);
+    EXPECT_TRUE(unanswered.valueTargets.isEmpty());
+    EXPECT_TRUE(unanswered.problemText.isEmpty());
 }
 
 TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAnswerJudgesNothing)
