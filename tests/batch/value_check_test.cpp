@@ -26,7 +26,10 @@ struct ValueCase {
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
 };
 
-void PrintTo(const ValueCase &c, std::ostream *out) { *out << c.name << ' ' << c.op << ' ' << c.value; }
+void PrintTo(const ValueCase &c, std::ostream *out)
+{
+    *out << c.name << ' ' << c.op << ' ' << c.value << (*c.where ? " with " : "") << c.where;
+}
 
 // The metadata of a file as ExifTool lists it, every tag of every group, the file system's
 // own (dates, permissions) and the listing's own left out.
