@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DateTimeOriginal", "=", "2024:05:01", Verdict::Warned, "Invalid date/time"},
         ValueCase{"DateTimeOriginal", "=", "2024", Verdict::Warned, "Invalid date/time"},
         ValueCase{"ModifyDate", "=", "2024:05:01", Verdict::Warned, "Invalid date/time"},
+        // An XMP date takes any text that holds a year; plain ExifTool writes this one as 2024-10-00.
         ValueCase{"DateTimeOriginal", "=", "01/05/2024 10:00", Verdict::Warned, "Invalid date/time"},
         ValueCase{"WhiteBalance", "=", "Custom", Verdict::Warned, "WhiteBalance"},
         ValueCase{"ISO", "=", "high", Verdict::Warned, "Not an integer for IFD0:ISO"},
