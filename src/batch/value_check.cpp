@@ -143,14 +143,17 @@ std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QStrin
     QList<NamedTags> result;
     for (const QStringList &valueLines : *lines) {
         NamedTags tags;
+        QSet<QString> seen;
         for (const QString &line : valueLines) {
             const QRegularExpressionMatch match = named.match(line);
             if (!match.hasMatch())
                 continue;
             const NamedTag tag{match.captured(1), match.captured(2)};
-            if (std::none_of(tags.begin(), tags.end(),
-                             [&](const NamedTag &t) { return t.verb == tag.verb && t.tag == tag.tag; }))
+            const QString key = tag.verb + QLatin1Char(' ') + tag.tag;
+            if (!seen.contains(key)) {
+                seen.insert(key);
                 tags << tag;
+            }
         }
         result << tags;
     }
@@ -206,9 +209,12 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         return;
     QSet<QString> listTags;
     for (qsizetype i = 0; i < values.size(); ++i) {
+        QSet<QString> seen;
         for (const NamedTag &tag : named->at(i))
-            if (!targets[i].tags.contains(tag.tag))
+            if (!seen.contains(tag.tag)) {
+                seen.insert(tag.tag);
                 targets[i].tags << tag.tag;
+            }
         for (const NamedTag &tag : named->at(values.size() + i))
             if (tag.verb == QLatin1String("Adding"))
                 listTags.insert(tag.tag);
