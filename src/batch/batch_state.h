@@ -3,6 +3,7 @@
 // are argument vectors handed to ExifTool as they stand (no shell ever sees them).
 
 #include "batch/file_outcomes.h"
+#include "batch/value_targets.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -66,6 +67,9 @@ struct BatchState {
     // The values ExifTool warned about before the batch and still writes, each with its
     // words, for the message after the batch (value_check.h).
     QStringList valueWarnings;
+    // What the check before the batch learned of each value typed (value_check.h); empty when
+    // the check got no whole answer.
+    ValueTargets valueTargets;
     // Shows which file the batch is at ("3 of 12: name") in the window's status line, so the
     // batch is seen to move also where the desktop shows no notifications; empty: no window.
     std::function<void(const QString &)> showPosition;

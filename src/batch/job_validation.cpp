@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/tag_names.h"
 #include "batch/coordinate_text.h"
+#include "batch/form_fields.h"
 #include "batch/number_text.h"
 #include "batch/tag_args.h"
 #include "batch/value_limits.h"
@@ -210,29 +211,6 @@ void checkOwnTags(const BatchJob &job, BatchState &s)
 
 namespace {
 
-// The text fields of the form that become tag values, with their labels.
-struct FormField {
-    QString BatchJob::*field;
-    QString (*label)(const QString &);
-};
-
-constexpr FormField kFormFields[] = {
-    {&BatchJob::caption, &App::ltTab0CapDesc},       {&BatchJob::artist, &App::ltTab0Artist},
-    {&BatchJob::copyright, &App::ltTab0Copyright},   {&BatchJob::cameraMake, &App::ltTab3CameraMake},
-    {&BatchJob::cameraModel, &App::ltTab3CameraModel}, {&BatchJob::extraInfo, &App::ltTab3CameraExtra},
-    {&BatchJob::lensMake, &App::ltTab3LensMake},     {&BatchJob::lensModel, &App::ltTab3LensModel},
-    {&BatchJob::keywords, &App::ltTab2Keywords},     {&BatchJob::docname, &App::ltTab0DocName},
-    {&BatchJob::comment, &App::ltTab0Comment},
-};
-
-QStringList formTagArguments(const BatchJob &job)
-{
-    BatchState scratch;
-    addCaptionArgs(job, scratch);
-    addCameraKeywordArgs(job, scratch);
-    return scratch.args;
-}
-
 // One value of the form: its label, its text as written, and the arguments it gives alone
 // with a text.
 struct Source {
@@ -244,12 +222,12 @@ struct Source {
 QList<Source> valueSources(const BatchJob &job)
 {
     QList<Source> sources;
-    for (const FormField &f : kFormFields) {
+    for (const FormField &f : formTextFields()) {
         if ((job.*f.field).trimmed().isEmpty())
             continue;
         sources.append({f.label(QString()), fieldValue(job.*f.field), [job, f](const QString &text) {
                             BatchJob alone = job;
-                            for (const FormField &other : kFormFields)
+                            for (const FormField &other : formTextFields())
                                 alone.*other.field = QString();
                             alone.*f.field = text;
                             return formTagArguments(alone);

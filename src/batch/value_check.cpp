@@ -2,16 +2,17 @@
 
 #include "app/app_texts.h"
 #include "platform/name_text.h"
-#include "batch/file_args.h"
 #include "batch/job_validation.h"
 #include "batch/silent_failure.h"
 #include "batch/tag_argument.h"
+#include "batch/value_sources.h"
 #include "batch/tag_run.h"
 #include "platform/exiftool_session.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -65,31 +66,6 @@ std::optional<QList<QStringList>> linesPerValue(const QString &output, const QSt
 
 } // namespace
 
-QStringList batchValueArguments(const BatchJob &job, const BatchState &s)
-{
-    // The run's own composition, on a copy: the dates a video gets too, no file's own name.
-    // The position is left out: its fields were checked as numbers (checkCoordinateFields)
-    // and the program writes them in its own fixed forms. Only a lone latitude or altitude
-    // gives a QuickTime list ExifTool cannot read, which a photo never gets anyway.
-    BatchState run = s;
-    run.xmpGps.clear();
-    run.exifGps.clear();
-    run.gpsText.clear();
-    run.mimeType = QStringLiteral("video/mp4");
-    run.dateArgs.clear();
-    run.seqArgs.clear();
-    run.autoArgs.clear();
-    if (job.removeData < 1) {
-        makeDateArgs(job, run);
-        makeSeqArgs(job, run);
-    }
-    QStringList values;
-    for (const QString &argument : tagRunArguments(job, run, QStringLiteral("/")))
-        if (parseTagArgument(argument) && !values.contains(argument))
-            values << argument;
-    return values;
-}
-
 QString valueMarker(const QString &token, qsizetype index)
 {
     // Letters and digits only, as a tag name; the "z" ends the number, so marker 1 is no
@@ -100,19 +76,28 @@ QString valueMarker(const QString &token, qsizetype index)
 QStringList valueWarningCommand(const QStringList &values, const QString &token)
 {
     // "-q" leaves out the counts of files; the warnings stay. "-v0" adds nothing here but has
-    // ExifTool write each line of its standard output at once from now on, so the creation
+    // ExifTool write each line of its standard output at once from now on, so the tag
     // command after it, in the same ExifTool, keeps its lines whole where its one line of
     // error output (the file not found) comes between them.
     return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-v0")
                                           << markedValues(values, token));
 }
 
-QStringList valueCreationCommand(const QStringList &values, const QString &token)
+QStringList valueTagCommand(const QStringList &values, const QString &token)
 {
+    // An addition to a tag that holds one value is refused or read as a shift; only a list
+    // takes it ("Adding"). Put after every value, it tells which tags two assignments can share.
+    QStringList entries = values;
+    for (const QString &value : values) {
+        const std::optional<TagArgument> argument = parseTagArgument(value);
+        entries << (argument && argument->op == QLatin1String("=") && !argument->value.isEmpty()
+                        ? QLatin1Char('-') + argument->name + QStringLiteral("+=") + argument->value
+                        : value);
+    }
     // "-v3" lists each tag a value goes to and names each marker in that list; "-q -q" keeps
     // the warnings out, which would otherwise stand on another stream between its lines.
     return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-q") << QStringLiteral("-v3")
-                                          << markedValues(values, token));
+                                          << markedValues(entries, token));
 }
 
 std::optional<QStringList> warningsPerValue(const QString &output, const QString &token, qsizetype count)
@@ -139,7 +124,7 @@ std::optional<QStringList> warningsPerValue(const QString &output, const QString
     return warnings;
 }
 
-std::optional<QList<bool>> creationPerValue(const QString &output, const QString &token, qsizetype count)
+std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QString &token, qsizetype count)
 {
     const std::optional<QList<QStringList>> lines = linesPerValue(output, token, count);
     if (!lines)
@@ -150,23 +135,38 @@ std::optional<QList<bool>> creationPerValue(const QString &output, const QString
         for (const QString &line : valueLines)
             if (line.indexOf(QStringLiteral("Error: ")) > 0)
                 return std::nullopt;
-    // A tag written whatever the file holds; one written only "if tag exists" (or under any
-    // other condition) goes only into files that hold it already. "+" marks a tag a value
-    // writes along with another.
-    static const QRegularExpression created(QStringLiteral("^\\+?(Writing|Adding) \\S+$"));
-    QList<bool> result;
-    for (const QStringList &valueLines : *lines)
-        result << std::any_of(valueLines.begin(), valueLines.end(),
-                              [](const QString &line) { return created.match(line).hasMatch(); });
+    // A tag written whatever the file holds, or only under a condition ("if tag exists", "if
+    // value is ..."): either way a file can take the value. "+" marks a tag a value writes
+    // along with another.
+    static const QRegularExpression named(
+        QStringLiteral("^\\+?(Writing|Adding|Deleting|Shifting|Replacing) ([^\\s:]+:[^\\s:]+)(?: .*)?$"));
+    QList<NamedTags> result;
+    for (const QStringList &valueLines : *lines) {
+        NamedTags tags;
+        QSet<QString> seen;
+        for (const QString &line : valueLines) {
+            const QRegularExpressionMatch match = named.match(line);
+            if (!match.hasMatch())
+                continue;
+            const NamedTag tag{match.captured(1), match.captured(2)};
+            const QString key = tag.verb + QLatin1Char(' ') + tag.tag;
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                tags << tag;
+            }
+        }
+        result << tags;
+    }
     return result;
 }
 
-QString valueLine(const QString &argument, const QString &text)
+QString valueLine(const ValueTarget &value, const QString &text)
 {
-    return carriedValues({argument}).value(0) + QStringLiteral(" : ") + text;
+    const QString carried = carriedValues({value.argument}).value(0) + QStringLiteral(" : ") + text;
+    return value.source.isEmpty() ? carried : value.source + QStringLiteral(" : ") + carried;
 }
 
-ValueVerdicts judgeValues(const QStringList &values, const QStringList &warnings, const QList<bool> &created)
+ValueVerdicts judgeValues(const ValueTargets &values, const QStringList &warnings)
 {
     ValueVerdicts verdicts;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -175,7 +175,7 @@ ValueVerdicts judgeValues(const QStringList &values, const QStringList &warnings
             continue;
         // ExifTool's words may repeat the value, line breaks and all: shown as the value is.
         const QString said = displayedName(words);
-        if (created.value(i))
+        if (!values.at(i).tags.isEmpty())
             verdicts.warned << valueLine(values.at(i), said);
         else
             verdicts.refused << valueLine(values.at(i), AppTexts::ltCheckValue().arg(said));
@@ -185,9 +185,12 @@ ValueVerdicts judgeValues(const QStringList &values, const QStringList &warnings
 
 void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool)
 {
-    const QStringList values = batchValueArguments(job, s);
-    if (values.isEmpty())
+    ValueTargets targets = typedValues(job, s);
+    if (targets.isEmpty())
         return;
+    QStringList values;
+    for (const ValueTarget &target : targets)
+        values << target.argument;
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
     exiftool.setTimeLimit(kValueCheckTimeLimitMs);
     const auto restore = qScopeGuard([&exiftool] { exiftool.setTimeLimit(kCommandTimeLimitMs); });
@@ -198,29 +201,33 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     const std::optional<QStringList> warnings = warningsPerValue(warned.output, token, values.size());
     if (!warnings)
         return;
-    // Only the values ExifTool warned about are asked after; mostly there are none.
-    QStringList doubtful;
-    QList<qsizetype> doubtfulAt;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        if (!warnings->at(i).trimmed().isEmpty()) {
-            doubtful << values.at(i);
-            doubtfulAt << i;
-        }
-    if (doubtful.isEmpty())
-        return;
-    const ProcessResult listed = exiftool.run(valueCreationCommand(doubtful, token));
+    const ProcessResult listed = exiftool.run(valueTagCommand(values, token));
     if (listed.endedAtLimit() || listed.outOfMemory)
         return;
-    const std::optional<QList<bool>> creates = creationPerValue(listed.output, token, doubtful.size());
-    if (!creates)
+    const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * values.size());
+    if (!named)
         return;
-    QStringList doubtfulWarnings;
-    for (const qsizetype i : doubtfulAt)
-        doubtfulWarnings << warnings->at(i);
-    const ValueVerdicts verdicts = judgeValues(doubtful, doubtfulWarnings, *creates);
-    for (const QString &line : verdicts.refused)
-        addProblem(s, line);
+    QSet<QString> listTags;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QSet<QString> seen;
+        for (const NamedTag &tag : named->at(i))
+            if (!seen.contains(tag.tag)) {
+                seen.insert(tag.tag);
+                targets[i].tags << tag.tag;
+            }
+        for (const NamedTag &tag : named->at(values.size() + i))
+            if (tag.verb == QLatin1String("Adding"))
+                listTags.insert(tag.tag);
+    }
+    const ValueVerdicts verdicts = judgeValues(targets, *warnings);
+    const QStringList problems = verdicts.refused + valueClashes(targets, named->mid(0, values.size()), listTags);
+    if (!problems.isEmpty()) {
+        addProblem(s, AppTexts::ltValueRefusedHead());
+        for (const QString &line : problems)
+            addProblem(s, line);
+    }
     s.valueWarnings << verdicts.warned;
+    s.valueTargets = std::move(targets);
 }
 
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)

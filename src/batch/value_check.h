@@ -1,23 +1,32 @@
 #pragma once
 // Every value a batch hands ExifTool, set once through ExifTool before any file is touched.
 // ExifTool converts a value when it is set, before it reads a file, and says then what it
-// cannot convert; the runs themselves are silenced ("-q -q"), so this is the one place
-// where such a word can still be heard. A value ExifTool would write into no tag stops the
-// batch with ExifTool's reason; one it warns about but still writes (into another of its
-// tags, or changed) is written, and its warning goes into the message after the batch.
+// cannot convert and which tags it would write it into; the runs themselves are silenced
+// ("-q -q"), so this is the one place where such a word can still be heard.
+// - A value no tag ExifTool names would take stops the batch with ExifTool's reason. A tag it
+//   writes only "if tag exists" takes the value too: it is there in some files, and ExifTool
+//   creates it where the file has no better place for the value (an XMP date in a video).
+// - A value it warns about but still writes is written, and its warning goes into the message
+//   after the batch.
+// - Two places of the form that give one tag values ExifTool cannot both keep stop the batch
+//   (value_clashes.h).
+// - The tags learned for each value stay in the batch state (valueTargets), for what is said
+//   after the batch of the files a value did not reach.
 //
-// The check is two commands at most, on the batch's own ExifTool, whatever the number of
+// The check is two commands, on the batch's own ExifTool, whatever the number of values or
 // files. Each value follows a marker, an assignment to a tag that cannot exist, so that
 // ExifTool's answer to it stands between two known lines:
 // - the warning command sets every value as the runs do and collects what ExifTool warns;
-// - only for values that drew a warning, the creation command asks ExifTool ("-v3") which
-//   tags it would write into a file that does not hold them yet.
+// - the tag command ("-v3") lists the tags ExifTool names for each value, and then, for each
+//   assignment, those it would add the same value to: only a list takes an addition.
 // The path ExifTool is given lies inside a device and so can never be a file: nothing is
 // read or written.
 
 #include "batch/batch_job.h"
 #include "batch/batch_services.h"
 #include "batch/batch_state.h"
+#include "batch/value_clashes.h"
+#include "batch/value_sources.h"
 
 #include <QList>
 #include <QString>
@@ -30,13 +39,6 @@ class ExifToolSession;
 // ever stand there.
 inline constexpr char kNoFilePath[] = "/dev/null/no-file";
 
-// The tag arguments a batch hands ExifTool with the same text for every file: the form's
-// text fields, the free-tag grid and, when the batch gives every file the same date or
-// shift, the date and sequence arguments (the video date tags included). Each once, in the
-// order of the run. Dates that differ from file to file, the file's own name, the position
-// and the removal arguments are not among them.
-QStringList batchValueArguments(const BatchJob &job, const BatchState &s);
-
 // The name of the marker before value `index` (and, with index = the number of values, after
 // the last one): no tag ExifTool knows, made unique by `token`.
 QString valueMarker(const QString &token, qsizetype index);
@@ -44,35 +46,37 @@ QString valueMarker(const QString &token, qsizetype index);
 // The command that sets every value with the runs' conversion options and says what ExifTool
 // warns about each.
 QStringList valueWarningCommand(const QStringList &values, const QString &token);
-// The command that lists, value by value, the tags ExifTool writes or adds to.
-QStringList valueCreationCommand(const QStringList &values, const QString &token);
+// The command that lists, value by value, the tags ExifTool names for it, and then for each
+// value the tags it would add that value to when the value is an assignment (the entries
+// count + i; any other value stands there again and is not read).
+QStringList valueTagCommand(const QStringList &values, const QString &token);
 
 // What ExifTool warned about each of `count` values, in their order ("Warning: " taken off,
 // several warnings joined by "; "; empty: no warning). Nothing when the answer does not hold
 // every marker: ExifTool did not get through the values.
 std::optional<QStringList> warningsPerValue(const QString &output, const QString &token, qsizetype count);
-// Whether ExifTool would write each of `count` values into a tag that a file does not hold
-// yet ("Writing GROUP:Tag" or "Adding GROUP:Tag" with no condition after it). Nothing when the
+// The tags ExifTool names for each of `count` entries ("Writing GROUP:Tag", also "if tag
+// exists", "Adding", "Deleting", "Shifting", "Replacing"), each tag once. Nothing when the
 // answer does not hold every marker.
-std::optional<QList<bool>> creationPerValue(const QString &output, const QString &token, qsizetype count);
+std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QString &token, qsizetype count);
 
-// The line that names a value and ExifTool's words about it: the value as the message of a
-// silent failure names it (carriedValues: the tag, the operator, the value on one line), " : "
-// and `text`.
-QString valueLine(const QString &argument, const QString &text);
+// The line that names a value and ExifTool's words about it: where it was typed (when known),
+// " : ", the value as the message of a silent failure names it (carriedValues: the tag, the
+// operator, the value on one line), " : " and `text`.
+QString valueLine(const ValueTarget &value, const QString &text);
 
 struct ValueVerdicts {
-    QStringList refused;  // problem lines: ExifTool would write the value into no tag
+    QStringList refused;  // problem lines: no tag ExifTool names takes the value
     QStringList warned;   // lines for the message after the batch: written, with a warning
 };
-// The verdicts on `values` from what ExifTool warned and, for those, whether it would
-// create a tag (`created`, by the same index).
-ValueVerdicts judgeValues(const QStringList &values, const QStringList &warnings, const QList<bool> &created);
+// The verdicts on `values` (their tags known) from what ExifTool warned about each.
+ValueVerdicts judgeValues(const ValueTargets &values, const QStringList &warnings);
 
 // Runs the check on `exiftool` and records its verdicts: a problem line for each refused
-// value (problemText), a line for each value written with a warning (valueWarnings). A check
-// whose answer is incomplete (ExifTool failed, was stopped, ran out of time) judges nothing:
-// the runs then say for themselves what goes wrong.
+// value and each clash (problemText, after one line saying that no file was changed), a line
+// for each value written with a warning (valueWarnings), and what it learned of each value
+// (valueTargets). A check whose answer is incomplete (ExifTool failed, was stopped, ran out of
+// time) judges nothing and learns nothing: the runs then say for themselves what goes wrong.
 void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool);
 
 // The last step of the validation, once the batch's ExifTool is there: the check, and the

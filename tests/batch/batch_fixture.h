@@ -49,6 +49,35 @@ inline QString asLogNotes(const QStringList &lines)
     return text;
 }
 
+// Puts `before` back into `paths` and runs the log's runnable commands on them in their order,
+// each as the plain ExifTool command it names.
+inline testsupport::ShellFeed replayLog(const QString &log, const QStringList &paths, const QList<QByteArray> &before)
+{
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(testsupport::writeFile(paths[i], before[i]));
+    QByteArray replay;
+    for (const QString &line : log.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("shellCmd : ")) && !line.startsWith(QLatin1String("shellCmd : #")))
+            replay += line.mid(11).toUtf8() + '\n';
+    testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), replay);
+    EXPECT_TRUE(fed.ended);
+    fed.errors.prepend(replay + '\n');
+    return fed;
+}
+
+// The log's runnable commands, run in their order on the files as they were before the batch
+// (`before`), give exactly what the batch left in them.
+inline void expectReplayGivesWhatTheBatchLeft(const QString &log, const QStringList &paths,
+                                              const QList<QByteArray> &before)
+{
+    QList<QByteArray> left;
+    for (const QString &path : paths)
+        left << testsupport::contentOf(path);
+    const testsupport::ShellFeed fed = replayLog(log, paths, before);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(testsupport::contentOf(paths[i]), left[i]) << paths[i].toStdString() << '\n' << fed.errors.toStdString();
+}
+
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,9 +1,11 @@
 // Every value a batch hands ExifTool is set once through ExifTool before any file is touched:
-// one ExifTool would write into no tag stops the batch with ExifTool's reason; everything
-// plain ExifTool writes is written as it writes it.
+// one no tag ExifTool names would take stops the batch with ExifTool's reason, and so do two
+// places of the form that give one tag values ExifTool cannot both keep; everything else is
+// written as plain ExifTool writes it.
 
 #include "platform/name_text.h"
 #include "batch/value_check.h"
+#include "platform/exiftool_session.h"
 #include "batch_fixture.h"
 
 #include <QDir>
@@ -11,18 +13,23 @@
 
 namespace {
 
-enum class Verdict { Written, Warned, Refused };
+enum class Verdict { Written, Warned, Refused, Clash };
 
 struct ValueCase {
-    const char *name;
+    const char *name;  // the Other-tags grid's row 1; empty: no row
     const char *op;
     const char *value;
     Verdict verdict;
-    const char *words = "";     // part of ExifTool's reason (refused) or warning (warned)
+    const char *words = "";     // part of ExifTool's reason or warning; for a clash, the tag
+    void (*form)(BatchJob &) = nullptr;  // another place of the form the batch writes
+    const char *where = "";     // that place, as the messages name it
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
 };
 
-void PrintTo(const ValueCase &c, std::ostream *out) { *out << c.name << ' ' << c.op << ' ' << c.value; }
+void PrintTo(const ValueCase &c, std::ostream *out)
+{
+    *out << c.name << ' ' << c.op << ' ' << c.value << (*c.where ? " with " : "") << c.where;
+}
 
 // The metadata of a file as ExifTool lists it, every tag of every group, the file system's
 // own (dates, permissions) and the listing's own left out.
@@ -41,11 +48,13 @@ QJsonObject listing(const QString &path, const QString &without = {})
 
 class ValueCheckBatch : public BatchTest, public ::testing::WithParamInterface<ValueCase> {
 protected:
-    // A generated JPEG, a camera JPEG when the samples are there, and a video: each kind
-    // holds other tags, and a video holds tags no photo has.
+    // A generated JPEG, a JPEG holding XMP dates, a camera JPEG when the samples are there,
+    // and a video: each kind holds other tags, and a video holds tags no photo has.
     QStringList makeFiles()
     {
-        QStringList paths = jpegs({"made.jpg"});
+        QStringList paths = jpegs({"made.jpg", "xmp-date.jpg"});
+        testsupport::exiftool({"-q", "-overwrite_original", "-XMP-exif:DateTimeOriginal=2020:01:02 03:04:05",
+                               "-XMP-xmp:ModifyDate=2020:01:02 03:04:05", "--", paths.last()});
         if (const QString samples = testsupport::samplesDir(); !samples.isEmpty()) {
             paths << dir.file("camera.jpg");
             EXPECT_TRUE(QFile::copy(samples + "/Canon.jpg", paths.last()));
@@ -63,51 +72,83 @@ TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
 {
     const ValueCase c = GetParam();
     const QStringList files = makeFiles();
-    QStringList plainCopies;
     QList<QByteArray> before;
-    for (const QString &path : files) {
+    for (const QString &path : files)
         before << testsupport::contentOf(path);
-        plainCopies << dir.file("plain-" + QFileInfo(path).fileName());
-        ASSERT_TRUE(QFile::copy(path, plainCopies.last()));
-    }
-    const QString argument = QStringLiteral("-%1%2%3").arg(c.name, c.op, c.value);
-    testsupport::exiftool(QStringList{"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original", argument, "--"}
-                          << plainCopies);
+    const QString row = *c.name ? App::ltValueRow().arg(1) : QString();
+    const QString where = *c.name ? row : QString(c.where);
+    const QString shown = *c.name ? QStringLiteral("%1 %2 %3").arg(c.name, c.op, displayedName(c.value)) : QString();
 
     BatchJob job;
     job.overwrite = true;
-    job.ownTags = {{c.name, c.op, c.value}};
+    if (*c.name)
+        job.ownTags = {{c.name, c.op, c.value}};
+    if (c.form)
+        c.form(job);
     run(job);
 
-    if (c.verdict == Verdict::Refused) {
+    if (c.verdict == Verdict::Refused || c.verdict == Verdict::Clash) {
         ASSERT_EQ(recorder.problems.size(), 1);
         const QString problem = recorder.problems.first();
-        // One line, naming the tag and the value as the user typed it, with ExifTool's reason.
-        EXPECT_EQ(problem.count('\r'), 1) << problem;
+        // A line saying that no file was changed, then one line for the value, naming where it
+        // was typed, the tag and the value as the user typed it, and ExifTool's reason.
         EXPECT_FALSE(problem.contains('\n')) << problem;
-        EXPECT_TRUE(problem.startsWith(QStringLiteral("%1 %2 %3 : ").arg(c.name, c.op, displayedName(c.value))))
-            << problem;
-        EXPECT_TRUE(problem.contains(c.words)) << problem;
+        const QStringList lines = problem.split('\r', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << problem;
+        EXPECT_EQ(lines[0], App::ltValueRefusedHead());
+        if (c.verdict == Verdict::Refused)
+            EXPECT_TRUE(lines[1].startsWith(where + " : " + shown + " : ")) << lines[1];
+        else
+            for (const QString &named : {QString(c.words) + " : ", row + " (" + shown + ")", QString(c.where) + " ("})
+                EXPECT_TRUE(lines[1].contains(named)) << lines[1] << "\nlacks " << named;
+        EXPECT_TRUE(lines[1].contains(c.words)) << lines[1];
         for (qsizetype i = 0; i < files.size(); ++i)
             EXPECT_EQ(testsupport::contentOf(files[i]), before[i]) << files[i];
         EXPECT_TRUE(recorder.notes.isEmpty());
         return;
     }
     EXPECT_TRUE(recorder.problems.isEmpty()) << recorder.problems.join('\n');
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(files[i].toStdString());
-        if (c.changesEachRun) {
-            // The same tags, each with the same value but the one that holds the time.
-            EXPECT_EQ(listing(files[i]).keys(), listing(plainCopies[i]).keys());
-            EXPECT_EQ(listing(files[i], c.name), listing(plainCopies[i], c.name));
-        } else {
-            EXPECT_EQ(listing(files[i]), listing(plainCopies[i]));
+    const QString log = QString::fromUtf8(testsupport::contentOf(batchLogPath()));
+    QList<QJsonObject> written, timeLeftOut;
+    for (const QString &path : files) {
+        written << listing(path);
+        timeLeftOut << listing(path, c.name);
+    }
+    if (!c.changesEachRun) {
+        expectReplayGivesWhatTheBatchLeft(log, files, before);
+    } else {
+        // The same tags, each with the same value but the one that holds the time.
+        replayLog(log, files, before);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(listing(files[i]).keys(), written[i].keys()) << files[i];
+            EXPECT_EQ(listing(files[i], c.name), timeLeftOut[i]) << files[i];
+        }
+    }
+    // A grid row alone is held against plain ExifTool given that argument alone too, so a
+    // value the batch left out cannot pass.
+    if (*c.name && !c.form) {
+        QStringList plainCopies;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            plainCopies << dir.file("plain-" + QFileInfo(files[i]).fileName());
+            ASSERT_TRUE(testsupport::writeFile(plainCopies.last(), before[i]));
+        }
+        testsupport::exiftool(QStringList{"-m", "-q", "-q", "-wm", "wcg", "-overwrite_original",
+                                          QStringLiteral("-%1%2%3").arg(c.name, c.op, c.value), "--"}
+                              << plainCopies);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].toStdString());
+            if (c.changesEachRun)
+                EXPECT_EQ(written[i].keys(), listing(plainCopies[i]).keys());
+            else
+                EXPECT_EQ(written[i], listing(plainCopies[i]));
         }
     }
     const QString after = recorder.afterBatch.join('\n');
     if (c.verdict == Verdict::Warned) {
         EXPECT_TRUE(after.startsWith(App::ltValueWarnedHead() + '\n')) << after;
-        EXPECT_TRUE(after.contains(QStringLiteral("%1 %2 %3 : ").arg(c.name, c.op, c.value) + c.words)) << after;
+        const QString line = where + " : " + (*c.name ? shown + " : " : QString(c.words));
+        EXPECT_TRUE(after.contains(line)) << after << "\nlacks " << line;
+        EXPECT_TRUE(after.contains(c.words)) << after;
     } else {
         EXPECT_FALSE(after.contains(App::ltValueWarnedHead())) << after;
     }
@@ -120,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:00:00+02:00", Verdict::Written},
         ValueCase{"SubSecDateTimeOriginal", "=", "2024:05:01 10:00:00.123+02:00", Verdict::Written},
         ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:00:00.45", Verdict::Written},
-        ValueCase{"DateTimeOriginal", "=", "now", Verdict::Written, "", true},
+        ValueCase{"DateTimeOriginal", "=", "now", Verdict::Written, "", nullptr, "", true},
         ValueCase{"DateTimeOriginal", "+=", "0:0:1 2:00:00", Verdict::Written},
         ValueCase{"CreateDate", "-=", "1:30", Verdict::Written},
         // List values added and taken away.
@@ -137,10 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"XMP:Rating", "=", "5", Verdict::Written},
         // A warning, and the value written all the same.
         ValueCase{"XMP-iptcExt:LocationShown", "=", "{City=Paris", Verdict::Warned, "Missing closing brace"},
-        // Values ExifTool writes into no tag.
-        ValueCase{"DateTimeOriginal", "=", "01/05/2024 10:00", Verdict::Refused, "Invalid date/time"},
-        ValueCase{"ISO", "=", "high", Verdict::Refused, "Not an integer for IFD0:ISO"},
-        ValueCase{"XMP:Rating", "=", "five", Verdict::Refused, "Not a floating point number"},
+        // Values only some tags take, written where plain ExifTool writes them: an XMP date
+        // (created in the video, changed in the photo that holds one), a maker's tag.
+        ValueCase{"DateTimeOriginal", "=", "2024:05:01", Verdict::Warned, "Invalid date/time"},
+        ValueCase{"DateTimeOriginal", "=", "2024", Verdict::Warned, "Invalid date/time"},
+        ValueCase{"ModifyDate", "=", "2024:05:01", Verdict::Warned, "Invalid date/time"},
+        // An XMP date takes any text that holds a year; plain ExifTool writes this one as 2024-10-00.
+        ValueCase{"DateTimeOriginal", "=", "01/05/2024 10:00", Verdict::Warned, "Invalid date/time"},
+        ValueCase{"WhiteBalance", "=", "Custom", Verdict::Warned, "WhiteBalance"},
+        ValueCase{"ISO", "=", "high", Verdict::Warned, "Not an integer for IFD0:ISO"},
+        ValueCase{"XMP:Rating", "=", "five", Verdict::Warned, "Not a floating point number"},
+        ValueCase{"XMP-iptcExt:LocationShown", "-=", "{City=Oslo,Bogus=1}", Verdict::Warned, "not a field"},
+        // A value made of several fields, named by the field filled.
+        ValueCase{"", "", "", Verdict::Warned, "LensInfo = 50-50mm f/- : Not enough values",
+                  [](BatchJob &job) { job.focalMin = "50"; }, "Minimum focal (f) length"},
+        // Values no tag takes.
+        ValueCase{"DateTimeOriginal", "=", "10:00", Verdict::Refused, "Invalid date/time"},
         ValueCase{"Orientation", "=", "sideways", Verdict::Refused, "Can't convert IFD0:Orientation"},
         ValueCase{"GPSAltitude", "=", "abc", Verdict::Refused, "Error converting value"},
         ValueCase{"ExposureTime", "=", "fast", Verdict::Refused, "Not a floating point number"},
@@ -148,7 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"IPTC:Urgency", "=", "12", Verdict::Refused, "Can't convert IPTC:Urgency"},
         ValueCase{"DateTimeOriginal", "+=", "garbage", Verdict::Refused, "Invalid shift string"},
         // A line break in the value: shown as \n, the whole problem still one line.
-        ValueCase{"DateTimeOriginal", "+=", "garb\nage", Verdict::Refused, "Invalid shift string"}));
+        ValueCase{"DateTimeOriginal", "+=", "garb\nage", Verdict::Refused, "Invalid shift string"},
+        // Two places giving one tag two values, where ExifTool keeps one; additions to a list
+        // are all kept.
+        ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:00:00", Verdict::Clash, "DateTimeOriginal",
+                  [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Dates and Times"},
+        ValueCase{"QuickTime:Title", "=", "Harbour", Verdict::Clash, "Title",
+                  [](BatchJob &job) { job.caption = "Quay"; }, "Caption/Description"},
+        ValueCase{"Keywords", "+=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }}));
 
 TEST_F(BatchTest, RefusedValuesStopTheBatchBeforeAnyFileOneLineEach)
 {
@@ -158,30 +218,35 @@ TEST_F(BatchTest, RefusedValuesStopTheBatchBeforeAnyFileOneLineEach)
         before << testsupport::contentOf(path);
     BatchJob job;
     job.caption = "Harbour";
-    job.ownTags = {{"DateTimeOriginal", "=", "01/05/2024 10:00"},
-                   {"Artist", "=", "Jane"},
-                   {"ISO", "=", "high"}};
+    job.ownTags = {{"DateTimeOriginal", "=", "10:00"}, {"Artist", "=", "Jane"}, {"Orientation", "=", "sideways"}};
     run(job);
 
     ASSERT_EQ(recorder.problems.size(), 1);
     const QStringList lines = recorder.problems.first().split('\r', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << recorder.problems.first();
-    EXPECT_TRUE(lines[0].startsWith("DateTimeOriginal = 01/05/2024 10:00 : ")) << lines[0];
-    EXPECT_TRUE(lines[0].contains(App::ltCheckValue().arg("Invalid date/time"))) << lines[0];
-    EXPECT_TRUE(lines[1].startsWith("ISO = high : ")) << lines[1];
+    ASSERT_EQ(lines.size(), 3) << recorder.problems.first();
+    EXPECT_EQ(lines[0], App::ltValueRefusedHead());
+    EXPECT_TRUE(lines[1].startsWith(App::ltValueRow().arg(1) + " : DateTimeOriginal = 10:00 : ")) << lines[1];
+    EXPECT_TRUE(lines[1].contains(App::ltCheckValue().arg("Invalid date/time"))) << lines[1];
+    EXPECT_TRUE(lines[2].startsWith(App::ltValueRow().arg(3) + " : Orientation = sideways : ")) << lines[2];
     for (qsizetype i = 0; i < files.size(); ++i)
         EXPECT_EQ(testsupport::contentOf(files[i]), before[i]);
     EXPECT_TRUE(recorder.notes.isEmpty());
 }
 
-TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnce)
+// Each value is named by where it was typed: a field, the fields a composed value is made of,
+// the Dates page, the grid's rows (counted as the grid shows them).
+TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnceNamedByWhereItWasTyped)
 {
     BatchJob job;
     job.caption = "Harbour";
     job.keywords = "sea, sky";
     job.createDateTags = true;
     job.shift[ShiftDays] = "1";
-    job.ownTags = {{"Rating", "=", "3"}, {"Rating", "=", "3"}};
+    job.cameraModel = "EOS";
+    job.focalMin = "24";
+    job.focalMax = "70";
+    job.apertureMin = "2.8";
+    job.ownTags = {{"Rating", "=", "3"}, {"", "=", ""}, {"Rating", "=", "3"}};
     BatchState s;
     s.isStatic = 1;
     prepareJob(job, s);
@@ -189,13 +254,61 @@ TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnce)
 
     const QStringList values = batchValueArguments(job, s);
     EXPECT_EQ(QStringList(values).removeDuplicates(), 0);
-    for (const char *expected : {"-caption-abstract=Harbour", "-keywords=sky", "-datetimeoriginal+=::01 00:00:00",
-                                 "-MediaCreateDate+=::01 00:00:00", "-Rating=3"})
-        EXPECT_TRUE(values.contains(expected)) << expected << '\n' << values.join('\n').toStdString();
+    QMap<QString, QString> where;
+    for (const ValueTarget &target : typedValues(job, s))
+        where.insert(target.argument, target.source);
+    QStringList sorted = values;
+    sorted.sort();
+    EXPECT_EQ(where.keys(), sorted);
+    const QMap<QString, QString> expected{
+        {"-caption-abstract=Harbour", "Caption/Description"},
+        {"-keywords=sky", "Keywords"},
+        {"-datetimeoriginal+=::01 00:00:00", "Dates and Times"},
+        {"-MediaCreateDate+=::01 00:00:00", "Dates and Times"},
+        {"-CameraLabel=, EOS", "Camera model"},
+        {"-LensInfo=24-70mm f/2.8-2.8", "Minimum focal (f) length, Maximum aperture at min. f, Maximum focal (f) length"},
+        {"-Rating=3", App::ltValueRow().arg(1) + ", " + App::ltValueRow().arg(3)}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(where.value(it.key()), it.value()) << it.key();
     // Dates that differ from file to file, and the file's own name, are the runs' alone.
     BatchJob named = job;
     named.autoFillDocname = true;
     EXPECT_FALSE(batchValueArguments(named, s).join('\n').contains("-documentname="));
+}
+
+// The check keeps, for every value, the tags ExifTool names for it, also those it writes only
+// where a file holds them; with no whole answer it keeps nothing.
+TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
+{
+    BatchJob job;
+    job.caption = "Quay";
+    job.ownTags = {{"DateTimeOriginal", "=", "2024:05:01"}};
+    BatchState s;
+    s.isStatic = 1;
+    prepareJob(job, s);
+    ASSERT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    {
+        ExifToolSession exiftool(app().pathToExiftool);
+        checkBatchValues(job, s, exiftool);
+    }
+    EXPECT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    QMap<QString, ValueTarget> kept;
+    for (const ValueTarget &target : s.valueTargets)
+        kept.insert(target.argument, target);
+    EXPECT_EQ(kept.size(), 8);
+    EXPECT_EQ(kept.value("-DateTimeOriginal=2024:05:01").source, App::ltValueRow().arg(1));
+    EXPECT_EQ(kept.value("-DateTimeOriginal=2024:05:01").tags, QStringList({"XMP-exif:DateTimeOriginal"}));
+    EXPECT_EQ(kept.value("-title=Quay").source, "Caption/Description");
+    for (const char *tag : {"XMP-dc:Title", "ItemList:Title", "Keys:Title"})
+        EXPECT_TRUE(kept.value("-title=Quay").tags.contains(tag)) << tag;
+
+    BatchState unanswered;
+    unanswered.isStatic = 1;
+    prepareJob(job, unanswered);
+    ExifToolSession missing(dir.file("no-exiftool"));
+    checkBatchValues(job, unanswered, missing);
+    EXPECT_TRUE(unanswered.valueTargets.isEmpty());
+    EXPECT_TRUE(unanswered.problemText.isEmpty());
 }
 
 TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAnswerJudgesNothing)
@@ -213,13 +326,62 @@ TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAn
     // ExifTool ended before the last value: no verdict at all.
     EXPECT_EQ(warningsPerValue(answer, token, 4), std::nullopt);
 
+    // Every tag ExifTool names counts, also one it writes only where the file holds it, each
+    // once; its reasons for the tags that refuse are no tags.
     auto listed = [&](int i) { return "Tag '" + valueMarker(token, i) + "' is not defined\n"; };
-    const QString creation = listed(0) + "Writing XMP-exif:DateTimeOriginal if tag exists\n" + listed(1)
-        + "Writing XMP-iptcExt:LocationShown\nMissing closing brace for structure\n" + listed(2)
-        + "+Adding IPTC:Keywords\n" + listed(3);
-    EXPECT_EQ(creationPerValue(creation, token, 3), std::optional<QList<bool>>({false, true, true}));
+    const QString tags = listed(0) + "Invalid date/time (use YYYY:mm:dd) in ExifIFD:DateTimeOriginal (PrintConvInv)\n"
+        + "Writing XMP-exif:DateTimeOriginal if tag exists\nWriting XMP-exif:DateTimeOriginal if tag exists\n"
+        + listed(1) + "Deleting XMP-iptcExt:LocationShown from list if value is '{City=Oslo}'\n"
+        + "'Bogus' is not a field of LocationDetails\n" + listed(2) + "+Adding IPTC:Keywords\n"
+        + "Shifting ExifIFD:CreateDate if tag exists\n" + listed(3) + "Can't convert IFD0:Orientation\n" + listed(4);
+    const std::optional<QList<NamedTags>> named = tagsPerValue(tags, token, 4);
+    ASSERT_TRUE(named);
+    QStringList seen;
+    for (const NamedTags &value : *named) {
+        QStringList one;
+        for (const NamedTag &tag : value)
+            one << tag.verb + ' ' + tag.tag;
+        seen << one.join(", ");
+    }
+    EXPECT_EQ(seen, QStringList({"Writing XMP-exif:DateTimeOriginal", "Deleting XMP-iptcExt:LocationShown",
+                                 "Adding IPTC:Keywords, Shifting ExifIFD:CreateDate", ""}));
     // ExifTool's error line written into the middle of a line of its listing: nothing holds.
     const QString split = listed(0) + "Writing XMP-iptcExt:LocaError: File not found - /dev/null/no-file\ntionShown\n"
         + listed(1);
-    EXPECT_EQ(creationPerValue(split, token, 1), std::nullopt);
+    EXPECT_EQ(tagsPerValue(split, token, 1), std::nullopt);
+}
+
+// Two places giving one tag values ExifTool cannot both keep, and those that can stand together.
+TEST(ValueClashes, AssignmentsOfDifferentValuesToOneValueOrAnAssignmentAndAShift)
+{
+    const NamedTags ifdArtist{{"Writing", "IFD0:Artist"}};
+    const NamedTags keywords{{"Writing", "IPTC:Keywords"}};
+    const NamedTags shifted{{"Shifting", "ExifIFD:DateTimeOriginal"}};
+    const NamedTags dated{{"Writing", "ExifIFD:DateTimeOriginal"}};
+    const QSet<QString> lists{"IPTC:Keywords"};
+    const struct {
+        const char *name;
+        ValueTargets targets;
+        QList<NamedTags> named;
+        QStringList clash;  // what the line names; empty: no clash
+    } cases[] = {
+        {"two values for one value",
+         {{"-Artist=Jane", "Artist", {}}, {"-Artist=John", "row 1", {}}},
+         {ifdArtist, ifdArtist},
+         {"Artist : Artist (Artist = Jane) and row 1 (Artist = John)"}},
+        {"the same value twice", {{"-Artist=Jane", "Artist", {}}, {"-artist=Jane", "row 1", {}}}, {ifdArtist, ifdArtist}, {}},
+        {"two values for a list", {{"-keywords=sea", "Keywords", {}}, {"-Keywords=sky", "row 1", {}}}, {keywords, keywords}, {}},
+        {"an assignment and a shift, shift first",
+         {{"-datetimeoriginal+=::01 00:00:00", "Dates", {}}, {"-DateTimeOriginal=2024:05:01 10:00:00", "row 1", {}}},
+         {shifted, dated},
+         {"DateTimeOriginal : Dates (datetimeoriginal += ::01 00:00:00) and row 1 (DateTimeOriginal = 2024:05:01 10:00:00)"}},
+        {"one place's own values", {{"-Artist=Jane", "Artist", {}}, {"-Artist=John", "Artist", {}}}, {ifdArtist, ifdArtist}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = valueClashes(c.targets, c.named, lists);
+        ASSERT_EQ(lines.size(), c.clash.size()) << lines.join('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.clash[i])) << lines[i];
+    }
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Two places of the form that give one tag a value where ExifTool keeps only one. ExifTool
+// takes the assignments of a command in turn: of two assignments of different values to a tag
+// that holds one value, the later one wins, and a shift of a tag moves the date the file held
+// and drops one assigned to it in the same command, whatever the order. Values added to a list
+// (several assignments or additions) are all kept.
+
+#include "batch/value_targets.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// A tag ExifTool names for a value, with what it would do ("Writing", "Adding", "Deleting",
+// "Shifting", "Replacing").
+struct NamedTag {
+    QString verb;
+    QString tag;  // "GROUP:Tag"
+};
+using NamedTags = QList<NamedTag>;
+
+// One problem line for each two places of the form (`targets`, their sources) that give a tag
+// values ExifTool cannot both keep: two assignments of different values to a tag that is not
+// among `listTags`, or an assignment and a shift. `named` holds the tags ExifTool named for
+// each target, by the same index. Each line names the tags and both places with their values.
+QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &named, const QSet<QString> &listTags);

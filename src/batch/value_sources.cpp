@@ -1,0 +1,108 @@
+#include "batch/value_sources.h"
+
+#include "app/app.h"
+#include "batch/file_args.h"
+#include "batch/form_fields.h"
+#include "batch/job_validation.h"
+#include "batch/tag_args.h"
+#include "batch/tag_argument.h"
+#include "batch/tag_run.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// The state a run composes its arguments from, made on a copy: the dates a video gets too,
+// and no file's own name. The position is left out: its fields were checked as numbers
+// (checkCoordinateFields) and the program writes them in its own fixed forms. Only a lone
+// latitude or altitude gives a QuickTime list ExifTool cannot read, which a photo never gets.
+BatchState valueRun(const BatchJob &job, const BatchState &s)
+{
+    BatchState run = s;
+    run.xmpGps.clear();
+    run.exifGps.clear();
+    run.gpsText.clear();
+    run.mimeType = QStringLiteral("video/mp4");
+    run.dateArgs.clear();
+    run.seqArgs.clear();
+    run.autoArgs.clear();
+    if (job.removeData < 1) {
+        makeDateArgs(job, run);
+        makeSeqArgs(job, run);
+    }
+    return run;
+}
+
+QStringList valueArguments(const BatchJob &job, const BatchState &run)
+{
+    QStringList values;
+    QSet<QString> seen;
+    for (const QString &argument : tagRunArguments(job, run, QStringLiteral("/")))
+        if (parseTagArgument(argument) && !seen.contains(argument)) {
+            seen.insert(argument);
+            values << argument;
+        }
+    return values;
+}
+
+void addWhere(QHash<QString, QStringList> &where, const QString &argument, const QString &place)
+{
+    QStringList &places = where[argument];
+    if (!places.contains(place))
+        places << place;
+}
+
+// The descriptive arguments each field of the form takes part in: those that change or go
+// when the field is left empty. A value composed of several fields (the lens information,
+// the camera label) is so named by each of them, and the copyright field, which turns the
+// signs of the caption and artist into words when it is filled, by those too.
+void addFormFieldPlaces(const BatchJob &job, QHash<QString, QStringList> &where)
+{
+    const QStringList all = formTagArguments(job);
+    const auto namedBy = [&](const BatchJob &without, const QString &place) {
+        const QStringList rest = formTagArguments(without);
+        const QSet<QString> left(rest.begin(), rest.end());
+        for (const QString &argument : all)
+            if (!left.contains(argument))
+                addWhere(where, argument, place);
+    };
+    for (const std::span<const FormField> fields : {formTextFields(), lensNumberFields()})
+        for (const FormField &f : fields)
+            if (!fieldValue(job.*f.field).isEmpty()) {
+                BatchJob without = job;
+                without.*f.field = QString();
+                namedBy(without, f.label(QString()));
+            }
+    if (job.removeKeywords) {
+        BatchJob without = job;
+        without.removeKeywords = false;
+        namedBy(without, App::ltTab2KeywordRemove());
+    }
+}
+
+} // namespace
+
+QStringList batchValueArguments(const BatchJob &job, const BatchState &s)
+{
+    return valueArguments(job, valueRun(job, s));
+}
+
+ValueTargets typedValues(const BatchJob &job, const BatchState &s)
+{
+    const BatchState run = valueRun(job, s);
+    QHash<QString, QStringList> where;
+    if (job.removeData < 1)
+        addFormFieldPlaces(job, where);
+    for (const QString &argument : run.dateArgs + run.seqArgs)
+        addWhere(where, argument, App::ltPanelTitle2());
+    // Rows are counted as the grid shows them, from 1, used or not.
+    for (qsizetype row = 0; row < job.ownTags.size(); ++row)
+        if (ownTagRowUsed(job.ownTags.at(row)))
+            addWhere(where, ownTagArgument(job.ownTags.at(row), job.ownTags.at(row).value),
+                     App::ltValueRow().arg(row + 1));
+    ValueTargets targets;
+    for (const QString &argument : valueArguments(job, run))
+        targets << ValueTarget{argument, where.value(argument).join(QStringLiteral(", ")), {}};
+    return targets;
+}
