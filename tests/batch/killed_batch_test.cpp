@@ -177,9 +177,9 @@ void KilledBatchTest::batchAsChild(const QString &folder, Job job)
     }
     if (job == Job::RefusedValue || job == Job::RefusedValueOnceTerminated) {
         QAbstractItemModel *grid = w->findChild<QAbstractItemView *>(QStringLiteral("EditOwnTags"))->model();
-        grid->setData(grid->index(0, 0), QStringLiteral("ISO"));
+        grid->setData(grid->index(0, 0), QStringLiteral("DateTimeOriginal"));
         grid->setData(grid->index(0, 1), QStringLiteral("="));
-        grid->setData(grid->index(0, 2), QStringLiteral("high"));
+        grid->setData(grid->index(0, 2), QStringLiteral("10:00"));
         // The message waits for its answer as long as it takes.
         seams::setModalWatchdogMs(0);
     }
@@ -504,7 +504,7 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
             }
             std::fflush(stdout);
         });
-        batchAsChild(folder);
+        batchAsChild(folder, Job::Caption);
         return;
     }
     const testsupport::TempDir tempBase;
