@@ -7,6 +7,8 @@
 #include "batch/silent_failure.h"
 #include "batch/tag_argument.h"
 #include "batch/tag_run.h"
+#include "batch/per_file_targets.h"
+#include "batch/value_targets_learning.h"
 #include "platform/exiftool_session.h"
 
 #include <QRandomGenerator>
@@ -41,9 +43,8 @@ QStringList withNoFile(QStringList arguments)
     return arguments;
 }
 
-// The lines of `output` between each marker and the next, for `count` values; nothing when a
-// marker is missing. A marker's line is the one that names it; what ExifTool says of a value
-// comes after that value's marker and before the next one.
+} // namespace
+
 std::optional<QList<QStringList>> linesPerValue(const QString &output, const QString &token, qsizetype count)
 {
     const QStringList lines = output.split(QLatin1Char('\n'));
@@ -62,8 +63,6 @@ std::optional<QList<QStringList>> linesPerValue(const QString &output, const QSt
     }
     return perValue;
 }
-
-} // namespace
 
 QStringList batchValueArguments(const BatchJob &job, const BatchState &s)
 {
@@ -226,8 +225,12 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
     checkBatchValues(job, s, exiftool);
-    if (s.problemText.isEmpty())
+    if (s.problemText.isEmpty()) {
+        // What each value goes to, so that a file's run tells which values it took.
+        learnValueTargets(job, s, exiftool);
+        learnPerFileTargets(job, s, exiftool);
         return true;
+    }
     services.showProblems(s.problemText);
     return false;
 }
@@ -237,8 +240,10 @@ QStringList batchEndReport(const BatchState &s)
     QStringList report;
     if (!s.valueWarnings.isEmpty())
         report << AppTexts::ltValueWarnedHead() << s.valueWarnings;
-    const QStringList files = fileProblemReport(s.problems);
-    if (!report.isEmpty() && !files.isEmpty())
-        report << QString();
-    return report << files;
+    for (const QStringList &part : {valuesNotTakenReport(s.valuesNotTaken), fileProblemReport(s.problems)}) {
+        if (!report.isEmpty() && !part.isEmpty())
+            report << QString();
+        report << part;
+    }
+    return report;
 }

@@ -41,6 +41,11 @@ QStringList batchValueArguments(const BatchJob &job, const BatchState &s);
 // the last one): no tag ExifTool knows, made unique by `token`.
 QString valueMarker(const QString &token, qsizetype index);
 
+// The lines of `output` between each marker and the next, for `count` values; nothing when a
+// marker is missing. A marker's line is the one that names it; what ExifTool says of a value
+// comes after that value's marker and before the next one.
+std::optional<QList<QStringList>> linesPerValue(const QString &output, const QString &token, qsizetype count);
+
 // The command that sets every value with the runs' conversion options and says what ExifTool
 // warns about each.
 QStringList valueWarningCommand(const QStringList &values, const QString &token);
@@ -79,6 +84,7 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
 // validation stop when it refused a value (the problems shown, false: no file is touched).
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services);
 
-// The message after a batch: the values ExifTool warned about, then the files not handled as
-// asked (fileProblemReport). Empty when there is neither.
+// The message after a batch: the values ExifTool warned about, the values files did not take
+// (valuesNotTakenReport), then the files not handled as asked (fileProblemReport). Empty when
+// there is none of these.
 QStringList batchEndReport(const BatchState &s);

@@ -126,25 +126,6 @@ TEST_F(BatchLogTest, AFileRefusedForItsIptcIsLoggedAsNotRun)
         << text.toStdString();
 }
 
-// The log's runnable commands, run in their order on the files as they were before the batch
-// (`before`), give exactly what the batch left in them.
-void expectReplayGivesWhatTheBatchLeft(const QString &log, const QStringList &paths, const QList<QByteArray> &before)
-{
-    QList<QByteArray> left;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        left << testsupport::contentOf(paths[i]);
-        ASSERT_TRUE(testsupport::writeFile(paths[i], before[i]));
-    }
-    QByteArray replay;
-    for (const QString &line : log.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("shellCmd : ")) && !line.startsWith(QLatin1String("shellCmd : #")))
-            replay += line.mid(11).toUtf8() + '\n';
-    const testsupport::ShellFeed fed = testsupport::feedToShellInEmptyFolder(QStringLiteral("bash"), replay);
-    ASSERT_TRUE(fed.ended);
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(testsupport::contentOf(paths[i]), left[i]) << replay.toStdString() << fed.errors.toStdString();
-}
-
 // A photo whose IPTC (`iptc`, a block of datasets) the batch's caption beyond Latin-1 converts
 // first, beside a plain photo, batched with ExifTool or a stand-in that answers as `answer`
 // says (see exiftool_proxy.h; "@TARGET@" in it is the photo's path). The photo must be put

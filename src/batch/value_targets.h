@@ -1,0 +1,12 @@
+#pragma once
+// What the check before a batch learned of each value the user typed: where it was typed,
+// the argument the runs hand ExifTool, and the tags ExifTool names for it.
+#include <QList>
+#include <QString>
+#include <QStringList>
+struct ValueTarget {
+    QString argument;  // as handed to ExifTool, e.g. "-QuickTime:Title=Harbour"
+    QString source;    // where it was typed: the field's caption(s), or the Other-tags row
+    QStringList tags;  // "GROUP:Tag" that ExifTool writes or would write (also "if tag exists")
+};
+using ValueTargets = QList<ValueTarget>;
