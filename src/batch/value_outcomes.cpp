@@ -159,31 +159,47 @@ QStringList listingRunArguments(const QStringList &arguments, bool judgesValues)
 RunListing readRunListing(const QString &output, const QString &path, int exitCode)
 {
     const QStringList lines = output.split(QLatin1Char('\n'));
+    // ExifTool names the file as it was given: a name that holds a line break goes on over the
+    // lines after.
+    const QString named = path.section(QLatin1Char('\n'), 0, 0);
     // What ExifTool says of the file comes after the file's own line; before it, what it said
     // as it set the values, where a value's text could stand on a line of its own.
     qsizetype fileLine = lines.size();
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
-        if (lines.at(i) == kFileLine + path) {
+        if (lines.at(i) == kFileLine + named) {
             fileLine = i;
             break;
         }
     RunListing listing;
+    listing.listed = fileLine < lines.size();
     QStringList said;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
+        // A one-off ExifTool holds its listing back in blocks, so after a failure its error
+        // line may stand in the middle of one of the listing's lines.
+        const qsizetype error = exitCode != 0 ? line.indexOf(QLatin1String("Error: ")) : -1;
         if (isMessage(line))
             said << line;
+        else if (error > 0)
+            said << line.mid(error);
         else if (i > fileLine && changeLine().match(line).hasMatch())
             listing.tagsChanged << changeLine().match(line).captured(1);
-        else if (i > fileLine && line == kUnchanged + path)
+        else if (i > fileLine && line == kUnchanged + named)
             listing.unchanged = true;
         // A run that failed may have been ended before or in the file, with words of the
         // program's own about it.
-        else if (exitCode != 0 && !line.isEmpty() && !isListingLine(line, path))
+        else if (exitCode != 0 && !isListingLine(line, named))
             said << line;
     }
+    // Words of the program's own about a run that never listed anything stay as they were.
+    if (said == lines) {
+        listing.said = output;
+        return listing;
+    }
+    while (!said.isEmpty() && said.last().isEmpty())
+        said.removeLast();
     listing.said = said.join(QLatin1Char('\n'));
-    if (!listing.said.isEmpty())
+    if (!listing.said.isEmpty() && output.endsWith(QLatin1Char('\n')))
         listing.said += QLatin1Char('\n');
     return listing;
 }
@@ -210,6 +226,9 @@ QStringList valuesNotTakenBy(const QStringList &arguments, const RunListing &lis
                              const ValueTargets &batchTargets, const ValueTargets &perFileTargets,
                              const QStringList &warnings)
 {
+    // Without the file's listing nothing can be told.
+    if (!listing.listed)
+        return {};
     QSet<QString> learnedGroups;
     for (const ValueTargets *targets : {&batchTargets, &perFileTargets})
         for (const ValueTarget &target : *targets)
