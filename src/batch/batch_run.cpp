@@ -152,6 +152,7 @@ void reportEnd(const BatchState &s, BatchLog &log, const BatchServices &services
 // say so after the batch is closing.
 void logStop(const BatchState &s, BatchLog &log, const QList<UndoneWork> &undone)
 {
+    log.writeLines(valuesNotTakenReport(s.valuesNotTaken));
     log.writeLines(fileProblemReport(s.problems));
     log.writeLines(stoppedBatchReport(app().theFiles, s.lastFile, undone, s.leftUntouched));
 }

@@ -3,6 +3,7 @@
 // are argument vectors handed to ExifTool as they stand (no shell ever sees them).
 
 #include "batch/file_outcomes.h"
+#include "batch/value_outcomes.h"
 #include "batch/value_targets.h"
 
 #include <QDateTime>
@@ -70,6 +71,11 @@ struct BatchState {
     // What the check before the batch learned of each value typed (value_check.h); empty when
     // the check got no whole answer.
     ValueTargets valueTargets;
+    // The same for the values that differ from file to file (a date from the date source or
+    // a side file, the file's own name), learned from stand-ins of the same tag names.
+    ValueTargets perFileTargets;
+    // Each value a written file did not take, and each file ExifTool left unchanged.
+    QList<ValueNotTaken> valuesNotTaken;
     // Shows which file the batch is at ("3 of 12: name") in the window's status line, so the
     // batch is seen to move also where the desktop shows no notifications; empty: no window.
     std::function<void(const QString &)> showPosition;

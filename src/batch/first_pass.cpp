@@ -20,6 +20,7 @@
 #include "batch/side_file.h"
 #include "batch/silent_failure.h"
 #include "batch/tag_run.h"
+#include "batch/value_outcomes.h"
 #include "platform/exiftool_session.h"
 #include "platform/process_stop.h"
 #include "platform/file_snapshot.h"
@@ -193,6 +194,24 @@ void refuseRuns(const BatchJob &job, BatchState &s, BatchLog &log, const QList<Q
     refuse(s, services, why);
 }
 
+// Whether the run carries a value whose tags are known, so that its listing is read for them.
+bool judgesValues(const BatchState &s, const QStringList &run)
+{
+    return std::any_of(run.begin(), run.end(), [&s](const QString &argument) {
+        return judgedTarget(argument, s.valueTargets, s.perFileTargets).has_value();
+    });
+}
+
+// Records what the current file, written by `run`, did not take, and whether ExifTool left it
+// as it was.
+void noteValuesNotTaken(BatchState &s, const QString &path, const QStringList &run, const RunListing &listing)
+{
+    for (const QString &what : valuesNotTakenBy(run, listing, s.valueTargets, s.perFileTargets, s.valueWarnings))
+        s.valuesNotTaken << ValueNotTaken{s.fileIndex, path, what};
+    if (listing.unchanged)
+        s.valuesNotTaken << ValueNotTaken{s.fileIndex, path, App::ltFileLeftUnchanged()};
+}
+
 void refuseTooLong(BatchState &s, const BatchServices &services) { refuse(s, services, App::ltErrorTooLongJpeg()); }
 
 // Puts the file's old content back, and `done` says so; otherwise says why not and where that
@@ -281,7 +300,14 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
         // The log shows the same command as a one-off run that can be pasted into a terminal.
         log.writeHead(job.settings.exiftool, runs[i]);
         const std::optional<FileIdentity> before = fileIdentityOf(path);
-        const ProcessResult result = exiftool.run(runs[i]);
+        // The tag run lists what it does to the file, so that the values the file did not take
+        // are named; the listing changes nothing ExifTool writes, and the log leaves it out.
+        ProcessResult result = exiftool.run(last ? listingRunArguments(runs[i], judgesValues(s, runs[i])) : runs[i]);
+        RunListing listing;
+        if (last) {
+            listing = readRunListing(result.output, path, result.exitCode);
+            result.output = listing.said;
+        }
         TagRunOutcome outcome{result.exitCode, result.output};
         if (original)
             original->followChainTo(watch->chainFileAfter());
@@ -319,6 +345,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             if (s.fileIndex < s.shiftedInPass1.size())
                 s.shiftedInPass1[s.fileIndex] = s.isStatic != 0 && !s.dateArgs.isEmpty();
             services.notify(tagRunNotification(outcome, s.progressText));
+            noteValuesNotTaken(s, path, runs[i], listing);
         }
         log.writeTail(outcome);
     }

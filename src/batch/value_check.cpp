@@ -7,6 +7,7 @@
 #include "batch/tag_argument.h"
 #include "batch/value_sources.h"
 #include "batch/tag_run.h"
+#include "batch/per_file_targets.h"
 #include "platform/exiftool_session.h"
 
 #include <QRandomGenerator>
@@ -160,6 +161,18 @@ std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QStrin
     return result;
 }
 
+QStringList tagNamesOf(const NamedTags &named)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const NamedTag &tag : named)
+        if (!seen.contains(tag.tag)) {
+            seen.insert(tag.tag);
+            names << tag.tag;
+        }
+    return names;
+}
+
 QString valueLine(const ValueTarget &value, const QString &text)
 {
     const QString carried = carriedValues({value.argument}).value(0) + QStringLiteral(" : ") + text;
@@ -209,12 +222,7 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         return;
     QSet<QString> listTags;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        QSet<QString> seen;
-        for (const NamedTag &tag : named->at(i))
-            if (!seen.contains(tag.tag)) {
-                seen.insert(tag.tag);
-                targets[i].tags << tag.tag;
-            }
+        targets[i].tags = tagNamesOf(named->at(i));
         for (const NamedTag &tag : named->at(values.size() + i))
             if (tag.verb == QLatin1String("Adding"))
                 listTags.insert(tag.tag);
@@ -233,8 +241,12 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
     checkBatchValues(job, s, exiftool);
-    if (s.problemText.isEmpty())
+    if (s.problemText.isEmpty()) {
+        // What the values that differ from file to file go to, so that a file's run tells
+        // which of them it took (the check learned it for the others).
+        learnPerFileTargets(job, s, exiftool);
         return true;
+    }
     services.showProblems(s.problemText);
     return false;
 }
@@ -244,8 +256,10 @@ QStringList batchEndReport(const BatchState &s)
     QStringList report;
     if (!s.valueWarnings.isEmpty())
         report << AppTexts::ltValueWarnedHead() << s.valueWarnings;
-    const QStringList files = fileProblemReport(s.problems);
-    if (!report.isEmpty() && !files.isEmpty())
-        report << QString();
-    return report << files;
+    for (const QStringList &part : {valuesNotTakenReport(s.valuesNotTaken), fileProblemReport(s.problems)}) {
+        if (!report.isEmpty() && !part.isEmpty())
+            report << QString();
+        report << part;
+    }
+    return report;
 }

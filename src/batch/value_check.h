@@ -59,6 +59,8 @@ std::optional<QStringList> warningsPerValue(const QString &output, const QString
 // exists", "Adding", "Deleting", "Shifting", "Replacing"), each tag once. Nothing when the
 // answer does not hold every marker.
 std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QString &token, qsizetype count);
+// The names of `named`, each once, in their order ("GROUP:Tag").
+QStringList tagNamesOf(const NamedTags &named);
 
 // The line that names a value and ExifTool's words about it: where it was typed (when known),
 // " : ", the value as the message of a silent failure names it (carriedValues: the tag, the
@@ -83,6 +85,7 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
 // validation stop when it refused a value (the problems shown, false: no file is touched).
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services);
 
-// The message after a batch: the values ExifTool warned about, then the files not handled as
-// asked (fileProblemReport). Empty when there is neither.
+// The message after a batch: the values ExifTool warned about, the values files did not take
+// (valuesNotTakenReport), then the files not handled as asked (fileProblemReport). Empty when
+// there is none of these.
 QStringList batchEndReport(const BatchState &s);
