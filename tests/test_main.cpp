@@ -11,7 +11,10 @@
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The map's web engine runs as root only with its sandbox switched off. A test of the
+    // program as it starts without that switch runs its child with TRV_WEB_SANDBOX=kept.
+    if (qEnvironmentVariable("TRV_WEB_SANDBOX") != QLatin1String("kept"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_DATA_HOME", (config.path() + "/data").toUtf8());

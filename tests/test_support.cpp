@@ -73,6 +73,8 @@ std::unique_ptr<QProcess> childProgram(const TestAgain &child)
     QString program = child.program.isEmpty() ? QCoreApplication::applicationFilePath() : child.program;
     QStringList arguments = child.qtArguments + QStringList{QStringLiteral("--gtest_filter=") + test};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : child.withoutVariables)
+        environment.remove(name);
     environment.insert(QString::fromLatin1(child.variable), child.value);
     // Another program runs the test program: its own options, then the test program's line.
     const auto runBy = [&](const QString &runner, const QStringList &options) {

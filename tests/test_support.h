@@ -72,6 +72,7 @@ struct TestAgain {
     // stopped).
     bool ownProcessGroup = false;
     std::function<void()> inChild = {};  // run in the child before the program starts (a resource limit)
+    QStringList withoutVariables = {};   // environment variables the child starts without
 };
 // Starts the child and leaves it running: the program, with its output (both channels, in
 // one) to read. The caller waits for it or ends it. Nothing where the child cannot run as asked

@@ -6,7 +6,7 @@
 #include "app/menu_bar.h"
 #include "app/product_page.h"
 #include "platform/appearance.h"
-#include "platform/url_opener.h"
+#include "app/page_in_browser.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -148,7 +148,7 @@ void winSplash::Event_Opening()
 
 bool winSplash::StaticText2_MouseDown()
 {
-    openInBrowser(productPage());
+    openPageForUser(productPage());
     return false;
 }
 

@@ -53,6 +53,8 @@ Intake intakePaths(const QStringList &paths, GivenFiles files)
         else if (named.leftOut)
             taken.leftOut.append(*named.leftOut);
     }
+    // A path can be named on its own and met again inside a folder also named.
+    taken.leftOut = eachPathOnce(taken.leftOut);
     return taken;
 }
 

@@ -40,7 +40,8 @@ void nameWhenFree(const QList<LeftOutPath> &refused)
     whenNoModalWindow(
         qApp,
         [] {
-            const QList<LeftOutPath> named = std::exchange(notYetNamed(), {});
+            // Several later starts may have named one path.
+            const QList<LeftOutPath> named = eachPathOnce(std::exchange(notYetNamed(), {}));
             if (!named.isEmpty())
                 app().showMessage(refusalMessage(named, App::ltMsgNotAddedLater()), QString());
         },
@@ -96,6 +97,7 @@ QList<LeftOutPath> takeHandedPaths(const QStringList &paths)
         QList<LeftOutPath> refused;
         for (const QString &path : paths)
             refused.append(namedPathProblem(path).value_or(LeftOutPath{path, *busy}));
+        refused = eachPathOnce(refused);
         if (!refused.isEmpty())
             nameWhenFree(refused);
         return refused;

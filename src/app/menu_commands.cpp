@@ -1,10 +1,10 @@
 // The application's own menu commands, bound to their items by name at start-up.
 #include "app/app.h"
 #include "app/menu_bar.h"
+#include "app/page_in_browser.h"
 #include "app/product_page.h"
 #include "about/win_splash.h"
 #include "platform/modal.h"
-#include "platform/url_opener.h"
 #include "settings/win_prefs.h"
 
 void App::bindMenuHandlers()
@@ -35,7 +35,7 @@ bool App::_About_Action()
 
 bool App::_HelpHelp_Action()
 {
-    openInBrowser(productPage());
+    openPageForUser(productPage());
     return false;
 }
 

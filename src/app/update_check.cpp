@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/product_page.h"
 #include "platform/modal.h"
-#include "platform/url_opener.h"
+#include "app/page_in_browser.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -145,7 +145,7 @@ void startUpdateCheck(std::function<void()> finished)
                 try {
                     app().showMessage(*notice, QStringLiteral("C"));
                     if (app().msgOK == 1)
-                        openInBrowser(productPage());
+                        openPageForUser(productPage());
                 } catch (...) {
                 }
                 finish();

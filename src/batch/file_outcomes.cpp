@@ -4,8 +4,15 @@
 #include "app/reason_lines.h"
 #include "platform/tool_memory.h"
 
+#include "platform/name_text.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <unistd.h>
 
 void addFileProblem(QList<FileProblem> &problems, const FileProblem &problem)
 {
@@ -27,6 +34,23 @@ qint64 filesWithProblems(const QList<FileProblem> &problems, BatchWork work)
 QString errorHeadline(const QString &why) { return AppTexts::ltError() + QStringLiteral(": ") + why; }
 
 QString exifToolMemoryText() { return AppTexts::ltErrorToolMemory().arg(kToolMemoryBound >> 20); }
+
+QString unwritableFolderText(const QString &path, int folderError, const QString &exifToolOutput)
+{
+    // ExifTool's words when it cannot open the new version of a file (its "_exiftool_tmp").
+    if (folderError == 0 || !exifToolOutput.contains(QLatin1String("Error creating file")))
+        return {};
+    return AppTexts::ltErrorFolderUnwritable().arg(displayedName(QFileInfo(path).absolutePath()),
+                                                    qt_error_string(folderError), exifToolOutput.trimmed());
+}
+
+int folderWriteError(const QString &folder)
+{
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
+        return 0;
+    const int error = errno;
+    return error == EACCES || error == EPERM || error == EROFS ? error : 0;
+}
 
 namespace {
 

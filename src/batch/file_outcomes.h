@@ -33,6 +33,16 @@ QString errorHeadline(const QString &why);
 // after that is only what became of a copy it was making, see ExifToolSession::run()).
 QString exifToolMemoryText();
 
+// Why ExifTool could not write the file at `path`, when its failure (`exifToolOutput`) is
+// that it could not create the file's new version beside it and the file's folder cannot
+// be written (`folderError`, the system's error number; 0 when it can): that the folder
+// cannot be written, then ExifTool's own words. Empty otherwise.
+QString unwritableFolderText(const QString &path, int folderError, const QString &exifToolOutput);
+
+// Why the folder at `folder` cannot be written by this program now: the system's error
+// number, or 0 when it can (or the system gave another error, which is not a refusal).
+int folderWriteError(const QString &folder);
+
 // What a batch over `entries` list entries did: "N file(s) processed.", or "No files
 // processed." when no file changed; the files not written leave that count, and each kind of
 // problem adds its count. The end notification's detail.

@@ -313,10 +313,17 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             original->followChainTo(watch->chainFileAfter());
         if (outcome.exitCode != 0) {
             // Said of the file as the run left it, before any put-back.
+            bool explained = true;
             if (result.outOfMemory)
                 outcome.output = exifToolMemoryText() + result.output;
             else if (outcome.output.trimmed().isEmpty())
                 outcome.output = silentFailureText(outcome.exitCode, runs[i], before, fileIdentityOf(path));
+            else if (const QString folder =
+                         unwritableFolderText(path, folderWriteError(QFileInfo(path).absolutePath()), outcome.output);
+                     !folder.isEmpty())
+                outcome.output = folder;
+            else
+                explained = false;
             // A run that fails leaves the file as it was; one after another did not.
             if (const QString notPutBack = i > 0 && original ? putBack(*original, putBackDone) : QString();
                 !notPutBack.isEmpty())
@@ -325,7 +332,7 @@ QString writeRunsOf(const BatchJob &job, BatchState &s, const QString &path, con
             if (saysExifTooLarge(outcome.output)) {
                 refuseTooLong(s, services);
                 failure = errorHeadline(App::ltErrorTooLongJpeg());
-            } else if (result.outOfMemory || result.output.trimmed().isEmpty()) {
+            } else if (explained) {
                 notifyNotWritten(s, services, outcome.output);
                 failure = errorHeadline(outcome.output);
             } else {

@@ -1,6 +1,6 @@
 #include "mainwindow/map_navigation.h"
 
-#include "platform/url_opener.h"
+#include "app/page_in_browser.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -187,7 +187,7 @@ void MapPage::handToBrowserIfClicked(const QUrl &url)
                       const bool clicked = self->m_userInput && isClickedLink(url, answer.toString());
                       if (clicked) {
                           self->m_userInput = false;
-                          openInBrowser(url);
+                          openPageForUser(url);
                       }
                       emit self->navigationSettled(url, clicked);
                   });

@@ -1,5 +1,7 @@
 #include "platform/left_out_path.h"
 
+#include <QSet>
+
 #include <cerrno>
 
 LeftOutPath leftOutForError(const QString &path, int error)
@@ -15,4 +17,16 @@ LeftOutPath leftOutForError(const QString &path, int error)
 bool refusedForBeingBusy(LeftOutReason reason)
 {
     return reason == LeftOutReason::BatchRuns || reason == LeftOutReason::Starting;
+}
+
+QList<LeftOutPath> eachPathOnce(const QList<LeftOutPath> &paths)
+{
+    QList<LeftOutPath> once;
+    QSet<QString> named;
+    for (const LeftOutPath &path : paths)
+        if (!named.contains(path.path)) {
+            named.insert(path.path);
+            once.append(path);
+        }
+    return once;
 }

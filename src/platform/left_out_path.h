@@ -4,6 +4,7 @@
 // that a refusal that travels to a later start (see instance_channel.h) reads in the language
 // of whoever shows it.
 
+#include <QList>
 #include <QString>
 
 enum class LeftOutReason {
@@ -29,3 +30,8 @@ LeftOutPath leftOutForError(const QString &path, int error);
 // Whether the window refused the path only for being busy, so that it can be added again once
 // the window is free.
 bool refusedForBeingBusy(LeftOutReason reason);
+
+// `paths` with each path once, where it first stands: a path named twice (on its own and
+// inside a folder also named, or by two starts) is one path left out, with the reason it
+// was first given.
+QList<LeftOutPath> eachPathOnce(const QList<LeftOutPath> &paths);

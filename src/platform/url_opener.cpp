@@ -3,17 +3,28 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
+namespace {
+bool &headlessBrowserFound()
+{
+    static bool found = true;
+    return found;
+}
+} // namespace
+
 QList<QUrl> &urlsOpened()
 {
     static QList<QUrl> urls;
     return urls;
 }
 
-void openInBrowser(const QUrl &url)
+void setBrowserFoundForTesting(bool found) { headlessBrowserFound() = found; }
+
+bool openInBrowser(const QUrl &url)
 {
     if (urlsOpened().size() >= 100)
         urlsOpened().removeFirst();
     urlsOpened().append(url);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QDesktopServices::openUrl(url);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return headlessBrowserFound();
+    return QDesktopServices::openUrl(url);
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/window1.h"
 
 #include "app/app.h"
+#include "mainwindow/map_engine_start.h"
 #include "mainwindow/win_geodata.h"
 #include "app/popup_rows.h"
 #include "presets/preset_records.h"
@@ -61,6 +62,12 @@ void Window1::btnGeotag_Pressed(QPushButton *)
     // hold a batch: refused while one runs, as the other commands that change the form are.
     if (app().isProcessing)
         return;
+    // The map's web engine would end the whole program where it cannot start: the user is
+    // told why instead, and keeps the list and the form.
+    if (!mapEngineCanStartHere()) {
+        app().showMessage(App::ltErrorMapAsRoot(), QString());
+        return;
+    }
     // What the map window changes when it closes is its own business.
     winGeodata::instance()->ShowModal();
 }

@@ -367,6 +367,33 @@ TEST_F(FileIntake, AFolderNamesTheChildrenItCannotGive)
     }
 }
 
+// A pipe named on its own and met again inside a folder also named is one path left out,
+// named once, through every way that takes several paths at once.
+TEST_F(FileIntake, APathNamedTwiceIsLeftOutOnce)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("album")));
+    ASSERT_TRUE(testsupport::makeJpeg(f("album/good.jpg")));
+    const QString pipe = f("album/fifo_plain.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString message = App::ltMsgLeftOut().arg(1).arg(pipe + QStringLiteral(": ") + App::ltLeftOutNotRegular());
+
+    Window1::instance()->show();
+    const auto ways = waysIn(Files);
+    for (size_t way = 0; way < 3; ++way) { // the command line, a later start, a drop
+        SCOPED_TRACE(way);
+        app().theFiles.clear();
+        handedBack.clear();
+        seams::scriptMessageAnswers({1});
+        ways[way]({f("album"), pipe, f("album")});
+        EXPECT_EQ(app().theFiles, QStringList{f("album/good.jpg")});
+        EXPECT_EQ(messagesOnceShown(), QStringList{message});
+        seams::messagesShown().clear();
+        if (way == 1) { // the later start
+            EXPECT_EQ(handedBack, (QList<LeftOutPath>{{pipe, LeftOutReason::NotFileOrFolder}}));
+        }
+    }
+}
+
 // A file named on its own that cannot be taken is named with its reason whatever its type: a
 // pipe, a name that leads nowhere, a name that is not UTF-8 in the form each way brings it
 // (the bytes themselves from the command line; from a drop and the file dialog, Qt has put

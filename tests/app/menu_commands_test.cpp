@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +36,20 @@ TEST(MenuCommands, ItemsRunTheirCommands)
     seams::scriptFolder(QString());
     MenuBar1::item(QStringLiteral("FileOpenFolder"))->trigger();
     EXPECT_FALSE(seams::takeFolder().has_value());
+    testsupport::resetApplication();
+}
+
+// Where the system finds no browser, the manual's command says so in a message that names
+// the page, instead of opening nothing without a word.
+TEST(MenuCommands, TheManualWithoutABrowserSaysSo)
+{
+    testsupport::resetApplication();
+    App::bindMenuHandlers();
+    setBrowserFoundForTesting(false);
+    const auto found = qScopeGuard([] { setBrowserFoundForTesting(true); });
+    seams::scriptMessageAnswers({1});
+    MenuBar1::item(QStringLiteral("HelpHelp"))->trigger();
+    EXPECT_EQ(seams::messagesShown(), QStringList{App::ltErrNoBrowser().arg(productPage().toDisplayString())});
     testsupport::resetApplication();
 }
 

@@ -11,7 +11,10 @@
 #include "batch/silent_failure.h"
 #include "batch/tag_run.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +79,49 @@ TEST_F(FailureReasonsTest, AFileTheUserMayNotReadIsNamedWithTheSystemsReason)
     EXPECT_TRUE(child.output.contains(QStringLiteral("said: Shell result : ") + loggedText(why) + '\n'))
         << child.output.toStdString();
     EXPECT_TRUE(child.output.contains(QStringLiteral("said: shellCmd : ") + kNotRunMark)) << child.output.toStdString();
+}
+
+constexpr char kLockedFolderVariable[] = "TRV_LOCKED_FOLDER";
+
+// The child: as a user who may write a photo but not its folder, batches the photo and
+// prints what the window said after the batch.
+TEST_F(FailureReasonsTest, LockedFolderChild)
+{
+    if (qEnvironmentVariable(kLockedFolderVariable).isEmpty())
+        GTEST_SKIP() << "runs only as the child of FailureReasonsTest's tests";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked 'q' $(x)")));
+    const QString path = jpegs({"locked 'q' $(x)/good.jpg"})[0];
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).absolutePath(),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    BatchJob job;
+    job.overwrite = true;
+    job.caption = QStringLiteral("Harbour");
+    run(job);
+    std::printf("folder: %s\n", qPrintable(QFileInfo(path).absolutePath()));
+    for (const QString &text : recorder.afterBatch)
+        std::printf("said: %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// A folder the user may not write: the photo in it is named with that reason, the system's
+// words for it, and then ExifTool's own.
+TEST_F(FailureReasonsTest, AFileInAFolderTheUserMayNotWriteSaysSoBeforeExifToolsWords)
+{
+    const testsupport::TestAgainRun child = testsupport::runTestAgain({.variable = kLockedFolderVariable,
+                                                                       .test = "FailureReasonsTest.LockedFolderChild",
+                                                                       .as = testsupport::TestAgain::As::OrdinaryUser,
+                                                                       .folder = dir.path()});
+    if (!child.available)
+        GTEST_SKIP() << "no ordinary user to run as";
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("^folder: (.*)$"), QRegularExpression::MultilineOption).match(child.output);
+    ASSERT_TRUE(named.hasMatch()) << child.output.toStdString();
+    const QString folder = named.captured(1);
+    const QString why = errorHeadline(App::ltErrorFolderUnwritable().arg(folder, QStringLiteral("Permission denied"),
+                                                                         QStringLiteral("Error: Error creating file: ")));
+    EXPECT_TRUE(child.output.contains(folder + QStringLiteral("/good.jpg: ") + why + folder
+                                      + QStringLiteral("/good.jpg_exiftool_tmp")))
+        << child.output.toStdString();
 }
 
 // Values ExifTool rejects are warnings, which the run silences: with nothing left to write

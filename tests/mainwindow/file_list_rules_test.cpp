@@ -267,8 +267,9 @@ TEST(DropIntake, FilesAndFoldersPassTheSameTestJudgedByTheirTargets)
     EXPECT_EQ(paths.size(), expected.size() + 1); // target.jpg through its link and on its own
     paths.removeDuplicates();
     EXPECT_EQ(paths, expected);
-    // A link that leads nowhere is named as such: it was dropped by name.
-    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>(2, {tmp.file("dangling.jpg"), LeftOutReason::Missing, ENOENT})));
+    // A link that leads nowhere is named as such, once though dropped twice: it was dropped
+    // by name.
+    EXPECT_EQ(taken.leftOut, (QList<LeftOutPath>{{tmp.file("dangling.jpg"), LeftOutReason::Missing, ENOENT}}));
 
     // The folder and a link to it give the same files once, under the folder's own path.
     QStringList both = droppedPaths({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(tmp.file("folder link"))}).paths;

@@ -1,5 +1,7 @@
-// Where the map page opens, and how the page's answer is taken apart.
+// Where the map page opens, how the page's answer is taken apart, and where its web engine
+// may start at all.
 #include "mainwindow/map_answer.h"
+#include "mainwindow/map_engine_start.h"
 #include "mainwindow/map_navigation.h"
 #include "mainwindow/map_request.h"
 #include "mainwindow/map_scheme.h"
@@ -47,6 +49,37 @@ TEST(MapRequest, AddressReachesThePageAsOneValue)
     EXPECT_EQ(query.queryItems().size(), 1);
     EXPECT_EQ(query.queryItemValue("adr", QUrl::FullyDecoded), "Rue de l'\u00c9t\u00e9 1 & 2=3 #4+5, Caf\u00e9 Land");
     EXPECT_TRUE(url.fragment().isEmpty());
+}
+
+TEST(MapEngineStart, RootOrBorrowedIdsNeedTheSandboxSwitchedOff)
+{
+    struct Case {
+        const char *what;
+        ProcessUsers users;
+        bool sandboxOff;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an ordinary user", {1000, 1000, 1000}, false, true},
+        {"root", {0, 0, 0}, false, false},
+        {"root, the sandbox switched off", {0, 0, 0}, true, true},
+        {"a user running a setuid-root program", {1000, 0, 0}, false, false},
+        {"a user with a saved id of another", {1000, 1000, 1001}, false, false},
+        {"root as real user only", {0, 1000, 1000}, false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mapEngineCanStart(c.users, c.sandboxOff), c.starts) << c.what;
+}
+
+TEST(MapEngineStart, TheSandboxIsOffWhereTheEngineTakesItOff)
+{
+    // The engine takes the variable's presence, whatever its value.
+    EXPECT_TRUE(webSandboxSwitchedOff(QByteArray("1"), {}));
+    EXPECT_TRUE(webSandboxSwitchedOff(QByteArray("0"), {}));
+    EXPECT_TRUE(webSandboxSwitchedOff(QByteArray(), {}));
+    EXPECT_TRUE(webSandboxSwitchedOff(std::nullopt, "--disable-gpu  --no-sandbox"));
+    EXPECT_FALSE(webSandboxSwitchedOff(std::nullopt, "--no-sandboxes --disable-gpu"));
+    EXPECT_FALSE(webSandboxSwitchedOff(std::nullopt, {}));
 }
 
 TEST(MapScheme, OnlyListedFilesAreServed)

@@ -17,9 +17,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
+
+// Set to "kept" for a child that starts without the switch that turns the web engine's
+// sandbox off (see the test program's main()).
+constexpr char kWebSandboxVariable[] = "TRV_WEB_SANDBOX";
 
 class MapWindow : public ::testing::Test {
 protected:
@@ -186,6 +192,41 @@ TEST_F(MapWindow, ALoadErrorIsShownWithItsOwnText)
     map->map_Error(map->map(), "net::ERR_INTERNET_DISCONNECTED <b>x</b>");
     EXPECT_EQ(seams::messagesShown(), QStringList{"net::ERR_INTERNET_DISCONNECTED <b>x</b>"});
     EXPECT_TRUE(winGeodata::exists());
+}
+
+// The child: started without the sandbox switch, fills in a latitude, presses Geotag... and
+// prints what it was told, if it is still there to print it.
+TEST_F(MapWindow, GeotagWithTheSandboxKeptChild)
+{
+    if (qEnvironmentVariable(kWebSandboxVariable) != QLatin1String("kept"))
+        GTEST_SKIP() << "runs only as the child of MapWindow.GeotagAsRootKeepsTheProgramAndSaysWhy";
+    w->GeoLatitude()->setText("48.85");
+    seams::scriptMessageAnswers({1});
+    seams::setAutoCloseModals(true); // a map window that opened would close at once
+    w->btnGeotag()->click();
+    seams::setAutoCloseModals(false);
+    for (const QString &message : seams::messagesShown())
+        std::printf("said: %s\n", qPrintable(message));
+    std::printf("still running, latitude %s\n", qPrintable(w->GeoLatitude()->text()));
+    std::fflush(stdout);
+}
+
+// Run as root, the web engine cannot set up the sandbox it shows pages in, and it would end
+// the whole program the moment the map window started it: Geotag... says why instead, and
+// the program goes on with its form.
+TEST_F(MapWindow, GeotagAsRootKeepsTheProgramAndSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root's start is refused by the web engine";
+    const testsupport::TestAgainRun child =
+        testsupport::runTestAgain({.variable = kWebSandboxVariable,
+                                   .value = QStringLiteral("kept"),
+                                   .test = QStringLiteral("MapWindow.GeotagWithTheSandboxKeptChild"),
+                                   .withoutVariables = {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS"}});
+    ASSERT_TRUE(child.ended) << child.output.toStdString();
+    EXPECT_TRUE(child.passed()) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("said: ") + App::ltErrorMapAsRoot())) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("still running, latitude 48.85\n"))) << child.output.toStdString();
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "tag_list_cells.h"
 
 #include "app/app.h"
+#include "platform/interactive_run.h"
 #include "platform/tool_memory.h"
 #include "preview/win_drawer.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +29,9 @@ TEST(HostilePreviewChild, PreviewsEachFile)
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the child of HostilePreview's tests";
     testsupport::TempDir temp;
+    // Only the memory bound is to end these listings: on a busy machine ExifTool can take
+    // longer than the listing's time limit to reach it.
+    setRunLimitForTesting(QStandardPaths::findExecutable(QStringLiteral("exiftool")), 250'000);
     for (const QString &name : kNames) {
         winDrawer *d = previewAsOnlyFile(QDir(folder).filePath(name), temp.path());
         if (!d)

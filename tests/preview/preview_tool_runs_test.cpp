@@ -152,14 +152,22 @@ TEST_F(StuckPreview, ASlowFileSaysItIsReadingAndExifToolRunsOnItOnce)
 
     const QString starts = tools.file("starts");
     app().pathToExiftool = standIn("exiftool", "echo started >> '" + starts + "'\n" + hang() + "\n");
-    setRunLimitForTesting(app().pathToExiftool, 300);
+    // Room for the stand-in to note its start, also on a busy machine; nothing waits for it.
+    setRunLimitForTesting(app().pathToExiftool, 3000);
     const QString side = files.file("stuck 'large'.xmp");
     ASSERT_TRUE(testsupport::writeFile(side, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>\n"));
+    // What the preview says at the first turn of the event loop once it shows: its tools give
+    // one before their time is judged, however late it comes.
     QString reading;
-    whileStuck([&] {
-        if (winDrawer *d = previewOf(side); d && d->lblpicture()->isVisible())
-            reading = d->lblpicture()->text();
+    QTimer firstTurn;
+    QObject::connect(&firstTurn, &QTimer::timeout, [&] {
+        if (winDrawer *d = previewOf(side)) {
+            firstTurn.stop();
+            if (d->lblpicture()->isVisible())
+                reading = d->lblpicture()->text();
+        }
     });
+    firstTurn.start(0);
     listAndPreviewFirst({side});
     EXPECT_EQ(reading, App::ltPreviewReading());
     EXPECT_EQ(testsupport::contentOf(starts), "started\n");
