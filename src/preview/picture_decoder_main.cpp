@@ -8,15 +8,21 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <cstdio>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
     if (argc != 2)
         return 2;
-    // The readers' own warnings about a file reach nobody.
+    // The readers' own warnings about a file reach nobody (a TIFF's reader prints one line
+    // for each tag it does not know): only this program's word of a memory death is said.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const int said = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (said < 0 || nowhere < 0 || ::dup2(nowhere, STDERR_FILENO) < 0)
+        return 1;
     int appArgc = 1;
     QCoreApplication application(appArgc, argv);
     QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
@@ -27,7 +33,8 @@ int main(int argc, char *argv[])
             return 1;
     } catch (const std::bad_alloc &) {
         // As the program's tools say it: the run is then told from a damaged picture.
-        std::fputs("std::bad_alloc\n", stderr);
+        constexpr char kOutOfMemory[] = "std::bad_alloc\n";
+        [[maybe_unused]] const ssize_t written = ::write(said, kOutOfMemory, sizeof kOutOfMemory - 1);
         return 3;
     }
     return 0;
