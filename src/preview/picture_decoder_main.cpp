@@ -31,6 +31,9 @@ int main(int argc, char *argv[])
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || !writeDecodedPicture(picture, out) || !out.flush())
             return 1;
+        // The report is whole in the file: nothing is left to tear down that anyone waits for
+        // (the reduction's worker threads, the libraries, the picture's memory).
+        ::_exit(0);
     } catch (const std::bad_alloc &) {
         // As the program's tools say it: the run is then told from a damaged picture.
         constexpr char kOutOfMemory[] = "std::bad_alloc\n";
