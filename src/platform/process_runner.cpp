@@ -42,6 +42,15 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     const std::optional<QProcess::ProcessChannel> channel = configureChannels(*process, options);
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
+    if (!options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : options.environment) {
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                environment.insert(entry.left(equals), entry.mid(equals + 1));
+        }
+        process->setProcessEnvironment(environment);
+    }
     process->setStandardInputFile(QProcess::nullDevice());
     const qint64 group =
         startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output,

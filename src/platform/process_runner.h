@@ -31,6 +31,8 @@ struct ProcessOptions {
     qint64 outputFileLimit = kDefaultOutputFileLimit;
     QString stdoutFile;          // when set, standard output goes to this file instead of `output`
     QString workingDirectory;    // empty: the current one
+    // Entries ("NAME=value") set in the program's environment on top of this program's own.
+    QStringList environment;
     // True: the error output joins the normal output in `output` (callers judge "the
     // output"), or is all of `output` when standard output goes to a file. False: it is
     // dropped (a list read from standard output).

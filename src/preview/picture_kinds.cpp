@@ -1,11 +1,11 @@
 #include "preview/picture_kinds.h"
 
 #include "app/file_types.h"
+#include "formats/file_kind.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QtEndian>
 
 namespace {
@@ -29,16 +29,70 @@ NamedKind namedKindOf(const QString &path)
                                     QStringLiteral("raw")};
     if (raw.contains(FileTypes1::typeNameOf(path)))
         return NamedKind::Raw;
-    // Qt's own readers, a camera's JPEG thumbnail file, and what the preview's tools read.
-    static const QStringList tools = {QStringLiteral("thm"), QStringLiteral("heic"), QStringLiteral("heif"),
-                                      QStringLiteral("hif"), QStringLiteral("psd"), QStringLiteral("jp2"),
-                                      QStringLiteral("jpx"), QStringLiteral("j2k"), QStringLiteral("tga")};
-    const QString suffix = suffixOf(path);
-    if (suffix.isEmpty())
-        return NamedKind::Other;
-    if (tools.contains(suffix) || QImageReader::supportedImageFormats().contains(suffix.toLatin1()))
-        return NamedKind::Picture;
-    return NamedKind::Other;
+    // The kinds the preview decodes itself (decodedPictureFormatOf), a camera's JPEG
+    // thumbnail file, and what the preview's tools read.
+    static const QStringList pictures = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jfif"), QStringLiteral("png"),
+        QStringLiteral("gif"), QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("pbm"),
+        QStringLiteral("pgm"), QStringLiteral("ppm"),  QStringLiteral("mng"),  QStringLiteral("jng"),
+        QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("thm"),  QStringLiteral("heic"),
+        QStringLiteral("heif"), QStringLiteral("hif"), QStringLiteral("psd"),  QStringLiteral("jp2"),
+        QStringLiteral("jpx"), QStringLiteral("j2k"),  QStringLiteral("tga")};
+    return pictures.contains(suffixOf(path)) ? NamedKind::Picture : NamedKind::Other;
+}
+
+QByteArray decodedPictureFormatOf(const QByteArray &head)
+{
+    switch (fileKindOf(head)) {
+    case FileKind::Jpeg:
+        return "jpeg";
+    case FileKind::Png:
+        return "png";
+    case FileKind::Tiff:
+        return "tiff";
+    case FileKind::Other:
+        break;
+    }
+    if (head.startsWith(QByteArray("II+\0", 4)) || head.startsWith(QByteArray("MM\0+", 4)))
+        return "tiff"; // BigTIFF
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("\x8AMNG\r\n\x1A\n") || head.startsWith("\x8BJNG\r\n\x1A\n"))
+        return "mng";
+    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    if (head.startsWith("BM"))
+        return "bmp";
+    // The portable bitmaps: "P", the variant's digit, then white space.
+    if (head.size() >= 3 && head.at(0) == 'P' && QByteArrayView(" \t\r\n").contains(head.at(2))) {
+        switch (head.at(1)) {
+        case '1':
+        case '4':
+            return "pbm";
+        case '2':
+        case '5':
+            return "pgm";
+        case '3':
+        case '6':
+            return "ppm";
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+bool isPictureKindNotShown(const QByteArray &head)
+{
+    static const QByteArray gzip("\x1F\x8B", 2), icon("\0\0\1\0", 4), cursor("\0\0\2\0", 4);
+    if (head.startsWith(gzip) || head.startsWith(icon) || head.startsWith(cursor) || head.startsWith("icns"))
+        return true;
+    // The text kinds, after any white space or byte-order mark.
+    const QByteArray text = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
+    for (const char *start : {"<?xml", "<svg", "<!DOCTYPE svg", "<!--", "/* XPM */", "#define"})
+        if (text.startsWith(start))
+            return true;
+    return false;
 }
 
 QByteArray fileHead(const QString &path, int count)

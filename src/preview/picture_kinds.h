@@ -14,6 +14,17 @@
 enum class NamedKind { Other, Picture, Raw };
 NamedKind namedKindOf(const QString &path);
 
+// The reader format of a picture kind the preview decodes itself, told by the signature at
+// the start of `head` (the file's first bytes): "jpeg", "png", "gif", "tiff" (BigTIFF too),
+// "pbm", "pgm" or "ppm", "mng" (MNG and JNG), "webp" or "bmp". Empty for any other content:
+// no other decoder ever sees a previewed file.
+QByteArray decodedPictureFormatOf(const QByteArray &head);
+
+// Whether `head` begins as a picture kind that the preview does not show, whatever the
+// file's name: vector drawings (SVG, and any gzip stream, which is how SVGZ comes), icon and
+// cursor files (ICO, CUR, ICNS), X bitmaps (XPM, XBM).
+bool isPictureKindNotShown(const QByteArray &head);
+
 // A file's first bytes (up to `count`): read only when it is a regular file.
 QByteArray fileHead(const QString &path, int count = 64);
 

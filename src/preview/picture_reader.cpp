@@ -93,41 +93,19 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 
 namespace {
 
-// The file as the decoders read it: once `stop` is set every read fails, so a decoder
-// that is told to stop gives up at its next read.
-class StoppableFile : public QIODevice {
-public:
-    StoppableFile(QFile &file, const std::atomic<bool> &stop) : m_file(file), m_stop(stop) {}
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_file.size(); }
-    bool seek(qint64 pos) override { return m_file.seek(pos) && QIODevice::seek(pos); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        return m_stop.load() ? -1 : m_file.read(data, maxSize);
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QFile &m_file;
-    const std::atomic<bool> &m_stop;
-};
-
+// `format`: the reader that decodes the picture, chosen before (no other is ever asked).
 // `tgaByName`: the file is named as a TGA, which only its name tells (see isNamedTga).
-PreviewPicture readFrom(QIODevice &device, bool tgaByName)
+PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByName)
 {
     PreviewPicture picture;
     const QByteArray head = device.peek(64);
     const JpegFrame jpeg = jpegFrameOf(device);
     if (!device.seek(0))
         return picture;
-    // The file is opened from its descriptor and carries no name: the content decides, but
-    // for a TGA, whose content could pass for another format.
-    QImageReader reader(&device, tgaByName ? QByteArray("tga") : QByteArray());
-    reader.setDecideFormatFromContent(!tgaByName);
+    // Only the chosen reader: no other plugin may take the content for its own.
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    const QByteArray format = reader.format(); // asked first: a reader that failed knows none
     const QSize stored = reader.size(); // before turning upright; invalid when unknown
     auto tooLarge = [&] {
         picture.tooLargeFormat = format;
@@ -158,7 +136,7 @@ PreviewPicture readFrom(QIODevice &device, bool tgaByName)
         // Small enough to decode whole, or of a size the file no longer tells: a picture of a
         // known format whose data fails. A TGA's reader fails as well on the compressed kind
         // it does not read, which is not damage: ffmpeg is asked for it.
-        picture.unreadable = !format.isEmpty() && !tgaByName;
+        picture.unreadable = !tgaByName;
         picture.size = QSize();
     }
     else if (!picture.size.isValid())
@@ -168,35 +146,29 @@ PreviewPicture readFrom(QIODevice &device, bool tgaByName)
 
 } // namespace
 
-PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop)
+PreviewPicture readPreviewPicture(const QString &path)
 {
     QFile file;
     if (!openRegularFile(file, path))
         return {};
-    StoppableFile device(file, stop);
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    const bool tgaByName = isNamedTga(path);
     PreviewPicture picture;
+    const bool tgaByName = isNamedTga(path);
+    const QByteArray head = file.peek(64);
+    const QByteArray format = tgaByName ? QByteArray("tga") : decodedPictureFormatOf(head);
+    if (format.isEmpty()) {
+        picture.kindNotShown = isPictureKindNotShown(head);
+        return picture;
+    }
     // The decoders would inflate and keep every text, comment and metadata block the file
     // carries, a TIFF's as often as its entries name them: they are handed only what the
     // picture needs.
-    std::unique_ptr<PicturePieces> pieces = picturePiecesOf(tgaByName ? FileKind::Other : fileKindOf(device));
+    std::unique_ptr<PicturePieces> pieces = picturePiecesOf(tgaByName ? FileKind::Other : fileKindOf(file));
     if (pieces) {
-        PicturePiecesDevice picturePart(device, std::move(pieces));
+        PicturePiecesDevice picturePart(file, std::move(pieces));
         if (picturePart.open(QIODevice::ReadOnly))
-            picture = readFrom(picturePart, false);
-    } else if (device.seek(0)) {
-        picture = readFrom(device, tgaByName);
-    }
-    // A decoder whose reads failed may still hand back a picture, filled out where its data
-    // ended; and a read that was stopped says nothing about the picture, so no tool is
-    // asked to reduce it.
-    if (stop.load()) {
-        picture.image = QImage();
-        picture.tooLargeFormat.clear();
-        picture.unreadable = false;
-        picture.stopped = true;
+            picture = readFrom(picturePart, format, false);
+    } else if (file.seek(0)) {
+        picture = readFrom(file, format, tgaByName);
     }
     return picture;
 }

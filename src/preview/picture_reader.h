@@ -10,7 +10,6 @@
 #include <QImageIOHandler>
 #include <QSize>
 #include <QString>
-#include <atomic>
 
 class QIODevice;
 
@@ -24,6 +23,10 @@ struct PreviewPicture {
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
+    // The decoder ended at its memory bound.
+    bool tooMuchMemory = false;
+    // The content is of a picture kind the preview does not show (picture_kinds.h).
+    bool kindNotShown = false;
     // A picture of a format the reader knows whose data could not be decoded: a file cut
     // short or damaged (never one that is only too large to decode here).
     bool unreadable = false;
@@ -36,9 +39,8 @@ struct PreviewPicture {
 // Pictures are decoded at most this wide, and with at most this many pixels.
 constexpr int kPreviewDecodeWidth = 1680;
 constexpr qint64 kPreviewDecodePixels = 16'000'000;
-// The decoders' allocation bound (MiB) while a preview reads a picture: room for the
-// largest reduced picture (kPreviewDecodePixels in 32-bit colour). Its holder is
-// PictureDecodingBound (decoding_bound.h).
+// The decoders' allocation bound (MiB) in the picture decoder: room for the largest reduced
+// picture (kPreviewDecodePixels in 32-bit colour).
 constexpr int kPreviewAllocationLimitMiB = 62;
 // The most memory a reader may take to decode a picture (48 MiB: a 12 megapixel picture
 // of 8-bit colour decoded whole). With the program's own use, a reduced copy and the
@@ -77,12 +79,11 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 // turn clockwise.
 QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations transformation);
 
-// The picture in `path`, turned upright. Its format is judged from its content, whatever the
-// file's extension says (a raw tool's thumbnail, a camera's embedded preview); only a TGA,
-// which has no signature, is known by its name. Once
-// `stop` is set, the decoder's reads fail and it gives up: the result then has no picture
-// and is marked `stopped`. `stop` may be set from another thread. The decoders' bound is
-// the caller's to hold (PictureDecodingBound) while the picture is read. A PNG, JPEG or
-// TIFF decoder is handed only the parts of the file its picture needs (picture_pieces.h),
-// so the texts and metadata the file carries cost no memory here.
-PreviewPicture readPreviewPicture(const QString &path, const std::atomic<bool> &stop);
+// The picture in `path`, turned upright, decoded here: only in the picture decoder's own
+// process (picture_decoder.h), which runs under a tool's bounds. Its format is judged from
+// its content, whatever the file's extension says (a raw tool's thumbnail, a camera's
+// embedded preview), and only that format's reader is asked; only a TGA, which has no
+// signature, is known by its name. Content of any other kind gives no picture. A PNG, JPEG
+// or TIFF decoder is handed only the parts of the file its picture needs
+// (picture_pieces.h), so the texts and metadata the file carries cost no memory.
+PreviewPicture readPreviewPicture(const QString &path);

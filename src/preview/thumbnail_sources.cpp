@@ -6,7 +6,7 @@
 #include "platform/regular_file.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_kinds.h"
-#include "preview/picture_read_aside.h"
+#include "preview/picture_decoder.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_reduce_tool.h"
 #include "preview/raw_tool.h"
@@ -43,11 +43,11 @@ void removeWrittenFiles(const QString &out)
     removePrivateFiles(info.path(), info.completeBaseName());
 }
 
-// A picture is decoded beside the event loop, which turns as it does for the preview's tool
-// runs: closing the preview or quitting stops the read, as does its time limit.
+// A picture is decoded by the decoder, a tool run like the preview's others: closing the
+// preview or quitting stops it, as does its time limit.
 PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools)
 {
-    return readPreviewPictureAside(path, tools.pictureReadMs, kToolTurnMs, [&tools] { return tools.runs.turn(); });
+    return decodePictureAside(path, tools.runs, tools.pictureReadMs, tools.tempFolder);
 }
 
 // The runs of a picture decoder (ffmpeg, the raw tools, libheif's), under their kind's
@@ -316,6 +316,8 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
     const bool tooLarge = !picture.tooLargeFormat.isEmpty();
     if (picture.stopped)
         say(result, AppTexts::ltPictureReadTooLong());
+    else if (picture.tooMuchMemory)
+        say(result, AppTexts::ltPictureTooMuchMemory().arg(kPictureToolMemoryBound >> 20));
     else if (setFileNotice(result, file))
         return;
     else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
@@ -328,9 +330,9 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         say(result, AppTexts::ltPictureUnreadable());
     else if (picture.needsFfmpeg)
         say(result, AppTexts::ltPictureNeedsFfmpeg());
-    else if (file.kind == NamedKind::Picture)
+    else if (file.kind == NamedKind::Picture && !picture.kindNotShown)
         say(result, AppTexts::ltPictureNotOfItsKind());
-    else if (file.kind == NamedKind::Other)
+    else if (file.kind != NamedKind::Raw)
         say(result, AppTexts::ltPictureKindNotShown());
     else
         say(result, picture.rawToolRefused ? AppTexts::ltRawNotRead() : AppTexts::ltRawNoThumbnail());
@@ -382,6 +384,7 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                     break;
                 }
                 picture.stopped = picture.stopped || found.stopped;
+                picture.tooMuchMemory = picture.tooMuchMemory || found.tooMuchMemory;
                 picture.unreadable = picture.unreadable || found.unreadable;
                 picture.needsFfmpeg = picture.needsFfmpeg || found.needsFfmpeg;
             }

@@ -160,3 +160,25 @@ TEST(RunProgramWait, AToolHearsTheInterruptAlsoWhenThisProgramIgnoresIt)
     ::signal(SIGINT, previous);
     EXPECT_EQ(result.output, QStringLiteral("interrupted\n"));
 }
+
+TEST(RunProgramEnvironment, EntriesJoinThisProgramsOwnWhole)
+{
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    ASSERT_FALSE(env.isEmpty());
+    qputenv("TRV_INHERITED", "kept");
+    ProcessOptions options;
+    options.keepErrorOutput = false;
+    const ProcessResult plain = runProgram(env, {}, options);
+    options.environment = {QStringLiteral("TRV_ADDED=a=b c"), QStringLiteral("TRV_INHERITED=over")};
+    const ProcessResult added = runProgram(env, {}, options);
+    qunsetenv("TRV_INHERITED");
+    const QStringList plainLines = plain.output.split(QLatin1Char('\n'));
+    const QStringList addedLines = added.output.split(QLatin1Char('\n'));
+    EXPECT_TRUE(plainLines.contains(QStringLiteral("TRV_INHERITED=kept")));
+    EXPECT_FALSE(plainLines.contains(QStringLiteral("TRV_ADDED=a=b c")));
+    // The value after the first '=' arrives whole; an entry replaces the inherited value, and
+    // everything else is inherited as before.
+    EXPECT_TRUE(addedLines.contains(QStringLiteral("TRV_ADDED=a=b c")));
+    EXPECT_TRUE(addedLines.contains(QStringLiteral("TRV_INHERITED=over")));
+    EXPECT_EQ(addedLines.size(), plainLines.size() + 1);
+}

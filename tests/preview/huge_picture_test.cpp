@@ -2,12 +2,13 @@
 // that says why it is not shown, and the window keeps its turns while it is read.
 #include "app/app.h"
 #include "huge_pictures.h"
-#include "preview/picture_read_aside.h"
+#include "preview/picture_decoder.h"
 #include "preview/png_row_reducer.h"
 #include "preview/thumbnail_sources.h"
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
@@ -137,18 +138,21 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
     }
 }
 
-// A read that is told to stop ends at the decoder's next read, without a picture, and the
-// notice says why.
+// A read that is told to stop ends with its decoder, without a picture, and the notice
+// says why.
 TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
 {
     const QString path = files.file(QStringLiteral("plan.png"));
     ASSERT_TRUE(makeHugePng(path, QSize(30000, 30000), Qt::gray, false));
-    int turns = 0;
-    const PreviewPicture picture = readPreviewPictureAside(path, 600000, 5, [&] { return ++turns < 3; });
-    EXPECT_GE(turns, 3);
+    QWidget window;
+    window.show();
+    const InteractiveRuns runs({&window});
+    QTimer::singleShot(50, &window, &QWidget::close);
+    const PreviewPicture picture = decodePictureAside(path, runs, 600000, tools.tempFolder);
     EXPECT_TRUE(picture.image.isNull());
     EXPECT_TRUE(picture.stopped);
     EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";
+    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
 
     Thumbnail result;
     setStillNotice(result, picture, tools, previewedFileOf(path));

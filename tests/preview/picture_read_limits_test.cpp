@@ -1,28 +1,20 @@
-// Picture reads that do not end by themselves: one past its time limit is stopped and the
-// preview says why; one stuck on its disk is let go, and the decoders' bound stays until
-// it has ended.
+// Picture reads that do not end by themselves, and the decoder's report as the program takes
+// it: a decoder past its time limit is stopped whole and the preview says why; a report that
+// is not whole is no picture.
 #include "app/app.h"
-#include "preview/picture_read_aside.h"
+#include "platform/process_stop.h"
+#include "preview/picture_decoder.h"
+#include "preview/picture_report.h"
 #include "preview/thumbnail_sources.h"
 #include "test_support.h"
 
-#include <QImageReader>
-#include <QScopeGuard>
+#include <QBuffer>
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
 
 namespace {
-
-// Waits on the worker until `until` holds.
-void waitOnWorker(const std::function<bool()> &until)
-{
-    while (!until())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 class PictureReadLimits : public ::testing::Test {
 protected:
@@ -31,54 +23,88 @@ protected:
         testsupport::resetApplication();
         ASSERT_TRUE(testsupport::makeJpeg(picture, 64, 48));
     }
-    void TearDown() override { setPictureReadHookForTesting({}); }
+    void TearDown() override { setPictureDecoderForTesting({}); }
 
     testsupport::TempDir files;
     const QString picture = files.file(QStringLiteral("photo.jpg"));
 };
 
-// A read that goes on until it is stopped: the time limit stops it, and the preview's
-// notice says the read took too long.
-TEST_F(PictureReadLimits, ReadPastItsTimeLimitIsStoppedAndSaysWhy)
+// A decoder that never ends, and leaves a helper of its own spinning too: its time limit
+// stops both, and the preview's notice says the read took too long.
+TEST_F(PictureReadLimits, ReadPastItsTimeLimitIsStoppedWholeAndSaysWhy)
 {
-    setPictureReadHookForTesting([](const QString &, const std::atomic<bool> &stop) {
-        waitOnWorker([&stop] { return stop.load(); });
-    });
+    testsupport::TempDir bin;
+    const QString pids = bin.file(QStringLiteral("pids"));
+    const QString decoder = bin.file(QStringLiteral("stuck decoder"));
+    ASSERT_TRUE(testsupport::writeShellScript(
+        decoder, QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n").arg(pids)));
+    setPictureDecoderForTesting(decoder);
     testsupport::TempDir temp;
     ThumbnailTools tools;
     tools.tempFolder = temp.path() + QLatin1Char('/');
-    tools.pictureReadMs = 1;
+    tools.pictureReadMs = 300;
     const Thumbnail thumbnail = stillThumbnail(picture, tools, [](const QString &) {});
     EXPECT_TRUE(thumbnail.picture.isNull());
     EXPECT_EQ(thumbnail.notice, ToolNotice::Picture);
     EXPECT_EQ(thumbnail.noticeText, App::ltPictureReadTooLong());
+    // The script leads its group, and its helper is in it.
+    const QStringList started = QString::fromLatin1(testsupport::contentOf(pids)).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_FALSE(processGroupAlive(started.at(0).toLongLong()));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
 }
 
-// A read stuck past its stop is let go; the bound holds while it may still decode, also
-// through a read made meanwhile, and the usual one is back once it ends.
-TEST_F(PictureReadLimits, ReadLetGoKeepsTheBoundUntilItEnds)
+// What the decoder reports comes back whole: the picture's pixels and resolution, its sizes,
+// turn and findings. A report cut short, followed by anything, or claiming a picture larger
+// than the decoder ever makes is no picture at all.
+TEST(PictureReport, ComesBackWholeAndNothingElseIsTaken)
 {
-    const int usual = QImageReader::allocationLimit();
-    ASSERT_NE(usual, kPreviewAllocationLimitMiB);
-    const QString stuck = files.file(QStringLiteral("on a hung disk.jpg"));
-    ASSERT_TRUE(testsupport::makeJpeg(stuck));
-    const auto release = std::make_shared<std::atomic<bool>>(false);
-    const auto letOut = qScopeGuard([release] { *release = true; });
-    setPictureReadHookForTesting([release, stuck](const QString &path, const std::atomic<bool> &) {
-        if (path == stuck)
-            waitOnWorker([&] { return release->load(); });
-    });
+    PreviewPicture sent;
+    sent.image = QImage(3, 2, QImage::Format_ARGB32);
+    sent.image.fill(QColor(10, 20, 30, 128));
+    sent.image.setPixelColor(2, 1, QColor(200, 100, 50));
+    sent.image.setDotsPerMeterX(-5);
+    sent.size = QSize(2, 3);
+    sent.storedSize = QSize(30000, 20000);
+    sent.tooLargeFormat = "tiff";
+    sent.transformation = QImageIOHandler::TransformationRotate90;
+    sent.unreadable = true;
+    sent.kindNotShown = true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeDecodedPicture(sent, buffer));
+    const QByteArray report = buffer.data();
 
-    const PreviewPicture stopped = readPreviewPictureAside(stuck, 600000, 5, [] { return false; });
-    EXPECT_TRUE(stopped.stopped);
-    EXPECT_EQ(QImageReader::allocationLimit(), kPreviewAllocationLimitMiB);
+    auto read = [](QByteArray bytes) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        return readDecodedPicture(in);
+    };
+    const std::optional<PreviewPicture> got = read(report);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->image.size(), QSize(3, 2));
+    EXPECT_EQ(got->image.pixelColor(2, 1), QColor(200, 100, 50));
+    EXPECT_EQ(got->image.pixelColor(0, 0).alpha(), 128);
+    EXPECT_EQ(got->image.dotsPerMeterX(), -5);
+    EXPECT_EQ(got->size, sent.size);
+    EXPECT_EQ(got->storedSize, sent.storedSize);
+    EXPECT_EQ(got->tooLargeFormat, "tiff");
+    EXPECT_EQ(got->transformation, sent.transformation);
+    EXPECT_TRUE(got->unreadable);
+    EXPECT_TRUE(got->kindNotShown);
 
-    const PreviewPicture meanwhile = readPreviewPictureAside(picture, 600000, 5, [] { return true; });
-    EXPECT_EQ(meanwhile.image.size(), QSize(64, 48));
-    EXPECT_EQ(QImageReader::allocationLimit(), kPreviewAllocationLimitMiB) << "the read let go still runs";
-
-    *release = true;
-    EXPECT_TRUE(QTest::qWaitFor([usual] { return QImageReader::allocationLimit() == usual; }, 120000));
+    QByteArray huge = report;
+    // The picture's width and height follow the header's fixed fields and the format name.
+    const qsizetype at = report.indexOf("tiff") + 4;
+    huge.replace(at, 8, QByteArray("\x00\x01\x00\x00\x00\x01\x00\x00", 8));
+    const struct { const char *name; QByteArray bytes; } refused[] = {
+        {"cut short", report.chopped(1)},
+        {"followed by more", report + "x"},
+        {"a picture larger than the decoder makes", huge},
+        {"empty", {}},
+    };
+    for (const auto &c : refused)
+        EXPECT_FALSE(read(c.bytes)) << c.name;
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// What the picture decoder (picture_decoder.h) hands back on its standard output: what
+// readPreviewPicture found, the picture itself in 32-bit colour, its rows one after another.
+
+#include "preview/picture_reader.h"
+
+#include <optional>
+
+class QIODevice;
+
+// The decoder's report of `picture`, written to `out`; false when a write failed.
+bool writeDecodedPicture(const PreviewPicture &picture, QIODevice &out);
+// The picture and findings of a whole report in `in`; none for anything else (a report cut
+// short, or one that claims more than the decoder ever writes).
+std::optional<PreviewPicture> readDecodedPicture(QIODevice &in);
+
+// The most a report takes: a reduced picture of kPreviewDecodePixels, with room for
+// rounding, at four bytes a pixel, and its header.
+inline constexpr qint64 kMostDecodedPictureBytes = 2 * kPreviewDecodePixels * 4 + 4096;
