@@ -27,9 +27,15 @@ std::optional<QProcess::ProcessChannel> configureChannels(QProcess &process, con
     return std::nullopt;
 }
 
-bool fileOverLimit(const ProcessOptions &options)
+// The size of the standard output file is also taken through the running program, so that a
+// file whose name was removed meanwhile stays bounded.
+bool fileOverLimit(const ProcessOptions &options, qint64 pid)
 {
-    return !options.stdoutFile.isEmpty() && QFileInfo(options.stdoutFile).size() > options.outputFileLimit;
+    if (options.stdoutFile.isEmpty())
+        return false;
+    const qint64 size = qMax(QFileInfo(options.stdoutFile).size(),
+                             QFileInfo(QStringLiteral("/proc/%1/fd/1").arg(pid)).size());
+    return size > options.outputFileLimit;
 }
 
 } // namespace
@@ -74,7 +80,7 @@ ProcessResult waitForTool(std::unique_ptr<QProcess> process, qint64 group, ToolO
             wait = int(left);
         if (output.waitEnded(wait))
             break;
-        if (output.overLimit() || fileOverLimit(options)) {
+        if (output.overLimit() || fileOverLimit(options, group)) {
             result.outputOverLimit = stop = true;
             break;
         }

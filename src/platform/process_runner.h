@@ -70,8 +70,9 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
 // A program started ahead of need, so that its own start (loading its libraries) is over by
 // the time it is wanted: it runs under its memory bound, in a group of its own and watched
 // from the start, and waits on its standard input until it is handed over. Its time limit
-// starts at the hand-over; its output limits and channels are those of the start. One that is
-// never handed over is stopped as a group when given up.
+// starts at the hand-over; its output limits and channels are those of the start (its
+// standard output file stays bounded also once its name is removed). One that is never handed
+// over is stopped as a group when given up.
 class StartedProgram {
 public:
     // Starts `program`; `options` gives all but the time limit and the turns, given at the

@@ -48,16 +48,19 @@ ProcessOptions decoderOptions(const QString &report)
 
 // A decoder started ahead of need, waiting for the path of its one picture: its own start
 // (loading its libraries and readers) is then over by the time a preview wants a picture.
+// Its report file is held open and its name removed while it waits, so that the private
+// folder holds no file of a preview that is not running.
 struct SpareDecoder {
     QString program;
     QString tempFolder;
-    QString report;
+    QString reportName;
+    QFile report;
     std::unique_ptr<StartedProgram> run;
 
     ~SpareDecoder()
     {
         run.reset();
-        QFile::remove(report);
+        QFile::remove(reportName);
     }
 };
 
@@ -75,8 +78,12 @@ void startSpareDecoder(const QString &tempFolder)
     auto spare = std::make_unique<SpareDecoder>();
     spare->program = pictureDecoderProgram();
     spare->tempFolder = tempFolder;
-    spare->report = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
-    spare->run = std::make_unique<StartedProgram>(spare->program, QStringList(), decoderOptions(spare->report));
+    spare->reportName = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
+    spare->run = std::make_unique<StartedProgram>(spare->program, QStringList(), decoderOptions(spare->reportName));
+    const bool held = spare->run->processId() != 0 && openRegularFile(spare->report, spare->reportName);
+    QFile::remove(spare->reportName);
+    if (!held)
+        return;
     spareDecoder() = std::move(spare);
     static bool endedAtQuit = false;
     if (!endedAtQuit && QCoreApplication::instance()) {
@@ -126,28 +133,29 @@ PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &ru
 {
     const QString program = pictureDecoderProgram();
     std::unique_ptr<SpareDecoder> spare = takeSpareDecoder(program, tempFolder);
-    QString report;
+    QString reportName;
+    QFile ownReport;
+    QFile &report = spare ? spare->report : ownReport;
     ToolRun run;
     if (spare) {
-        report = spare->report;
         // The next preview's spare starts while this one decodes.
         run = runs.runStarted(*spare->run, program, encodedDecoderRequest(path), timeLimitMs,
                               [&tempFolder] { startSpareDecoder(tempFolder); });
     } else {
-        report = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
-        run = runs.run(program, {path}, timeLimitMs, decoderOptions(report));
+        reportName = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
+        run = runs.run(program, {path}, timeLimitMs, decoderOptions(reportName));
         if (runs.wanted())
             startSpareDecoder(tempFolder);
     }
     PreviewPicture picture;
-    QFile file;
     if (run.endedEarly)
         picture.stopped = true;
     else if (run.result.outOfMemory)
         picture.tooMuchMemory = true;
-    else if (run.result.exitCode == 0 && openRegularFile(file, report))
-        picture = readDecodedPicture(file).value_or(PreviewPicture());
-    file.close();
-    QFile::remove(report);
+    else if (run.result.exitCode == 0 && (spare ? report.seek(0) : openRegularFile(report, reportName)))
+        picture = readDecodedPicture(report).value_or(PreviewPicture());
+    report.close();
+    if (!reportName.isEmpty())
+        QFile::remove(reportName);
     return picture;
 }

@@ -17,13 +17,14 @@
 
 namespace {
 
-// Loads the readers of every picture kind the preview decodes here, as a decoder started ahead
-// of need does before it waits: finding them among the image plugins and loading their
-// libraries is then over by the time its picture comes.
+// Loads the readers that come as plugins of the picture kinds the preview decodes here, as a
+// decoder started ahead of need does before it waits: finding them among the image plugins
+// and loading their libraries is then over by the time its picture comes. (The other kinds'
+// readers are part of the libraries; naming one of them here would have every plugin loaded
+// to ask whether it reads the empty data.)
 void loadReaders()
 {
-    QImageReader::supportedImageFormats();
-    for (const char *format : {"jpeg", "png", "gif", "tiff", "pbm", "mng", "webp", "bmp", "tga"}) {
+    for (const char *format : {"jpeg", "tiff", "webp", "gif", "mng", "tga"}) {
         QBuffer nothing;
         nothing.open(QIODevice::ReadOnly);
         QImageReader(&nothing, format).canRead();

@@ -87,9 +87,7 @@ TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
         EXPECT_NE(next, taken);
         EXPECT_TRUE(spareWaitsAsleep(next));
     }
-    // Only the waiting spare's report file is left, and it goes with the spare.
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 1);
-    endSpareDecoder();
+    // No report is left in the private folder, and the waiting spare's has no name there.
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
