@@ -91,6 +91,23 @@ TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
+// The picture goes to the waiting spare, under the time limit of the run: a spare held
+// stopped (SIGSTOP) cannot decode it, is stopped as a group at that limit, and no picture
+// comes, where a decoder started for the picture would have shown it.
+TEST_F(SpareDecoder, ThePictureGoesToTheSpareUnderTheRunsTimeLimit)
+{
+    prepareSpareDecoder(tempFolder);
+    const qint64 held = spareDecoderProcessId();
+    ASSERT_GT(held, 0);
+    ASSERT_TRUE(spareWaitsAsleep(held));
+    ASSERT_EQ(::kill(pid_t(held), SIGSTOP), 0);
+    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 1000, tempFolder);
+    EXPECT_TRUE(picture.stopped);
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(groupEnds(held));
+    EXPECT_GT(spareDecoderProcessId(), 0) << "the next one waits";
+}
+
 // A spare killed while it waited is not handed the picture: a decoder started for it then
 // decodes it, and a new spare waits.
 TEST_F(SpareDecoder, KilledSpareIsReplacedAndThePictureStillComes)
