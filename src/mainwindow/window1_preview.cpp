@@ -5,6 +5,7 @@
 #include "app/file_types.h"
 #include "platform/instance_temp.h"
 #include "platform/interactive_run.h"
+#include "preview/picture_decoder.h"
 #include "preview/picture_fit.h"
 #include "preview/tag_list_view.h"
 #include "preview/tag_listing.h"
@@ -339,6 +340,9 @@ void previewFile(Window1 *main, const QString &path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const InteractiveRuns runs({main, drawer});
+    // The picture's decoder gets ready while the tags are read.
+    if (const QString tempFolder = instanceTempFolder(&app().pathToTemp); !tempFolder.isEmpty())
+        prepareSpareDecoder(tempFolder);
 
     const QString mediaType = mediaTypeOf(path, runs);
     const bool special = isSpecialFile(path);

@@ -61,3 +61,24 @@ ToolRun InteractiveRuns::run(const QString &program, const QStringList &argument
     run.endedEarly = stopped || run.result.endedAtLimit();
     return run;
 }
+
+ToolRun InteractiveRuns::runStarted(StartedProgram &program, const QString &name, const QByteArray &input,
+                                    int timeoutMs, const std::function<void()> &afterHandOver) const
+{
+    ToolRun run;
+    if (!wanted()) {
+        run.endedEarly = true;
+        run.result.exitCode = 125;
+        return run;
+    }
+    program.handOver(input, limitsForTesting().value(name, timeoutMs));
+    if (afterHandOver)
+        afterHandOver();
+    bool stopped = false;
+    run.result = program.finish([this, &stopped] {
+        stopped = !turn();
+        return !stopped;
+    });
+    run.endedEarly = stopped || run.result.endedAtLimit();
+    return run;
+}

@@ -38,6 +38,11 @@ public:
     // `options` gives everything else (output file, channels, output limits).
     ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs,
                 ProcessOptions options = {}) const;
+    // The same for `program` (named `name`), started ahead: it is handed `input`, and its
+    // time limit starts then; `afterHandOver`, when set, is called once it has its input,
+    // before the wait.
+    ToolRun runStarted(StartedProgram &program, const QString &name, const QByteArray &input, int timeoutMs,
+                       const std::function<void()> &afterHandOver = {}) const;
 
 private:
     struct Requester {

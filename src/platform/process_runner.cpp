@@ -27,19 +27,26 @@ std::optional<QProcess::ProcessChannel> configureChannels(QProcess &process, con
     return std::nullopt;
 }
 
-bool fileOverLimit(const ProcessOptions &options)
+// The size of the standard output file is also taken through the running program, so that a
+// file whose name was removed meanwhile stays bounded.
+bool fileOverLimit(const ProcessOptions &options, qint64 pid)
 {
-    return !options.stdoutFile.isEmpty() && QFileInfo(options.stdoutFile).size() > options.outputFileLimit;
+    if (options.stdoutFile.isEmpty())
+        return false;
+    const qint64 size = qMax(QFileInfo(options.stdoutFile).size(),
+                             QFileInfo(QStringLiteral("/proc/%1/fd/1").arg(pid)).size());
+    return size > options.outputFileLimit;
 }
 
 } // namespace
 
-ProcessResult runProgram(const QString &program, const QStringList &arguments,
-                         const ProcessOptions &options)
+namespace {
+
+// Sets up `process` as `options` say and starts it as a tool; answers its group, 0 when it
+// could not start (`failure` then says why).
+qint64 startConfigured(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
+                       const ProcessOptions &options, QIODevice::OpenMode mode, QString &failure)
 {
-    ProcessResult result;
-    auto process = std::make_unique<QProcess>();
-    const std::optional<QProcess::ProcessChannel> channel = configureChannels(*process, options);
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
     if (!options.environment.isEmpty()) {
@@ -51,18 +58,19 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
         }
         process->setProcessEnvironment(environment);
     }
-    process->setStandardInputFile(QProcess::nullDevice());
-    const qint64 group =
-        startTool(process, program, arguments, QIODevice::ReadOnly, options.stopGraceMs, result.output,
-                  options.memoryBound);
-    if (group == 0) {
-        result.exitCode = 127;
-        return result;
-    }
-    result.started = true;
-    ToolOutput output(*process, channel, options.outputLimit);
+    if (!(mode & QIODevice::WriteOnly))
+        process->setStandardInputFile(QProcess::nullDevice());
+    return startTool(process, program, arguments, mode, options.stopGraceMs, failure, options.memoryBound);
+}
 
-    const QDeadlineTimer deadline(options.timeoutMs);
+// Waits for the started tool in `process` until it ends, or until `deadline`, its output
+// limit or `options.whileWaiting` stops it; stops what is left of its group and judges the
+// run. The process is given up.
+ProcessResult waitForTool(std::unique_ptr<QProcess> process, qint64 group, ToolOutput &output,
+                          const ProcessOptions &options, const QDeadlineTimer &deadline)
+{
+    ProcessResult result;
+    result.started = true;
     bool stop = false;
     while (!stop) {
         // Wait until the next turn, never past the deadline.
@@ -72,7 +80,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
             wait = int(left);
         if (output.waitEnded(wait))
             break;
-        if (output.overLimit() || fileOverLimit(options)) {
+        if (output.overLimit() || fileOverLimit(options, group)) {
             result.outputOverLimit = stop = true;
             break;
         }
@@ -107,4 +115,77 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments,
     result.outOfMemory = !stop && result.exitCode != 0 && diedAtMemoryBound(options.memoryBound, result.output);
     releaseProcess(std::move(process));
     return result;
+}
+
+} // namespace
+
+ProcessResult runProgram(const QString &program, const QStringList &arguments,
+                         const ProcessOptions &options)
+{
+    ProcessResult result;
+    auto process = std::make_unique<QProcess>();
+    const std::optional<QProcess::ProcessChannel> channel = configureChannels(*process, options);
+    const qint64 group = startConfigured(process, program, arguments, options, QIODevice::ReadOnly, result.output);
+    if (group == 0) {
+        result.exitCode = 127;
+        return result;
+    }
+    ToolOutput output(*process, channel, options.outputLimit);
+    return waitForTool(std::move(process), group, output, options, QDeadlineTimer(options.timeoutMs));
+}
+
+StartedProgram::StartedProgram(const QString &program, const QStringList &arguments, const ProcessOptions &options)
+    : m_options(options), m_process(std::make_unique<QProcess>())
+{
+    const std::optional<QProcess::ProcessChannel> channel = configureChannels(*m_process, options);
+    m_group = startConfigured(m_process, program, arguments, options, QIODevice::ReadWrite, m_failure);
+    if (m_group != 0)
+        m_output.emplace(*m_process, channel, options.outputLimit);
+}
+
+StartedProgram::~StartedProgram() { stop(); }
+
+bool StartedProgram::waiting()
+{
+    if (m_group == 0 || m_handedOver || !m_process)
+        return false;
+    // Takes in an end not yet seen (the program was killed while it waited).
+    m_process->waitForFinished(0);
+    return m_process->state() == QProcess::Running;
+}
+
+void StartedProgram::handOver(const QByteArray &input, int timeoutMs)
+{
+    m_handedOver = true;
+    m_deadline = QDeadlineTimer(timeoutMs);
+    if (!m_process || m_group == 0)
+        return;
+    // The input fits the pipe: the write does not wait on the program.
+    m_process->write(input);
+    m_process->waitForBytesWritten(kToolTurnMs);
+    m_process->closeWriteChannel();
+}
+
+ProcessResult StartedProgram::finish(std::function<bool()> whileWaiting)
+{
+    if (!m_process || m_group == 0) {
+        ProcessResult failed;
+        failed.exitCode = 127;
+        failed.output = m_failure;
+        return failed;
+    }
+    m_options.whileWaiting = std::move(whileWaiting);
+    std::unique_ptr<QProcess> process = std::move(m_process);
+    ProcessResult result = waitForTool(std::move(process), m_group, *m_output, m_options, m_deadline);
+    m_output.reset();
+    return result;
+}
+
+void StartedProgram::stop()
+{
+    if (!m_process || m_group == 0)
+        return;
+    m_output.reset();
+    stopProcess(*m_process, m_group, m_options.stopGraceMs);
+    releaseProcess(std::move(m_process));
 }

@@ -6,9 +6,13 @@
 
 #include "platform/process_stop.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // Time limit of a run whose caller names none: ample for the small jobs that do not name
 // one, and still an end for a tool that hangs.
@@ -62,3 +66,41 @@ struct ProcessResult {
 
 ProcessResult runProgram(const QString &program, const QStringList &arguments,
                          const ProcessOptions &options = {});
+
+// A program started ahead of need, so that its own start (loading its libraries) is over by
+// the time it is wanted: it runs under its memory bound, in a group of its own and watched
+// from the start, and waits on its standard input until it is handed over. Its time limit
+// starts at the hand-over; its output limits and channels are those of the start (its
+// standard output file stays bounded also once its name is removed). One that is never handed
+// over is stopped as a group when given up.
+class StartedProgram {
+public:
+    // Starts `program`; `options` gives all but the time limit and the turns, given at the
+    // hand-over.
+    StartedProgram(const QString &program, const QStringList &arguments, const ProcessOptions &options);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+
+    // Started, not yet handed over, and still running.
+    bool waiting();
+    // Writes `input` to the program and closes its standard input; its time limit of
+    // `timeoutMs` (-1: none) starts now.
+    void handOver(const QByteArray &input, int timeoutMs);
+    // Waits for the program handed over as runProgram waits, `whileWaiting` taking the
+    // place of the options' own; answers as runProgram does.
+    ProcessResult finish(std::function<bool()> whileWaiting = {});
+    // Stops it as a group, had it not ended yet.
+    void stop();
+    // Its process (and group) id; 0 when it could not start or has been given up.
+    qint64 processId() const { return m_process ? m_group : 0; }
+
+private:
+    ProcessOptions m_options;
+    std::unique_ptr<QProcess> m_process;
+    std::optional<ToolOutput> m_output;
+    qint64 m_group = 0;
+    QString m_failure;
+    bool m_handedOver = false;
+    QDeadlineTimer m_deadline;
+};

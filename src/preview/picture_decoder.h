@@ -8,6 +8,12 @@
 // The decoder is a small program beside this one (kPictureDecoderName). It reads one file
 // with readPreviewPicture and writes what it found, the picture reduced and turned upright
 // among it, to its standard output, which goes to a file in the private folder.
+//
+// Its own start (loading its libraries and readers) would take about as long as decoding a
+// camera photo, so one decoder is started ahead of need, under the same bounds, and waits on
+// its standard input for the path of its one picture. A preview takes that spare (its time
+// limit starts then) and starts the next one; when there is none fit to take (it died, or
+// none was started yet) a decoder is started for the picture as before. Quit ends the spare.
 
 #include "platform/interactive_run.h"
 #include "preview/picture_reader.h"
@@ -21,6 +27,14 @@ inline constexpr char kPictureDecoderName[] = "tarvelin-picture-decoder";
 QString pictureDecoderProgram();
 // Tests put a stand-in in the decoder's place (empty: the decoder again).
 void setPictureDecoderForTesting(const QString &program);
+
+// Starts a spare decoder whose reports go into `tempFolder`, unless one waits already
+// (a preview about to open calls it, so that its first picture finds one).
+void prepareSpareDecoder(const QString &tempFolder);
+// Stops the spare decoder, if one waits.
+void endSpareDecoder();
+// The process of the spare decoder that waits, 0 when none does.
+qint64 spareDecoderProcessId();
 
 // The picture in `path` as readPreviewPicture reads it, decoded by the decoder under `runs`
 // within `timeLimitMs`; its report goes through a new file in `tempFolder` (ending with a

@@ -1,20 +1,57 @@
 // The picture decoder: a program of its own, so that a preview's decoding runs under a
-// tool's bounds (picture_decoder.h). It reads the file named by its one argument and writes
-// its report (picture_report.h) to its standard output.
+// tool's bounds (picture_decoder.h). It reads the file named by its one argument, or, started
+// without one, the file named by the one line it then waits for on its standard input, and
+// writes its report (picture_report.h) to its standard output.
 #include "preview/picture_reader.h"
 #include "preview/picture_report.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
+namespace {
+
+// Loads the readers that come as plugins of the picture kinds the preview decodes here, as a
+// decoder started ahead of need does before it waits: finding them among the image plugins
+// and loading their libraries is then over by the time its picture comes. (The other kinds'
+// readers are part of the libraries; naming one of them here would have every plugin loaded
+// to ask whether it reads the empty data.)
+void loadReaders()
+{
+    for (const char *format : {"jpeg", "tiff", "webp", "gif", "mng", "tga"}) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, format).canRead();
+    }
+}
+
+// The path in the one request line on the standard input; empty when none comes whole.
+QString requestedPath()
+{
+    QByteArray line;
+    char piece[512];
+    while (!line.endsWith('\n') && line.size() < kMostDecoderRequestBytes) {
+        const ssize_t got = ::read(STDIN_FILENO, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        line.append(piece, got);
+    }
+    return line.endsWith('\n') ? decodedDecoderRequest(line) : QString();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    if (argc != 2)
+    if (argc > 2)
         return 2;
     // The readers' own warnings about a file reach nobody (a TIFF's reader prints one line
     // for each tag it does not know): only this program's word of a memory death is said.
@@ -26,8 +63,17 @@ int main(int argc, char *argv[])
     int appArgc = 1;
     QCoreApplication application(appArgc, argv);
     QImageReader::setAllocationLimit(kPreviewAllocationLimitMiB);
+    QString path;
+    if (argc == 2) {
+        path = QFile::decodeName(argv[1]);
+    } else {
+        loadReaders();
+        path = requestedPath();
+        if (path.isEmpty())
+            return 2;
+    }
     try {
-        const PreviewPicture picture = readPreviewPicture(QFile::decodeName(argv[1]));
+        const PreviewPicture picture = readPreviewPicture(path);
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || !writeDecodedPicture(picture, out) || !out.flush())
             return 1;

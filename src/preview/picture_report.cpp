@@ -1,6 +1,7 @@
 #include "preview/picture_report.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 
 namespace {
@@ -79,4 +80,17 @@ std::optional<PreviewPicture> readDecodedPicture(QIODevice &in)
     if (!in.atEnd())
         return std::nullopt;
     return picture;
+}
+
+QByteArray encodedDecoderRequest(const QString &path)
+{
+    return QFile::encodeName(path).toPercentEncoding() + '\n';
+}
+
+QString decodedDecoderRequest(const QByteArray &line)
+{
+    const QByteArray encoded = line.endsWith('\n') ? line.chopped(1) : line;
+    if (encoded.isEmpty() || encoded.contains('\n'))
+        return {};
+    return QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
 }

@@ -17,3 +17,11 @@ std::optional<PreviewPicture> readDecodedPicture(QIODevice &in);
 // The most a report takes: a reduced picture of kPreviewDecodePixels, with room for
 // rounding, at four bytes a pixel, and its header.
 inline constexpr qint64 kMostDecodedPictureBytes = 2 * kPreviewDecodePixels * 4 + 4096;
+
+// A decoder started ahead of need learns its picture's path on its standard input, as one
+// line: the path's bytes percent-encoded, so that any name (a line break in it too) fits.
+QByteArray encodedDecoderRequest(const QString &path);
+// The path of such a line (its line break may be gone); empty for a line that holds none.
+QString decodedDecoderRequest(const QByteArray &line);
+// The longest request line a decoder takes: any path the system takes, encoded.
+inline constexpr qsizetype kMostDecoderRequestBytes = 3 * 4096 + 1;

@@ -1,0 +1,176 @@
+// The decoder started ahead of need: a preview takes it, a new one waits for the next, one
+// that died is replaced, and none is left once its preview closes or the program quits.
+#include "huge_pictures.h"
+#include "platform/process_stop.h"
+#include "preview/picture_decoder.h"
+#include "preview/picture_report.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The state letter of process `pid` as /proc gives it; 0 when it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype after = line.lastIndexOf(')');
+    return after > 0 && after + 2 < line.size() ? line.at(after + 2) : 0;
+}
+
+// Waits until the spare decoder has loaded what it loads and sleeps, blocked on its input:
+// a spare that spun would never get there.
+bool spareWaitsAsleep(qint64 pid)
+{
+    const QDeadlineTimer bound(30000);
+    while (!bound.hasExpired()) {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+        const QByteArray waitsIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+        if (processState(pid) == 'S' && waitsIn.contains("pipe_read"))
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return false;
+}
+
+// Waits until every process of `group` has ended.
+bool groupEnds(qint64 group)
+{
+    const QDeadlineTimer bound(30000);
+    while (processGroupAlive(group)) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class SpareDecoder : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::makeJpeg(photo, 64, 48)); }
+    void TearDown() override { endSpareDecoder(); }
+
+    testsupport::TempDir files, temp;
+    const QString tempFolder = temp.path() + QLatin1Char('/');
+    // Every character a name may hold that a line of text could take for something else.
+    const QString photo = files.file(QStringLiteral("photo $(x) `y` 'q' \"é\"\nline two.jpg"));
+};
+
+// The waiting spare decodes the next picture, and the next spare is waiting already.
+TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
+{
+    prepareSpareDecoder(tempFolder);
+    const qint64 first = spareDecoderProcessId();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(spareWaitsAsleep(first));
+
+    for (int preview = 0; preview < 2; ++preview) {
+        SCOPED_TRACE(preview);
+        const qint64 taken = spareDecoderProcessId();
+        ASSERT_GT(taken, 0);
+        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
+        EXPECT_EQ(picture.size, QSize(64, 48));
+        EXPECT_EQ(picture.image.size(), QSize(64, 48));
+        EXPECT_TRUE(groupEnds(taken)) << "one picture per process";
+        const qint64 next = spareDecoderProcessId();
+        ASSERT_GT(next, 0);
+        EXPECT_NE(next, taken);
+        EXPECT_TRUE(spareWaitsAsleep(next));
+    }
+    // No report is left in the private folder, and the waiting spare's has no name there.
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+}
+
+// The picture goes to the waiting spare, under the time limit of the run: a spare held
+// stopped (SIGSTOP) cannot decode it, is stopped as a group at that limit, and no picture
+// comes, where a decoder started for the picture would have shown it.
+TEST_F(SpareDecoder, ThePictureGoesToTheSpareUnderTheRunsTimeLimit)
+{
+    prepareSpareDecoder(tempFolder);
+    const qint64 held = spareDecoderProcessId();
+    ASSERT_GT(held, 0);
+    ASSERT_TRUE(spareWaitsAsleep(held));
+    ASSERT_EQ(::kill(pid_t(held), SIGSTOP), 0);
+    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 1000, tempFolder);
+    EXPECT_TRUE(picture.stopped);
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(groupEnds(held));
+    EXPECT_GT(spareDecoderProcessId(), 0) << "the next one waits";
+}
+
+// A spare killed while it waited is not handed the picture: a decoder started for it then
+// decodes it, and a new spare waits.
+TEST_F(SpareDecoder, KilledSpareIsReplacedAndThePictureStillComes)
+{
+    prepareSpareDecoder(tempFolder);
+    const qint64 killed = spareDecoderProcessId();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(pid_t(killed), SIGKILL), 0);
+    ASSERT_TRUE(groupEnds(killed));
+
+    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
+    EXPECT_EQ(picture.image.size(), QSize(64, 48));
+    const qint64 next = spareDecoderProcessId();
+    ASSERT_GT(next, 0);
+    EXPECT_NE(next, killed);
+    EXPECT_TRUE(spareWaitsAsleep(next));
+}
+
+// Closing the preview stops the taken decoder at its work; quitting ends the spare as a group.
+TEST_F(SpareDecoder, NoneOutlivesItsPreviewOrTheProgram)
+{
+    const QString plan = files.file(QStringLiteral("plan.png"));
+    ASSERT_TRUE(makeHugePng(plan, QSize(30000, 30000), Qt::gray, false));
+    prepareSpareDecoder(tempFolder);
+    const qint64 taken = spareDecoderProcessId();
+    ASSERT_GT(taken, 0);
+    ASSERT_TRUE(spareWaitsAsleep(taken));
+
+    QWidget preview;
+    preview.show();
+    const InteractiveRuns runs({&preview});
+    // Closed once the spare has its picture and is at work on it.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (processState(taken) == 'R' || spareDecoderProcessId() != taken)
+            preview.close();
+    });
+    closer.start(5);
+    const PreviewPicture picture = decodePictureAside(plan, runs, 600000, tempFolder);
+    closer.stop();
+    EXPECT_TRUE(picture.stopped);
+    EXPECT_FALSE(processGroupAlive(taken)) << "the taken decoder ended with its preview";
+
+    const qint64 spare = spareDecoderProcessId();
+    ASSERT_GT(spare, 0);
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(processGroupAlive(spare)) << "Quit ends the spare";
+    EXPECT_EQ(spareDecoderProcessId(), 0);
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+}
+
+// The request line takes any path whole, and nothing that is not one line.
+TEST(DecoderRequest, CarriesAnyPathOnOneLine)
+{
+    for (const QString &path : {QStringLiteral("/a b/$(x) `y` 'q'\n\"é\".jpg"), QStringLiteral("/%41%\r.png")}) {
+        const QByteArray line = encodedDecoderRequest(path);
+        EXPECT_EQ(line.count('\n'), 1);
+        EXPECT_TRUE(line.endsWith('\n'));
+        EXPECT_EQ(decodedDecoderRequest(line), path);
+    }
+    EXPECT_TRUE(decodedDecoderRequest("\n").isEmpty());
+    EXPECT_TRUE(decodedDecoderRequest("/a\n/b\n").isEmpty());
+}
+
+} // namespace
