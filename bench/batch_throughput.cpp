@@ -16,6 +16,8 @@
 // Last, TIFF and raw files (little-endian TIFFs with IPTC that ExifTool wrote, raw files
 // without) beside camera JPEGs, each batch against the floor of its own arguments: read from
 // their own bytes, they should cost what camera JPEGs cost, at most 1.1 times their ratio.
+// Beside each batch's wall time, the program's own CPU time (ExifTool's not counted): what the
+// batch costs the program itself, apart from waiting on ExifTool.
 //
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
@@ -42,6 +44,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -195,13 +198,24 @@ struct Way {
     double seconds = 0;
     int failures = 0;
     QStringList lastFiles;
+    double cpuSeconds = 0;
 };
+
+// The CPU time this process has used so far, all its threads, none of its children.
+double ownCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 void printWay(const Way &way, int count)
 {
     std::printf("%s: %.2f s (%.1f ms per file", way.name, way.seconds, 1000 * way.seconds / count);
     if (way.failures >= 0)
         std::printf(", %d failed", way.failures);
+    if (way.cpuSeconds > 0)
+        std::printf(", the program's own CPU %.2f s", way.cpuSeconds);
     std::printf(")\n");
 }
 
@@ -244,20 +258,23 @@ int main(int argc, char **argv)
         window->CheckBoxModifyDateFile()->setChecked(passes);
         app().isStatic = 0;
     };
+    double lastBatchCpu = 0;  // the program's own CPU time in the last batch
     const auto runBatch = [&](const QStringList &files, bool passes) {
         setPasses(passes);
         app().theFiles = files;
         window->showFileList();
         QElapsedTimer timer;
+        const double cpuBefore = ownCpuSeconds();
         timer.start();
         app().processBatch();
+        lastBatchCpu = ownCpuSeconds() - cpuBefore;
         return timer.nsecsElapsed() / 1e9;
     };
 
     const QStringList originals = makeJpegs(work.path() + QStringLiteral("/originals"), count);
     // The batches report failures per file in their notifications, not here.
-    Way plain{"plain loop", 0, 0, {}}, floor{"floor (one running ExifTool)", 0, 0, {}}, batch{"batch", 0, -1, {}},
-        batchWithPasses{"batch with renaming and file dates", 0, -1, {}};
+    Way plain{"plain loop", 0, 0, {}, 0}, floor{"floor (one running ExifTool)", 0, 0, {}, 0}, batch{"batch", 0, -1, {}, 0},
+        batchWithPasses{"batch with renaming and file dates", 0, -1, {}, 0};
     for (int round = 0; round < rounds; ++round) {
         const int first = round * count / rounds, last = (round + 1) * count / rounds;
         const QStringList share = originals.mid(first, last - first);
@@ -292,9 +309,11 @@ int main(int argc, char **argv)
 
         batch.lastFiles = copies(share, folder + "batch");
         batch.seconds += runBatch(batch.lastFiles, false);
+        batch.cpuSeconds += lastBatchCpu;
 
         batchWithPasses.lastFiles = copies(share, folder + "passes");
         batchWithPasses.seconds += runBatch(batchWithPasses.lastFiles, true);
+        batchWithPasses.cpuSeconds += lastBatchCpu;
     }
 
     std::printf("files: %d\n", count);
@@ -361,9 +380,10 @@ int main(int argc, char **argv)
         QStringList originals;
         double batch = 0, floor = 0;
         QStringList lastFiles;
+        double cpu = 0;
     } rows[] = {
-        {"camera JPEGs", makeCameraJpegs(work.path() + "/row-camera", count, {}), 0, 0, {}},
-        {"TIFF and raw files", makeTiffsAndRaws(work.path() + "/row-tiff", count), 0, 0, {}},
+        {"camera JPEGs", makeCameraJpegs(work.path() + "/row-camera", count, {}), 0, 0, {}, 0},
+        {"TIFF and raw files", makeTiffsAndRaws(work.path() + "/row-tiff", count), 0, 0, {}, 0},
     };
     for (int round = 0; round < rounds; ++round) {
         const int first = round * count / rounds, last = (round + 1) * count / rounds;
@@ -382,10 +402,12 @@ int main(int argc, char **argv)
             row.floor += timer.nsecsElapsed() / 1e9;
             row.lastFiles = copies(share, folder + "batch");
             row.batch += runBatch(row.lastFiles, false);
+            row.cpu += lastBatchCpu;
         }
     }
     for (const Row &row : rows)
-        std::printf("%s: batch %.2f s, floor %.2f s: %.2f\n", row.name, row.batch, row.floor, row.batch / row.floor);
+        std::printf("%s: batch %.2f s, floor %.2f s: %.2f; the program's own CPU %.2f s\n", row.name, row.batch,
+                    row.floor, row.batch / row.floor, row.cpu);
     const double tiffRatio = (rows[1].batch / rows[1].floor) / (rows[0].batch / rows[0].floor);
     std::printf("TIFF and raw files / camera JPEGs, each to its floor: %.2f (target <= 1.1)\n", tiffRatio);
     for (const Row &row : rows) {
