@@ -2,6 +2,7 @@
 
 #include "formats/byte_order.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <algorithm>
 #include <limits>
@@ -125,15 +126,49 @@ private:
 
 // --- MNG and JNG: chunks (length, type, data, checksum), as PNG's.
 
-QSize mngParts(const Source &file)
+// The objects an MNG holds at once: each object number keeps the last object made under it
+// (object 0 too, until the next) until it is discarded.
+class HeldObjects {
+public:
+    void hold(quint16 id, double pixels)
+    {
+        m_now += pixels - m_held.value(id);
+        m_held.insert(id, pixels);
+        m_most = std::max(m_most, m_now);
+    }
+    double pixelsOf(quint16 id) const { return m_held.value(id); }
+    void discard(quint16 id) { m_now -= m_held.take(id); }
+    // Every object but object 0.
+    void discardAll()
+    {
+        const double kept = m_held.value(0);
+        m_held.clear();
+        if (kept > 0)
+            m_held.insert(0, kept);
+        m_now = kept;
+    }
+    double most() const { return m_most; }
+
+private:
+    QHash<quint16, double> m_held;
+    double m_now = 0, m_most = 0;
+};
+
+PictureParts mngParts(const Source &file)
 {
     Largest objects;
+    HeldObjects held;
+    quint16 current = 0; // the object number the next object is made under
     // The most an object is magnified across and down; 1 where nothing is magnified.
     quint64 acrossBy = 1, downBy = 1;
     // A JNG's colour stream (JDAT) and alpha stream (JDAA) each go on over the chunks of their
     // type, which may come in turns; a JNG begins both anew, a separator the colour stream.
     JpegFrameScan colour, alpha;
     const qint64 size = file.size;
+    auto make = [&](quint64 width, quint64 height) {
+        objects.take(width, height);
+        held.hold(current, double(width) * double(height));
+    };
     for (qint64 at = 8; at + 8 <= size;) {
         const QByteArray head = file.bytesAt(at, 8);
         if (head.size() < 8)
@@ -157,24 +192,36 @@ QSize mngParts(const Source &file)
             colour = JpegFrameScan();
         if (type == "MEND")
             break;
-        if (type == "IHDR" || type == "JHDR" || type == "BASI") { // width and height first
-            const QByteArray sizes = file.bytesAt(dataAt, 8);
-            if (sizes.size() == 8 && length >= 8)
-                objects.take(bigEndian(sizes, 0, 4), bigEndian(sizes, 4, 4));
-        } else if (type == "DHDR" && length >= 12) { // object, image type, delta type, block size
-            const QByteArray delta = file.bytesAt(dataAt, 12);
-            if (delta.size() == 12)
-                objects.take(bigEndian(delta, 4, 4), bigEndian(delta, 8, 4));
+        // What the chunk's data holds, as far as any chunk below reads it.
+        const QByteArray data = file.bytesAt(dataAt, std::min<qint64>(length, 18));
+        auto number = [&data](qsizetype from, int bytes) { return bigEndian(data, from, bytes); };
+        if ((type == "IHDR" || type == "JHDR" || type == "BASI") && data.size() >= 8) { // width and height first
+            make(number(0, 4), number(4, 4));
+        } else if (type == "DEFI" && data.size() >= 2) {
+            current = quint16(number(0, 2));
+        } else if (type == "CLON" && data.size() >= 4) { // the source, then the copy
+            held.hold(quint16(number(2, 2)), held.pixelsOf(quint16(number(0, 2))));
+        } else if (type == "DISC") {
+            if (length == 0)
+                held.discardAll();
+            // The numbers to discard, which may be many: read as they come.
+            for (qint64 i = 0; i + 2 <= length; i += 2) {
+                const QByteArray id = file.bytesAt(dataAt + i, 2);
+                if (id.size() < 2)
+                    break;
+                held.discard(quint16(bigEndian(id, 0, 2)));
+            }
+        } else if (type == "DHDR" && data.size() >= 12) { // object, image type, delta type, block size
+            objects.take(number(4, 4), number(8, 4));
         } else if (type == "MAGN") {
             // First and last object, the method across, its factors (middle, then left and
             // right edges across, top and bottom down), the method down; what is left out
             // takes the factor before it.
-            const QByteArray magn = file.bytesAt(dataAt, std::min<qint64>(length, 18));
             auto factor = [&](qsizetype from, quint64 otherwise) {
-                return magn.size() >= from + 2 ? std::max<quint64>(1, bigEndian(magn, from, 2)) : otherwise;
+                return data.size() >= from + 2 ? std::max<quint64>(1, number(from, 2)) : otherwise;
             };
-            const int acrossMethod = magn.size() > 4 ? quint8(magn.at(4)) : 0;
-            const int downMethod = magn.size() > 17 ? quint8(magn.at(17)) : acrossMethod;
+            const int acrossMethod = data.size() > 4 ? quint8(data.at(4)) : 0;
+            const int downMethod = data.size() > 17 ? quint8(data.at(17)) : acrossMethod;
             const quint64 middleAcross = factor(5, 1), middleDown = factor(7, middleAcross);
             if (acrossMethod != 0)
                 acrossBy = std::max({acrossBy, middleAcross, factor(9, middleAcross), factor(11, middleAcross)});
@@ -182,15 +229,16 @@ QSize mngParts(const Source &file)
                 downBy = std::max({downBy, middleDown, factor(13, middleDown), factor(15, middleDown)});
         }
     }
-    // Any object may be the one magnified.
+    // Any object may be one magnified.
     Largest largest;
     largest.take(objects.width() * acrossBy, objects.height() * downBy);
-    return largest.size();
+    const double mostHeld = held.most() * double(acrossBy) * double(downBy);
+    return {largest.size(), qint64(std::min(mostHeld, double(std::numeric_limits<qint64>::max() / 2)))};
 }
 
 } // namespace
 
-QSize largestPicturePartOf(QIODevice &device, const QByteArray &head)
+PictureParts picturePartsOf(QIODevice &device, const QByteArray &head)
 {
     if (!head.startsWith("\x8AMNG\r\n\x1A\n") && !head.startsWith("\x8BJNG\r\n\x1A\n"))
         return {};

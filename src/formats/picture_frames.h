@@ -18,10 +18,18 @@
 
 class QIODevice;
 
-// The largest part, by its number of pixels, of the picture file in `file` whose first bytes
-// are `head`: of an MNG or JNG, the largest of its objects (IHDR, JHDR, BASI, a delta's
-// block) and of the frame headers of its JPEG streams (JDAT, JDAA), magnified across and down
-// by the largest factors of any magnification chunk. Invalid for any other kind, which is not
-// read, and for a file that declares no part. A size beyond what a QSize holds is given as the
-// most it holds.
-QSize largestPicturePartOf(QIODevice &file, const QByteArray &head);
+struct PictureParts {
+    // The largest part by its number of pixels; invalid where there is none. A size beyond
+    // what a QSize holds is given as the most it holds.
+    QSize largest;
+    // The most pixels of the objects the decoder holds at once.
+    qint64 mostHeldPixels = 0;
+};
+
+// The parts of the picture file in `file` whose first bytes are `head`: of an MNG or JNG, the
+// largest of its objects (IHDR, JHDR, BASI, a delta's block) and of the frame headers of its
+// JPEG streams (JDAT, JDAA), and the most pixels of the objects it holds at once (each object
+// number keeps its last object until a DISC chunk discards it; a CLON chunk copies one), each
+// magnified across and down by the largest factors of any magnification chunk. None for any
+// other kind, which is not read, and for a file that declares no part.
+PictureParts picturePartsOf(QIODevice &file, const QByteArray &head);

@@ -101,7 +101,7 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
     PreviewPicture picture;
     const QByteArray head = device.peek(64);
     const JpegFrame jpeg = jpegFrameOf(device);
-    const QSize largestPart = largestPicturePartOf(device, head);
+    const PictureParts parts = picturePartsOf(device, head);
     if (!device.seek(0))
         return picture;
     // Only the chosen reader: no other plugin may take the content for its own.
@@ -132,10 +132,13 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
             reader.setScaledSize(decode);
     }
     // A frame or object the decoder makes whole is held to the canvas's bound, however small
-    // the canvas: the notice names the part's size.
-    if (largestPart.isValid() && wholeDecodeBytes(largestPart, reader.imageFormat()) > kWholeDecodeBytes) {
+    // the canvas, and all it holds at once to the bound of them together: the notice names the
+    // largest part's size.
+    if (parts.largest.isValid()
+        && (wholeDecodeBytes(parts.largest, reader.imageFormat()) > kWholeDecodeBytes
+            || wholeDecodeBytes(QSize(1, 1), reader.imageFormat()) * parts.mostHeldPixels > kHeldPartsBytes)) {
         tooLarge();
-        picture.size = largestPart;
+        picture.size = parts.largest;
         return picture;
     }
     picture.image = reader.read();

@@ -247,23 +247,26 @@ TEST(FollowedIptc, TwoCopiesAreOneBlockWrittenTwiceOnlyWhenTheyHoldTheSameDatase
 
 namespace {
 
-QSize largestPartOf(QByteArray bytes)
+PictureParts partsOf(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return largestPicturePartOf(buffer, bytes.left(16));
+    return picturePartsOf(buffer, bytes.left(16));
 }
 
 } // namespace
 
-// An MNG's or JNG's parts far beyond its canvas are found, their data never read; the files
-// the tools write give their frames' size; the kinds whose reader holds every part to the
-// canvas are not read at all.
+// An MNG's or JNG's parts far beyond its canvas are found, their data never read, and the
+// objects it keeps at once are counted together; the files the tools write give their frames'
+// size; the kinds whose reader holds every part to the canvas are not read at all.
 TEST(PictureParts, EachKindsLargestPartIsToldFromItsStructure)
 {
     for (const pictureparts::PartCase &c : pictureparts::hugePartFiles()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(largestPartOf(c.bytes), c.largest);
+        const PictureParts parts = partsOf(c.bytes);
+        EXPECT_EQ(parts.largest, c.largest);
+        const qint64 largestPixels = c.largest.isValid() ? qint64(c.largest.width()) * c.largest.height() : 0;
+        EXPECT_EQ(parts.mostHeldPixels, c.mostHeld >= 0 ? c.mostHeld : largestPixels);
     }
 
     testsupport::TempDir dir;
@@ -273,10 +276,12 @@ TEST(PictureParts, EachKindsLargestPartIsToldFromItsStructure)
                                            QStringLiteral("10"), QStringLiteral("xc:red"), QStringLiteral("xc:blue"),
                                            QStringLiteral("xc:green"), path});
     ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(largestPartOf(testsupport::contentOf(path)), QSize(64, 48));
+    const PictureParts made = partsOf(testsupport::contentOf(path));
+    EXPECT_EQ(made.largest, QSize(64, 48));
+    EXPECT_EQ(made.mostHeldPixels, 64 * 48);
 
     QBuffer closed;
     for (const QByteArray &head : {QByteArray("\xFF\xD8\xFF\xE0", 4), QByteArray("\x89PNG\r\n\x1a\n", 8),
                                    QByteArray("GIF89a"), QByteArray("II*\0", 4)})
-        EXPECT_FALSE(largestPicturePartOf(closed, head).isValid()) << head.toHex().toStdString();
+        EXPECT_FALSE(picturePartsOf(closed, head).largest.isValid()) << head.toHex().toStdString();
 }

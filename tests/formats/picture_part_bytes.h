@@ -86,7 +86,21 @@ struct PartCase {
     const char *name;
     QByteArray bytes;
     QSize largest;
+    qint64 mostHeld = -1; // the most pixels held at once: the largest part's unless given
 };
+
+// An MNG of `count` objects of one colour, `side` pixels square, with no data: each kept under
+// a number of its own (`kept`), or each in place of the one before.
+inline QByteArray mngOfSolidObjects(int count, quint32 side, bool kept)
+{
+    QByteArray out = kMng + mngHeader(100, 100);
+    for (int i = 1; i <= count; ++i) {
+        if (kept)
+            out += chunk("DEFI", be16(quint16(i)));
+        out += chunk("BASI", be32(side) + be32(side) + QByteArray("\x08\0\0\0\0", 5)) + chunk("IEND", {});
+    }
+    return out + chunk("MEND", {});
+}
 
 inline QList<PartCase> hugePartFiles()
 {
@@ -114,6 +128,14 @@ inline QList<PartCase> hugePartFiles()
         {"MNG, a solid object", kMng + mngHeader(100, 100) + chunk("BASI", be32(30000) + be32(30000) + QByteArray(2, '\x08'))
                                     + chunk("IEND", {}) + end,
          QSize(30000, 30000)},
+        {"MNG, 60 objects of 3000 x 3000 kept at once", mngOfSolidObjects(60, 3000, true), QSize(3000, 3000),
+         60 * 3000 * 3000},
+        {"MNG, 60 objects of 3000 x 3000 one after another", mngOfSolidObjects(60, 3000, false), QSize(3000, 3000)},
+        {"MNG, 60 objects of 3000 x 3000 kept, then discarded, then one copied",
+         mngOfSolidObjects(60, 3000, true).chopped(12) + chunk("DISC", {}) + chunk("DEFI", be16(1))
+             + chunk("BASI", be32(3000) + be32(3000) + QByteArray("\x08\0\0\0\0", 5)) + chunk("IEND", {})
+             + chunk("CLON", be16(1) + be16(2)) + chunk("DISC", be16(2)) + chunk("MEND", {}),
+         QSize(3000, 3000), 60 * 3000 * 3000},
         {"MNG, an object magnified 300 times",
          kMng + mngHeader(100, 100) + chunk("DEFI", be16(1)) + greyObject(100, 100)
              + chunk("MAGN", be16(1) + be16(1) + QByteArray(1, '\x01') + be16(300).repeated(6) + QByteArray(1, '\x01'))
@@ -122,11 +144,11 @@ inline QList<PartCase> hugePartFiles()
         {"MNG, a delta's block", kMng + mngHeader(100, 100) + greyObject(100, 100)
                                      + chunk("DHDR", be16(1) + QByteArray("\x01\x04", 2) + be32(20000) + be32(20000) + be32(0) + be32(0))
                                      + chunk("IEND", {}) + end,
-         QSize(20000, 20000)},
+         QSize(20000, 20000), 100 * 100},
         {"JNG, a JPEG frame header split over two chunks",
          kJng + jngHeader + chunk("JDAT", stream.left(split)) + chunk("IDAT", QByteArray(4, '\0'))
              + chunk("JDAT", stream.mid(split)) + chunk("IEND", {}),
-         QSize(30000, 20000)},
+         QSize(30000, 20000), 100 * 100},
         {"GIF, one frame of 44000 x 44000 on a screen of 100 x 100, cut to the screen",
          gifScreen + gifComment + gifFrame + ";", QSize()},
         {"WebP, an animation frame of 16000 x 16000 beyond its canvas of 100 x 100, not read",

@@ -63,10 +63,11 @@ TEST(FormatReaders, PicturePartsOfDataCutShortAreNeverReadPastItsEnd)
     for (const pictureparts::PartCase &c : pictureparts::hugePartFiles()) {
         SCOPED_TRACE(c.name);
         for (qsizetype kept = 0; kept < c.bytes.size(); ++kept) {
-            const QSize found = readBytes(c.bytes.left(kept), [&](QIODevice &device) {
-                return largestPicturePartOf(device, c.bytes.left(std::min<qsizetype>(kept, 16)));
+            const PictureParts found = readBytes(c.bytes.left(kept), [&](QIODevice &device) {
+                return picturePartsOf(device, c.bytes.left(std::min<qsizetype>(kept, 16)));
             });
-            EXPECT_TRUE(!found.isValid() || qint64(found.width()) * found.height() <= qint64(c.largest.width()) * c.largest.height())
+            const qint64 wholePixels = qint64(c.largest.width()) * c.largest.height();
+            EXPECT_TRUE(!found.largest.isValid() || qint64(found.largest.width()) * found.largest.height() <= wholePixels)
                 << kept;
         }
     }

@@ -140,9 +140,10 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
     }
 }
 
-// An MNG's frame or object far beyond what is decoded whole, on a canvas of 100 x 100, is
-// measured before anything is decoded: no picture, and the notice names the part's size (the
-// content is what counts, not the name).
+// An MNG's frame or object far beyond what is decoded whole, on a canvas of 100 x 100, or
+// objects kept at once beyond it together, are measured before anything is decoded: no
+// picture, and the notice names the largest part's size (the content is what counts, not the
+// name).
 TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
 {
     const QByteArray solid = pictureparts::kMng + pictureparts::mngHeader(100, 100)
@@ -157,6 +158,9 @@ TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
         {"solid object.png", [&](const QString &p) { return testsupport::writeFile(p, solid); }, QSize(30000, 30000)},
         {"magnified.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(100, 100), 340); },
          QSize(34000, 34000)},
+        // Each within the bound, but 60 of them kept at once.
+        {"objects kept.png", [](const QString &p) { return testsupport::writeFile(p, pictureparts::mngOfSolidObjects(60, 3000, true)); },
+         QSize(3000, 3000)},
         // Within the bound: shown.
         {"frame 2000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(2000, 2000)); }, QSize()},
     };
