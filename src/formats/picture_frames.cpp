@@ -2,6 +2,7 @@
 
 #include "formats/byte_order.h"
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QIODevice>
 #include <algorithm>
@@ -192,8 +193,9 @@ PictureParts mngParts(const Source &file)
             colour = JpegFrameScan();
         if (type == "MEND")
             break;
-        // What the chunk's data holds, as far as any chunk below reads it.
-        const QByteArray data = file.bytesAt(dataAt, std::min<qint64>(length, 18));
+        // The head of the data of a chunk read below (at most 18 bytes), no other's.
+        static const QByteArrayList kRead{"IHDR", "JHDR", "BASI", "DEFI", "CLON", "DHDR", "MAGN"};
+        const QByteArray data = kRead.contains(type) ? file.bytesAt(dataAt, std::min<qint64>(length, 18)) : QByteArray();
         auto number = [&data](qsizetype from, int bytes) { return bigEndian(data, from, bytes); };
         if ((type == "IHDR" || type == "JHDR" || type == "BASI") && data.size() >= 8) { // width and height first
             make(number(0, 4), number(4, 4));

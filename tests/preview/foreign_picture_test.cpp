@@ -58,7 +58,7 @@ const QStringList kShapes{kIcon, kIconAsJpeg, kGzip, kInlinePngs, kFifoImage, kB
 // Photos whose previews read the thumbnail left beside each (a name that says MNG would go to
 // ffmpeg as a video): an MNG of a few MB or less whose one frame or object is far beyond what
 // is decoded whole, on a canvas of 100 x 100. A frame of 44000 x 44000 and one of 30000 x 30000,
-// an object of 30000 x 30000 with no data, one of 100 x 100 magnified 340 times, and 60 objects
+// an object of 30000 x 30000 with no data, one of 100 x 100 magnified 340 times, and 80 objects
 // of 3000 x 3000 with no data kept at once.
 const QStringList kPhotosWithThumbs{QStringLiteral("harbour é.jpg"), QStringLiteral("quay 'x'.jpg"),
                                     QStringLiteral("pier $(y).jpg"), QStringLiteral("dock \"z\".jpg"),
@@ -327,7 +327,7 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     ASSERT_TRUE(makeHugeFrameMng(thumbs.at(1), QSize(100, 100), QSize(30000, 30000)));
     ASSERT_TRUE(testsupport::writeFile(thumbs.at(2), partNamed("MNG, a solid object")));
     ASSERT_TRUE(makeHugeFrameMng(thumbs.at(3), QSize(100, 100), QSize(100, 100), 340));
-    ASSERT_TRUE(testsupport::writeFile(thumbs.at(4), pictureparts::mngOfSolidObjects(60, 3000, true)));
+    ASSERT_TRUE(testsupport::writeFile(thumbs.at(4), pictureparts::mngOfSolidObjects(80, 3000, true)));
     ASSERT_TRUE(testsupport::writeShellScript(
         folder.filePath(kStuckDecoder),
         QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n")
