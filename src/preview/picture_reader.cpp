@@ -2,6 +2,7 @@
 
 #include "formats/file_kind.h"
 #include "formats/jpeg_segments.h"
+#include "formats/picture_frames.h"
 #include "platform/regular_file.h"
 #include "preview/picture_kinds.h"
 #include "preview/picture_pieces_device.h"
@@ -100,6 +101,7 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
     PreviewPicture picture;
     const QByteArray head = device.peek(64);
     const JpegFrame jpeg = jpegFrameOf(device);
+    const PictureParts parts = picturePartsOf(device, head);
     if (!device.seek(0))
         return picture;
     // Only the chosen reader: no other plugin may take the content for its own.
@@ -128,6 +130,16 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
             return tooLarge();
         if (decode != stored)
             reader.setScaledSize(decode);
+    }
+    // A frame or object the decoder makes whole is held to the canvas's bound, however small
+    // the canvas, and all it holds at once to the bound of them together: the notice names the
+    // largest part's size.
+    if (parts.largest.isValid()
+        && (wholeDecodeBytes(parts.largest, reader.imageFormat()) > kWholeDecodeBytes
+            || wholeDecodeBytes(QSize(1, 1), reader.imageFormat()) * parts.mostHeldPixels > kHeldPartsBytes)) {
+        tooLarge();
+        picture.size = parts.largest;
+        return picture;
     }
     picture.image = reader.read();
     if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)

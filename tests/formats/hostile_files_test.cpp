@@ -1,10 +1,13 @@
 // What keeps a hostile file cheap for our own readers: each walk and each inflate stops at its
 // bound, however the file is built, and two copies of IPTC count as one block only when they
-// are one.
+// are one. A picture's parts are told from its structure, whatever their data.
 #include "batch/iptc_bytes.h"
+#include "formats/picture_part_bytes.h"
+#include "test_support.h"
 
 #include "batch/iptc_text_plan.h"
 #include "formats/followed_iptc.h"
+#include "formats/picture_frames.h"
 #include "formats/png_iptc.h"
 #include "formats/tiff_iptc.h"
 
@@ -240,4 +243,45 @@ TEST(FollowedIptc, TwoCopiesAreOneBlockWrittenTwiceOnlyWhenTheyHoldTheSameDatase
     EXPECT_EQ(iptcPlan({utf8}, IptcTextNeed::BeyondLatin1).step, IptcStep::Declare);
     EXPECT_EQ(iptcPlan({latin1}, IptcTextNeed::BeyondLatin1).step, IptcStep::Convert);
     EXPECT_EQ(iptcPlan({utf8, latin1}, IptcTextNeed::BeyondLatin1).step, IptcStep::LeaveUntouched);
+}
+
+namespace {
+
+PictureParts partsOf(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return picturePartsOf(buffer, bytes.left(16));
+}
+
+} // namespace
+
+// An MNG's or JNG's parts far beyond its canvas are found, their data never read, and the
+// objects it keeps at once are counted together; the files the tools write give their frames'
+// size; the kinds whose reader holds every part to the canvas are not read at all.
+TEST(PictureParts, EachKindsLargestPartIsToldFromItsStructure)
+{
+    for (const pictureparts::PartCase &c : pictureparts::hugePartFiles()) {
+        SCOPED_TRACE(c.name);
+        const PictureParts parts = partsOf(c.bytes);
+        EXPECT_EQ(parts.largest, c.largest);
+        const qint64 largestPixels = c.largest.isValid() ? qint64(c.largest.width()) * c.largest.height() : 0;
+        EXPECT_EQ(parts.mostHeldPixels, c.mostHeld >= 0 ? c.mostHeld : largestPixels);
+    }
+
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("anim.mng"));
+    QProcess tool;
+    tool.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("-delay"),
+                                           QStringLiteral("10"), QStringLiteral("xc:red"), QStringLiteral("xc:blue"),
+                                           QStringLiteral("xc:green"), path});
+    ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0) << tool.readAllStandardError().toStdString();
+    const PictureParts made = partsOf(testsupport::contentOf(path));
+    EXPECT_EQ(made.largest, QSize(64, 48));
+    EXPECT_EQ(made.mostHeldPixels, 64 * 48);
+
+    QBuffer closed;
+    for (const QByteArray &head : {QByteArray("\xFF\xD8\xFF\xE0", 4), QByteArray("\x89PNG\r\n\x1a\n", 8),
+                                   QByteArray("GIF89a"), QByteArray("II*\0", 4)})
+        EXPECT_FALSE(picturePartsOf(closed, head).largest.isValid()) << head.toHex().toStdString();
 }

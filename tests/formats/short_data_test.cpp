@@ -1,8 +1,10 @@
 // TIFF data that ends within its header, wherever it stands (a file, a PNG's EXIF chunk, a
 // Nikon maker note's own structure), is never read past its end: it is not followed, and its
-// IPTC is left for ExifTool to read.
+// IPTC is left for ExifTool to read. A picture's parts are walked only as far as it goes.
 #include "batch/iptc_bytes.h"
+#include "formats/picture_part_bytes.h"
 
+#include "formats/picture_frames.h"
 #include "formats/png_iptc.h"
 #include "formats/tiff_iptc.h"
 
@@ -50,6 +52,23 @@ TEST(FormatReaders, TiffDataCutShortInItsHeaderIsNeverReadPastItsEnd)
             EXPECT_FALSE(readTiff(tiffBytes(false, {{0x010f, 2, QByteArray("NIKON\0", 6)}},
                                             {{0x927c, 7, note}}, {}, true)))
                 << "a maker note";
+        }
+    }
+}
+
+// Cut anywhere, a picture whose parts are walked is read only within what it holds, and a
+// part is told only once its size is there whole.
+TEST(FormatReaders, PicturePartsOfDataCutShortAreNeverReadPastItsEnd)
+{
+    for (const pictureparts::PartCase &c : pictureparts::hugePartFiles()) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype kept = 0; kept < c.bytes.size(); ++kept) {
+            const PictureParts found = readBytes(c.bytes.left(kept), [&](QIODevice &device) {
+                return picturePartsOf(device, c.bytes.left(std::min<qsizetype>(kept, 16)));
+            });
+            const qint64 wholePixels = qint64(c.largest.width()) * c.largest.height();
+            EXPECT_TRUE(!found.largest.isValid() || qint64(found.largest.width()) * found.largest.height() <= wholePixels)
+                << kept;
         }
     }
 }

@@ -40,11 +40,12 @@ QString reportedValue(const QString &output, const QString &name)
     return line.match(output).captured(1);
 }
 
-winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder)
+winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, const QString &rawTool)
 {
     testsupport::resetApplication();
     app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     app().pathToffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    app().pathTodcraw = rawTool;
     app().pathToTemp = tempFolder + QLatin1Char('/');
     Window1::instance(); // its opening empties the file list
     app().theFiles = {path};

@@ -17,5 +17,6 @@ QString runChildTest(const QString &test, const char *variable, const QString &v
 QString reportedValue(const QString &output, const QString &name);
 
 // In the child: previews `path` as the only listed file, as the file list's double click
-// does, with the tools found on the machine and `tempFolder` as the private folder.
-winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder);
+// does, with the tools found on the machine and `tempFolder` as the private folder, and the
+// raw tool `rawTool` (none when empty).
+winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, const QString &rawTool = {});

@@ -4,7 +4,9 @@
 // shows its notice, or is closed, no decoder is left running (hostile_memory.h says how the
 // child test is watched).
 #include "child_preview.h"
+#include "formats/picture_part_bytes.h"
 #include "hostile_memory.h"
+#include "huge_pictures.h"
 
 #include "app/app.h"
 #include "platform/interactive_run.h"
@@ -19,6 +21,7 @@
 #include <QEventLoop>
 #include <QImageWriter>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -43,7 +46,23 @@ const QString kInlinePngs = QStringLiteral("inline pictures.svg");
 const QString kFifoImage = QStringLiteral("names a pipe.svg");
 const QString kBigTiff = QStringLiteral("big \"tags\".tif");
 const QString kFifo = QStringLiteral("pipe");
-const QStringList kShapes{kIcon, kIconAsJpeg, kGzip, kInlinePngs, kFifoImage, kBigTiff};
+// Pictures whose one frame or tile lies far beyond their canvas of 100 x 100, each shown or
+// named as its reader takes it: a GIF's frame is cut to its screen, a WebP's frame beyond its
+// canvas and a TIFF's tile beyond its page are not read.
+const QString kFrameGif = QStringLiteral("frame 44000 é.gif");
+const QString kFrameWebp = QStringLiteral("frame 'beyond' $(x).webp");
+const QString kTileTiff = QStringLiteral("tiles 30000.tif");
+const QString kTileBigTiff = QStringLiteral("tiles \"big\".tif");
+const QStringList kShapes{kIcon, kIconAsJpeg, kGzip, kInlinePngs, kFifoImage, kBigTiff,
+                          kFrameGif, kFrameWebp, kTileTiff, kTileBigTiff};
+// Photos whose previews read the thumbnail left beside each (a name that says MNG would go to
+// ffmpeg as a video): an MNG of a few MB or less whose one frame or object is far beyond what
+// is decoded whole, on a canvas of 100 x 100. A frame of 44000 x 44000 and one of 30000 x 30000,
+// an object of 30000 x 30000 with no data, one of 100 x 100 magnified 340 times, and 80 objects
+// of 3000 x 3000 with no data kept at once.
+const QStringList kPhotosWithThumbs{QStringLiteral("harbour é.jpg"), QStringLiteral("quay 'x'.jpg"),
+                                    QStringLiteral("pier $(y).jpg"), QStringLiteral("dock \"z\".jpg"),
+                                    QStringLiteral("mooring.jpg")};
 // A decoder that never ends (and leaves a helper spinning), stopped once at its time limit
 // and once by closing its preview.
 const QString kStuckDecoder = QStringLiteral("stuck decoder");
@@ -231,6 +250,13 @@ TEST(ForeignPictureChild, PreviewsEachFile)
         if (d)
             d->close();
     }
+    const QString libRaw = QStandardPaths::findExecutable(QStringLiteral("simple_dcraw"));
+    for (const QString &name : kPhotosWithThumbs) {
+        winDrawer *d = previewAsOnlyFile(files.filePath(name), temp.path(), libRaw);
+        std::printf("notice %s: %s\n", qPrintable(name), d ? qPrintable(noticeOf(d)) : "(no window)");
+        if (d)
+            d->close();
+    }
     const int fifo = ::open(QFile::encodeName(files.filePath(kFifo)).constData(), O_WRONLY | O_NONBLOCK);
     std::printf("pipe read: %s\n", fifo >= 0 ? "yes" : errno == ENXIO ? "no" : "unknown");
     if (fifo >= 0)
@@ -284,6 +310,24 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(kFifo)).constData(), 0600), 0);
     ASSERT_TRUE(testsupport::writeFile(folder.filePath(kFifoImage), drawingNaming(folder.filePath(kFifo))));
     ASSERT_TRUE(testsupport::writeFile(folder.filePath(kBigTiff), bigTiffNamingOneBlockOften()));
+    const QList<pictureparts::PartCase> parts = pictureparts::hugePartFiles();
+    auto partNamed = [&parts](const char *start) {
+        return std::find_if(parts.begin(), parts.end(), [&](const auto &c) { return QByteArray(c.name).startsWith(start); })->bytes;
+    };
+    ASSERT_TRUE(testsupport::writeFile(folder.filePath(kFrameGif), partNamed("GIF")));
+    ASSERT_TRUE(testsupport::writeFile(folder.filePath(kFrameWebp), partNamed("WebP, an animation")));
+    ASSERT_TRUE(testsupport::writeFile(folder.filePath(kTileTiff), partNamed("TIFF")));
+    ASSERT_TRUE(testsupport::writeFile(folder.filePath(kTileBigTiff), partNamed("BigTIFF")));
+    QStringList thumbs;
+    for (const QString &name : kPhotosWithThumbs) {
+        ASSERT_TRUE(testsupport::makeJpeg(folder.filePath(name), 64, 48));
+        thumbs << folder.filePath(name + QStringLiteral(".thumb.jpg"));
+    }
+    ASSERT_TRUE(makeHugeFrameMng(thumbs.at(0), QSize(100, 100), QSize(44000, 44000)));
+    ASSERT_TRUE(makeHugeFrameMng(thumbs.at(1), QSize(100, 100), QSize(30000, 30000)));
+    ASSERT_TRUE(testsupport::writeFile(thumbs.at(2), partNamed("MNG, a solid object")));
+    ASSERT_TRUE(makeHugeFrameMng(thumbs.at(3), QSize(100, 100), QSize(100, 100), 340));
+    ASSERT_TRUE(testsupport::writeFile(thumbs.at(4), pictureparts::mngOfSolidObjects(80, 3000, true)));
     ASSERT_TRUE(testsupport::writeShellScript(
         folder.filePath(kStuckDecoder),
         QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n")
@@ -299,6 +343,15 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     // A BigTIFF is a picture kind the preview takes: its decoder reads every tag's block, in a
     // process of its own, and the picture shows.
     EXPECT_EQ(reportedValue(output, QStringLiteral("notice ") + kBigTiff), QStringLiteral("(picture)"));
+    // A GIF's frame is cut to its screen, and the picture shows; a WebP's frame beyond its
+    // canvas, and a TIFF's tile beyond its page, make the file one the reader does not take.
+    EXPECT_EQ(reportedValue(output, QStringLiteral("notice ") + kFrameGif), QStringLiteral("(picture)"));
+    for (const QString &name : {kFrameWebp, kTileTiff, kTileBigTiff})
+        EXPECT_EQ(reportedValue(output, QStringLiteral("notice ") + name), App::ltPictureUnreadable()) << name.toStdString();
+    // Each MNG's frame or object is measured before it is decoded, and the photo is shown in
+    // place of its thumbnail.
+    for (const QString &name : kPhotosWithThumbs)
+        EXPECT_EQ(reportedValue(output, QStringLiteral("notice ") + name), QStringLiteral("(picture)")) << name.toStdString();
     EXPECT_EQ(reportedValue(output, QStringLiteral("pipe read")), QStringLiteral("no"));
     EXPECT_EQ(reportedValue(output, QStringLiteral("notice at its limit")), App::ltPictureReadTooLong());
 
@@ -319,6 +372,8 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     EXPECT_LT(own, 512 * 1024);
     EXPECT_LT(own - idle, 16 * 1024);
     hostile::expectWithinBounds(output, kPictureToolMemoryBound);
+    // No decoder, nor any other tool, came near its bound: whatever the picture, under 1 GB.
+    EXPECT_LT(hostile::reportedNumber(output, QStringLiteral("tools peak")), 1024 * 1024);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Pictures far beyond what is decoded whole: each ends in a reduced picture or in a notice
 // that says why it is not shown, and the window keeps its turns while it is read.
 #include "app/app.h"
+#include "formats/picture_part_bytes.h"
 #include "huge_pictures.h"
 #include "preview/picture_decoder.h"
 #include "preview/png_row_reducer.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -135,6 +137,46 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
         EXPECT_NEAR(seen.green(), wanted.green(), 2);
         EXPECT_NEAR(seen.blue(), wanted.blue(), 2);
         EXPECT_EQ(thumbnail.notice, ToolNotice::None);
+    }
+}
+
+// An MNG's frame or object far beyond what is decoded whole, on a canvas of 100 x 100, or
+// objects kept at once beyond it together, are measured before anything is decoded: no
+// picture, and the notice names the largest part's size (the content is what counts, not the
+// name).
+TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
+{
+    const QByteArray solid = pictureparts::kMng + pictureparts::mngHeader(100, 100)
+                             + pictureparts::chunk("BASI", pictureparts::be32(30000) + pictureparts::be32(30000)
+                                                               + QByteArray("\x08\0\0\0\0", 5))
+                             + pictureparts::chunk("IEND", {}) + pictureparts::chunk("MEND", {});
+    const struct { const char *name; std::function<bool(const QString &)> make; QSize part; } cases[] = {
+        {"frame 44000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
+         QSize(44000, 44000)},
+        {"frame 30000.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(30000, 30000)); },
+         QSize(30000, 30000)},
+        {"solid object.png", [&](const QString &p) { return testsupport::writeFile(p, solid); }, QSize(30000, 30000)},
+        {"magnified.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(100, 100), 340); },
+         QSize(34000, 34000)},
+        // Each within the bound, but 60 of them kept at once.
+        {"objects kept.png", [](const QString &p) { return testsupport::writeFile(p, pictureparts::mngOfSolidObjects(60, 3000, true)); },
+         QSize(3000, 3000)},
+        // Within the bound: shown.
+        {"frame 2000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(2000, 2000)); }, QSize()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.file(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.make(path));
+        const Thumbnail thumbnail = still(path);
+        if (c.part.isValid()) {
+            EXPECT_TRUE(thumbnail.picture.isNull());
+            EXPECT_EQ(thumbnail.noticeText, App::ltPictureTooLarge().arg(c.part.width()).arg(c.part.height()));
+        } else {
+            EXPECT_EQ(thumbnail.picture.size(), QSize(100, 100));
+            EXPECT_EQ(thumbnail.notice, ToolNotice::None);
+        }
+        QFile::remove(path);
     }
 }
 

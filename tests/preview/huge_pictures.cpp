@@ -70,7 +70,13 @@ void putChunk(QByteArray &out, const char *type, const QByteArray &data)
 
 } // namespace
 
-bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
+namespace {
+
+// The chunks of a PNG of `size` in one colour, grey (8-bit) or RGB, not interlaced: its
+// header and one data chunk. The rows are deflated in runs that each stand alone, and the
+// same compressed run is repeated, so a picture of 900 megapixels takes a few megabytes and
+// no time to make. Empty when it cannot be made.
+QByteArray hugePngChunks(QSize size, QColor colour, bool grey)
 {
     // One row: no filter, then the pixels.
     QByteArray row(1, '\0');
@@ -86,7 +92,7 @@ bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
     const QByteArray run = deflatedRun(runRaw, Z_FULL_FLUSH);
     const QByteArray last = deflatedRun(row.repeated(rest), Z_FINISH);
     if (run.isEmpty() || last.isEmpty())
-        return false;
+        return {};
 
     // The stream's checksum over every row, combined from that of one run.
     const uLong runSum = adler32(1, reinterpret_cast<const Bytef *>(runRaw.data()), uInt(runRaw.size()));
@@ -105,12 +111,58 @@ bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
     putBigLong(header, quint32(size.width()));
     putBigLong(header, quint32(size.height()));
     header.append(char(8)).append(char(grey ? 0 : 2)).append('\0').append('\0').append('\0');
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    QByteArray out;
     putChunk(out, "IHDR", header);
     putChunk(out, "IDAT", stream);
-    putChunk(out, "IEND", {});
+    return out;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
+{
+    const QByteArray chunks = hugePngChunks(size, colour, grey);
+    if (chunks.isEmpty())
+        return false;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += chunks;
+    putChunk(out, "IEND", {});
+    return writeBytes(path, out);
+}
+
+bool makeHugeFrameMng(const QString &path, QSize canvas, QSize frame, int magnified)
+{
+    const QByteArray chunks = hugePngChunks(frame, Qt::gray, true);
+    if (chunks.isEmpty())
+        return false;
+    // The canvas: width, height, ticks a second, layers, frames, play time, profile (simple).
+    QByteArray header;
+    for (const quint32 value : {quint32(canvas.width()), quint32(canvas.height()), 1u, 0u, 0u, 0u, 1u})
+        putBigLong(header, value);
+    QByteArray out("\x8AMNG\r\n\x1A\n", 8);
+    putChunk(out, "MHDR", header);
+    const QByteArray objectOne("\0\1", 2);
+    if (magnified > 1)
+        putChunk(out, "DEFI", objectOne); // the frame is object 1, which can be magnified
+    out += chunks;
+    putChunk(out, "IEND", {});
+    if (magnified > 1) {
+        // Objects 1 to 1, replicated across and down, by `magnified` in the middle and at
+        // each edge; then shown.
+        QByteArray factors;
+        for (int i = 0; i < 6; ++i)
+            factors.append(char(magnified >> 8)).append(char(magnified & 0xFF));
+        putChunk(out, "MAGN", objectOne + objectOne + '\1' + factors + '\1');
+        putChunk(out, "SHOW", objectOne + objectOne + '\0');
+    }
+    putChunk(out, "MEND", {});
+    return writeBytes(path, out);
 }
 
 bool makeHugeTiff(const QString &path, QSize size, QColor top, QColor bottom, int orientation)

@@ -19,6 +19,11 @@ bool makeHugePicture(const QString &path, QSize size, QColor colour);
 // 900 megapixels takes a few megabytes and no time to make.
 bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey);
 
+// An MNG whose canvas is `canvas` and whose one frame is a grey picture of `frame` size, made
+// as makeHugePng makes its rows: 44000 x 44000 pixels take 1.9 MB. The frame is shown
+// magnified `magnified` times across and down.
+bool makeHugeFrameMng(const QString &path, QSize canvas, QSize frame, int magnified = 1);
+
 // A run-length packed TGA of `size` in one grey: each run of 128 pixels takes two bytes, so
 // 17000 x 17000 pixels take 4.5 MB, and 65535 x 65535 (the most a TGA holds) 67 MB.
 bool makePackedTga(const QString &path, QSize size, int grey);
