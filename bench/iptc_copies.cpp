@@ -160,7 +160,7 @@ int main(int argc, char **argv)
         const qint64 longestGap = longestStall(
             [&] {
                 timer.restart();
-                runBatch(job, nullptr, services);
+                runBatch(job, services);
                 batchSeconds = timer.nsecsElapsed() / 1e9;
             },
             [] { return true; });

@@ -105,6 +105,14 @@ void BatchLog::writeRenameBegins(const QString &from, const QString &to)
     write([&](QTextStream &lines) { lines << kRenamesMark << shellQuoteWord(from) << ' ' << shellQuoteWord(to) << '\n'; });
 }
 
+void BatchLog::writeRenameFailed(const QString &from, const QString &to, const QString &why)
+{
+    write([&](QTextStream &lines) {
+        lines << kRenameFailedMark << shellQuoteWord(from) << ' ' << shellQuoteWord(to) << ": "
+              << (holdsControlCharacter(why) ? shellQuoteWord(why) : why) << '\n';
+    });
+}
+
 void BatchLog::writeFileDatesBegin(const QString &path, const QDateTime &when, bool creation, bool modification)
 {
     // With its offset from UTC, so the line says the same moment wherever it is read.

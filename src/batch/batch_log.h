@@ -17,8 +17,10 @@
 #include <optional>
 
 // What begins the line written before a rename (the old path, then the new one) and before
-// file dates are set (the path, then each date set), each word quoted as a command's are.
+// file dates are set (the path, then each date set), each word quoted as a command's are; and
+// the line after a rename that did not happen (the same two paths, then what the system said).
 inline constexpr char kRenamesMark[] = "# renames: ";
+inline constexpr char kRenameFailedMark[] = "# rename failed: ";
 inline constexpr char kFileDatesMark[] = "# sets file dates: ";
 
 class BatchLog {
@@ -53,6 +55,9 @@ public:
     // what it becomes, through at once before the change, so that a program killed meanwhile
     // leaves a log that names every file it may have renamed or dated.
     void writeRenameBegins(const QString &from, const QString &to);
+    // The rename named just before did not happen, for the system's reason `why`: the log
+    // names only what was done, so the name it gave stands as never used.
+    void writeRenameFailed(const QString &from, const QString &to, const QString &why);
     void writeFileDatesBegin(const QString &path, const QDateTime &when, bool creation, bool modification);
 
 private:

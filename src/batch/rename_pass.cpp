@@ -96,7 +96,9 @@ bool nameTaken(const QString &path)
 } // namespace
 
 RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime,
-                         const std::function<void(const QString &from, const QString &to)> &beforeRename)
+                         const std::function<void(const QString &from, const QString &to)> &beforeRename,
+                         const std::function<void(const QString &from, const QString &to, const QString &why)>
+                             &renameFailed)
 {
     RenameOutcome out;
     out.newPath = path;
@@ -122,6 +124,8 @@ RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool prese
             out.newPath = target;
             return 0;
         }
+        if (renameFailed)
+            renameFailed(path, target, renamed.errorText);
         if (renamed.result == NoReplaceRename::TargetExists)
             return 1;
         out.errorText = renamed.errorText;
@@ -185,6 +189,10 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
         if (log)
             log->writeRenameBegins(from, to);
     };
+    const auto logRenameFailed = [log](const QString &from, const QString &to, const QString &why) {
+        if (log)
+            log->writeRenameFailed(from, to, why);
+    };
     const auto notRenamed = [&](const QString &path, const QString &why) {
         noteFileProblem(s, BatchWork::Rename, path, AppTexts::ltErrNotRenamed() + QStringLiteral(": ") + why);
     };
@@ -206,7 +214,7 @@ void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
         RenameOutcome outcome;
         if (plan.exifState != 2) {
             s.changed = 1;
-            outcome = renameFile(path, plan, job.preserve, logRename);
+            outcome = renameFile(path, plan, job.preserve, logRename, logRenameFailed);
             if (outcome.renErr == 0)
                 files[index] = outcome.newPath;
         }

@@ -30,9 +30,12 @@ struct RenameOutcome {
     QString newPath;        // the path the file has now
 };
 // Renames within the file's folder; only a name that is taken leads to numbered retries.
-// `beforeRename(from, to)`, when given, is called just before each name change is tried.
+// `beforeRename(from, to)`, when given, is called just before each name change is tried, and
+// `renameFailed(from, to, why)` right after one the system refused, with its reason.
 RenameOutcome renameFile(const QString &path, const RenamePlan &plan, bool preserveModificationTime,
-                         const std::function<void(const QString &from, const QString &to)> &beforeRename = {});
+                         const std::function<void(const QString &from, const QString &to)> &beforeRename = {},
+                         const std::function<void(const QString &from, const QString &to, const QString &why)>
+                             &renameFailed = {});
 
 // Why the file was not renamed (what it was to be called, and the error); empty when it was.
 QString renameFailure(const RenamePlan &plan, const RenameOutcome &outcome);
@@ -42,7 +45,8 @@ QStringList renameNotification(const RenamePlan &plan, const RenameOutcome &outc
 // The whole pass over the first lastFile + 1 entries of `files`, which it updates.
 // `readMetadata(index)` is the metadata reader; `notify` posts a notification. A file whose
 // reading ExifTool could not finish keeps its name, and its notification says why. Each name
-// change is named in `log` (when given) before it is made.
+// change is named in `log` (when given) before it is tried, and one the system refused is
+// named so right after.
 void renameFiles(const BatchJob &job, BatchState &s, QStringList &files,
                  const std::function<MetadataReading(qint64)> &readMetadata,
                  const std::function<void(const QStringList &)> &notify, BatchLog *log = nullptr);

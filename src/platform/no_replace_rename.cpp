@@ -17,9 +17,8 @@ std::function<void(const QString &, const QString &)> &beforeHook()
 
 NoReplaceRename failure(int error)
 {
-    if (error == EEXIST)
-        return {NoReplaceRename::TargetExists, QString()};
-    return {NoReplaceRename::Failed, QString::fromLocal8Bit(std::strerror(error))};
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    return {error == EEXIST ? NoReplaceRename::TargetExists : NoReplaceRename::Failed, why};
 }
 
 } // namespace

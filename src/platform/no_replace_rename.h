@@ -9,7 +9,7 @@
 struct NoReplaceRename {
     enum Result { Renamed, TargetExists, Failed };
     Result result = Failed;
-    QString errorText; // what the system said, for Failed
+    QString errorText; // what the system said, when not renamed
 };
 
 // Renames `from` to `to` (both in the same file system). Uses renameat2 with

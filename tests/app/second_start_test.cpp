@@ -196,6 +196,9 @@ TEST(SecondStartAnswer, TheLaterStartWordsTheReasonsTheWindowSent)
     const QString batch = QStringLiteral("/p/a.jpg: ") + App::ltMsgNotAddedBatch();
     const QString starting = QStringLiteral("/p/b.jpg: ") + App::ltMsgNotAddedStarting();
     const QString gone = QStringLiteral("/p/c.jpg: ") + App::ltLeftOutMissing().arg(qt_error_string(ENOENT));
+    // A folder that may not be entered and another error of the system's are told apart.
+    const QString denied = QStringLiteral("/p/d.jpg: ") + App::ltLeftOutDenied().arg(qt_error_string(EACCES));
+    const QString failed = QStringLiteral("/p/e.jpg: ") + qt_error_string(EIO);
     const struct {
         const char *answer;
         QString report;
@@ -204,6 +207,8 @@ TEST(SecondStartAnswer, TheLaterStartWordsTheReasonsTheWindowSent)
          App::ltMsgNotAddedNow().arg(2).arg(batch + QStringLiteral("\n\n") + starting)},
         {R"([["/p/a.jpg","batch-runs",0],["/p/c.jpg","missing",2]])",
          App::ltMsgLeftOut().arg(2).arg(batch + QStringLiteral("\n\n") + gone)},
+        {R"([["/p/d.jpg","denied",13],["/p/e.jpg","system-error",5]])",
+         App::ltMsgLeftOut().arg(2).arg(denied + QStringLiteral("\n\n") + failed)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);

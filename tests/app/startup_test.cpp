@@ -12,14 +12,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -136,7 +141,9 @@ TEST_F(Startup, OpeningFindsTheToolsAndLearnsTheWritableTags)
     EXPECT_FALSE(a.osversionText.isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
     // The keyboard starts in the file list, where Tab's round starts, also after start-up held
-    // the window.
+    // the window: the window keeps it there for when it is active, rather than leave the place
+    // to Qt's first choice.
+    EXPECT_EQ(Window1::instance()->focusWidget(), Window1::instance()->FileList());
     QApplication::setActiveWindow(Window1::instance());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window1::instance()));
     EXPECT_EQ(QApplication::focusWidget(), Window1::instance()->FileList());
@@ -365,6 +372,82 @@ TEST(StartupSteps, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The program itself, started as a user starts it: SIGTERM (a `kill`, the session's end) during
+// a batch ends the batch as Quit does, after the file under way, and then the program, which
+// leaves nothing of its own behind. Process is pressed from inside the program by a library
+// loaded into it; the signal goes as the log names the first rename.
+TEST(StartupSteps, TheProgramTerminatedDuringABatchEndsItAsQuitDoes)
+{
+    const testsupport::TempDir home, photos;
+    constexpr int kPhotos = 300;
+    QStringList paths;
+    for (int i = 0; i < kPhotos; ++i) {
+        paths << photos.file(QStringLiteral("photo %1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(testsupport::makeJpeg(paths.last()));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"config", "data", "cache", "runtime", "temp"})
+        ASSERT_TRUE(QDir(home.path()).mkdir(QLatin1String(folder)));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.file(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("TMPDIR"), home.file(QStringLiteral("temp")));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVELIN_BINARY_DIR "/libtarvelin_press_process.so"));
+    environment.insert(QStringLiteral("TRV_PRESS_PROCESS_FILES"), QString::number(kPhotos));
+    ASSERT_TRUE(QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, away from the test runner's.
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
+    program.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), paths);
+    // Whatever fails below, the program and its tools go with the test.
+    const auto stopped = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(program.processId()), SIGKILL);
+            program.waitForFinished(60000);
+        }
+    });
+    QByteArray seen;
+    ASSERT_TRUE(testsupport::waitForOutputLine(program, "pressed Process", seen)) << testsupport::programStanding(program, seen);
+
+    // Looked at all the time: the moment the log names a rename, the signal goes.
+    const auto logPath = [&] {
+        const QStringList logs = testsupport::filesUnder(home.file(QStringLiteral("config"))).filter(QStringLiteral("trv.log"));
+        return logs.isEmpty() ? QString() : home.file(QStringLiteral("config/")) + logs.constFirst();
+    };
+    const auto renameNamed = [&] {
+        const QString log = logPath();
+        return !log.isEmpty() && testsupport::contentOf(log).contains("\n# renames: ");
+    };
+    const QDeadlineTimer deadline(120000);
+    while (!renameNamed() && program.state() == QProcess::Running && !deadline.hasExpired())
+        QThread::usleep(200);
+    ASSERT_TRUE(renameNamed()) << testsupport::programStanding(program, seen);
+    // What the running program holds in its runtime folder: its socket for later starts, and
+    // the lock that makes it the one window.
+    const QStringList heldAtSignal = testsupport::filesUnder(home.file(QStringLiteral("runtime")));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000)) << testsupport::programStanding(program, seen);
+    seen += program.readAll();
+
+    // Ended as Quit ends it, not by the signal.
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << seen.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << seen.toStdString();
+    // The batch ended after the file under way: the photos after it keep their names.
+    const QStringList left = QDir(photos.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    const qsizetype renamed = left.filter(QStringLiteral(" x.jpg")).size();
+    EXPECT_GE(renamed, 1);
+    EXPECT_LT(renamed, kPhotos / 2) << "the batch went on after the signal";
+    // Those go with it: the next start finds no window to hand its files to.
+    EXPECT_FALSE(heldAtSignal.isEmpty());
+    EXPECT_EQ(testsupport::filesUnder(home.file(QStringLiteral("runtime"))), QStringList())
+        << heldAtSignal.join(' ').toStdString() << '\n' << seen.toStdString();
 }
 
 } // namespace

@@ -12,9 +12,12 @@
 #include "batch/tag_args.h"
 #include "batch/tag_run.h"
 #include "platform/name_text.h"
+#include "platform/no_replace_rename.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <cerrno>
 
 namespace {
 
@@ -274,15 +277,26 @@ TEST(LoggedText, StaysOnItsLineAsItIsOrQuotedAndRunsNothing)
 } // namespace
 
 // Each rename and each file's new dates are named in the log before they are made, so a program
-// killed at any moment leaves a log that names them; the names stay on their lines, and the
-// whole log fed to a shell still runs nothing.
+// killed at any moment leaves a log that names them; a rename the system then refuses is named
+// so right after, with its reason, so that the log names only what was done. The names stay on
+// their lines, and the whole log fed to a shell still runs nothing.
 TEST_F(BatchLogTest, EachRenameAndEachFilesDatesAreNamedBeforeTheChange)
 {
     QStringList names = testsupport::awkwardNames();
     names << QStringLiteral("line\nbreak $(touch made).jpg");
-    const QStringList files = jpegs(names);
+    // One whose new name another program takes between the check and the rename, and one whose
+    // new name is longer than the folder takes (also from root).
+    const QString raced = QStringLiteral("raced 'q'.jpg"), tooLong = QString(250, QLatin1Char('a')) + ".jpg";
+    const QStringList files = jpegs(QStringList(names) << raced << tooLong);
     testsupport::exiftool(QStringList{"-m", "-q", "-overwrite_original", "-DateTimeOriginal=2019:05:12 14:33:10", "--"}
                           + files);
+    const QString racedWanted = dir.file(QStringLiteral("raced 'q' x.jpg"));
+    const QString racedNumbered = dir.file(QStringLiteral("raced 'q' x 1.jpg"));
+    setBeforeNoReplaceRenameHookForTesting([&](const QString &, const QString &to) {
+        if (to == racedWanted && !QFileInfo::exists(racedWanted))
+            testsupport::writeFile(racedWanted, "someone else's file");
+    });
+    const auto noHook = qScopeGuard([] { setBeforeNoReplaceRenameHookForTesting({}); });
     BatchJob job;
     job.rename = true;
     job.docname = QStringLiteral("%n x");
@@ -291,7 +305,32 @@ TEST_F(BatchLogTest, EachRenameAndEachFilesDatesAreNamedBeforeTheChange)
 
     const QString text = logText();
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < files.size(); ++i) {
+    const auto lineOf = [&](const char *mark, const QString &from, const QString &to, const QString &why = {}) {
+        return lines.indexOf(mark + shellQuoteWord(from) + ' ' + shellQuoteWord(to) + (why.isEmpty() ? "" : ": " + why));
+    };
+    // Each refused rename: its line, the refusal right after, and what came of the file.
+    const QString tooLongWanted = dir.file(QString(250, QLatin1Char('a')) + " x.jpg");
+    const struct {
+        QString from, wanted, why, endsAs;
+    } refused[] = {
+        {files.at(names.size()), racedWanted, qt_error_string(EEXIST), racedNumbered},
+        {files.at(names.size() + 1), tooLongWanted, qt_error_string(ENAMETOOLONG), files.at(names.size() + 1)},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.wanted.toStdString());
+        const qsizetype at = lineOf(kRenamesMark, r.from, r.wanted);
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_EQ(lineOf(kRenameFailedMark, r.from, r.wanted, r.why), at + 1) << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(r.endsAs));
+        if (r.endsAs != r.from) {
+            EXPECT_EQ(lineOf(kRenamesMark, r.from, r.endsAs), at + 2) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(testsupport::contentOf(racedWanted), "someone else's file");
+    // A rename that was done has no such line.
+    EXPECT_EQ(text.count(QLatin1String(kRenameFailedMark)), 2) << text.toStdString();
+
+    for (qsizetype i = 0; i < names.size(); ++i) {
         const QString renamed = files[i].chopped(4) + QStringLiteral(" x.jpg");
         EXPECT_TRUE(QFileInfo::exists(renamed)) << renamed.toStdString();
         const QString renameLine = kRenamesMark + shellQuoteWord(files[i]) + ' ' + shellQuoteWord(renamed);

@@ -9,13 +9,20 @@
 #include "batch/tag_run.h"
 #include "platform/format_files.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QMap>
 #include <functional>
+#include <optional>
 
 using namespace iptcbytes;
 
 namespace {
+
+// Values enough that judging them takes many times the span between two turns of the window's
+// event loop, on any machine.
+constexpr int kTrialKeywords = 200000;
 
 // ---- Making the shapes -------------------------------------------------------------------
 
@@ -402,9 +409,13 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
     const auto day = [](int month, int i) {
         return QStringLiteral("2020%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')).toLatin1();
     };
+    // `matched`: each of the n values is read in the copy before and in the copy after, worked
+    // out as expected, then filed and taken where it is held; a step each, so that matching them
+    // too counts in the proportion, and gives the turns. Zero where no value is matched alone.
     struct Case {
         const char *name;
         std::function<Judged(int)> make;  // the shape with n copies or values
+        int matched = 0;                  // the least steps each value takes
     } cases[] = {
         // A shift by months is not worked out here: the copies that held the same date are held
         // against each other.
@@ -423,7 +434,8 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
              for (int i = 0; i < n; ++i)
                  keywords += dataset(2, 25, QByteArray::number(i));
              return Judged{{keywords}, {keywords + dataset(2, 25, "new")}, keyword};
-         }},
+         },
+         5},
         {"keywords of one copy, half of them taken away",
          [&](int n) {
              QByteArray before, after;
@@ -436,7 +448,8 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
                      run << QStringLiteral("-keywords-=%1").arg(i);
              }
              return Judged{{before}, {after}, run << "--" << "/f.jpg"};
-         }},
+         },
+         3},
         // A time stored without its offset takes the system's when it is shifted: each value
         // matches a kind, not one text.
         {"times of one copy without their offset, shifted",
@@ -447,7 +460,8 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
                  after += dataset(2, 60, "111010+0100");
              }
              return Judged{{before}, {after}, byAnHour};
-         }},
+         },
+         5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,9 +481,50 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
         const auto [few, fewWithoutTurn] = judge(500);
         const auto [many, manyWithoutTurn] = judge(2000);
         EXPECT_GT(few, 500);
+        EXPECT_GE(few, c.matched * 500) << few << " steps for 500";
         EXPECT_LE(many, 5 * few) << few << " steps for 500, " << many << " for 2000";
         EXPECT_LE(manyWithoutTurn, many / 3) << manyWithoutTurn << " of " << many << " steps without a turn";
     }
+}
+
+// The trial the batch makes gives the window its turns while it judges a copy of many values,
+// as it does while ExifTool runs: an event posted as ExifTool's last run ends, standing for the
+// user's next key press, is handled while the judging goes on, not once it is over.
+TEST_F(BatchTest, TheTrialGivesTheEventLoopItsTurnsWhileItJudges)
+{
+    // A TIFF of many keywords in its IPTC tag, which ExifTool writes where it stands (the trial
+    // judges a copy the same wherever it stands).
+    QByteArray keywords;
+    for (int i = 0; i < kTrialKeywords; ++i)
+        keywords += dataset(2, 25, QByteArray::number(i));
+    const QString path = dir.file(QStringLiteral("many keywords.tif"));
+    ASSERT_TRUE(testsupport::writeFile(path, tiffBytes(false, {iptcTag(keywords)}, {}, {}, true)));
+    const QList<QByteArray> before = exiftoolsBlocks({path}).value(path);
+    ASSERT_EQ(before.size(), 1);
+
+    struct Probe : QObject {
+        std::optional<qint64> handledAt;  // the judging's steps then
+        bool event(QEvent *e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            handledAt = iptcOutcomeSteps();
+            return true;
+        }
+    } probe;
+    const CopyWriter runExifTool = [&](const QStringList &arguments) {
+        const ProcessResult result = runProgram(app().pathToExiftool, arguments);
+        probe.handledAt.reset();
+        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+        return result;
+    };
+    const qint64 first = iptcOutcomeSteps();
+    EXPECT_EQ(iptcTrialProblem(path, {{"-keywords+=new", "--", path}}, before, {}, runExifTool), QString());
+    const qint64 last = iptcOutcomeSteps();
+    QCoreApplication::sendPostedEvents(&probe, QEvent::User);
+    ASSERT_TRUE(probe.handledAt);
+    EXPECT_GT(*probe.handledAt, first) << "handled before the judging began";
+    EXPECT_LT(*probe.handledAt, last) << "handled only once the judging of " << last - first << " steps was over";
 }
 
 TEST_F(BatchTest, AFileWhoseIptcIsNotFollowedIsWrittenOnlyWhereATrialShowsEveryCopyAsAsked)

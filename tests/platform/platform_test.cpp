@@ -72,19 +72,28 @@ TEST(InstanceChannel, PathsReachTheRunningInstanceIntactAndTheRefusedComeBack)
 
     QObject owner;
     QList<QStringList> received;
-    const LeftOutReason reason = LeftOutReason::Denied;
+    const QStringList paths{QStringLiteral("/tmp/with blank \"q\" 'x'.jpg"), QStringLiteral("/tmp/$(x) `y`\nline.jpg"),
+                            QStringLiteral("/tmp/Bücher.jpg")};
+    // Every kind of reason comes back as itself, each with its error number: none is taken for
+    // another on the way (a folder that may not be entered is not any error of the system's).
+    const QList<LeftOutPath> refused{{paths.at(1), LeftOutReason::Denied, EACCES},
+                                     {paths.at(2), LeftOutReason::SystemError, EIO},
+                                     {paths.at(0), LeftOutReason::SystemError, EACCES},
+                                     {paths.at(1), LeftOutReason::Missing, ENOENT},
+                                     {paths.at(2), LeftOutReason::NotUtf8, 0},
+                                     {paths.at(0), LeftOutReason::NotFileOrFolder, 0},
+                                     {paths.at(1), LeftOutReason::BatchRuns, 0},
+                                     {paths.at(2), LeftOutReason::Starting, 0}};
     ASSERT_NE(instancechannel::listen(socket, &owner,
                                       [&](const QStringList &p) {
                                           received << p;
-                                          return QList<LeftOutPath>{{p.value(1), reason, EACCES}};
+                                          return refused;
                                       }),
               nullptr);
-    const QStringList paths{QStringLiteral("/tmp/with blank \"q\" 'x'.jpg"), QStringLiteral("/tmp/$(x) `y`\nline.jpg"),
-                            QStringLiteral("/tmp/Bücher.jpg")};
     const instancechannel::Forwarding handover = handOverFromLaterStart(socket, paths);
     EXPECT_TRUE(handover.reached);
     EXPECT_TRUE(handover.answered);
-    EXPECT_EQ(handover.refused, (QList<LeftOutPath>{{paths.at(1), reason, EACCES}}));
+    EXPECT_EQ(handover.refused, refused);
     EXPECT_EQ(received, QList<QStringList>{paths});
 
     // A socket left behind by an instance that ended is replaced.
