@@ -56,11 +56,17 @@ QString leftOutMessage(const QList<LeftOutPath> &leftOut)
 
 QString keptCopiesMessage(const QList<KeptCopyLeft> &kept)
 {
-    if (kept.isEmpty())
-        return {};
-    QList<NamedReason> named;
-    named.reserve(kept.size());
-    for (qsizetype i = 0; i < kept.size(); ++i)
-        named.append({i, displayedName(kept.at(i).file), AppTexts::ltKeptCopyIn().arg(displayedName(kept.at(i).copy))});
-    return AppTexts::ltMsgKeptCopiesLeft().arg(kept.size()).arg(reasonText(named));
+    // Those whose earlier content was being written back into them are told apart: they may be
+    // damaged, where the others hold whole steps.
+    QList<NamedReason> steps, torn;
+    for (const KeptCopyLeft &copy : kept) {
+        QList<NamedReason> &named = copy.inPlacePutBackCut ? torn : steps;
+        named.append({named.size(), displayedName(copy.file), AppTexts::ltKeptCopyIn().arg(displayedName(copy.copy))});
+    }
+    QStringList parts;
+    if (!steps.isEmpty())
+        parts << AppTexts::ltMsgKeptCopiesLeft().arg(steps.size()).arg(reasonText(steps));
+    if (!torn.isEmpty())
+        parts << AppTexts::ltMsgKeptCopiesTorn().arg(torn.size()).arg(reasonText(torn));
+    return parts.join(QStringLiteral("\n\n"));
 }

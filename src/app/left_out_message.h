@@ -20,5 +20,6 @@ QString pathsWithReasons(const QList<LeftOutPath> &paths);
 QString leftOutMessage(const QList<LeftOutPath> &leftOut);
 
 // The message about the kept copies that a batch ended before it finished left, each file
-// with its copy; empty when there are none.
+// with its copy, those whose earlier content was being written back into them apart, as
+// possibly damaged; empty when there are none.
 QString keptCopiesMessage(const QList<KeptCopyLeft> &kept);

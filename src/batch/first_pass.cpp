@@ -385,6 +385,12 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     const std::optional<QStringList> arguments = fileTagRunArguments(job, s, path);
     if (!arguments)
         return;
+    // Before ExifTool looks at it: what an ExifTool ended while it wrote the file left beside it
+    // is the user's to judge, and ExifTool would refuse the file without saying what it is.
+    if (const QString tempLeft = exifToolTempLeftText(path); !tempLeft.isEmpty()) {
+        refuseRuns(job, s, log, {*arguments}, services, tempLeft);
+        return;
+    }
     // Nothing is read from an empty file or tried on it: ExifTool writes nothing into one.
     if (QFileInfo(path).size() == 0) {
         refuseRuns(job, s, log, {*arguments}, services, App::ltErrorFileEmpty());

@@ -2,7 +2,10 @@
 
 #include "app/app_texts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <sys/stat.h>
 
 bool rewritesInPlace(const QStringList &run)
 {
@@ -45,4 +48,15 @@ QString keptCopyText(const FileSnapshot::RestoreOutcome &outcome, const QString 
     if (outcome.result == FileSnapshot::Restore::NotClosed)
         return AppTexts::ltErrorCopyKeptNotClosed().arg(outcome.whyNot, copyPath);
     return AppTexts::ltErrorCopyKeptFailed().arg(outcome.whyNot, copyPath);
+}
+
+QString exifToolTempLeftText(const QString &path)
+{
+    // One look per file, at anything under that name (a link too): ExifTool refuses the file
+    // while its name is taken, and that file may hold the only whole version of this one.
+    const QString temp = path + QStringLiteral("_exiftool_tmp");
+    struct stat st {};
+    if (::lstat(QFile::encodeName(temp).constData(), &st) != 0)
+        return {};
+    return AppTexts::ltErrorExifToolTempLeft().arg(QFileInfo(temp).fileName());
 }

@@ -36,6 +36,18 @@ std::function<void(qint64)> &putBackProgressHook()
     return hook;
 }
 
+std::function<void(PutBackStep)> &putBackStepHook()
+{
+    static std::function<void(PutBackStep)> hook;
+    return hook;
+}
+
+void putBackStepTaken(PutBackStep step)
+{
+    if (putBackStepHook())
+        putBackStepHook()(step);
+}
+
 int &timesFailure()
 {
     static int error = 0;
@@ -287,6 +299,8 @@ void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteB
 
 void setTimesFailureForTesting(int error) { timesFailure() = error; }
 
+void setPutBackStepHookForTesting(std::function<void(PutBackStep)> hook) { putBackStepHook() = std::move(hook); }
+
 void setPutBackProgressHookForTesting(std::function<void(qint64)> hook) { putBackProgressHook() = std::move(hook); }
 
 FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
@@ -337,7 +351,11 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
     // renamed over one name would leave the others on the converted content. So would a file
     // whose owner or extended attributes a new file cannot be given, or whose folder takes no
     // new file of ours. Checked before the first byte; should the copy still end early or a
-    // write fail, the outcome says how much of the earlier content the file now holds.
+    // write fail, the outcome says how much of the earlier content the file now holds. The
+    // note says so first: a program ended meanwhile leaves the file torn, and the next start
+    // says it may be damaged.
+    if (!noteInPlacePutBackAhead(m_noteFd))
+        return closed(failed(errno));
     const Copied copied = copyAll(m_copyFd, fd, m_before.st_size, putBackProgressHook());
     if (copied.error != 0 || copied.bytes != m_before.st_size) {
         if (copied.bytes == 0)
@@ -354,6 +372,7 @@ FileSnapshot::RestoreOutcome FileSnapshot::writeBack()
         return closed({Restore::TimesNotSet, qt_error_string(errno)});
     if (::close(fd) != 0)
         return {Restore::NotClosed, qt_error_string(errno)};
+    putBackStepTaken(PutBackStep::WrittenInPlace);
     return {Restore::Done, {}};
 }
 
@@ -389,7 +408,8 @@ std::optional<FileSnapshot::RestoreOutcome> FileSnapshot::replaceWhole(int fd, c
         return failed(errno);
     const struct timespec times[2] = {m_before.st_atim, m_before.st_mtim};
     const int timesError = setTimes(made.fd, times) == 0 ? 0 : errno;
-    if (::fsync(made.fd) != 0 || ::close(std::exchange(made.fd, -1)) != 0)
+    struct stat madeNow {};
+    if (::fsync(made.fd) != 0 || ::fstat(made.fd, &madeNow) != 0 || ::close(std::exchange(made.fd, -1)) != 0)
         return failed(errno);
     // Checked again right before it goes over the file: the name still leads to the file the
     // chain reached, as the last step left it.
@@ -398,9 +418,15 @@ std::optional<FileSnapshot::RestoreOutcome> FileSnapshot::replaceWhole(int fd, c
     if (!fileIdentityOf(named).unchangedSince(m_written))
         return RestoreOutcome{fileIdentityOf(named).sameFileAs(m_written) ? Restore::FileReplaced : Restore::OtherFile,
                               {}};
+    // The note names the new file before it takes the file's name: a program ended from then
+    // on leaves a note that tells, by the file under the name, whether the put-back finished.
+    if (!noteExchangeAhead(m_noteFd, madeNow))
+        return failed(errno);
+    putBackStepTaken(PutBackStep::BeforeExchange);
     // Exchanged, so that a file put under the name in the last moment is seen and gets its name
     // back: none is ever replaced. Where the file system cannot exchange, renamed.
     if (::renameat2(AT_FDCWD, newPath.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+        putBackStepTaken(PutBackStep::Exchanged);
         struct stat replaced {};
         if (::lstat(newPath.constData(), &replaced) != 0 || !fileIdentityOf(replaced).unchangedSince(m_written)) {
             // Should that fail, the other file stays under the new file's name, and both stay.
@@ -413,6 +439,7 @@ std::optional<FileSnapshot::RestoreOutcome> FileSnapshot::replaceWhole(int fd, c
         return failed(errno);
     } else {
         made.keep = true;
+        putBackStepTaken(PutBackStep::Exchanged);
     }
     // The new name on the disk too, before the batch goes on.
     if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {

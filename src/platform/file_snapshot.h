@@ -115,6 +115,13 @@ void setTimesFailureForTesting(int error);
 // and after each part. Empty: nothing is called.
 void setPutBackProgressHookForTesting(std::function<void(qint64 written)> hook);
 
+// The steps of a put-back that tests stop at: right before the new file takes the file's name
+// (every check made, the note told), right after it took it, and right after the file's own
+// bytes went back whole (cut to size, times set, closed).
+enum class PutBackStep { BeforeExchange, Exchanged, WrittenInPlace };
+// Tests are called at each of them. Empty: nothing is called.
+void setPutBackStepHookForTesting(std::function<void(PutBackStep)> hook);
+
 // The name of the new file a put-back writes beside the file, for the copy of the id `id`:
 // hidden, and of no kind the program takes in.
 QString putBackFileName(const QString &id);

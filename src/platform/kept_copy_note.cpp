@@ -42,8 +42,41 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// What the note open as `fd` says: the file's path and the copy's name, or none.
-std::optional<std::pair<QByteArray, QByteArray>> readNote(int fd)
+// What a put-back said it was about to do, as its note records it.
+struct PutBackAhead {
+    enum class Step { None, Exchange, InPlace };
+    Step step = Step::None;
+    dev_t device = 0; // for Exchange: the new file that was to take the file's name
+    ino_t inode = 0;
+};
+
+// What the note open as `fd` says: the file's path, the copy's name, and the last step a
+// put-back said it was about to take; none when it is no note of ours.
+struct Note {
+    QByteArray file, copyName;
+    PutBackAhead ahead;
+};
+
+const char kExchangeRecord[] = "exchange ";
+const char kInPlaceRecord[] = "in place";
+
+std::optional<PutBackAhead> parsedRecord(const QByteArray &record)
+{
+    if (record == kInPlaceRecord)
+        return PutBackAhead{PutBackAhead::Step::InPlace};
+    if (!record.startsWith(kExchangeRecord))
+        return std::nullopt;
+    const QList<QByteArray> numbers = record.mid(qsizetype(strlen(kExchangeRecord))).split(' ');
+    bool deviceRead = false, inodeRead = false;
+    if (numbers.size() != 2)
+        return std::nullopt;
+    const qulonglong device = numbers[0].toULongLong(&deviceRead), inode = numbers[1].toULongLong(&inodeRead);
+    if (!deviceRead || !inodeRead)
+        return std::nullopt;
+    return PutBackAhead{PutBackAhead::Step::Exchange, dev_t(device), ino_t(inode)};
+}
+
+std::optional<Note> readNote(int fd)
 {
     QByteArray bytes(kNoteMax + 1, '\0');
     qsizetype got = 0;
@@ -58,9 +91,91 @@ std::optional<std::pair<QByteArray, QByteArray>> readNote(int fd)
     if (got > kNoteMax)
         return std::nullopt;
     const QList<QByteArray> parts = bytes.left(got).split('\0');
-    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty() || parts[1].contains('/'))
+    // The copy's name is a name in the folder, never a path that leads out of it.
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty() || parts[1].contains('/'))
         return std::nullopt;
-    return std::make_pair(parts[0], parts[1]);
+    Note note{parts[0], parts[1], {}};
+    // The last step said decides; one that cannot be read says nothing more than no step.
+    if (parts.size() > 2)
+        note.ahead = parsedRecord(parts.last()).value_or(PutBackAhead{});
+    return note;
+}
+
+// Adds a step to the end of the note open as `fd`.
+bool appendRecord(int fd, const QByteArray &record)
+{
+    return ::lseek(fd, 0, SEEK_END) >= 0 && writeAll(fd, '\0' + record);
+}
+
+// Whether the regular file open as `fd` holds the same bytes as the one open as `copyFd`.
+bool sameBytes(int fd, int copyFd)
+{
+    struct stat file {}, copy {};
+    if (::fstat(fd, &file) != 0 || ::fstat(copyFd, &copy) != 0 || !S_ISREG(file.st_mode) || file.st_size != copy.st_size)
+        return false;
+    constexpr qsizetype kPart = 1 << 20;
+    QByteArray a(kPart, '\0'), b(kPart, '\0');
+    for (off_t at = 0; at < file.st_size;) {
+        const ssize_t gotA = ::pread(fd, a.data(), size_t(kPart), at);
+        if (gotA < 0 && errno == EINTR)
+            continue;
+        if (gotA <= 0)
+            return false;
+        qsizetype gotB = 0;
+        while (gotB < gotA) {
+            const ssize_t got = ::pread(copyFd, b.data() + gotB, size_t(gotA - gotB), at + gotB);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            gotB += got;
+        }
+        if (std::memcmp(a.constData(), b.constData(), size_t(gotA)) != 0)
+            return false;
+        at += gotA;
+    }
+    return true;
+}
+
+// Whether the put-back that the note says was under way had finished: the file holds the
+// earlier content whole. After an exchange, the file under its name is the new file the note
+// names; after a write in place, its bytes are the copy's.
+bool putBackFinished(const Note &note, int folderFd)
+{
+    const QByteArray &file = note.file;
+    switch (note.ahead.step) {
+    case PutBackAhead::Step::None:
+        return false;
+    case PutBackAhead::Step::Exchange: {
+        struct stat st {};
+        return ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == note.ahead.device
+            && st.st_ino == note.ahead.inode;
+    }
+    case PutBackAhead::Step::InPlace:
+        break;
+    }
+    // Non-blocking, so a pipe put in the file's place is not waited on.
+    const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int copyFd = ::openat(folderFd, note.copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool same = fd >= 0 && copyFd >= 0 && sameBytes(fd, copyFd);
+    if (fd >= 0)
+        ::close(fd);
+    if (copyFd >= 0)
+        ::close(copyFd);
+    return same;
+}
+
+// Removes what a put-back of the copy `id` left beside `file`: its new file, before the
+// exchange, or the file it replaced, after it.
+void removePutBackLeft(const QString &file, const QString &id)
+{
+    // Beside the file itself, where a link led to it.
+    const QFileInfo info(file);
+    const QString besideTarget = info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : info.absolutePath();
+    const QByteArray putBack = QFile::encodeName(besideTarget + QLatin1Char('/') + putBackFileName(id));
+    struct stat st {};
+    if (::lstat(putBack.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(putBack.constData());
 }
 
 bool isRegularIn(int folderFd, const QByteArray &name)
@@ -97,6 +212,14 @@ int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QSt
     }
     return fd;
 }
+
+bool noteExchangeAhead(int noteFd, const struct stat &putBack)
+{
+    return appendRecord(noteFd, kExchangeRecord + QByteArray::number(qulonglong(putBack.st_dev)) + ' '
+                                    + QByteArray::number(qulonglong(putBack.st_ino)));
+}
+
+bool noteInPlacePutBackAhead(int noteFd) { return appendRecord(noteFd, kInPlaceRecord); }
 
 void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd)
 {
@@ -136,16 +259,25 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
             ::close(fd);
             continue;
         }
-        const std::optional<std::pair<QByteArray, QByteArray>> note = readNote(fd);
-        if (!note || !isRegularIn(folderFd, note->second)) {
+        const std::optional<Note> note = readNote(fd);
+        if (!note || !isRegularIn(folderFd, note->copyName)) {
             // Its copy went (or never was): nothing to tell.
             if (note)
                 ::unlinkat(folderFd, name.constData(), 0);
             ::close(fd);
             continue;
         }
-        found.append({QFile::decodeName(note->first), withSlash + QFile::decodeName(note->second),
-                      QFile::decodeName(name.mid(qsizetype(strlen(kNotePrefix)))), withSlash, fd});
+        const QString id = QFile::decodeName(name.mid(qsizetype(strlen(kNotePrefix))));
+        if (putBackFinished(*note, folderFd)) {
+            // The file holds its earlier content whole: nothing to tell, and nothing to keep.
+            removePutBackLeft(QFile::decodeName(note->file), id);
+            ::unlinkat(folderFd, note->copyName.constData(), 0);
+            ::unlinkat(folderFd, name.constData(), 0);
+            ::close(fd);
+            continue;
+        }
+        found.append({QFile::decodeName(note->file), withSlash + QFile::decodeName(note->copyName), id, withSlash, fd,
+                      note->ahead.step == PutBackAhead::Step::InPlace});
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(),
@@ -156,14 +288,7 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
 void forgetKeptCopiesLeft(const QList<KeptCopyLeft> &copies)
 {
     for (const KeptCopyLeft &copy : copies) {
-        // Beside the file itself, where a link led to it.
-        const QFileInfo file(copy.file);
-        const QString besideTarget
-            = file.exists() ? QFileInfo(file.canonicalFilePath()).absolutePath() : file.absolutePath();
-        const QByteArray putBack = QFile::encodeName(besideTarget + QLatin1Char('/') + putBackFileName(copy.id));
-        struct stat st {};
-        if (::lstat(putBack.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(putBack.constData());
+        removePutBackLeft(copy.file, copy.id);
         removeKeptCopyNote(copy.folder, copy.id, copy.noteFd);
     }
 }

@@ -6,9 +6,17 @@
 // back, or it stays and the batch says where. A note with no lock on it was left by a program
 // ended meanwhile (killed, or at logout), and the next start tells the user which file's
 // earlier content is kept where. Only then does the note go; the copy never does, for the user.
+//
+// A put-back says in the note what it is about to do, before it does it, so that a start after
+// a kill knows what the file holds: the new file it is about to exchange for the file, which once
+// under the file's name holds the earlier content whole, so the copy is of no more use; or that
+// its bytes go back into the file itself, which a kill then leaves part earlier content, part
+// what the batch wrote. The note only grows, so no moment leaves a file without one.
 
 #include <QList>
 #include <QString>
+
+struct stat;
 
 // Writes the note for the copy `keptName` (a name in the private folder `folder`) with the id
 // `id`, of the file `filePath`: in `ownFolder` (this instance's own), locked, then renamed into
@@ -16,6 +24,12 @@
 // holds the lock, or -1 with the system's reason in `whyNot`.
 int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QString &id, const QString &filePath,
                       const QString &keptName, QString *whyNot);
+// Says in the note open as `noteFd` that the put-back is about to exchange the file for the
+// new file `putBack`, which holds the earlier content whole; false, with errno set, when the
+// note could not say so.
+bool noteExchangeAhead(int noteFd, const struct stat &putBack);
+// Says in it that the earlier content is about to be written back into the file itself.
+bool noteInPlacePutBackAhead(int noteFd);
 // Removes the note of the copy `id` in `folder` and closes `noteFd`.
 void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd);
 
@@ -26,11 +40,13 @@ struct KeptCopyLeft {
     QString id;
     QString folder; // the private folder it lies in, with a trailing slash
     int noteFd = -1; // the note, open and locked while the user is being told
+    bool inPlacePutBackCut = false; // its content was being written back into the file itself
 };
 
 // The kept copies that no running instance uses and whose notes are left in the private folder
 // `folder`, in the order of their files' paths, each note held locked. A note whose copy is gone
-// is removed.
+// is removed; so is one whose put-back finished, with its copy, which the file holds whole, and
+// what the put-back left beside the file.
 QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder);
 // Once the user has been told: each note goes, and with it what a put-back left half written
 // beside the file (a new file under the name of ours that holds the copy's id); the copies stay.

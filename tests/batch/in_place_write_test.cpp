@@ -8,6 +8,7 @@
 
 #include "batch/batch_log.h"
 #include "batch/in_place_run.h"
+#include "batch/tag_run.h"
 #include "platform/file_dates.h"
 #include "platform/private_temp.h"
 
@@ -202,4 +203,55 @@ TEST_F(InPlaceWriteTest, AFileWhoseDiskHasNotTheRoomToWriteItInPlaceIsLeftAsItWa
     QFile log(batchLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Shell error : not run\nShell result : " + recorder.notes[0].value(0) + "\n"));
+}
+
+// An ExifTool ended while it wrote a file (killed with the program and its watcher, at its
+// in-place copy) leaves its new version as "<name>_exiftool_tmp" beside the file, which may be
+// half written over. The next batch leaves that file as it is, before ExifTool sees it, and
+// says what the file beside it is, in place of ExifTool's bare refusal. With a backup as with an
+// in-place write: ExifTool's temporary file has the same name in both.
+TEST_F(InPlaceWriteTest, AFileWithExifToolsTemporaryFileBesideItIsLeftAsItWasAndTheUserToldWhatThatFileIs)
+{
+    const struct {
+        const char *name;
+        bool overwrite;
+    } cases[] = {
+        {"in place", true},
+        {"with a backup", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = {};
+        const QString path = dir.file(QStringLiteral("photo 'ö'.jpg"));
+        const QString temp = path + QStringLiteral("_exiftool_tmp");
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::makeJpeg(path));
+        // As a kill during ExifTool's in-place copy leaves them: the new version whole beside
+        // the file, and the file written over with its first part.
+        testsupport::exiftool({"-m", "-q", "-Artist=Ann", "-o", temp, "--", path});
+        const QByteArray newVersion = testsupport::contentOf(temp);
+        ASSERT_FALSE(newVersion.isEmpty());
+        QByteArray torn = testsupport::contentOf(path);
+        torn.replace(0, 100, newVersion.left(100));
+        ASSERT_TRUE(testsupport::writeFile(path, torn));
+        app().theFiles = {path};
+        BatchJob job = inPlaceJob(QStringLiteral("Jörg Müller"));
+        job.overwrite = c.overwrite;
+        run(job);
+
+        EXPECT_EQ(testsupport::contentOf(path), torn);
+        EXPECT_EQ(testsupport::contentOf(temp), newVersion);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("_original")));
+        const QString reason = errorNote(App::ltErrorExifToolTempLeft().arg(QFileInfo(temp).fileName()));
+        ASSERT_FALSE(recorder.notes.isEmpty());
+        EXPECT_EQ(recorder.notes[0], QStringList({reason, "1 of 1: photo 'ö'.jpg"}));
+        ASSERT_EQ(recorder.afterBatch.size(), 1);
+        EXPECT_TRUE(recorder.afterBatch[0].contains(path + QStringLiteral(": ") + reason))
+            << recorder.afterBatch[0].toStdString();
+        QFile log(batchLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            QString::fromUtf8(log.readAll()).contains("Shell error : not run\nShell result : " + loggedText(reason) + "\n"));
+        QFile::remove(temp);
+    }
 }

@@ -43,6 +43,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -464,12 +465,14 @@ QByteArray bigPhotoWithCityTwice(const QString &path)
 
 QByteArray digestOf(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-// The next start's part: starts as the program starts, and prints each message it shows.
+// The next start's part: starts as the program starts, with a file that is gone on its command
+// line, so that a message comes whatever it finds; prints each message it shows.
 void startAgainAsChild()
 {
     setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
     seams::scriptMessageAnswers({1});
     ASSERT_TRUE(app().Event_Opening());
+    app().Event_OpenDocuments({qEnvironmentVariable(kNextStartVariable) + QStringLiteral("/gone.jpg")});
     noticeLeftAtStart();
     ASSERT_TRUE(QTest::qWaitFor([] { return !seams::messagesShown().isEmpty(); }, 60000));
     for (const QString &message : seams::messagesShown())
@@ -481,7 +484,10 @@ void startAgainAsChild()
 
 // A photo put back from its copy is whole at every moment: a program killed while it writes
 // the earlier content back leaves the photo as the conversion left it, or as it was. The next
-// start names the kept copy with its photo, and leaves it where it is.
+// start names the kept copy with its photo, and leaves it where it is; a put-back that had
+// finished (the earlier content under the photo's name) it does not name, and the copy goes. A
+// photo with another name (a hard link) has its bytes written back in place: killed meanwhile,
+// it begins with part of its earlier content, and the next start says it may be damaged.
 TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNextStartNamesItsCopy)
 {
     if (qEnvironmentVariableIsSet(kNextStartVariable)) {
@@ -492,7 +498,19 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         // Held where the put-back has written so many bytes, until the test kills it; what the
         // photo held as the put-back began is said first.
         const QString folder = qEnvironmentVariable(kFolderVariable);
-        const qint64 at = qEnvironmentVariable(kPutBackAtVariable).toLongLong();
+        // Or held right after the put-back's last step.
+        const bool afterLastStep = qEnvironmentVariable(kPutBackAtVariable) == QLatin1String("done");
+        const qint64 at = afterLastStep ? std::numeric_limits<qint64>::max()
+                                        : qEnvironmentVariable(kPutBackAtVariable).toLongLong();
+        if (afterLastStep)
+            setPutBackStepHookForTesting([](PutBackStep step) {
+                if (step == PutBackStep::BeforeExchange)
+                    return;
+                std::printf("putting back: done\n");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            });
         setPutBackProgressHookForTesting([photo = folder + QStringLiteral("/photo 01.jpg"), at](qint64 written) {
             if (written == 0)
                 std::printf("converted: %s\n", digestOf(testsupport::contentOf(photo)).constData());
@@ -509,14 +527,27 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
     }
     const testsupport::TempDir tempBase;
     const testsupport::EnvironmentScope tmpdir("TMPDIR", tempBase.path().toUtf8());
+    // What the photo holds once its program is killed, and what the next start says of it.
+    enum class Left {
+        ConvertedOrEarlier, // whole: named as holding all, some or none of the steps
+        Earlier,            // the put-back finished: not named, its copy gone
+        Torn,               // part earlier content, part converted: named as possibly damaged
+    };
     const struct {
         const char *name;
-        qint64 at; // bytes written back; -1: all of them
+        qint64 at; // bytes written back; -1: all of them; -2: right after the last step
+        Left left;
+        bool hardLinked = false; // put back in place
     } cases[] = {
-        {"as the put-back begins", 0},
-        {"after 1 MiB", 1 << 20},
-        {"after 2 MiB", 2 << 20},
-        {"with every byte written, before the rename", -1},
+        {"as the put-back begins", 0, Left::ConvertedOrEarlier},
+        {"after 1 MiB", 1 << 20, Left::ConvertedOrEarlier},
+        {"after 2 MiB", 2 << 20, Left::ConvertedOrEarlier},
+        {"with every byte written, before the rename", -1, Left::ConvertedOrEarlier},
+        {"right after the exchange", -2, Left::Earlier},
+        {"in place, after 1 MiB", 1 << 20, Left::Torn, true},
+        // The converted photo is the longer: what it held beyond is still there.
+        {"in place, with every byte written, before the file is cut to its size", -1, Left::Torn, true},
+        {"in place, once written back whole", -2, Left::Earlier, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +555,14 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         const QString photo = folder.file(QStringLiteral("photo 01.jpg"));
         const QByteArray before = bigPhotoWithCityTwice(photo);
         ASSERT_GT(before.size(), 2 << 20);
-        const testsupport::EnvironmentScope at(kPutBackAtVariable, QByteArray::number(c.at < 0 ? before.size() : c.at));
+        // The other name lies in a folder of its own: the batch takes the folder's photos.
+        const QString otherName = folder.file(QStringLiteral("album/photo 01.jpg"));
+        if (c.hardLinked) {
+            ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("album")));
+            ASSERT_EQ(::link(QFile::encodeName(photo).constData(), QFile::encodeName(otherName).constData()), 0);
+        }
+        const testsupport::EnvironmentScope at(
+            kPutBackAtVariable, c.at == -2 ? QByteArray("done") : QByteArray::number(c.at < 0 ? before.size() : c.at));
 
         QByteArray seen;
         const std::unique_ptr<QProcess> program = testsupport::startTestAgain(
@@ -538,9 +576,23 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
         EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher->toLongLong()); }, 60000));
 
-        // Byte for byte the converted photo or the earlier one, never a mix.
-        const QByteArray left = digestOf(testsupport::contentOf(photo));
-        EXPECT_TRUE(left == *converted || left == digestOf(before)) << seen.toStdString();
+        // Byte for byte the converted photo or the earlier one, never a mix, but where the
+        // earlier content was being written back in place.
+        const QByteArray leftBytes = testsupport::contentOf(photo);
+        const QByteArray left = digestOf(leftBytes);
+        switch (c.left) {
+        case Left::ConvertedOrEarlier:
+            EXPECT_TRUE(left == *converted || left == digestOf(before)) << seen.toStdString();
+            break;
+        case Left::Earlier:
+            EXPECT_EQ(left, digestOf(before)) << seen.toStdString();
+            break;
+        case Left::Torn:
+            EXPECT_EQ(leftBytes.left(c.at < 0 ? before.size() : c.at), before.left(c.at < 0 ? before.size() : c.at));
+            EXPECT_NE(left, digestOf(before));
+            EXPECT_NE(left, *converted);
+            break;
+        }
         const QString tempFolder = privateTempFolderNow();
         const QStringList kept = QDir(tempFolder).entryList({QStringLiteral("kept-*")}, QDir::Files);
         ASSERT_EQ(kept.size(), 1) << testsupport::filesUnder(tempFolder).join(' ').toStdString();
@@ -549,20 +601,34 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
 
         // The next start names the copy with its photo, in the message that names what start-up
         // leaves out; the copy stays, and a later start does not name it again.
-        const testsupport::TestAgainRun next = testsupport::runTestAgain({kNextStartVariable});
+        const testsupport::TestAgainRun next = testsupport::runTestAgain({kNextStartVariable, folder.path()});
         ASSERT_TRUE(next.passed()) << next.output.toStdString();
         const qsizetype line = next.output.indexOf(QStringLiteral("message: "));
         ASSERT_GE(line, 0) << next.output.toStdString();
         const QString message = QString::fromUtf8(QByteArray::fromHex(
             next.output.mid(line + 9, next.output.indexOf('\n', line) - line - 9).toLatin1()));
-        EXPECT_TRUE(message.contains(displayedName(photo) + QStringLiteral(": ")
-                                     + App::ltKeptCopyIn().arg(displayedName(keptPath))))
-            << message.toStdString();
-        EXPECT_EQ(testsupport::contentOf(keptPath), before);
+        const QString named = displayedName(photo) + QStringLiteral(": ") + App::ltKeptCopyIn().arg(displayedName(keptPath));
+        switch (c.left) {
+        case Left::ConvertedOrEarlier:
+            EXPECT_TRUE(message.contains(App::ltMsgKeptCopiesLeft().arg(1).arg(named))) << message.toStdString();
+            EXPECT_EQ(testsupport::contentOf(keptPath), before);
+            break;
+        case Left::Earlier:
+            EXPECT_FALSE(message.contains(displayedName(photo))) << message.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(keptPath));
+            break;
+        case Left::Torn:
+            EXPECT_TRUE(message.contains(App::ltMsgKeptCopiesTorn().arg(1).arg(named))) << message.toStdString();
+            EXPECT_EQ(testsupport::contentOf(keptPath), before);
+            break;
+        }
         EXPECT_TRUE(keptCopiesLeftBehind(tempFolder).isEmpty());
         // Nor does what the put-back had begun beside the photo stay there.
+        QStringList entries{QStringLiteral("photo 01.jpg")};
+        if (c.hardLinked)
+            entries.prepend(QStringLiteral("album"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("photo 01.jpg")});
+                  entries);
         QFile::remove(keptPath);
     }
 }

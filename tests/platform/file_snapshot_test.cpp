@@ -5,6 +5,7 @@
 #include "mainwindow/temp_cleanup.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
+#include "platform/instance_temp.h"
 #include "platform/kept_copy_note.h"
 #include "platform/private_temp.h"
 #include "test_support.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -290,32 +292,62 @@ TEST(FileSnapshot, TheEarlierContentGoesBackWholeAndTheFileKeepsWhatItIs)
 }
 
 // Another program renames a file over the name while the earlier content is being written
-// beside it: that file is not replaced, and the copy stays.
+// beside it, or in the last moment before it takes the name: that file is not replaced (it
+// gets its name back should it have lost it), and the copy stays. Found by the last look
+// before the exchange, it never loses its name, even for a moment.
 TEST(FileSnapshot, AFileRenamedOverTheNameWhileTheContentGoesBackStays)
 {
     PrivateTemp temp;
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(writeFile(path, kOld.repeated(100000)));
-    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
-    ASSERT_TRUE(snapshot);
     const QByteArray newcomer("the newcomer's own bytes");
-    setPutBackProgressHookForTesting([&](qint64 written) {
-        if (written == 0)
-            return;
+    const auto renameNewcomerOver = [&] {
         ASSERT_TRUE(writeFile(path + ".sync", newcomer));
         ASSERT_EQ(::rename(QFile::encodeName(path + ".sync"), QFile::encodeName(path)), 0);
+    };
+    const struct {
+        const char *name;
+        bool rightBeforeTheExchange; // else while the content is written beside the file
+    } cases[] = {
+        {"while the content is written beside it", false},
+        {"after the last look, right before the exchange", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, kOld.repeated(100000)));
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
+        ASSERT_TRUE(snapshot);
+        if (c.rightBeforeTheExchange) {
+            setPutBackStepHookForTesting([&](PutBackStep step) {
+                if (step == PutBackStep::BeforeExchange)
+                    renameNewcomerOver();
+            });
+        } else {
+            setPutBackProgressHookForTesting([&](qint64 written) {
+                if (written == 0)
+                    return;
+                renameNewcomerOver();
+                setPutBackProgressHookForTesting({});
+            });
+            // What the name shows once the earlier content took it, if it ever does.
+            setPutBackStepHookForTesting([&](PutBackStep step) {
+                if (step == PutBackStep::Exchanged) {
+                    EXPECT_EQ(contentOf(path), newcomer);
+                }
+            });
+        }
+        const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
         setPutBackProgressHookForTesting({});
-    });
-    const FileSnapshot::RestoreOutcome outcome = snapshot->restore();
-    setPutBackProgressHookForTesting({});
-    EXPECT_EQ(outcome.result, FileSnapshot::Restore::OtherFile);
-    EXPECT_EQ(contentOf(path), newcomer);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("photo.jpg")});
-    const QString kept = snapshot->copyPath();
-    snapshot.reset();
-    EXPECT_EQ(contentOf(kept), kOld.repeated(100000));
+        setPutBackStepHookForTesting({});
+        EXPECT_EQ(outcome.result, FileSnapshot::Restore::OtherFile);
+        EXPECT_EQ(contentOf(path), newcomer);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("photo.jpg")});
+        const QString kept = snapshot->copyPath();
+        snapshot.reset();
+        EXPECT_EQ(contentOf(kept), kOld.repeated(100000));
+        QFile::remove(kept);
+    }
 }
 
 // Where the chain went on to the new file ExifTool's write without an overwrite option put at
@@ -497,4 +529,107 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     forgetKeptCopiesLeft(found);
     EXPECT_EQ(temp.entries(), left.mid(0, 1));
     EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
+}
+
+// Start-up names only the notes that a program of this user, ended before it was done, left
+// in the private folder: a note a running batch holds locked, one of another user, one that
+// is a link, and one whose copy's name leads out of the folder are neither named nor removed.
+TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString folder = temp.folder();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString photo = dir.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(photo, kOld));
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("kept-1-photo.jpg"), kOld));
+    // A regular file beside the private folder, which a note's copy name could lead to.
+    ASSERT_TRUE(writeFile(temp.base.file(QStringLiteral("outside.jpg")), kOld));
+    // A note as a program leaves it, held as long as `held` says.
+    const auto note = [&](const QString &id, bool held) {
+        QString whyNot;
+        const int fd = writeKeptCopyNote(instanceTempFolder(), folder, id, photo, QStringLiteral("kept-1-photo.jpg"),
+                                         &whyNot);
+        EXPECT_GE(fd, 0) << whyNot.toStdString();
+        if (!held)
+            ::close(fd);
+        return fd;
+    };
+    int heldFd = -1;
+    const auto raw = [&](const QString &name, const QByteArray &content) {
+        ASSERT_TRUE(writeFile(folder + name, content));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+        bool asRoot = false; // only root can give a file to another user
+    } cases[] = {
+        {"held by a running batch", [&] { heldFd = note(QStringLiteral("1"), true); }},
+        {"of another user",
+         [&] {
+             note(QStringLiteral("1"), false);
+             ASSERT_EQ(::chown(QFile::encodeName(folder + "keptnote-1").constData(), 65534, 65534), 0);
+         },
+         true},
+        {"a link to a note",
+         [&] {
+             note(QStringLiteral("1"), false);
+             ASSERT_TRUE(QFile::rename(folder + "keptnote-1", temp.base.file(QStringLiteral("elsewhere"))));
+             ASSERT_TRUE(QFile::link(temp.base.file(QStringLiteral("elsewhere")), folder + "keptnote-1"));
+         }},
+        {"its copy's name leading out of the folder",
+         [&] { raw(QStringLiteral("keptnote-1"), QFile::encodeName(photo) + '\0' + "../outside.jpg"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0)
+            continue;
+        c.leave();
+        const QList<KeptCopyLeft> found = keptCopiesLeftBehind(folder);
+        EXPECT_TRUE(found.isEmpty()) << found.value(0).copy.toStdString();
+        releaseKeptCopiesLeft(found);
+        EXPECT_TRUE(QFileInfo(folder + "keptnote-1").isSymLink() || QFileInfo::exists(folder + "keptnote-1"));
+        QFile::remove(folder + "keptnote-1");
+        QFile::remove(temp.base.file(QStringLiteral("elsewhere")));
+        if (heldFd >= 0)
+            ::close(std::exchange(heldFd, -1));
+    }
+    EXPECT_EQ(contentOf(folder + QStringLiteral("kept-1-photo.jpg")), kOld);
+}
+
+// A batch done with a copy removes its note, and only its note: a file put under the note's
+// name meanwhile stays.
+TEST(FileSnapshot, ACopyDoneWithTakesItsNoteAlong)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo.jpg"));
+    const struct {
+        const char *name;
+        bool replaced; // another file was put under the note's name
+    } cases[] = {
+        {"its own note", false},
+        {"another file under its name", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, kOld));
+        std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
+        ASSERT_TRUE(snapshot);
+        const QStringList notes = QDir(temp.folder()).entryList({QStringLiteral("keptnote-*")}, QDir::Files);
+        ASSERT_EQ(notes.size(), 1);
+        const QString note = temp.folder() + notes[0];
+        if (c.replaced) {
+            ASSERT_TRUE(writeFile(note + ".other", "another program's"));
+            ASSERT_EQ(::rename(QFile::encodeName(note + ".other"), QFile::encodeName(note)), 0);
+        }
+        EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
+        snapshot.reset();
+        EXPECT_EQ(QFileInfo::exists(note), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(contentOf(note), "another program's");
+        }
+        QFile::remove(note);
+        EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+    }
 }
