@@ -77,6 +77,12 @@ bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::functi
 // is not).
 bool processGroupAlive(qint64 group);
 
+// Sends `signal` to the group `group` of the tool that runs in `process`, as a stop does: by
+// the group's id only while `process` holds the tool unreaped (no other process can have its
+// id then), else through the tool's process descriptor, which names its group for good;
+// nothing is sent where neither can be.
+void signalToolGroup(const QProcess &process, qint64 group, int signal);
+
 // Gives up a process object. One whose process has ended is destroyed; one still running is
 // kept until its process ends (destroying it would kill and wait for it), then destroyed;
 // nothing it writes meanwhile is kept. `onEnded` is called once the process has ended, at
