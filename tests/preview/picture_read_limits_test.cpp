@@ -118,7 +118,7 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
         if (c.notice == notStarted) {
             EXPECT_TRUE(saysWithAnyCause(thumbnail.noticeText, notStarted, decoder)) << thumbnail.noticeText.toStdString();
         } else {
-            EXPECT_EQ(thumbnail.noticeText, c.notice);
+            EXPECT_EQ(thumbnail.noticeText.toStdString(), c.notice.toStdString());
         }
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
     }
