@@ -64,9 +64,11 @@ private:
 
 // Stops the tool that runs in `process`, with the process group `group` (its process id,
 // noted when it started: QProcess forgets it once the tool ends), as described above:
-// SIGCONT, SIGINT, up to `graceMs`, SIGKILL, up to kKilledWaitMs, each to the whole group.
-// Also ends what the tool left running after it ended by itself. `turn`, when set, is called
-// at least once in each of those waits that does not end at once, and about every
+// SIGCONT, SIGINT, up to `graceMs`, SIGKILL, up to kKilledWaitMs, each to the whole group
+// (as signalToolGroup sends it). Also ends what the tool left running after it ended by
+// itself, where the system signals a group through a process descriptor; elsewhere that is
+// left to the watcher, and the stop answers that the group has not ended. `turn`, when set,
+// is called at least once in each of those waits that does not end at once, and about every
 // kToolTurnMs of it (the window stays alive). `output`, when given, keeps what the tool
 // writes meanwhile; otherwise it is dropped. Answers whether the tool and its group have
 // ended; nothing in it waits longer than those bounds.
