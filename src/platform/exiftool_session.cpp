@@ -476,7 +476,7 @@ void ExifToolSession::end()
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
-        ::kill(-pid_t(m_processId), SIGCONT);  // a stopped one could not read the request
+        signalToolGroup(*m_process, m_processId, SIGCONT);  // a stopped one could not read the request
         // Read no more of it: a wait that reads could be held by what it writes.
         ToolOutput dropped(*m_process, std::nullopt, 0);
         m_process->write("-stay_open\nFalse\n");

@@ -63,7 +63,7 @@ ToolRun InteractiveRuns::run(const QString &program, const QStringList &argument
 }
 
 ToolRun InteractiveRuns::runStarted(StartedProgram &program, const QString &name, const QByteArray &input,
-                                    int timeoutMs, const std::function<void()> &afterHandOver) const
+                                    int timeoutMs, const std::function<void()> &afterHandOver, int takeMs) const
 {
     ToolRun run;
     if (!wanted()) {
@@ -71,14 +71,21 @@ ToolRun InteractiveRuns::runStarted(StartedProgram &program, const QString &name
         run.result.exitCode = 125;
         return run;
     }
-    program.handOver(input, limitsForTesting().value(name, timeoutMs));
+    const int limitMs = limitsForTesting().value(name, timeoutMs);
+    program.handOver(input, limitMs);
     if (afterHandOver)
         afterHandOver();
     bool stopped = false;
-    run.result = program.finish([this, &stopped] {
+    const auto whileWaiting = [this, &stopped] {
         stopped = !turn();
         return !stopped;
-    });
+    };
+    if (takeMs >= 0 && !program.answersWithin(limitMs < 0 ? takeMs : qMin(takeMs, limitMs), whileWaiting)) {
+        program.stop();
+        run.notTaken = true;
+        return run;
+    }
+    run.result = program.finish(whileWaiting);
     run.endedEarly = stopped || run.result.endedAtLimit();
     return run;
 }

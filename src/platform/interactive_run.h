@@ -21,6 +21,9 @@ struct ToolRun {
     // Stopped, ended at its time or output limit, or not started because no window wanted
     // it any more: whatever output there is may be cut anywhere.
     bool endedEarly = false;
+    // A program started ahead did not take its input within the time given for that: it was
+    // stopped unused, and nothing ran.
+    bool notTaken = false;
 };
 
 class InteractiveRuns {
@@ -40,9 +43,11 @@ public:
                 ProcessOptions options = {}) const;
     // The same for `program` (named `name`), started ahead: it is handed `input`, and its
     // time limit starts then; `afterHandOver`, when set, is called once it has its input,
-    // before the wait.
+    // before the wait. With `takeMs` (0 or more), a program that writes nothing within that
+    // time (one that answers when it has taken its input) is stopped, and the run is
+    // `notTaken`.
     ToolRun runStarted(StartedProgram &program, const QString &name, const QByteArray &input, int timeoutMs,
-                       const std::function<void()> &afterHandOver = {}) const;
+                       const std::function<void()> &afterHandOver = {}, int takeMs = -1) const;
 
 private:
     struct Requester {

@@ -105,8 +105,11 @@ ProcessResult waitForTool(std::unique_ptr<QProcess> process, qint64 group, ToolO
         if (result.output.isEmpty())
             result.output = result.timedOut ? QStringLiteral("timed out") : QStringLiteral("too much output");
     } else if (stop || process->exitStatus() == QProcess::CrashExit) {
-        // Stopped on request (it may have ended by itself on SIGINT), or ended by a signal.
+        // Stopped on request (it may have ended by itself on SIGINT), or ended by a signal
+        // (its number is the exit code QProcess gives then).
         result.exitCode = 128 + SIGKILL;
+        if (!stop)
+            result.crashSignal = qMax(1, process->exitCode());
         if (result.output.isEmpty())
             result.output = process->errorString();
     } else {
@@ -164,6 +167,22 @@ void StartedProgram::handOver(const QByteArray &input, int timeoutMs)
     m_process->write(input);
     m_process->waitForBytesWritten(kToolTurnMs);
     m_process->closeWriteChannel();
+}
+
+bool StartedProgram::answersWithin(int ms, const std::function<bool()> &turn)
+{
+    if (!m_process || m_group == 0 || !m_output)
+        return true; // finish() says what became of it
+    const QDeadlineTimer deadline(qMax(0, ms));
+    for (;;) {
+        const bool ended = m_output->waitForMore(int(qMin<qint64>(kToolTurnMs, deadline.remainingTime())));
+        if (ended || !m_output->bytes().isEmpty() || m_output->overLimit())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        if (turn && !turn())
+            return true; // given up: finish() stops it at its first turn
+    }
 }
 
 ProcessResult StartedProgram::finish(std::function<bool()> whileWaiting)

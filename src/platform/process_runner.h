@@ -59,6 +59,9 @@ struct ProcessResult {
     bool outputOverLimit = false;  // stopped for writing more than its limit; `output` is cut there
     bool leftRunning = false;  // it outlasted every signal (stuck in the kernel) and was let go
     bool outOfMemory = false;  // it failed at its memory bound, saying so
+    // The signal that ended it when this program sent none (a crash, the system's
+    // out-of-memory killer); 0 otherwise.
+    int crashSignal = 0;
 
     // Stopped at one of its limits, time or output: what output there is may be cut anywhere.
     bool endedAtLimit() const { return timedOut || outputOverLimit; }
@@ -87,6 +90,11 @@ public:
     // Writes `input` to the program and closes its standard input; its time limit of
     // `timeoutMs` (-1: none) starts now.
     void handOver(const QByteArray &input, int timeoutMs);
+    // Waits up to `ms` after the hand-over for the program to write its first output, which
+    // a program that answers when it has taken its input writes then; `turn`, when set, is
+    // called about every kToolTurnMs, and answering false ends the wait. False only when the
+    // program runs on past `ms` without a word: it did not take its input.
+    bool answersWithin(int ms, const std::function<bool()> &turn = {});
     // Waits for the program handed over as runProgram waits, `whileWaiting` taking the
     // place of the options' own; answers as runProgram does.
     ProcessResult finish(std::function<bool()> whileWaiting = {});

@@ -1,10 +1,12 @@
 #include "platform/process_stop.h"
 
+#include "platform/test_seams.h"
 #include "platform/tool_watch.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
+#include <QVariant>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -46,26 +49,88 @@ bool readProcessStat(const char *pid, char &state, long &group)
     return end && std::sscanf(end + 1, " %c %d %ld", &state, &parent, &group) == 3;
 }
 
-// Sends `signal` to the tool's whole group; to the tool alone if it leads no group (its
-// process id stays its own until QProcess has seen it end).
+// The name under which a tool's process object keeps its leader's process descriptor.
+constexpr char kLeaderDescriptor[] = "trvLeaderDescriptor";
+
+#ifndef PIDFD_SIGNAL_PROCESS_GROUP
+#define PIDFD_SIGNAL_PROCESS_GROUP (1U << 2)
+#endif
+
+// Takes a process descriptor of the tool's leader, which must not have been reaped yet: it
+// names that process's group for good, also once the leader has been reaped and its id may
+// lead someone else's group. It is closed with the process object.
+void holdLeaderDescriptor(QProcess &process, qint64 leader)
+{
+    const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(leader), 0));
+    if (descriptor < 0)
+        return;
+    // Closed on exec by itself: no tool inherits it.
+    process.setProperty(kLeaderDescriptor, descriptor);
+    QObject::connect(&process, &QObject::destroyed, [descriptor] { ::close(descriptor); });
+}
+
+// What a signal through the leader's process descriptor came to.
+enum class Reached { Some, None, Cannot };
+
+// Sends `signal` (0: none, only whether any process is there to take it) to the group that
+// the tool's leader led, through the leader's process descriptor. `Cannot` where there is no
+// descriptor or the system signals no group that way.
+Reached signalThroughDescriptor(const QProcess &process, qint64 group, int signal)
+{
+    const QVariant descriptor = process.property(kLeaderDescriptor);
+    if (!descriptor.isValid())
+        return Reached::Cannot;
+    if (signal != 0)
+        seams::recordSentSignal({group, signal, seams::SignalRoute::LeaderDescriptor});
+    if (::syscall(SYS_pidfd_send_signal, descriptor.toInt(), signal, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) == 0)
+        return Reached::Some;
+    return errno == ESRCH ? Reached::None : Reached::Cannot;
+}
+
+// Whether the process object still holds the tool's leader unreaped: its id, and so its
+// group's, is then given to no other process.
+bool holdsLeader(const QProcess &process) { return process.state() != QProcess::NotRunning; }
+
+// Sends `signal` to the tool's whole group: by the group's id while the leader is held
+// unreaped (to the tool alone while it leads no group yet), else only through the leader's
+// process descriptor. Once the leader has been reaped its id may lead someone else's
+// processes, so that id is never signalled then.
 void signalGroup(const QProcess &process, qint64 group, int signal)
 {
     if (group <= 0)
         return;
-    if (::kill(-pid_t(group), signal) == -1 && errno == ESRCH && process.state() != QProcess::NotRunning)
+    if (!holdsLeader(process)) {
+        signalThroughDescriptor(process, group, signal);
+        return;
+    }
+    seams::recordSentSignal({group, signal, seams::SignalRoute::GroupId});
+    if (::kill(-pid_t(group), signal) == -1 && errno == ESRCH)
         ::kill(pid_t(group), signal);
+}
+
+// Whether a process of the tool's group is left that has not ended. The group's id names
+// it for sure while the leader is held, or while a process of the group that the leader's
+// descriptor reaches holds the id; where no descriptor reaches the group, the id is all
+// there is to look by.
+bool groupLeft(const QProcess &process, qint64 group)
+{
+    if (holdsLeader(process))
+        return processGroupAlive(group);
+    const Reached reached = signalThroughDescriptor(process, group, 0);
+    return reached != Reached::None && processGroupAlive(group);
 }
 
 // Waits up to `ms` for the tool and every process of its group to end, in turns when there
 // are any (at least one when the wait does not end at once).
-bool waitGone(qint64 group, int ms, const std::function<void()> &turn, ToolOutput &output)
+bool waitGone(const QProcess &process, qint64 group, int ms, const std::function<void()> &turn,
+              ToolOutput &output)
 {
     const QDeadlineTimer deadline(qMax(0, ms));
     bool turned = false;
     for (;;) {
         const int left = int(deadline.remainingTime());
         const bool toolEnded = output.waitEnded(turn ? qMin(kToolTurnMs, left) : left);
-        if (toolEnded && !processGroupAlive(group))
+        if (toolEnded && !groupLeft(process, group))
             return true;
         if (toolEnded && !deadline.hasExpired())
             QThread::msleep(qMin(kGroupLookMs, int(deadline.remainingTime())));
@@ -175,16 +240,21 @@ int graceFor(int graceMs) { return testSteps().graceMs >= 0 ? testSteps().graceM
 // All that stopProcess() does but telling the watcher.
 bool stopGroup(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn, ToolOutput *output)
 {
-    if (process.state() == QProcess::NotRunning && !processGroupAlive(group))
-        return true;
+    if (!holdsLeader(process)) {
+        if (!groupLeft(process, group))
+            return true;
+        // What the tool left running cannot be signalled here: the watcher stops it at the end.
+        if (signalThroughDescriptor(process, group, 0) == Reached::Cannot)
+            return false;
+    }
     std::optional<ToolOutput> dropped;
     ToolOutput &kept = output ? *output : dropped.emplace(process, std::nullopt, 0);
     signalGroup(process, group, SIGCONT);
     signalGroup(process, group, SIGINT);
-    if (waitGone(group, graceFor(graceMs), turn, kept))
+    if (waitGone(process, group, graceFor(graceMs), turn, kept))
         return true;
     signalGroup(process, group, testSteps().lastSignal > 0 ? testSteps().lastSignal : SIGKILL);
-    return waitGone(group, kKilledWaitMs, turn, kept);
+    return waitGone(process, group, kKilledWaitMs, turn, kept);
 }
 
 } // namespace
@@ -207,8 +277,11 @@ qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, con
     // Watched from the moment it exists: what it starts before it is seen to start is in
     // its group too.
     const qint64 group = process->processId();
-    if (group > 0)
+    if (group > 0) {
+        // Nothing has reaped it yet: no event of it has been taken in.
+        holdLeaderDescriptor(*process, group);
         watchToolGroup(group, graceFor(graceMs));
+    }
     if (process->waitForStarted(kToolStartWaitMs))
         return group;
     failure = process->errorString();
@@ -243,6 +316,8 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
 }
 
 void setStopStepsForTesting(StopStepsForTesting steps) { testSteps() = steps; }
+
+void signalToolGroup(const QProcess &process, qint64 group, int signal) { signalGroup(process, group, signal); }
 
 void prepareToolChild(qint64 memoryBound)
 {

@@ -64,9 +64,11 @@ private:
 
 // Stops the tool that runs in `process`, with the process group `group` (its process id,
 // noted when it started: QProcess forgets it once the tool ends), as described above:
-// SIGCONT, SIGINT, up to `graceMs`, SIGKILL, up to kKilledWaitMs, each to the whole group.
-// Also ends what the tool left running after it ended by itself. `turn`, when set, is called
-// at least once in each of those waits that does not end at once, and about every
+// SIGCONT, SIGINT, up to `graceMs`, SIGKILL, up to kKilledWaitMs, each to the whole group
+// (as signalToolGroup sends it). Also ends what the tool left running after it ended by
+// itself, where the system signals a group through a process descriptor; elsewhere that is
+// left to the watcher, and the stop answers that the group has not ended. `turn`, when set,
+// is called at least once in each of those waits that does not end at once, and about every
 // kToolTurnMs of it (the window stays alive). `output`, when given, keeps what the tool
 // writes meanwhile; otherwise it is dropped. Answers whether the tool and its group have
 // ended; nothing in it waits longer than those bounds.
@@ -76,6 +78,12 @@ bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::functi
 // Whether a process of `group` is still there (one that has ended and waits to be reaped
 // is not).
 bool processGroupAlive(qint64 group);
+
+// Sends `signal` to the group `group` of the tool that runs in `process`, as a stop does: by
+// the group's id only while `process` holds the tool unreaped (no other process can have its
+// id then), else through the tool's process descriptor, which names its group for good;
+// nothing is sent where neither can be.
+void signalToolGroup(const QProcess &process, qint64 group, int signal);
 
 // Gives up a process object. One whose process has ended is destroyed; one still running is
 // kept until its process ends (destroying it would kill and wait for it), then destroyed;

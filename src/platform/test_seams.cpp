@@ -12,6 +12,8 @@ struct State {
     std::optional<QString> text;
     bool autoClose = false;
     QList<QStringList> notifications;
+    bool recordSignals = false;
+    QList<SentSignal> signalsSent;
 };
 State &state()
 {
@@ -50,6 +52,13 @@ void recordNotification(const QString &headline, const QString &detail)
     list.append(QStringList{headline, detail});
 }
 QList<QStringList> &notificationsPosted() { return state().notifications; }
+void setRecordSignals(bool on) { state().recordSignals = on; }
+void recordSentSignal(const SentSignal &sent)
+{
+    if (state().recordSignals)
+        state().signalsSent.append(sent);
+}
+QList<SentSignal> &signalsSent() { return state().signalsSent; }
 namespace {
 int &watchdogMs()
 {

@@ -39,6 +39,18 @@ QList<QStringList> &notificationsPosted();
 void setModalWatchdogMs(int ms);
 int modalWatchdogMs();
 
+// Signals sent to a tool's process group: while recording is on, each is noted with its
+// group and the way it went (by the group's id, or through the leader's process descriptor).
+enum class SignalRoute { GroupId, LeaderDescriptor };
+struct SentSignal {
+    qint64 group = 0;
+    int signal = 0;
+    SignalRoute route = SignalRoute::GroupId;
+};
+void setRecordSignals(bool on);
+void recordSentSignal(const SentSignal &sent);
+QList<SentSignal> &signalsSent();
+
 // Forgets every script.
 void resetAll();
 

@@ -13,6 +13,10 @@ namespace {
 
 // What the decoder writes on its error output is only ever looked at for a memory death.
 constexpr qint64 kDecoderErrorOutput = 64 * 1024;
+// A spare takes its request at once (it has waited for it), and says so: one that has not
+// within this time (held stopped, or stuck) is given up, and a decoder is started for the
+// picture instead.
+constexpr int kSpareTakeMs = 3000;
 
 QString &decoderForTesting()
 {
@@ -135,25 +139,36 @@ PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &ru
     std::unique_ptr<SpareDecoder> spare = takeSpareDecoder(program, tempFolder);
     QString reportName;
     QFile ownReport;
-    QFile &report = spare ? spare->report : ownReport;
     ToolRun run;
     if (spare) {
         // The next preview's spare starts while this one decodes.
         run = runs.runStarted(*spare->run, program, encodedDecoderRequest(path), timeLimitMs,
-                              [&tempFolder] { startSpareDecoder(tempFolder); });
-    } else {
+                              [&tempFolder] { startSpareDecoder(tempFolder); }, kSpareTakeMs);
+        if (run.notTaken)
+            spare.reset();
+    }
+    if (!spare) {
         reportName = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
         run = runs.run(program, {path}, timeLimitMs, decoderOptions(reportName));
         if (runs.wanted())
-            startSpareDecoder(tempFolder);
+            prepareSpareDecoder(tempFolder);
     }
+    QFile &report = spare ? spare->report : ownReport;
     PreviewPicture picture;
+    std::optional<PreviewPicture> decoded;
     if (run.endedEarly)
         picture.stopped = true;
     else if (run.result.outOfMemory)
         picture.tooMuchMemory = true;
-    else if (run.result.exitCode == 0 && (spare ? report.seek(0) : openRegularFile(report, reportName)))
-        picture = readDecodedPicture(report).value_or(PreviewPicture());
+    else if (!run.result.started)
+        picture.decoderStartError = run.result.output;
+    else if (run.result.crashSignal != 0)
+        picture.decoderSignal = run.result.crashSignal;
+    else if (run.result.exitCode == 0 && (spare ? report.seek(0) : openRegularFile(report, reportName))
+             && (decoded = readDecodedPicture(report)))
+        picture = *decoded;
+    else
+        picture.decoderExitCode = run.result.exitCode;
     report.close();
     if (!reportName.isEmpty())
         QFile::remove(reportName);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -29,6 +31,27 @@ void loadReaders()
         nothing.open(QIODevice::ReadOnly);
         QImageReader(&nothing, format).canRead();
     }
+}
+
+// A reader's allocation that failed: its library says so (libjpeg's "Insufficient memory",
+// libtiff's "Failed to allocate", Qt's "out of memory") and gives up as on damaged data. (The
+// reduction's worker threads say theirs too.) Qt's readers fail to allocate a picture
+// without a word; the C library's ENOMEM is what is left of that.
+std::atomic<bool> readerRanOutOfMemory = false;
+
+void noteMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    for (const char *said : {"out of memory", "insufficient memory", "failed to allocate", "cannot allocate"})
+        if (message.contains(QLatin1String(said), Qt::CaseInsensitive))
+            readerRanOutOfMemory = true;
+}
+
+// Says on the program's error output that the memory ran out, in words the program reads as
+// a death at the memory bound.
+int outOfMemory(int said, const char *words)
+{
+    [[maybe_unused]] const ssize_t written = ::write(said, words, std::strlen(words));
+    return 3;
 }
 
 // The path in the one request line on the standard input; empty when none comes whole.
@@ -55,7 +78,7 @@ int main(int argc, char *argv[])
         return 2;
     // The readers' own warnings about a file reach nobody (a TIFF's reader prints one line
     // for each tag it does not know): only this program's word of a memory death is said.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    qInstallMessageHandler(noteMessage);
     const int said = ::dup(STDERR_FILENO);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (said < 0 || nowhere < 0 || ::dup2(nowhere, STDERR_FILENO) < 0)
@@ -71,9 +94,15 @@ int main(int argc, char *argv[])
         path = requestedPath();
         if (path.isEmpty())
             return 2;
+        // Taken: the program waits for this word before it counts on this decoder.
+        if (::write(said, "taken\n", 6) != 6)
+            return 1;
     }
     try {
+        errno = 0;
         const PreviewPicture picture = readPreviewPicture(path);
+        if (picture.image.isNull() && picture.tooLargeFormat.isEmpty() && (readerRanOutOfMemory || errno == ENOMEM))
+            return outOfMemory(said, "Cannot allocate memory\n");
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || !writeDecodedPicture(picture, out) || !out.flush())
             return 1;
@@ -82,9 +111,7 @@ int main(int argc, char *argv[])
         ::_exit(0);
     } catch (const std::bad_alloc &) {
         // As the program's tools say it: the run is then told from a damaged picture.
-        constexpr char kOutOfMemory[] = "std::bad_alloc\n";
-        [[maybe_unused]] const ssize_t written = ::write(said, kOutOfMemory, sizeof kOutOfMemory - 1);
-        return 3;
+        return outOfMemory(said, "std::bad_alloc\n");
     }
     return 0;
 }

@@ -25,6 +25,13 @@ struct PreviewPicture {
     bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
     // The decoder ended at its memory bound.
     bool tooMuchMemory = false;
+    // The decoder failed, whatever the file: it could not be started (why, in the system's
+    // words), ended on a signal nobody here sent (a crash, the system's out-of-memory
+    // killer), or ended without a whole report (its exit code; -1: none of these).
+    QString decoderStartError;
+    int decoderSignal = 0;
+    int decoderExitCode = -1;
+    bool decoderFailed() const { return !decoderStartError.isEmpty() || decoderSignal != 0 || decoderExitCode >= 0; }
     // The content is of a picture kind the preview does not show (picture_kinds.h).
     bool kindNotShown = false;
     // A picture of a format the reader knows whose data could not be decoded: a file cut

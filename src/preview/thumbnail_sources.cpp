@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 namespace {
 
@@ -320,6 +321,14 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
         say(result, AppTexts::ltPictureTooMuchMemory().arg(kPictureToolMemoryBound >> 20));
     else if (setFileNotice(result, file))
         return;
+    else if (!picture.decoderStartError.isEmpty())
+        say(result, AppTexts::ltPictureDecoderNotStarted().arg(pictureDecoderProgram(), picture.decoderStartError));
+    else if (picture.decoderSignal != 0)
+        say(result, AppTexts::ltPictureDecoderCrashed()
+                        .arg(picture.decoderSignal)
+                        .arg(QString::fromLocal8Bit(::strsignal(picture.decoderSignal))));
+    else if (picture.decoderExitCode >= 0)
+        say(result, AppTexts::ltPictureDecoderFailed().arg(picture.decoderExitCode));
     else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
         say(result, AppTexts::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
@@ -385,6 +394,11 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                 }
                 picture.stopped = picture.stopped || found.stopped;
                 picture.tooMuchMemory = picture.tooMuchMemory || found.tooMuchMemory;
+                if (!picture.decoderFailed() && found.decoderFailed()) {
+                    picture.decoderStartError = found.decoderStartError;
+                    picture.decoderSignal = found.decoderSignal;
+                    picture.decoderExitCode = found.decoderExitCode;
+                }
                 picture.unreadable = picture.unreadable || found.unreadable;
                 picture.needsFfmpeg = picture.needsFfmpeg || found.needsFfmpeg;
             }

@@ -3,6 +3,7 @@
 // wait, end, or flood their output; after the run, the child is gone and the output bounded.
 #include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
+#include "platform/test_seams.h"
 #include "platform/tool_watch.h"
 #include "test_support.h"
 
@@ -46,6 +47,10 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
         {"its child floods the output while it waits", startChild("yes") + "wait", false, false, 124, true},
         {"its child floods the output after it ended", startChild("yes") + "exit 0", false, false, -1, false},
         {"it floods its output file", "echo $$ > \"$0\"; exec yes", true, false, 124, true},
+        // As a spare decoder's report, whose name is removed once it is open: the file is still
+        // measured through the running program.
+        {"it writes past the limit into its output file, whose name is gone",
+         "echo $$ > \"$0\"; rm \"${0%/*}/out\"; head -c 1000000 /dev/zero; exec sleep 1000", true, false, 124, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,5 +139,49 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
         EXPECT_EQ(QFile::exists(dir.file("finished")), c.finishes);
         if (processGroupAlive(group))
             ::kill(-pid_t(group), SIGKILL);  // leave nothing behind, even when the test fails
+    }
+}
+
+// A group is signalled by its id only while its leader is held unreaped: once the leader has
+// been reaped, its id may lead someone else's processes. What the tool left running in its
+// group is then stopped through the leader's process descriptor: a spare whose leader died
+// while it waited (reaped when asked whether it still waits), and a run whose tool ended by
+// itself.
+TEST(ToolGroup, AGroupWhoseLeaderWasReapedIsNeverSignalledByItsId)
+{
+    for (const bool spare : {true, false}) {
+        SCOPED_TRACE(spare ? "a spare whose leader died while it waited" : "a run whose tool ended by itself");
+        testsupport::TempDir dir;
+        const QString noted = dir.file("child");
+        ProcessOptions options;
+        options.stopGraceMs = 200;
+        // Its child sleeps on in its group; a shell's background child ignores SIGINT.
+        const QString script = startChild("sleep 1000") + (spare ? "read line" : "exit 0");
+        seams::resetAll();
+        if (spare) {
+            StartedProgram program("/bin/sh", {"-c", script, noted}, options);
+            const qint64 group = program.processId();
+            ASSERT_GT(group, 0);
+            ASSERT_TRUE(waitUntil([&] { return notedPid(noted) > 0; }));
+            ASSERT_EQ(::kill(pid_t(group), SIGKILL), 0);
+            ASSERT_TRUE(waitUntil([&] { return !program.waiting(); }));
+            seams::setRecordSignals(true);
+            program.stop();
+        } else {
+            seams::setRecordSignals(true);
+            const ProcessResult result = runProgram("/bin/sh", {"-c", script, noted}, options);
+            EXPECT_EQ(result.exitCode, 0);
+        }
+        const QList<seams::SentSignal> sent = seams::signalsSent();
+        seams::resetAll();
+        const qint64 child = notedPid(noted);
+        ASSERT_GT(child, 0);
+        EXPECT_FALSE(sent.isEmpty()) << "what it left running is stopped";
+        for (const seams::SentSignal &s : sent) {
+            EXPECT_EQ(s.route, seams::SignalRoute::LeaderDescriptor) << "signal " << s.signal << " by the id";
+        }
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(child); })) << "left running";
+        if (processRunning(child))
+            ::kill(pid_t(child), SIGKILL);
     }
 }

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QImageWriter>
 #include <QLabel>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -295,6 +296,26 @@ TEST(ForeignPictureChild, PreviewsEachFile)
     std::printf("longest gap: %lld\n", longestGap);
     std::printf("own peak: %lld\ntools peak: %lld\n", hostile::ownPeakKb(), hostile::toolsPeakKb());
     std::fflush(stdout);
+}
+
+// The decoder asks only the reader it chose, never one that takes the content for its own: a
+// file named as a TGA (a kind that only its name tells) that holds a GIF is not decoded by the
+// GIF reader, and no picture comes of it; the same GIF under its own name is shown.
+TEST(ForeignPicture, OnlyTheChosenReaderDecodes)
+{
+    testsupport::TempDir files, temp;
+    const QString gif = files.file(QStringLiteral("moving.gif")), asTga = files.file(QStringLiteral("moving.tga"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                 {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", gif});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_TRUE(QFile::copy(gif, asTga));
+    const QString tempFolder = temp.path() + QLatin1Char('/');
+    EXPECT_EQ(decodePictureAside(gif, InteractiveRuns(), 60000, tempFolder).image.size(), QSize(64, 48));
+    const PreviewPicture picture = decodePictureAside(asTga, InteractiveRuns(), 60000, tempFolder);
+    EXPECT_TRUE(picture.image.isNull()) << "decoded by the GIF reader";
+    EXPECT_FALSE(picture.decoderFailed());
+    endSpareDecoder();
 }
 
 TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)

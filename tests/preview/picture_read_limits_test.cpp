@@ -3,6 +3,7 @@
 // is not whole is no picture.
 #include "app/app.h"
 #include "platform/process_stop.h"
+#include "platform/tool_memory.h"
 #include "preview/picture_decoder.h"
 #include "preview/picture_report.h"
 #include "preview/thumbnail_sources.h"
@@ -10,8 +11,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
 
 
 namespace {
@@ -29,29 +34,98 @@ protected:
     const QString picture = files.file(QStringLiteral("photo.jpg"));
 };
 
-// A decoder that never ends, and leaves a helper of its own spinning too: its time limit
-// stops both, and the preview's notice says the read took too long.
-TEST_F(PictureReadLimits, ReadPastItsTimeLimitIsStoppedWholeAndSaysWhy)
+// The data the process `pid` may take as /proc gives it (VmData), in KB; 0 when unknown.
+qint64 dataKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// `text` with its %1 (and its %2 as anything, such as the system's own words), as `notice`?
+bool saysWithAnyCause(const QString &notice, const QString &text, const QString &first)
+{
+    const QStringList parts = text.arg(first, QStringLiteral("\x01")).split(QChar(1));
+    return parts.size() == 2 && notice.size() > parts[0].size() + parts[1].size() && notice.startsWith(parts[0])
+           && notice.endsWith(parts[1]);
+}
+
+// A decoder that fails, whatever the file: the preview of a valid picture names the
+// decoder's own failure and never blames the file. One that never ends (and leaves a
+// helper of its own spinning too) is stopped whole at its time limit; one that cannot be
+// started, is ended by a signal (a crash, the system's out-of-memory killer), ends without
+// its report, or runs out of memory inside a picture library says so.
+TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
 {
     testsupport::TempDir bin;
     const QString pids = bin.file(QStringLiteral("pids"));
-    const QString decoder = bin.file(QStringLiteral("stuck decoder"));
-    ASSERT_TRUE(testsupport::writeShellScript(
-        decoder, QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n").arg(pids)));
-    setPictureDecoderForTesting(decoder);
-    testsupport::TempDir temp;
-    ThumbnailTools tools;
-    tools.tempFolder = temp.path() + QLatin1Char('/');
-    tools.pictureReadMs = 300;
-    const Thumbnail thumbnail = stillThumbnail(picture, tools, [](const QString &) {});
-    EXPECT_TRUE(thumbnail.picture.isNull());
-    EXPECT_EQ(thumbnail.notice, ToolNotice::Picture);
-    EXPECT_EQ(thumbnail.noticeText, App::ltPictureReadTooLong());
-    // The script leads its group, and its helper is in it.
+    // Decoded whole (no reduction, 50 MB, within what is decoded whole here), which a decoder
+    // given 24 MB beyond its own start cannot allocate: the picture library's allocation
+    // fails, and no C++ exception comes of it.
+    const QString tall = files.file(QStringLiteral("tall.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(tall, 1680, 7400));
+    // The real decoder's data once it has started, for a bound below the picture's needs.
+    testsupport::TempDir spareTemp;
+    prepareSpareDecoder(spareTemp.path() + QLatin1Char('/'));
+    ASSERT_GT(spareDecoderProcessId(), 0);
+    qint64 startedKb = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (startedKb = dataKb(spareDecoderProcessId())) > 0; }));
+    endSpareDecoder();
+    const QString realDecoder = pictureDecoderProgram();
+
+    const QString notStarted = App::ltPictureDecoderNotStarted();
+    const struct {
+        const char *name;
+        QString script; // empty: no decoder at all
+        bool executable;
+        QString picture;
+        QString notice;          // %1 and any %2 for `notStarted`
+    } cases[] = {
+        {"never ends", QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n").arg(pids),
+         true, picture, App::ltPictureReadTooLong()},
+        {"missing", {}, true, picture, notStarted},
+        {"not executable", QStringLiteral("exit 0\n"), false, picture, notStarted},
+        {"crashes", QStringLiteral("kill -SEGV $$\n"), true, picture,
+         App::ltPictureDecoderCrashed().arg(SIGSEGV).arg(QString::fromLocal8Bit(::strsignal(SIGSEGV)))},
+        {"killed by the system", QStringLiteral("kill -KILL $$\n"), true, picture,
+         App::ltPictureDecoderCrashed().arg(SIGKILL).arg(QString::fromLocal8Bit(::strsignal(SIGKILL)))},
+        {"ends without its report", QStringLiteral("exit 1\n"), true, picture, App::ltPictureDecoderFailed().arg(1)},
+        {"out of memory in a picture library",
+         QStringLiteral("ulimit -d %1\nexec '%2' \"$@\"\n").arg(startedKb + 24 * 1024).arg(realDecoder), true, tall,
+         App::ltPictureTooMuchMemory().arg(kPictureToolMemoryBound >> 20)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString decoder = bin.file(QStringLiteral("decoder ") + QLatin1String(c.name));
+        if (!c.script.isEmpty()) {
+            ASSERT_TRUE(testsupport::writeShellScript(decoder, c.script));
+            if (!c.executable) {
+                ASSERT_TRUE(QFile::setPermissions(decoder, QFile::ReadOwner | QFile::WriteOwner));
+            }
+        }
+        setPictureDecoderForTesting(decoder);
+        testsupport::TempDir temp;
+        ThumbnailTools tools;
+        tools.tempFolder = temp.path() + QLatin1Char('/');
+        tools.pictureReadMs = c.notice == App::ltPictureReadTooLong() ? 300 : 60000;
+        const Thumbnail thumbnail = stillThumbnail(c.picture, tools, [](const QString &) {});
+        EXPECT_TRUE(thumbnail.picture.isNull());
+        EXPECT_EQ(thumbnail.notice, ToolNotice::Picture);
+        if (c.notice == notStarted) {
+            EXPECT_TRUE(saysWithAnyCause(thumbnail.noticeText, notStarted, decoder)) << thumbnail.noticeText.toStdString();
+        } else {
+            EXPECT_EQ(thumbnail.noticeText.toStdString(), c.notice.toStdString());
+        }
+        EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
+    }
+    // The stuck script led its group, and its helper, in it, was stopped with it.
     const QStringList started = QString::fromLatin1(testsupport::contentOf(pids)).trimmed().split(QLatin1Char(' '));
     ASSERT_EQ(started.size(), 2);
     EXPECT_FALSE(processGroupAlive(started.at(0).toLongLong()));
-    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
 }
 
 // What the decoder reports comes back whole: the picture's pixels and resolution, its sizes,
@@ -97,10 +171,18 @@ TEST(PictureReport, ComesBackWholeAndNothingElseIsTaken)
     // The picture's width and height follow the header's fixed fields and the format name.
     const qsizetype at = report.indexOf("tiff") + 4;
     huge.replace(at, 8, QByteArray("\x00\x01\x00\x00\x00\x01\x00\x00", 8));
+    // A whole report, every pixel there, of a picture just larger than the decoder ever makes:
+    // taking it would have the program hold what no decoder run hands back.
+    const QSize beyond(8000, int(2 * kPreviewDecodePixels / 8000) + 1);
+    QByteArray whole = report.left(at + 8 + 9); // then the alpha flag and the resolution
+    whole.replace(at, 4, QByteArray::fromHex(QByteArray::number(beyond.width(), 16).rightJustified(8, '0')));
+    whole.replace(at + 4, 4, QByteArray::fromHex(QByteArray::number(beyond.height(), 16).rightJustified(8, '0')));
+    whole += QByteArray(qint64(beyond.width()) * beyond.height() * 4, '\x40');
     const struct { const char *name; QByteArray bytes; } refused[] = {
         {"cut short", report.chopped(1)},
         {"followed by more", report + "x"},
         {"a picture larger than the decoder makes", huge},
+        {"a whole report of a picture larger than the decoder makes", whole},
         {"empty", {}},
     };
     for (const auto &c : refused)

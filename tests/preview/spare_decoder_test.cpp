@@ -2,6 +2,7 @@
 // that died is replaced, and none is left once its preview closes or the program quits.
 #include "huge_pictures.h"
 #include "platform/process_stop.h"
+#include "platform/test_seams.h"
 #include "preview/picture_decoder.h"
 #include "preview/picture_report.h"
 #include "test_support.h"
@@ -91,39 +92,39 @@ TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
-// The picture goes to the waiting spare, under the time limit of the run: a spare held
-// stopped (SIGSTOP) cannot decode it, is stopped as a group at that limit, and no picture
-// comes, where a decoder started for the picture would have shown it.
-TEST_F(SpareDecoder, ThePictureGoesToTheSpareUnderTheRunsTimeLimit)
+// A spare that cannot take its picture is replaced, and the picture still comes from a
+// decoder started for it: one killed while it waited is not handed the picture, and one held
+// stopped (SIGSTOP), which never says it took it, is given up within a few seconds and
+// stopped as a group, well before the run's time limit. A spare reaped before it is given
+// up is never signalled by its id, which may be someone else's by then.
+TEST_F(SpareDecoder, ASpareThatCannotTakeThePictureIsReplacedAndThePictureStillComes)
 {
-    prepareSpareDecoder(tempFolder);
-    const qint64 held = spareDecoderProcessId();
-    ASSERT_GT(held, 0);
-    ASSERT_TRUE(spareWaitsAsleep(held));
-    ASSERT_EQ(::kill(pid_t(held), SIGSTOP), 0);
-    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 1000, tempFolder);
-    EXPECT_TRUE(picture.stopped);
-    EXPECT_TRUE(picture.image.isNull());
-    EXPECT_TRUE(groupEnds(held));
-    EXPECT_GT(spareDecoderProcessId(), 0) << "the next one waits";
-}
-
-// A spare killed while it waited is not handed the picture: a decoder started for it then
-// decodes it, and a new spare waits.
-TEST_F(SpareDecoder, KilledSpareIsReplacedAndThePictureStillComes)
-{
-    prepareSpareDecoder(tempFolder);
-    const qint64 killed = spareDecoderProcessId();
-    ASSERT_GT(killed, 0);
-    ASSERT_EQ(::kill(pid_t(killed), SIGKILL), 0);
-    ASSERT_TRUE(groupEnds(killed));
-
-    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
-    EXPECT_EQ(picture.image.size(), QSize(64, 48));
-    const qint64 next = spareDecoderProcessId();
-    ASSERT_GT(next, 0);
-    EXPECT_NE(next, killed);
-    EXPECT_TRUE(spareWaitsAsleep(next));
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal == SIGKILL ? "killed while it waited" : "held stopped");
+        prepareSpareDecoder(tempFolder);
+        const qint64 lost = spareDecoderProcessId();
+        ASSERT_GT(lost, 0);
+        ASSERT_TRUE(spareWaitsAsleep(lost));
+        ASSERT_EQ(::kill(pid_t(lost), signal), 0);
+        if (signal == SIGKILL) {
+            ASSERT_TRUE(groupEnds(lost));
+        }
+        seams::setRecordSignals(true);
+        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
+        const QList<seams::SentSignal> sent = seams::signalsSent();
+        seams::resetAll();
+        EXPECT_EQ(picture.image.size(), QSize(64, 48));
+        EXPECT_TRUE(groupEnds(lost));
+        for (const seams::SentSignal &s : sent) {
+            EXPECT_FALSE(s.group == lost && signal == SIGKILL && s.route == seams::SignalRoute::GroupId)
+                << "signal " << s.signal << " by the id of a spare reaped before";
+        }
+        const qint64 next = spareDecoderProcessId();
+        ASSERT_GT(next, 0);
+        EXPECT_NE(next, lost);
+        EXPECT_TRUE(spareWaitsAsleep(next));
+        endSpareDecoder();
+    }
 }
 
 // Closing the preview stops the taken decoder at its work; quitting ends the spare as a group.
