@@ -6,18 +6,9 @@
 
 #include "batch/batch_job.h"
 #include "batch/batch_state.h"
-
-#include <optional>
-
-class ExifToolSession;
+#include "batch/value_targets.h"
 
 // The stand-in arguments of the batch's values that differ from file to file, each with where
-// the value comes from (as `source`; `tags` empty). None in a removal mode.
+// the value comes from (as `source`; `tags` empty; `perFile` set). None in a removal mode. The
+// check before the batch learns their tags along with those of the typed values (value_check.h).
 ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s);
-
-// The tags ExifTool names for each of `values`, asked in one command before no file
-// (valueTagCommand); nothing when the answer is not complete.
-std::optional<QList<QStringList>> learnTagsOf(const QStringList &values, ExifToolSession &exiftool);
-
-// Fills s.perFileTargets from the stand-ins; nothing is asked when the batch has none.
-void learnPerFileTargets(const BatchJob &job, BatchState &s, ExifToolSession &exiftool);

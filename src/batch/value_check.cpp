@@ -17,10 +17,6 @@
 
 namespace {
 
-// ExifTool sets a few thousand values in well under a second; this bounds one that hangs
-// without holding the batch for the half hour a file's run may take.
-constexpr int kValueCheckTimeLimitMs = 60000;
-
 // The options of the runs that decide how a value is converted: minor errors ignored, tags
 // and groups created.
 QStringList conversionOptions()
@@ -175,7 +171,8 @@ QStringList tagNamesOf(const NamedTags &named)
 
 QString valueLine(const ValueTarget &value, const QString &text)
 {
-    const QString carried = carriedValues({value.argument}).value(0) + QStringLiteral(" : ") + text;
+    const QString typed = value.shown.isEmpty() ? carriedValues({value.argument}).value(0) : value.shown;
+    const QString carried = typed + QStringLiteral(" : ") + text;
     return value.source.isEmpty() ? carried : value.source + QStringLiteral(" : ") + carried;
 }
 
@@ -196,57 +193,68 @@ ValueVerdicts judgeValues(const ValueTargets &values, const QStringList &warning
     return verdicts;
 }
 
-void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool)
+void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, int timeLimitMs)
 {
     ValueTargets targets = typedValues(job, s);
-    if (targets.isEmpty())
+    // The values that differ from file to file go into the tag command too, by stand-ins of
+    // the same tag names: their tags are then known for the clashes and for what is said
+    // after the batch, with no command more.
+    ValueTargets standIns = perFileStandIns(job, s);
+    if (targets.isEmpty() && standIns.isEmpty())
         return;
     QStringList values;
     for (const ValueTarget &target : targets)
         values << target.argument;
+    QStringList asked = values;
+    for (const ValueTarget &standIn : standIns)
+        asked << standIn.argument;
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
-    exiftool.setTimeLimit(kValueCheckTimeLimitMs);
+    exiftool.setTimeLimit(timeLimitMs);
     const auto restore = qScopeGuard([&exiftool] { exiftool.setTimeLimit(kCommandTimeLimitMs); });
 
-    const ProcessResult warned = exiftool.run(valueWarningCommand(values, token));
-    if (warned.endedAtLimit() || warned.outOfMemory)
-        return;
-    const std::optional<QStringList> warnings = warningsPerValue(warned.output, token, values.size());
-    if (!warnings)
-        return;
-    const ProcessResult listed = exiftool.run(valueTagCommand(values, token));
+    // A stand-in's value is no value of the user's: ExifTool's words about it are not asked.
+    QStringList warnings;
+    if (!values.isEmpty()) {
+        const ProcessResult warned = exiftool.run(valueWarningCommand(values, token));
+        if (warned.endedAtLimit() || warned.outOfMemory)
+            return;
+        const std::optional<QStringList> said = warningsPerValue(warned.output, token, values.size());
+        if (!said)
+            return;
+        warnings = *said;
+    }
+    const ProcessResult listed = exiftool.run(valueTagCommand(asked, token));
     if (listed.endedAtLimit() || listed.outOfMemory)
         return;
-    const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * values.size());
+    const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * asked.size());
     if (!named)
         return;
+    ValueTargets all = targets + standIns;
     QSet<QString> listTags;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        targets[i].tags = tagNamesOf(named->at(i));
-        for (const NamedTag &tag : named->at(values.size() + i))
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        all[i].tags = tagNamesOf(named->at(i));
+        for (const NamedTag &tag : named->at(all.size() + i))
             if (tag.verb == QLatin1String("Adding"))
                 listTags.insert(tag.tag);
     }
-    const ValueVerdicts verdicts = judgeValues(targets, *warnings);
-    const QStringList problems = verdicts.refused + valueClashes(targets, named->mid(0, values.size()), listTags);
+    const ValueTargets judged = all.mid(0, targets.size());
+    const ValueVerdicts verdicts = judgeValues(judged, warnings);
+    const QStringList problems = verdicts.refused + valueClashes(all, named->mid(0, all.size()), listTags);
     if (!problems.isEmpty()) {
         addProblem(s, AppTexts::ltValueRefusedHead());
         for (const QString &line : problems)
             addProblem(s, line);
     }
     s.valueWarnings << verdicts.warned;
-    s.valueTargets = std::move(targets);
+    s.valueTargets = judged;
+    s.perFileTargets = all.mid(targets.size());
 }
 
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
     checkBatchValues(job, s, exiftool);
-    if (s.problemText.isEmpty()) {
-        // What the values that differ from file to file go to, so that a file's run tells
-        // which of them it took (the check learned it for the others).
-        learnPerFileTargets(job, s, exiftool);
+    if (s.problemText.isEmpty())
         return true;
-    }
     services.showProblems(s.problemText);
     return false;
 }

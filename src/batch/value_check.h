@@ -10,8 +10,10 @@
 //   after the batch.
 // - Two places of the form that give one tag values ExifTool cannot both keep stop the batch
 //   (value_clashes.h).
-// - The tags learned for each value stay in the batch state (valueTargets), for what is said
-//   after the batch of the files a value did not reach.
+// - The values that differ from file to file (per_file_targets.h) are listed in the tag
+//   command by stand-ins, and judged in the clashes as the others are.
+// - The tags learned for each value stay in the batch state (valueTargets, perFileTargets),
+//   for what is said after the batch of the files a value did not reach.
 //
 // The check is two commands, on the batch's own ExifTool, whatever the number of values or
 // files. Each value follows a marker, an assignment to a tag that cannot exist, so that
@@ -74,12 +76,19 @@ struct ValueVerdicts {
 // The verdicts on `values` (their tags known) from what ExifTool warned about each.
 ValueVerdicts judgeValues(const ValueTargets &values, const QStringList &warnings);
 
-// Runs the check on `exiftool` and records its verdicts: a problem line for each refused
-// value and each clash (problemText, after one line saying that no file was changed), a line
-// for each value written with a warning (valueWarnings), and what it learned of each value
-// (valueTargets). A check whose answer is incomplete (ExifTool failed, was stopped, ran out of
-// time) judges nothing and learns nothing: the runs then say for themselves what goes wrong.
-void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool);
+// ExifTool sets a few thousand values in well under a second; this bounds a check that hangs
+// without holding the batch for the half hour a file's run may take.
+inline constexpr int kValueCheckTimeLimitMs = 60000;
+
+// Runs the check on `exiftool`, each command bounded by `timeLimitMs`, and records its
+// verdicts: a problem line for each refused value and each clash, the values that differ
+// from file to file included (problemText, after one line saying that no file was changed),
+// a line for each value written with a warning (valueWarnings), and what it learned of each
+// value (valueTargets) and of each value that differs from file to file (perFileTargets). A
+// check whose answer is incomplete (ExifTool failed, was stopped, ran out of time) judges
+// nothing and learns nothing: the runs then say for themselves what goes wrong.
+void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool,
+                      int timeLimitMs = kValueCheckTimeLimitMs);
 
 // The last step of the validation, once the batch's ExifTool is there: the check, and the
 // validation stop when it refused a value (the problems shown, false: no file is touched).

@@ -23,7 +23,7 @@ Act actOf(const TagArgument &argument, const NamedTag &named)
 struct Clash {
     qsizetype first, second;  // target indexes, first < second
     QStringList tagNames;     // without their groups, each once
-    QStringList firstArguments, secondArguments;
+    QStringList firstValues, secondValues;  // as shownValue() names them
 };
 
 QString tagName(const QString &tag)
@@ -37,10 +37,26 @@ void addOnce(QStringList &list, const QString &item)
         list << item;
 }
 
-QString side(const ValueTargets &targets, qsizetype index, const QStringList &arguments)
+// A value as the line names it: as the user typed it; nothing for a value that differs from
+// file to file, which its place alone names (its stand-in is no file's value).
+QString shownValue(const ValueTarget &target)
 {
-    return targets.at(index).source + QStringLiteral(" (") + carriedValues(arguments).join(QStringLiteral("; "))
-        + QLatin1Char(')');
+    if (target.perFile)
+        return {};
+    return target.shown.isEmpty() ? carriedValues({target.argument}).value(0) : target.shown;
+}
+
+QString side(const ValueTargets &targets, qsizetype index, const QStringList &values)
+{
+    const QString &source = targets.at(index).source;
+    return values.isEmpty() ? source : source + QStringLiteral(" (") + values.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+// Whether two assignments give a tag different values. A value that differs from file to file
+// is no file's value known before the batch: it differs from every other.
+bool differ(const ValueTarget &a, const ValueTarget &b, const TagArgument &argumentB)
+{
+    return a.perFile || b.perFile || parseTagArgument(a.argument)->value != argumentB.value;
 }
 
 } // namespace
@@ -48,7 +64,8 @@ QString side(const ValueTargets &targets, qsizetype index, const QStringList &ar
 QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &named, const QSet<QString> &listTags)
 {
     // Each tag with the first value assigned to it and the first shift, so that every other
-    // value is held against one of each: a cost in proportion to the tags named.
+    // value is held against one of each: a cost in proportion to the tags named. A value that
+    // differs from file to file is judged by its stand-in, which names the same tags.
     struct Firsts {
         qsizetype assigned = -1, shifted = -1;
     };
@@ -71,8 +88,9 @@ QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &na
         }
         Clash &clash = clashes[*found];
         addOnce(clash.tagNames, tagName(tag));
-        addOnce(clash.firstArguments, targets.at(a).argument);
-        addOnce(clash.secondArguments, targets.at(b).argument);
+        for (const auto &[index, values] : {std::pair{a, &clash.firstValues}, std::pair{b, &clash.secondValues}})
+            if (const QString shown = shownValue(targets.at(index)); !shown.isEmpty())
+                addOnce(*values, shown);
     };
     for (qsizetype i = 0; i < targets.size() && i < named.size(); ++i) {
         const std::optional<TagArgument> argument = parseTagArgument(targets.at(i).argument);
@@ -88,21 +106,23 @@ QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &na
                     note(first.shifted, i, tag.tag);
                 if (first.assigned < 0)
                     first.assigned = i;
-                else if (!listTags.contains(tag.tag)
-                         && parseTagArgument(targets.at(first.assigned).argument)->value != argument->value)
+                else if (!listTags.contains(tag.tag) && differ(targets.at(first.assigned), targets.at(i), *argument))
                     note(first.assigned, i, tag.tag);
             } else {
+                // Of two shifts, ExifTool moves the date by the last one alone.
                 if (first.assigned >= 0)
                     note(first.assigned, i, tag.tag);
                 if (first.shifted < 0)
                     first.shifted = i;
+                else
+                    note(first.shifted, i, tag.tag);
             }
         }
     }
     QStringList lines;
     for (const Clash &clash : clashes)
         lines << App::ltValueClash().arg(clash.tagNames.join(QStringLiteral(", ")),
-                                         side(targets, clash.first, clash.firstArguments),
-                                         side(targets, clash.second, clash.secondArguments));
+                                         side(targets, clash.first, clash.firstValues),
+                                         side(targets, clash.second, clash.secondValues));
     return lines;
 }

@@ -83,12 +83,15 @@ struct TypedValue {
     QStringList arguments;
     QStringList tags;
     bool taken = false;
+    QString shown;  // the value as typed, where the arguments say it otherwise (ValueTarget::shown)
 };
 
 // "QuickTime:Title = Harbour", with where it was typed before it; a field that goes to several
 // tags shows its values once each.
 QString valueText(const TypedValue &value)
 {
+    if (!value.shown.isEmpty())
+        return value.source + QStringLiteral(": ") + value.shown;
     if (value.arguments.size() == 1) {
         const QString carried = carriedValues(value.arguments).value(0);
         return value.source.isEmpty() ? carried : value.source + QStringLiteral(": ") + carried;
@@ -209,7 +212,9 @@ QStringList valuesNotTakenBy(const QStringList &arguments, const RunListing &lis
         const auto field = std::find_if(values.begin(), values.end(), [&](const TypedValue &v) {
             return !target->source.isEmpty() && v.source == target->source;
         });
-        TypedValue &value = field != values.end() ? *field : values.emplace_back(TypedValue{target->source, {}, {}});
+        TypedValue &value = field != values.end()
+            ? *field
+            : values.emplace_back(TypedValue{target->source, {}, {}, false, target->shown});
         if (!value.arguments.contains(argument))
             value.arguments << argument;
         value.tags << target->tags;

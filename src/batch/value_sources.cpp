@@ -81,6 +81,21 @@ void addFormFieldPlaces(const BatchJob &job, QHash<QString, QStringList> &where)
     }
 }
 
+// The amount of a fixed shift as typed in its row, each field that moves the date by its
+// name ("Days 1, Hours -2"); the sub-seconds field gives sequence numbers, no shift.
+QString typedShiftAmount(const BatchJob &job)
+{
+    const std::pair<ShiftField, QString> fields[] = {{ShiftDays, App::ltFieldDays()},
+                                                      {ShiftHours, App::ltFieldHours()},
+                                                      {ShiftMinutes, App::ltFieldMinutes()},
+                                                      {ShiftSeconds, App::ltFieldSeconds()}};
+    QStringList parts;
+    for (const auto &[field, name] : fields)
+        if (const QString typed = job.shift[field].trimmed(); !typed.isEmpty() && typed != QLatin1String("0"))
+            parts << name + QLatin1Char(' ') + typed;
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QStringList batchValueArguments(const BatchJob &job, const BatchState &s)
@@ -92,9 +107,19 @@ ValueTargets typedValues(const BatchJob &job, const BatchState &s)
 {
     const BatchState run = valueRun(job, s);
     QHash<QString, QStringList> where;
+    QHash<QString, QString> shown;
     if (job.removeData < 1)
         addFormFieldPlaces(job, where);
-    for (const QString &argument : run.dateArgs + run.seqArgs)
+    // A fixed shift is named by its row's caption and the amount as typed, not by ExifTool's
+    // notation of it; a date given to every file is named as it is written.
+    const bool shifted = run.isStatic != 0;
+    const QString amount = shifted ? typedShiftAmount(job) : QString();
+    for (const QString &argument : run.dateArgs) {
+        addWhere(where, argument, shifted ? App::ltTab1TimeFix() : App::ltPanelTitle2());
+        if (shifted)
+            shown.insert(argument, amount);
+    }
+    for (const QString &argument : run.seqArgs)
         addWhere(where, argument, App::ltPanelTitle2());
     // Rows are counted as the grid shows them, from 1, used or not.
     for (qsizetype row = 0; row < job.ownTags.size(); ++row)
@@ -103,6 +128,6 @@ ValueTargets typedValues(const BatchJob &job, const BatchState &s)
                      App::ltValueRow().arg(row + 1));
     ValueTargets targets;
     for (const QString &argument : valueArguments(job, run))
-        targets << ValueTarget{argument, where.value(argument).join(QStringLiteral(", ")), {}};
+        targets << ValueTarget{argument, where.value(argument).join(QStringLiteral(", ")), {}, shown.value(argument)};
     return targets;
 }

@@ -17,6 +17,7 @@ QStringList batchValueArguments(const BatchJob &job, const BatchState &s);
 
 // The same values, each with where it was typed (its tags not yet known): the captions of the
 // fields it is made of (all four lens numbers for the lens information, make and model for
-// the camera label), the Dates page for dates and shifts, or the row of the Other-tags grid;
-// several, joined by ", ", when two places give the same argument.
+// the camera label), the Dates page for dates, the caption of the shift row for a fixed shift
+// (with the amount as typed, as `shown`), or the row of the Other-tags grid; several, joined
+// by ", ", when two places give the same argument.
 ValueTargets typedValues(const BatchJob &job, const BatchState &s);

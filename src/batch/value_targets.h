@@ -8,5 +8,10 @@ struct ValueTarget {
     QString argument;  // as handed to ExifTool, e.g. "-QuickTime:Title=Harbour"
     QString source;    // where it was typed: the field's caption(s), or the Other-tags row
     QStringList tags;  // "GROUP:Tag" that ExifTool writes or would write (also "if tag exists")
+    // The value as the user typed it where the argument says it otherwise (a shift's amount,
+    // which ExifTool takes in its own notation); empty: the argument says it.
+    QString shown = {};
+    // A stand-in for a value that differs from file to file: its value is no value of any file.
+    bool perFile = false;
 };
 using ValueTargets = QList<ValueTarget>;

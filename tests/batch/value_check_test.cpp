@@ -7,6 +7,7 @@
 #include "batch/value_check.h"
 #include "platform/exiftool_session.h"
 #include "batch_fixture.h"
+#include "exiftool_proxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ struct ValueCase {
     Verdict verdict;
     const char *words = "";     // part of ExifTool's reason or warning; for a clash, the tag
     void (*form)(BatchJob &) = nullptr;  // another place of the form the batch writes
-    const char *where = "";     // that place, as the messages name it
+    const char *where = "";     // that place, as the messages name it (for a clash, with its value)
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
 };
 
@@ -99,7 +100,7 @@ TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
         if (c.verdict == Verdict::Refused)
             EXPECT_TRUE(lines[1].startsWith(where + " : " + shown + " : ")) << lines[1];
         else
-            for (const QString &named : {QString(c.words) + " : ", row + " (" + shown + ")", QString(c.where) + " ("})
+            for (const QString &named : {QString(c.words) + " : ", row + " (" + shown + ")", QString(c.where)})
                 EXPECT_TRUE(lines[1].contains(named)) << lines[1] << "\nlacks " << named;
         EXPECT_TRUE(lines[1].contains(c.words)) << lines[1];
         for (qsizetype i = 0; i < files.size(); ++i)
@@ -202,13 +203,27 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DateTimeOriginal", "+=", "garbage", Verdict::Refused, "Invalid shift string"},
         // A line break in the value: shown as \n, the whole problem still one line.
         ValueCase{"DateTimeOriginal", "+=", "garb\nage", Verdict::Refused, "Invalid shift string"},
-        // Two places giving one tag two values, where ExifTool keeps one; additions to a list
-        // are all kept.
+        // Two places giving one tag two values, where ExifTool keeps one: two assignments, an
+        // assignment and a shift, two shifts (the last alone moves the date), a value and a
+        // value of each file's own (a date from the file's name, a side file's description),
+        // each shift named by its row's caption with the amount as typed.
         ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:00:00", Verdict::Clash, "DateTimeOriginal",
-                  [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Dates and Times"},
+                  [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Fixed time to add or subtract (Days 1)"},
+        ValueCase{"DateTimeOriginal", "+=", "1:00", Verdict::Clash, "DateTimeOriginal",
+                  [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Fixed time to add or subtract (Days 1)"},
         ValueCase{"QuickTime:Title", "=", "Harbour", Verdict::Clash, "Title",
-                  [](BatchJob &job) { job.caption = "Quay"; }, "Caption/Description"},
-        ValueCase{"Keywords", "+=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }}));
+                  [](BatchJob &job) { job.caption = "Quay"; }, "Caption/Description (title = Quay)"},
+        ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:20:30", Verdict::Clash, "DateTimeOriginal",
+                  [](BatchJob &job) {
+                      job.useDate = 3;
+                      job.filenamePattern = "%Y%m%d";
+                  },
+                  ") and Retrieve Date/Time from file name each"},
+        ValueCase{"XMP-dc:Title", "=", "Harbour", Verdict::Clash, "Title",
+                  [](BatchJob &job) { job.useDate = 6; }, ") and Retrieve from Google JSON export each"},
+        // Additions to a list, and assignments to one from two places, are all kept.
+        ValueCase{"Keywords", "+=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }},
+        ValueCase{"IPTC:Keywords", "=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }}));
 
 TEST_F(BatchTest, RefusedValuesStopTheBatchBeforeAnyFileOneLineEach)
 {
@@ -254,22 +269,27 @@ TEST_F(BatchTest, EveryValueOfTheFormReachesTheCheckOnceNamedByWhereItWasTyped)
 
     const QStringList values = batchValueArguments(job, s);
     EXPECT_EQ(QStringList(values).removeDuplicates(), 0);
-    QMap<QString, QString> where;
-    for (const ValueTarget &target : typedValues(job, s))
+    QMap<QString, QString> where, shown;
+    for (const ValueTarget &target : typedValues(job, s)) {
         where.insert(target.argument, target.source);
+        shown.insert(target.argument, target.shown);
+    }
     QStringList sorted = values;
     sorted.sort();
     EXPECT_EQ(where.keys(), sorted);
     const QMap<QString, QString> expected{
         {"-caption-abstract=Harbour", "Caption/Description"},
         {"-keywords=sky", "Keywords"},
-        {"-datetimeoriginal+=::01 00:00:00", "Dates and Times"},
-        {"-MediaCreateDate+=::01 00:00:00", "Dates and Times"},
+        {"-datetimeoriginal+=::01 00:00:00", "Fixed time to add or subtract"},
+        {"-MediaCreateDate+=::01 00:00:00", "Fixed time to add or subtract"},
         {"-CameraLabel=, EOS", "Camera model"},
         {"-LensInfo=24-70mm f/2.8-2.8", "Minimum focal (f) length, Maximum aperture at min. f, Maximum focal (f) length"},
         {"-Rating=3", App::ltValueRow().arg(1) + ", " + App::ltValueRow().arg(3)}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(where.value(it.key()), it.value()) << it.key();
+    // A shift is said as typed, not in ExifTool's notation; every other value as written.
+    EXPECT_EQ(shown.value("-datetimeoriginal+=::01 00:00:00"), "Days 1");
+    EXPECT_EQ(shown.value("-caption-abstract=Harbour"), "");
     // Dates that differ from file to file, and the file's own name, are the runs' alone.
     BatchJob named = job;
     named.autoFillDocname = true;
@@ -282,6 +302,7 @@ TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
 {
     BatchJob job;
     job.caption = "Quay";
+    job.autoFillDocname = true;
     job.ownTags = {{"DateTimeOriginal", "=", "2024:05:01"}};
     BatchState s;
     s.isStatic = 1;
@@ -301,6 +322,12 @@ TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
     EXPECT_EQ(kept.value("-title=Quay").source, "Caption/Description");
     for (const char *tag : {"XMP-dc:Title", "ItemList:Title", "Keys:Title"})
         EXPECT_TRUE(kept.value("-title=Quay").tags.contains(tag)) << tag;
+    // The file's own name, which differs from file to file, is asked by a stand-in in the same
+    // check, and kept with its place.
+    ASSERT_EQ(s.perFileTargets.size(), 1);
+    EXPECT_EQ(s.perFileTargets[0].argument, "-documentname=x.jpg");
+    EXPECT_EQ(s.perFileTargets[0].source, App::ltTab0AutoFill());
+    EXPECT_TRUE(s.perFileTargets[0].tags.contains("IFD0:DocumentName")) << s.perFileTargets[0].tags.join(' ');
 
     BatchState unanswered;
     unanswered.isStatic = 1;
@@ -308,7 +335,30 @@ TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
     ExifToolSession missing(dir.file("no-exiftool"));
     checkBatchValues(job, unanswered, missing);
     EXPECT_TRUE(unanswered.valueTargets.isEmpty());
+    EXPECT_TRUE(unanswered.perFileTargets.isEmpty());
     EXPECT_TRUE(unanswered.problemText.isEmpty());
+}
+
+// An ExifTool that does not answer the check within its time limit leaves nothing judged,
+// and the batch's ExifTool gets its own limit back for the runs.
+TEST_F(BatchTest, ACheckThatOutlastsItsTimeLimitJudgesNothing)
+{
+    // Past the limit given here, the check's commands are answered, after far longer than any
+    // check takes: only the check's own limit ends them in time.
+    const QString slow = writeExifToolProxy(dir.file("slow-exiftool"), R"(
+sub answer { sleep 30 if grep { /TrvValueCheck/ } @_; return; }
+)");
+    ASSERT_FALSE(slow.isEmpty());
+    BatchJob job;
+    job.ownTags = {{"Artist", "=", "Jane"}, {"IFD0:Artist", "=", "John"}};
+    BatchState s;
+    s.isStatic = 1;
+    prepareJob(job, s);
+    ASSERT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    ExifToolSession exiftool(slow);
+    checkBatchValues(job, s, exiftool, 1000);
+    EXPECT_TRUE(s.valueTargets.isEmpty());
+    EXPECT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
 }
 
 TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAnswerJudgesNothing)
@@ -352,7 +402,7 @@ TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAn
 }
 
 // Two places giving one tag values ExifTool cannot both keep, and those that can stand together.
-TEST(ValueClashes, AssignmentsOfDifferentValuesToOneValueOrAnAssignmentAndAShift)
+TEST(ValueClashes, AssignmentsOfDifferentValuesToOneValueAnAssignmentAndAShiftOrTwoShifts)
 {
     const NamedTags ifdArtist{{"Writing", "IFD0:Artist"}};
     const NamedTags keywords{{"Writing", "IPTC:Keywords"}};
@@ -376,6 +426,20 @@ TEST(ValueClashes, AssignmentsOfDifferentValuesToOneValueOrAnAssignmentAndAShift
          {shifted, dated},
          {"DateTimeOriginal : Dates (datetimeoriginal += ::01 00:00:00) and row 1 (DateTimeOriginal = 2024:05:01 10:00:00)"}},
         {"one place's own values", {{"-Artist=Jane", "Artist", {}}, {"-Artist=John", "Artist", {}}}, {ifdArtist, ifdArtist}, {}},
+        {"two shifts, the amount as typed",
+         {{"-DateTimeOriginal+=1:00", "row 1", {}}, {"-datetimeoriginal+=::01 00:00:00", "Fixed", {}, "Days 1"}},
+         {shifted, shifted},
+         {"DateTimeOriginal : row 1 (DateTimeOriginal += 1:00) and Fixed (Days 1) each"}},
+        // A value that differs from file to file is named by its place alone, and differs
+        // from every other value, also one its stand-in equals.
+        {"a value and a value of each file's own",
+         {{"-Artist=x", "row 1", {}}, {"-artist=x", "Auto-fill", {}, {}, true}},
+         {ifdArtist, ifdArtist},
+         {"Artist : row 1 (Artist = x) and Auto-fill each"}},
+        {"a list and a value of each file's own",
+         {{"-keywords=sea", "Keywords", {}}, {"-keywords=x", "Auto-fill", {}, {}, true}},
+         {keywords, keywords},
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "QuickTime:Rotation = 45", CameraJpeg | Video | Png},
         // A value that differs from file to file: each file's own name as its document name.
         NotTakenCase{"value of the file's own",
-                     [](BatchJob &job) { job.autoFillDocname = true; }, "documentname = clip.mp4", Video}));
+                     [](BatchJob &job) { job.autoFillDocname = true; }, "documentname = clip.mp4", Video},
+        // A shift over files that hold no date it moves (a video's dates are zero), named by
+        // its row's caption with the amount as typed.
+        NotTakenCase{"shift of dates a file does not hold",
+                     [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Fixed time to add or subtract: Days 1", Video | Png}));
 
 // A removal over a file that holds nothing it removes: ExifTool leaves it as it was, and the
 // message says so of that file alone.
