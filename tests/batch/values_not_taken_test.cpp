@@ -157,11 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         NotTakenCase{"shift of files without dates",
                      [](BatchJob &job) { job.shift[ShiftDays] = "1"; }, "Dates and Times", Video | Png},
         // Removals where a file holds nothing to remove leave it as asked: neither a value
-        // taken out of a list nor a tag emptied is named, though ExifTool changed nothing.
+        // taken out of a list nor the keywords emptied ("Remove keywords", which gives the
+        // keyword tags nothing) is named, though ExifTool changed nothing for them.
         NotTakenCase{"removals with nothing to remove",
                      [](BatchJob &job) {
-                         job.ownTags = {{"XMP-dc:Subject", "-=", "sea"},
-                                        {"XMP-dc:Description", "=", ""},
+                         job.removeKeywords = true;
+                         job.ownTags = {{"XMP-iptcExt:PersonInImage", "-=", "Jane"},
                                         {"QuickTime:Title", "=", "Harbour"}};
                      },
                      "QuickTime:Title = Harbour", CameraJpeg | Png},
