@@ -202,13 +202,17 @@ bool judgesValues(const BatchState &s, const QStringList &run)
     });
 }
 
-// Records what the current file, written by `run`, did not take, and whether ExifTool left it
-// as it was.
+// Records what the current file, written by `run`, did not take, or that ExifTool left it as
+// it was. A file left as it was took none of the run's values, and is named under each of
+// them alone, as a file that took others is: each value then counts every file that did not
+// take it, with ExifTool's reason. Only a file whose run carried no value to name (a removal
+// that found nothing to remove) is named as left unchanged.
 void noteValuesNotTaken(BatchState &s, const QString &path, const QStringList &run, const RunListing &listing)
 {
-    for (const QString &what : valuesNotTakenBy(run, listing, s.valueTargets, s.perFileTargets, s.valueWarnings))
+    const QStringList notTaken = valuesNotTakenBy(run, listing, s.valueTargets, s.perFileTargets, s.valueWarnings);
+    for (const QString &what : notTaken)
         s.valuesNotTaken << ValueNotTaken{s.fileIndex, path, what};
-    if (listing.unchanged)
+    if (listing.unchanged && notTaken.isEmpty())
         s.valuesNotTaken << ValueNotTaken{s.fileIndex, path, App::ltFileLeftUnchanged()};
 }
 

@@ -15,10 +15,15 @@
 namespace {
 
 // A tag added to or deleted from the file: "    + IFD0:Artist = 'Jane'", "    - IPTC:Keywords = 'sea'"
-// (a value that held a line break is shown on the same line). A JPEG comment has no group.
+// (a value that held a line break is shown on the same line). A JPEG comment has no group. A
+// field of a structure is shown by its path below the structure's tag, and a step into a list
+// holds a space: "    + XMP-iptcExt:LocationCreated/rdf:Bag/rdf:li 10/Iptc4xmpExt:City = 'Oslo'".
+// What is captured is the tag the file holds: the structure's, whose value the change is part
+// of. A tag's name holds no "/" and no blank, and a path no " = ", so the first " = " after
+// the path ends it whatever the value holds.
 const QRegularExpression &changeLine()
 {
-    static const QRegularExpression line(QStringLiteral("^\\s+[+-] (\\S+) = "));
+    static const QRegularExpression line(QStringLiteral("^\\s+[+-] ([^\\s/]+)(?:/.*?)? = "));
     return line;
 }
 
@@ -150,8 +155,10 @@ RunListing readRunListing(const QString &output, const QString &path, int exitCo
             said << line;
         else if (error > 0)
             said << line.mid(error);
-        else if (i > fileLine && changeLine().match(line).hasMatch())
-            listing.tagsChanged << changeLine().match(line).captured(1);
+        else if (const QRegularExpressionMatch change = i > fileLine ? changeLine().match(line)
+                                                                       : QRegularExpressionMatch();
+                 change.hasMatch())
+            listing.tagsChanged << change.captured(1);
         else if (i > fileLine && line == kUnchanged + named)
             listing.unchanged = true;
         // A run that failed may have been ended before or in the file, with words of the

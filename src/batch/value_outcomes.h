@@ -28,6 +28,7 @@ QStringList listingRunArguments(const QStringList &arguments, bool judgesValues)
 
 struct RunListing {
     QStringList tagsChanged;  // "GROUP:Tag", or "Tag" alone, of each tag the run added or deleted
+                              // (a structure's, for a change to one of its fields)
     bool listed = false;      // the output holds the listing of the file
     bool unchanged = false;   // ExifTool left the file as it was
     QString said;             // what the run printed besides its listing: ExifTool's errors
