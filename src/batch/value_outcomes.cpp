@@ -112,9 +112,14 @@ QString valueText(const TypedValue &value)
 // argument as valueLine() shows it, " : " and ExifTool's words).
 QString warningsOn(const TypedValue &value, const QStringList &warnings)
 {
+    // The lines begin as valueLine() begins them: the place the value was typed, where known.
+    const QString place = value.source.isEmpty() ? QString() : value.source + QStringLiteral(" : ");
+    QStringList values = carriedValues(value.arguments);
+    if (!value.shown.isEmpty())
+        values << value.shown;
     QStringList said;
-    for (const QString &shown : carriedValues(value.arguments)) {
-        const QString prefix = shown + QStringLiteral(" : ");
+    for (const QString &shown : std::as_const(values)) {
+        const QString prefix = place + shown + QStringLiteral(" : ");
         for (const QString &warning : warnings)
             if (warning.startsWith(prefix) && !said.contains(warning.mid(prefix.size())))
                 said << warning.mid(prefix.size());

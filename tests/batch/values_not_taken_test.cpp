@@ -2,6 +2,7 @@
 // or named after the batch with the files that did not take it; a file ExifTool left as it
 // was is named as such. What ExifTool does with each file is the judge.
 
+#include "batch/value_check.h"
 #include "batch/value_outcomes.h"
 #include "batch_fixture.h"
 
@@ -217,6 +218,14 @@ TEST_F(BatchTest, ARunWithoutTheFilesListingNamesNoValue)
     ASSERT_TRUE(listed.listed) << output;
     EXPECT_EQ(valuesNotTakenBy({argument, "--", files[0]}, listed, targets, {}, {}),
               QStringList{"QuickTime:Title = Harbour"});
+
+    // A value ExifTool warned about before the batch is named with its words, as the check
+    // said them of the place it was typed.
+    ValueTargets typed = targets;
+    typed[0].source = QStringLiteral("Other tags, row 1");
+    EXPECT_EQ(valuesNotTakenBy({argument, "--", files[0]}, listed, typed, {},
+                               {valueLine(typed[0], QStringLiteral("Not a valid title"))}),
+              QStringList{"Other tags, row 1: QuickTime:Title = Harbour : Not a valid title"});
 
     const RunListing other = readRunListing(output, files[1], 0);
     EXPECT_FALSE(other.listed);
