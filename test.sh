@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-install_missing_packages "${TARVELIN_PACKAGES[@]}" xvfb xauth dbus
+install_missing_packages "${TARVELIN_PACKAGES[@]}" xvfb xauth dbus imagemagick
 build_tarvelin
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
