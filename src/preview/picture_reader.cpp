@@ -149,8 +149,8 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
             reader.setScaledSize(decode);
     }
     // A frame or object the decoder makes whole is held to the canvas's bound, however small
-    // the canvas, and all it holds at once to the bound of them together: the notice names the
-    // largest part's size.
+    // the canvas, and all it holds at once (its copies of the pictures read among them) to the
+    // bound of them together: the notice names the largest part's size.
     if (parts.largest.isValid()
         && (wholeDecodeBytes(parts.largest, reader.imageFormat()) > kWholeDecodeBytes
             || bytesOfPixels(parts.mostHeldPixels, decodedPixelBytes(reader.imageFormat())) > kHeldPartsBytes)) {
