@@ -247,9 +247,9 @@ private:
 // Where the decoder ends the first frame it shows, and so stops reading: at the delay after a
 // frame, once a frame whose delay is not zero is followed by a picture it shows (framing modes
 // 1 and 3, where each picture shown is a frame) or by the next frame chunk (modes 2 and 4, where
-// a frame chunk ends a frame). Only a picture of PNG chunks whose object is shown as it is read
-// counts as shown here; what else may show a picture makes no frame, so the measure goes on
-// past where the decoder may stop, never ends before it.
+// a frame chunk ends a frame). Only a picture of PNG or JNG chunks whose object is shown counts
+// as shown here; what else may show a picture makes no frame, so the measure goes on past where
+// the decoder may stop, never ends before it.
 class FirstFrame {
 public:
     bool ended() const { return m_ended; }
@@ -427,8 +427,8 @@ PictureParts mngParts(Source &file)
             }
             made.insert(current, {width, height});
             hold(current, width, height, magnification.of(current), double(width) * double(height));
-            // Only a picture of PNG chunks is shown as it is read (one of the others, later).
-            if (type == chunkType("IHDR") && shown && !firstFrame.ended())
+            // A picture of PNG or JNG chunks is shown as it is read; one of one colour (BASI) is not.
+            if (type != chunkType("BASI") && shown && !firstFrame.ended())
                 firstFrame.pictureShown();
         } else if (type == chunkType("IEND")) {
             inDelta = false;

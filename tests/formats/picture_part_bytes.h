@@ -172,6 +172,11 @@ inline QList<PartCase> hugePartFiles()
         // Each its own frame: the decoder stops at the delay after the first, with the second read.
         {"MNG, 400 pictures of 3000 x 3000 without a number, a frame each", mngOfPictures(400, false),
          QSize(3000, 3000), 3 * 3000 * 3000},
+        {"MNG, 60 JNG pictures of 3000 x 3000 without a number, a frame each",
+         kMng + mngHeader(100, 100)
+             + (chunk("JHDR", be32(3000) + be32(3000) + QByteArray("\x08\x08\x08\0\0\0\0\0", 8)) + chunk("IEND", {})).repeated(60)
+             + end,
+         QSize(3000, 3000), 3 * 3000 * 3000},
         {"MNG, an object magnified 300 times",
          kMng + mngHeader(100, 100) + chunk("DEFI", be16(1)) + greyObject(100, 100) + magnifyChunk(1, 1, 300)
              + chunk("SHOW", be16(1) + be16(1) + QByteArray(1, '\0')) + end,
