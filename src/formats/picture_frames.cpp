@@ -33,7 +33,8 @@ public:
             m_blockAt = at;
             m_block = m_device.seek(at) ? m_device.read(kBlock) : QByteArray();
         }
-        return QByteArrayView(m_block).sliced(at - m_blockAt).first(std::min<qint64>(count, m_blockAt + m_block.size() - at));
+        const qint64 there = std::min<qint64>(count, m_blockAt + m_block.size() - at);
+        return QByteArrayView(m_block).sliced(at - m_blockAt, there);
     }
 
     static constexpr qint64 kBlock = 64 * 1024;
@@ -403,7 +404,8 @@ PictureParts mngParts(Source &file)
                 held.discardAll();
             // The numbers to discard, which may be many: read a block at a time.
             for (qint64 done = 0; done + 2 <= length && !firstFrame.ended();) {
-                const QByteArrayView ids = file.bytesAt(dataAt + done, std::min(length - done, Source::kBlock) & ~qint64(1));
+                const qint64 wanted = std::min(length - done, Source::kBlock) & ~qint64(1);
+                const QByteArrayView ids = file.bytesAt(dataAt + done, wanted);
                 if (ids.size() < 2)
                     break;
                 for (qsizetype i = 0; i + 2 <= ids.size(); i += 2)
@@ -419,7 +421,8 @@ PictureParts mngParts(Source &file)
             return true;
         const QByteArray data = file.bytesAt(dataAt, std::min<qint64>(length, 100)).toByteArray();
         auto number = [&data](qsizetype from, int bytes) { return bigEndian(data, from, bytes); };
-        if ((type == chunkType("IHDR") || type == chunkType("JHDR") || type == chunkType("BASI")) && data.size() >= 8) { // width and height first
+        const bool picture = type == chunkType("IHDR") || type == chunkType("JHDR") || type == chunkType("BASI");
+        if (picture && data.size() >= 8) { // width and height first
             const quint32 width = quint32(number(0, 4)), height = quint32(number(4, 4));
             if (inDelta) { // the delta's own picture, which the object it names becomes
                 hold(deltaOf, width, height, magnification.of(deltaOf), 0);

@@ -78,7 +78,8 @@ namespace {
 // size a file declares wraps round to a small one.
 qint64 bytesOfPixels(qint64 pixels, qint64 bytes)
 {
-    return bytes > 0 && pixels > std::numeric_limits<qint64>::max() / bytes ? std::numeric_limits<qint64>::max() : pixels * bytes;
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    return bytes > 0 && pixels > kMost / bytes ? kMost : pixels * bytes;
 }
 
 qint64 pixelsOf(QSize size)
