@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QSize previewDecodeSize(QSize own)
 {
@@ -73,11 +74,30 @@ QImage turnedUpright(const QImage &image, QImageIOHandler::Transformations trans
 }
 
 namespace {
-// The memory a reader takes to decode a picture of `stored` size whole (a smooth reduction
-// works in 32-bit colour, so at least four bytes a pixel).
+// `pixels` of `bytes` each; the most a qint64 holds where they would take more, so that no
+// size a file declares wraps round to a small one.
+qint64 bytesOfPixels(qint64 pixels, qint64 bytes)
+{
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    return bytes > 0 && pixels > kMost / bytes ? kMost : pixels * bytes;
+}
+
+qint64 pixelsOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// The bytes a pixel takes as a reader decodes it whole (a smooth reduction works in 32-bit
+// colour, so at least four).
+qint64 decodedPixelBytes(QImage::Format decoded)
+{
+    return std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+}
+
+// The memory a reader takes to decode a picture of `stored` size whole.
 qint64 wholeDecodeBytes(QSize stored, QImage::Format decoded)
 {
-    return qint64(stored.width()) * stored.height() * std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+    return bytesOfPixels(pixelsOf(stored), decodedPixelBytes(decoded));
 }
 } // namespace
 
@@ -85,10 +105,8 @@ qint64 readerDecodeBytes(QSize stored, const QByteArray &head, const JpegFrame &
 {
     if (pngDecodesReduced(head))
         return 0;
-    if (jpeg.found) {
-        const qint64 pixels = qint64(stored.width()) * stored.height();
-        return jpeg.buffered ? pixels * 2 * jpeg.components : pixels / 16;
-    }
+    if (jpeg.found)
+        return jpeg.buffered ? bytesOfPixels(pixelsOf(stored), 2 * jpeg.components) : pixelsOf(stored) / 16;
     return wholeDecodeBytes(stored, decoded);
 }
 
@@ -132,17 +150,17 @@ PreviewPicture readFrom(QIODevice &device, const QByteArray &format, bool tgaByN
             reader.setScaledSize(decode);
     }
     // A frame or object the decoder makes whole is held to the canvas's bound, however small
-    // the canvas, and all it holds at once to the bound of them together: the notice names the
-    // largest part's size.
+    // the canvas, and all it holds at once (its copies of the pictures read among them) to the
+    // bound of them together: the notice names the largest part's size.
     if (parts.largest.isValid()
         && (wholeDecodeBytes(parts.largest, reader.imageFormat()) > kWholeDecodeBytes
-            || wholeDecodeBytes(QSize(1, 1), reader.imageFormat()) * parts.mostHeldPixels > kHeldPartsBytes)) {
+            || bytesOfPixels(parts.mostHeldPixels, decodedPixelBytes(reader.imageFormat())) > kHeldPartsBytes)) {
         tooLarge();
         picture.size = parts.largest;
         return picture;
     }
     picture.image = reader.read();
-    if (picture.image.isNull() && stored.isValid() && qint64(stored.width()) * stored.height() * 4 > kWholeDecodeBytes)
+    if (picture.image.isNull() && stored.isValid() && bytesOfPixels(pixelsOf(stored), 4) > kWholeDecodeBytes)
         return tooLarge(); // the decoder wanted the whole picture after all
     if (picture.image.isNull()) {
         // Small enough to decode whole, or of a size the file no longer tells: a picture of a

@@ -54,7 +54,8 @@ constexpr int kPreviewAllocationLimitMiB = 62;
 // viewer's copy it keeps a preview's peak well under 150 MB.
 constexpr qint64 kWholeDecodeBytes = 48LL * 1024 * 1024;
 // The most memory the frames or objects a picture's decoder holds at once may take together
-// (an MNG keeps every object it is told to keep): four pictures decoded whole.
+// (an MNG keeps every object it is told to keep, and a copy of each picture it reads): four
+// pictures decoded whole.
 constexpr qint64 kHeldPartsBytes = 4 * kWholeDecodeBytes;
 
 // The size a picture of `own` size is decoded at: `own` itself when it is small enough,

@@ -25,6 +25,22 @@ using namespace iptcbytes;
 
 namespace {
 
+// A buffer that counts the reads asked of it and the bytes they read.
+class CountingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 reads = 0, bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        const qint64 got = QBuffer::readData(data, size);
+        ++reads;
+        bytesRead += qMax<qint64>(got, 0);
+        return got;
+    }
+};
+
 // What `read` returns, run in a process of its own that has room for little more than it
 // holds already: 2 when it ran out of that room.
 int exitStatusWithinMemory(const std::function<int()> &read)
@@ -184,20 +200,6 @@ TEST(FollowedIptc, AFileNamingOneBlockThousandsOfTimesHoldsNoMoreThanTwoCopiesAt
 
 TEST(TiffIptcReader, AMakerNoteNamedThousandsOfTimesIsNotReadEachTime)
 {
-    // A buffer that counts the bytes read from it.
-    class CountingBuffer : public QBuffer {
-    public:
-        using QBuffer::QBuffer;
-        qint64 bytesRead = 0;
-
-    protected:
-        qint64 readData(char *data, qint64 size) override
-        {
-            const qint64 got = QBuffer::readData(data, size);
-            bytesRead += qMax<qint64>(got, 0);
-            return got;
-        }
-    };
     // Maker notes of almost 1 MB, of a kind that holds no IPTC, named by 4,087 entries.
     QByteArray file = tiffNamingDataManyTimes(0x927c, QByteArray("Canon") + QByteArray(950 * 1024, '\0'), 4096 - 9);
     CountingBuffer buffer(&file);
@@ -247,23 +249,30 @@ TEST(FollowedIptc, TwoCopiesAreOneBlockWrittenTwiceOnlyWhenTheyHoldTheSameDatase
 
 namespace {
 
-PictureParts partsOf(QByteArray bytes)
+PictureParts partsOf(QByteArray bytes, qint64 *reads = nullptr)
 {
-    QBuffer buffer(&bytes);
+    CountingBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return picturePartsOf(buffer, bytes.left(16));
+    const PictureParts parts = picturePartsOf(buffer, bytes.left(16));
+    if (reads)
+        *reads = buffer.reads;
+    return parts;
 }
 
 } // namespace
 
-// An MNG's or JNG's parts far beyond its canvas are found, their data never read, and the
-// objects it keeps at once are counted together; the files the tools write give their frames'
-// size; the kinds whose reader holds every part to the canvas are not read at all.
+// An MNG's or JNG's parts far beyond its canvas are found, their data never read, and what its
+// decoder holds at once is counted together (its objects, and its copy of each picture it reads
+// until its first frame is shown), each object magnified as its own number is; the file is read
+// in blocks, not a few bytes a chunk; the files the tools write give their frames' size; the
+// kinds whose reader holds every part to the canvas are not read at all.
 TEST(PictureParts, EachKindsLargestPartIsToldFromItsStructure)
 {
     for (const pictureparts::PartCase &c : pictureparts::hugePartFiles()) {
         SCOPED_TRACE(c.name);
-        const PictureParts parts = partsOf(c.bytes);
+        qint64 reads = 0;
+        const PictureParts parts = partsOf(c.bytes, &reads);
+        EXPECT_LE(reads, 4 + c.bytes.size() / 4096);
         EXPECT_EQ(parts.largest, c.largest);
         const qint64 largestPixels = c.largest.isValid() ? qint64(c.largest.width()) * c.largest.height() : 0;
         EXPECT_EQ(parts.mostHeldPixels, c.mostHeld >= 0 ? c.mostHeld : largestPixels);
@@ -278,7 +287,10 @@ TEST(PictureParts, EachKindsLargestPartIsToldFromItsStructure)
     ASSERT_TRUE(tool.waitForFinished(60000) && tool.exitCode() == 0) << tool.readAllStandardError().toStdString();
     const PictureParts made = partsOf(testsupport::contentOf(path));
     EXPECT_EQ(made.largest, QSize(64, 48));
-    EXPECT_EQ(made.mostHeldPixels, 64 * 48);
+    // The object and the copies of the pictures read until the delay after the first frame:
+    // at least the first picture's, at most all three.
+    EXPECT_GE(made.mostHeldPixels, 2 * 64 * 48);
+    EXPECT_LE(made.mostHeldPixels, 4 * 64 * 48);
 
     QBuffer closed;
     for (const QByteArray &head : {QByteArray("\xFF\xD8\xFF\xE0", 4), QByteArray("\x89PNG\r\n\x1a\n", 8),

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSize>
 #include <QtEndian>
+#include <limits>
 #include <zlib.h>
 
 namespace pictureparts {
@@ -51,6 +52,19 @@ inline QByteArray mngHeader(quint32 width, quint32 height)
     return chunk("MHDR", be32(width) + be32(height) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1));
 }
 
+// A frame chunk: framing mode 1 (each picture shown is a frame of its own), and a delay of
+// `delay` ticks after each frame from now on.
+inline QByteArray frameChunk(quint32 delay)
+{
+    return chunk("FRAM", QByteArray("\x01\0\x02\0\0\0", 6) + be32(delay));
+}
+
+// Objects `first` to `last` magnified `factor` times across and down, pixels repeated.
+inline QByteArray magnifyChunk(quint16 first, quint16 last, quint16 factor)
+{
+    return chunk("MAGN", be16(first) + be16(last) + QByteArray(1, '\x01') + be16(factor).repeated(6) + QByteArray(1, '\x01'));
+}
+
 // An 8-bit grey PNG object of `width` x `height` whose data holds one row.
 inline QByteArray greyObject(quint32 width, quint32 height)
 {
@@ -86,7 +100,9 @@ struct PartCase {
     const char *name;
     QByteArray bytes;
     QSize largest;
-    qint64 mostHeld = -1; // the most pixels held at once: the largest part's unless given
+    // The most pixels the decoder holds at once (each object, and a copy of each picture read):
+    // the largest part's unless given.
+    qint64 mostHeld = -1;
 };
 
 // An MNG of `count` objects of one colour, `side` pixels square, with no data: each kept under
@@ -101,6 +117,17 @@ inline QByteArray mngOfSolidObjects(int count, quint32 side, bool kept)
     }
     return out + chunk("MEND", {});
 }
+
+// An MNG of `count` grey pictures of 3000 x 3000 without an object number, each with one row of
+// data: one frame (no delay between them), or each a frame of its own (a tick between them).
+inline QByteArray mngOfPictures(int count, bool oneFrame)
+{
+    return kMng + mngHeader(100, 100) + (oneFrame ? frameChunk(0) : QByteArray()) + greyObject(3000, 3000).repeated(count)
+           + chunk("MEND", {});
+}
+
+// The largest pixel count a walk gives: what a qint64 holds, halved.
+inline constexpr qint64 kMostHeldTold = std::numeric_limits<qint64>::max() / 2;
 
 inline QList<PartCase> hugePartFiles()
 {
@@ -122,33 +149,66 @@ inline QList<PartCase> hugePartFiles()
     const QByteArray gifFrame = QByteArray(1, '\x2C') + le16(0) + le16(0) + le16(44000) + le16(44000)
                                 + QByteArray(1, '\0') + QByteArray("\x02\x02\x44\x01\x00", 5);
     const QByteArray gifComment = QByteArray("\x21\xFE\x03" "abc\x00", 7);
+    const qint64 kept = 60 * qint64(3000 * 3000);
     return {
         {"MNG, one frame of 44000 x 44000 on a canvas of 100 x 100",
-         kMng + mngHeader(100, 100) + greyObject(44000, 44000) + end, QSize(44000, 44000)},
+         kMng + mngHeader(100, 100) + greyObject(44000, 44000) + end, QSize(44000, 44000), 2 * qint64(44000) * 44000},
         {"MNG, a solid object", kMng + mngHeader(100, 100) + chunk("BASI", be32(30000) + be32(30000) + QByteArray(2, '\x08'))
                                     + chunk("IEND", {}) + end,
-         QSize(30000, 30000)},
-        {"MNG, 60 objects of 3000 x 3000 kept at once", mngOfSolidObjects(60, 3000, true), QSize(3000, 3000),
-         60 * 3000 * 3000},
-        {"MNG, 60 objects of 3000 x 3000 one after another", mngOfSolidObjects(60, 3000, false), QSize(3000, 3000)},
+         QSize(30000, 30000), 2 * 30000 * 30000},
+        {"MNG, 60 objects of 3000 x 3000 kept at once", mngOfSolidObjects(60, 3000, true), QSize(3000, 3000), 2 * kept},
+        // Each object in place of the one before, but a copy of each kept: one frame.
+        {"MNG, 60 objects of 3000 x 3000 one after another", mngOfSolidObjects(60, 3000, false), QSize(3000, 3000),
+         kept + 3000 * 3000},
         {"MNG, 60 objects of 3000 x 3000 kept, then discarded, then one copied",
          mngOfSolidObjects(60, 3000, true).chopped(12) + chunk("DISC", {}) + chunk("DEFI", be16(1))
              + chunk("BASI", be32(3000) + be32(3000) + QByteArray("\x08\0\0\0\0", 5)) + chunk("IEND", {})
              + chunk("CLON", be16(1) + be16(2)) + chunk("DISC", be16(2)) + chunk("MEND", {}),
-         QSize(3000, 3000), 60 * 3000 * 3000},
+         QSize(3000, 3000), 2 * kept},
+        // One frame of 400 pictures without a number, each in place of the one before: the
+        // decoder keeps a copy of each until the frame is whole.
+        {"MNG, one frame of 400 pictures of 3000 x 3000 without a number", mngOfPictures(400, true),
+         QSize(3000, 3000), 401 * qint64(3000 * 3000)},
+        // Each its own frame: the decoder stops at the delay after the first, with the second read.
+        {"MNG, 400 pictures of 3000 x 3000 without a number, a frame each", mngOfPictures(400, false),
+         QSize(3000, 3000), 3 * 3000 * 3000},
+        {"MNG, 60 JNG pictures of 3000 x 3000 without a number, a frame each",
+         kMng + mngHeader(100, 100)
+             + (chunk("JHDR", be32(3000) + be32(3000) + QByteArray("\x08\x08\x08\0\0\0\0\0", 8)) + chunk("IEND", {})).repeated(60)
+             + end,
+         QSize(3000, 3000), 3 * 3000 * 3000},
         {"MNG, an object magnified 300 times",
-         kMng + mngHeader(100, 100) + chunk("DEFI", be16(1)) + greyObject(100, 100)
-             + chunk("MAGN", be16(1) + be16(1) + QByteArray(1, '\x01') + be16(300).repeated(6) + QByteArray(1, '\x01'))
+         kMng + mngHeader(100, 100) + chunk("DEFI", be16(1)) + greyObject(100, 100) + magnifyChunk(1, 1, 300)
              + chunk("SHOW", be16(1) + be16(1) + QByteArray(1, '\0')) + end,
-         QSize(30000, 30000)},
+         QSize(30000, 30000), qint64(30000) * 30000 + 100 * 100},
+        // Each object magnified as its own number is: the background not at all.
+        {"MNG, a background of 3000 x 3000 beside a sprite of 20 x 20 magnified twice",
+         kMng + mngHeader(100, 100) + frameChunk(0) + chunk("DEFI", be16(5)) + greyObject(3000, 3000)
+             + chunk("DEFI", be16(2)) + greyObject(20, 20) + magnifyChunk(1, 3, 2) + end,
+         QSize(3000, 3000), 2 * 3000 * 3000 + 40 * 40 + 20 * 20},
         {"MNG, a delta's block", kMng + mngHeader(100, 100) + greyObject(100, 100)
                                      + chunk("DHDR", be16(1) + QByteArray("\x01\x04", 2) + be32(20000) + be32(20000) + be32(0) + be32(0))
                                      + chunk("IEND", {}) + end,
-         QSize(20000, 20000), 100 * 100},
+         QSize(20000, 20000), 3 * 100 * 100},
+        // Long chunks, and many: read a block at a time, not a few bytes each.
+        {"MNG, a DISC chunk of 4,000 numbers",
+         kMng + mngHeader(100, 100) + greyObject(100, 100) + chunk("DISC", be16(7).repeated(4000)) + end, QSize(100, 100),
+         2 * 100 * 100},
+        {"MNG, 1,000 chunks of no data", kMng + mngHeader(100, 100) + greyObject(100, 100) + chunk("nOPe", {}).repeated(1000) + end,
+         QSize(100, 100), 2 * 100 * 100},
+        // Sizes whose bytes go beyond what a qint64 holds.
+        {"MNG, an object of 0x60000000 x 0x60000000",
+         kMng + mngHeader(100, 100) + chunk("BASI", be32(0x60000000) + be32(0x60000000) + QByteArray(2, '\x08'))
+             + chunk("IEND", {}) + end,
+         QSize(0x60000000, 0x60000000), kMostHeldTold},
+        {"MNG, an object of 0x7fffffff x 0x7fffffff",
+         kMng + mngHeader(100, 100) + chunk("BASI", be32(0x7fffffff) + be32(0x7fffffff) + QByteArray(2, '\x08'))
+             + chunk("IEND", {}) + end,
+         QSize(0x7fffffff, 0x7fffffff), kMostHeldTold},
         {"JNG, a JPEG frame header split over two chunks",
          kJng + jngHeader + chunk("JDAT", stream.left(split)) + chunk("IDAT", QByteArray(4, '\0'))
              + chunk("JDAT", stream.mid(split)) + chunk("IEND", {}),
-         QSize(30000, 20000), 100 * 100},
+         QSize(30000, 20000), 2 * 100 * 100},
         {"GIF, one frame of 44000 x 44000 on a screen of 100 x 100, cut to the screen",
          gifScreen + gifComment + gifFrame + ";", QSize()},
         {"WebP, an animation frame of 16000 x 16000 beyond its canvas of 100 x 100, not read",

@@ -59,11 +59,12 @@ const QStringList kShapes{kIcon, kIconAsJpeg, kGzip, kInlinePngs, kFifoImage, kB
 // Photos whose previews read the thumbnail left beside each (a name that says MNG would go to
 // ffmpeg as a video): an MNG of a few MB or less whose one frame or object is far beyond what
 // is decoded whole, on a canvas of 100 x 100. A frame of 44000 x 44000 and one of 30000 x 30000,
-// an object of 30000 x 30000 with no data, one of 100 x 100 magnified 340 times, and 80 objects
-// of 3000 x 3000 with no data kept at once.
+// an object of 30000 x 30000 with no data, one of 100 x 100 magnified 340 times, 80 objects
+// of 3000 x 3000 with no data kept at once, and one frame of 400 pictures of 3000 x 3000
+// without a number (its decoder keeps a copy of each).
 const QStringList kPhotosWithThumbs{QStringLiteral("harbour é.jpg"), QStringLiteral("quay 'x'.jpg"),
                                     QStringLiteral("pier $(y).jpg"), QStringLiteral("dock \"z\".jpg"),
-                                    QStringLiteral("mooring.jpg")};
+                                    QStringLiteral("mooring.jpg"), QStringLiteral("slipway 'w'.jpg")};
 // A decoder that never ends (and leaves a helper spinning), stopped once at its time limit
 // and once by closing its preview.
 const QString kStuckDecoder = QStringLiteral("stuck decoder");
@@ -349,6 +350,11 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     ASSERT_TRUE(testsupport::writeFile(thumbs.at(2), partNamed("MNG, a solid object")));
     ASSERT_TRUE(makeHugeFrameMng(thumbs.at(3), QSize(100, 100), QSize(100, 100), 340));
     ASSERT_TRUE(testsupport::writeFile(thumbs.at(4), pictureparts::mngOfSolidObjects(80, 3000, true)));
+    const QByteArray grey3000 = greyPictureChunks(QSize(3000, 3000));
+    ASSERT_FALSE(grey3000.isEmpty());
+    ASSERT_TRUE(testsupport::writeFile(thumbs.at(5), pictureparts::kMng + pictureparts::mngHeader(3000, 3000)
+                                                         + pictureparts::frameChunk(0) + grey3000.repeated(400)
+                                                         + pictureparts::chunk("MEND", {})));
     ASSERT_TRUE(testsupport::writeShellScript(
         folder.filePath(kStuckDecoder),
         QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n")

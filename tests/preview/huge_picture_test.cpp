@@ -141,15 +141,27 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
 }
 
 // An MNG's frame or object far beyond what is decoded whole, on a canvas of 100 x 100, or
-// objects kept at once beyond it together, are measured before anything is decoded: no
-// picture, and the notice names the largest part's size (the content is what counts, not the
-// name).
+// objects kept at once beyond it together (the decoder's copies of the pictures of one frame
+// among them), are measured before anything is decoded: no picture, and the notice names the
+// largest part's size, however far beyond what a size's bytes may count (the content is what
+// counts, not the name). Each object is magnified as its own number is.
 TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
 {
-    const QByteArray solid = pictureparts::kMng + pictureparts::mngHeader(100, 100)
-                             + pictureparts::chunk("BASI", pictureparts::be32(30000) + pictureparts::be32(30000)
-                                                               + QByteArray("\x08\0\0\0\0", 5))
-                             + pictureparts::chunk("IEND", {}) + pictureparts::chunk("MEND", {});
+    using namespace pictureparts;
+    auto solidOf = [](quint32 side) {
+        return kMng + mngHeader(100, 100) + chunk("BASI", be32(side) + be32(side) + QByteArray("\x08\0\0\0\0", 5))
+               + chunk("IEND", {}) + chunk("MEND", {});
+    };
+    const QByteArray solid = solidOf(30000);
+    const QByteArray grey3000 = greyPictureChunks(QSize(3000, 3000));
+    ASSERT_FALSE(grey3000.isEmpty());
+    // 400 pictures of 3000 x 3000 without a number, shown as one frame.
+    const QByteArray oneFrame = kMng + mngHeader(100, 100) + frameChunk(0) + grey3000.repeated(400) + chunk("MEND", {});
+    // A background of 3000 x 3000 (object 5) and a sprite of 20 x 20 (object 2), objects 1 to
+    // 3 magnified twice.
+    const QByteArray sprite = kMng + mngHeader(100, 100) + frameChunk(0) + chunk("DEFI", be16(5)) + grey3000
+                              + chunk("DEFI", be16(2)) + greyPictureChunks(QSize(20, 20)) + magnifyChunk(1, 3, 2)
+                              + chunk("MEND", {});
     const struct { const char *name; std::function<bool(const QString &)> make; QSize part; } cases[] = {
         {"frame 44000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
          QSize(44000, 44000)},
@@ -161,8 +173,16 @@ TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
         // Each within the bound, but 60 of them kept at once.
         {"objects kept.png", [](const QString &p) { return testsupport::writeFile(p, pictureparts::mngOfSolidObjects(60, 3000, true)); },
          QSize(3000, 3000)},
+        {"one frame of 400 pictures.png", [&](const QString &p) { return testsupport::writeFile(p, oneFrame); },
+         QSize(3000, 3000)},
+        // Sizes whose bytes go beyond what a qint64 holds.
+        {"0x60000000.png", [&](const QString &p) { return testsupport::writeFile(p, solidOf(0x60000000)); },
+         QSize(0x60000000, 0x60000000)},
+        {"0x7fffffff.png", [&](const QString &p) { return testsupport::writeFile(p, solidOf(0x7fffffff)); },
+         QSize(0x7fffffff, 0x7fffffff)},
         // Within the bound: shown.
         {"frame 2000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(2000, 2000)); }, QSize()},
+        {"sprite magnified.png", [&](const QString &p) { return testsupport::writeFile(p, sprite); }, QSize()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

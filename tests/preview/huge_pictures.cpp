@@ -136,6 +136,14 @@ bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey)
     return writeBytes(path, out);
 }
 
+QByteArray greyPictureChunks(QSize size)
+{
+    QByteArray chunks = hugePngChunks(size, Qt::gray, true);
+    if (!chunks.isEmpty())
+        putChunk(chunks, "IEND", {});
+    return chunks;
+}
+
 bool makeHugeFrameMng(const QString &path, QSize canvas, QSize frame, int magnified)
 {
     const QByteArray chunks = hugePngChunks(frame, Qt::gray, true);

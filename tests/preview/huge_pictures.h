@@ -24,6 +24,10 @@ bool makeHugePng(const QString &path, QSize size, QColor colour, bool grey);
 // magnified `magnified` times across and down.
 bool makeHugeFrameMng(const QString &path, QSize canvas, QSize frame, int magnified = 1);
 
+// A grey picture of `size` as an MNG or PNG holds it, its chunks from header to end, its rows
+// made as makeHugePng makes them. Empty when it cannot be made.
+QByteArray greyPictureChunks(QSize size);
+
 // A run-length packed TGA of `size` in one grey: each run of 128 pixels takes two bytes, so
 // 17000 x 17000 pixels take 4.5 MB, and 65535 x 65535 (the most a TGA holds) 67 MB.
 bool makePackedTga(const QString &path, QSize size, int grey);
