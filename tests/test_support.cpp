@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/test_seams.h"
+#include "platform/tool_orphans.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -135,8 +137,13 @@ TestAgainRun runTestAgain(const TestAgain &child)
     if (!process)
         return run;
     run.available = true;
+    // Meanwhile this program stands for the shell or desktop that starts the application: what
+    // the child leaves when it is killed goes to the system, which reaps it, as it would then.
+    // This program runs nothing of its own while it waits.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
     process->start();
     run.ended = process->waitForStarted(60000) && process->waitForFinished(280000);
+    adoptOrphans();
     run.killed = run.ended && process->exitStatus() == QProcess::CrashExit;
     run.exitCode = run.ended && !run.killed ? process->exitCode() : -1;
     run.output = QString::fromUtf8(process->readAllStandardOutput() + process->readAllStandardError());

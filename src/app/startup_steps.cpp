@@ -7,6 +7,7 @@
 #include "platform/file_size_signal.h"
 #include "platform/modal.h"
 #include "platform/termination_signal.h"
+#include "platform/tool_orphans.h"
 #include "platform/tool_watch.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@ void prepareProcess()
     ignoreFileSizeSignal();
     // Forked while no thread runs yet, and small: it stops the tools should the program die.
     startToolWatch();
+    // What a tool leaves running stays this program's to stop, on every system.
+    adoptOrphans();
     if (QCoreApplication::instance())
         return;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

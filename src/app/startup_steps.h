@@ -4,7 +4,8 @@
 
 // Before the application object exists: the file-size signal is ignored before anything is
 // written (the preference file is made at a first start), the tools' watcher starts (see
-// platform/tool_watch.h), and the web engine learns what
+// platform/tool_watch.h), the program becomes the reaper of what its tools leave running
+// (platform/tool_orphans.h), and the web engine learns what
 // must be known before it starts. Called again once the application object exists, only
 // the process-wide part runs, the rest being fixed by then.
 void prepareProcess();

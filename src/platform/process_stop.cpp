@@ -1,6 +1,7 @@
 #include "platform/process_stop.h"
 
 #include "platform/test_seams.h"
+#include "platform/tool_orphans.h"
 #include "platform/tool_watch.h"
 
 #include <QDeadlineTimer>
@@ -9,10 +10,6 @@
 #include <QVariant>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,26 +24,6 @@ StopStepsForTesting &testSteps()
 {
     static StopStepsForTesting steps;
     return steps;
-}
-
-// The state letter and the process group of the process `pid`, from its line in /proc.
-bool readProcessStat(const char *pid, char &state, long &group)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char line[512];
-    const ssize_t n = ::read(fd, line, sizeof line - 1);
-    ::close(fd);
-    if (n <= 0)
-        return false;
-    line[n] = '\0';
-    // The command name in parentheses may hold anything: the fields follow its last ')'.
-    const char *end = std::strrchr(line, ')');
-    int parent = 0;
-    return end && std::sscanf(end + 1, " %c %d %ld", &state, &parent, &group) == 3;
 }
 
 // The name under which a tool's process object keeps its leader's process descriptor.
@@ -74,17 +51,17 @@ enum class Reached { Some, None, Cannot };
 
 // Sends `signal` (0: none, only whether any process is there to take it) to the group that
 // the tool's leader led, through the leader's process descriptor. `Cannot` where there is no
-// descriptor or the system signals no group that way.
+// descriptor or the system signals no group that way (Linux before 6.9).
 Reached signalThroughDescriptor(const QProcess &process, qint64 group, int signal)
 {
     const QVariant descriptor = process.property(kLeaderDescriptor);
-    if (!descriptor.isValid())
+    if (!descriptor.isValid() || seams::groupSignalsThroughDescriptorRefused())
         return Reached::Cannot;
+    if (::syscall(SYS_pidfd_send_signal, descriptor.toInt(), signal, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) != 0)
+        return errno == ESRCH ? Reached::None : Reached::Cannot;
     if (signal != 0)
         seams::recordSentSignal({group, signal, seams::SignalRoute::LeaderDescriptor});
-    if (::syscall(SYS_pidfd_send_signal, descriptor.toInt(), signal, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) == 0)
-        return Reached::Some;
-    return errno == ESRCH ? Reached::None : Reached::Cannot;
+    return Reached::Some;
 }
 
 // Whether the process object still holds the tool's leader unreaped: its id, and so its
@@ -92,15 +69,17 @@ Reached signalThroughDescriptor(const QProcess &process, qint64 group, int signa
 bool holdsLeader(const QProcess &process) { return process.state() != QProcess::NotRunning; }
 
 // Sends `signal` to the tool's whole group: by the group's id while the leader is held
-// unreaped (to the tool alone while it leads no group yet), else only through the leader's
-// process descriptor. Once the leader has been reaped its id may lead someone else's
-// processes, so that id is never signalled then.
+// unreaped (to the tool alone while it leads no group yet); once the leader has been reaped,
+// through the leader's process descriptor, or where the system cannot, by the group's id
+// while this program holds another process of the group unreaped (tool_orphans.h). An id that
+// nothing held names may lead someone else's processes: it is never signalled.
 void signalGroup(const QProcess &process, qint64 group, int signal)
 {
     if (group <= 0)
         return;
     if (!holdsLeader(process)) {
-        signalThroughDescriptor(process, group, signal);
+        if (signalThroughDescriptor(process, group, signal) == Reached::Cannot)
+            signalHeldToolGroup(group, signal);
         return;
     }
     seams::recordSentSignal({group, signal, seams::SignalRoute::GroupId});
@@ -109,15 +88,22 @@ void signalGroup(const QProcess &process, qint64 group, int signal)
 }
 
 // Whether a process of the tool's group is left that has not ended. The group's id names
-// it for sure while the leader is held, or while a process of the group that the leader's
-// descriptor reaches holds the id; where no descriptor reaches the group, the id is all
-// there is to look by.
+// it for sure while the leader is held, while a process of the group that the leader's
+// descriptor reaches holds the id, or while this program holds a process of the group; where
+// none of these is so, the id is all there is to look by.
 bool groupLeft(const QProcess &process, qint64 group)
 {
     if (holdsLeader(process))
         return processGroupAlive(group);
     const Reached reached = signalThroughDescriptor(process, group, 0);
     return reached != Reached::None && processGroupAlive(group);
+}
+
+// Whether the tool's group can be signalled, its leader reaped: through the leader's
+// descriptor, or while this program holds a process of the group.
+bool groupReachable(const QProcess &process, qint64 group)
+{
+    return signalThroughDescriptor(process, group, 0) != Reached::Cannot || holdsToolGroup(group);
 }
 
 // Waits up to `ms` for the tool and every process of its group to end, in turns when there
@@ -213,24 +199,10 @@ bool processGroupAlive(qint64 group)
         return false;
     if (::kill(-pid_t(group), 0) == -1 && errno == ESRCH)
         return false;
-    // A process that has ended still counts for kill() until it is reaped, which for one
-    // whose parent has ended is up to the system: look for one that has not ended.
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return true;
-    bool alive = false;
-    while (const dirent *entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        char state = 0;
-        long memberOf = 0;
-        if (readProcessStat(entry->d_name, state, memberOf) && memberOf == group && state != 'Z' && state != 'X') {
-            alive = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return alive;
+    // A process that has ended still counts for kill() until it is reaped: look for one that
+    // has not ended.
+    return findProcess(
+        [group](const ListedProcess &p) { return p.group == group && p.state != 'Z' && p.state != 'X'; }, true);
 }
 
 namespace {
@@ -244,7 +216,7 @@ bool stopGroup(QProcess &process, qint64 group, int graceMs, const std::function
         if (!groupLeft(process, group))
             return true;
         // What the tool left running cannot be signalled here: the watcher stops it at the end.
-        if (signalThroughDescriptor(process, group, 0) == Reached::Cannot)
+        if (!groupReachable(process, group))
             return false;
     }
     std::optional<ToolOutput> dropped;
@@ -262,16 +234,20 @@ bool stopGroup(QProcess &process, qint64 group, int graceMs, const std::function
 bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::function<void()> &turn,
                  ToolOutput *output)
 {
-    if (!stopGroup(process, group, graceMs, turn, output))
-        return false;
+    const bool ended = stopGroup(process, group, graceMs, turn, output);
     // Ended whole: its id may soon lead someone else's group.
-    unwatchToolGroup(group);
-    return true;
+    if (ended)
+        unwatchToolGroup(group);
+    // What it left that has ended, this program holds no longer.
+    reapOrphans();
+    return ended;
 }
 
 qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
                  QIODevice::OpenMode mode, int graceMs, QString &failure, qint64 memoryBound)
 {
+    // Orphans that ended since the last tool are let go.
+    reapOrphans();
     process->setChildProcessModifier([memoryBound] { prepareToolChild(memoryBound); });
     process->start(program, arguments, mode);
     // Watched from the moment it exists: what it starts before it is seen to start is in
@@ -309,6 +285,7 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
         // What is left of its group has had SIGKILL already. Watched no longer: the watcher
         // could not tell this group from a later one with its id once its last process ends.
         unwatchToolGroup(group);
+        reapOrphans();
         if (onEnded)
             onEnded();
         kept->deleteLater();

@@ -66,8 +66,10 @@ private:
 // noted when it started: QProcess forgets it once the tool ends), as described above:
 // SIGCONT, SIGINT, up to `graceMs`, SIGKILL, up to kKilledWaitMs, each to the whole group
 // (as signalToolGroup sends it). Also ends what the tool left running after it ended by
-// itself, where the system signals a group through a process descriptor; elsewhere that is
-// left to the watcher, and the stop answers that the group has not ended. `turn`, when set,
+// itself; what the program cannot reach of that (processes below one that left the group, on
+// a system that signals no group through a process descriptor) is left to the watcher, and
+// the stop answers that the group has not ended. What of the group has ended and this
+// program holds is reaped (tool_orphans.h). `turn`, when set,
 // is called at least once in each of those waits that does not end at once, and about every
 // kToolTurnMs of it (the window stays alive). `output`, when given, keeps what the tool
 // writes meanwhile; otherwise it is dropped. Answers whether the tool and its group have
@@ -81,8 +83,10 @@ bool processGroupAlive(qint64 group);
 
 // Sends `signal` to the group `group` of the tool that runs in `process`, as a stop does: by
 // the group's id only while `process` holds the tool unreaped (no other process can have its
-// id then), else through the tool's process descriptor, which names its group for good;
-// nothing is sent where neither can be.
+// id then), else through the tool's process descriptor, which names its group for good, or,
+// where the system cannot signal a group that way, by the group's id while this program
+// holds another process of the group unreaped (tool_orphans.h); nothing is sent where none of
+// these can be.
 void signalToolGroup(const QProcess &process, qint64 group, int signal);
 
 // Gives up a process object. One whose process has ended is destroyed; one still running is

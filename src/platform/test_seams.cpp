@@ -14,6 +14,7 @@ struct State {
     QList<QStringList> notifications;
     bool recordSignals = false;
     QList<SentSignal> signalsSent;
+    bool descriptorGroupSignalsRefused = false;
 };
 State &state()
 {
@@ -59,6 +60,8 @@ void recordSentSignal(const SentSignal &sent)
         state().signalsSent.append(sent);
 }
 QList<SentSignal> &signalsSent() { return state().signalsSent; }
+void setGroupSignalsThroughDescriptorRefused(bool on) { state().descriptorGroupSignalsRefused = on; }
+bool groupSignalsThroughDescriptorRefused() { return state().descriptorGroupSignalsRefused; }
 namespace {
 int &watchdogMs()
 {

@@ -40,16 +40,24 @@ void setModalWatchdogMs(int ms);
 int modalWatchdogMs();
 
 // Signals sent to a tool's process group: while recording is on, each is noted with its
-// group and the way it went (by the group's id, or through the leader's process descriptor).
-enum class SignalRoute { GroupId, LeaderDescriptor };
+// group and the way it went: by the group's id while the tool's process object holds its
+// leader unreaped, through the leader's process descriptor, or by the group's id while this
+// program holds another process of the group unreaped (`holder`).
+enum class SignalRoute { GroupId, LeaderDescriptor, HeldMember };
 struct SentSignal {
     qint64 group = 0;
     int signal = 0;
     SignalRoute route = SignalRoute::GroupId;
+    qint64 holder = 0;
 };
 void setRecordSignals(bool on);
 void recordSentSignal(const SentSignal &sent);
 QList<SentSignal> &signalsSent();
+
+// When set, the system is taken to refuse signalling a group through a process descriptor, as
+// Linux before 6.9 does.
+void setGroupSignalsThroughDescriptorRefused(bool on);
+bool groupSignalsThroughDescriptorRefused();
 
 // Forgets every script.
 void resetAll();

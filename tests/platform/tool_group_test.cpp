@@ -16,6 +16,27 @@ namespace {
 
 qint64 notedPid(const QString &file) { return QString::fromLatin1(testsupport::contentOf(file)).trimmed().toLongLong(); }
 
+// Whether process `pid` has ended as this program's child and waits to be reaped.
+bool zombieOfThisProgram(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // The command name in parentheses may hold anything: the fields follow its last ')'.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid();
+}
+
+// The systems a stop runs on: one that signals a group through its leader's process
+// descriptor (Linux 6.9 on), and one that refuses to (Debian 12's 6.1).
+struct System {
+    const char *name;
+    bool refusesGroupThroughDescriptor;
+};
+const System kSystems[] = {{"a system that signals a group through a descriptor", false},
+                           {"a system that signals no group through a descriptor", true}};
+
 // Starts `command` as the tool's child, which notes its process id in the file "$0" names
 // before it runs, and waits until it has: so no stop comes before the note.
 QString startChild(const char *command)
@@ -52,30 +73,37 @@ TEST(ToolGroup, EverythingAToolStartedEndsWithItAndItsOutputIsKeptWithinTheLimit
         {"it writes past the limit into its output file, whose name is gone",
          "echo $$ > \"$0\"; rm \"${0%/*}/out\"; head -c 1000000 /dev/zero; exec sleep 1000", true, false, 124, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        const QString noted = dir.file("child");
-        ProcessOptions options;
-        options.outputLimit = kLimit;
-        options.outputFileLimit = kLimit;
-        options.stopGraceMs = 200;
-        if (c.toFile)
-            options.stdoutFile = dir.file("out");
-        options.whileWaiting = [&] { return !c.stopWhenNoted || notedPid(noted) == 0; };
-        const ProcessResult result = runProgram("/bin/sh", {"-c", c.script, noted}, options);
-        const qint64 child = notedPid(noted);
-        ASSERT_GT(child, 0);
-        EXPECT_FALSE(processRunning(child)) << "left running";
-        if (processRunning(child))
-            ::kill(pid_t(child), SIGKILL);
-        if (c.exitCode >= 0) {
-            EXPECT_EQ(result.exitCode, c.exitCode);
-            EXPECT_EQ(result.outputOverLimit, c.overLimit);
-            EXPECT_EQ(result.endedAtLimit(), c.overLimit);
+    for (const System &system : kSystems) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(system.name);
+            seams::resetAll();
+            seams::setGroupSignalsThroughDescriptorRefused(system.refusesGroupThroughDescriptor);
+            testsupport::TempDir dir;
+            const QString noted = dir.file("child");
+            ProcessOptions options;
+            options.outputLimit = kLimit;
+            options.outputFileLimit = kLimit;
+            options.stopGraceMs = 200;
+            if (c.toFile)
+                options.stdoutFile = dir.file("out");
+            options.whileWaiting = [&] { return !c.stopWhenNoted || notedPid(noted) == 0; };
+            const ProcessResult result = runProgram("/bin/sh", {"-c", c.script, noted}, options);
+            seams::resetAll();
+            const qint64 child = notedPid(noted);
+            ASSERT_GT(child, 0);
+            EXPECT_FALSE(processRunning(child)) << "left running";
+            if (processRunning(child))
+                ::kill(pid_t(child), SIGKILL);
+            EXPECT_FALSE(zombieOfThisProgram(child)) << "ended, but never reaped";
+            if (c.exitCode >= 0) {
+                EXPECT_EQ(result.exitCode, c.exitCode);
+                EXPECT_EQ(result.outputOverLimit, c.overLimit);
+                EXPECT_EQ(result.endedAtLimit(), c.overLimit);
+            }
+            EXPECT_FALSE(result.leftRunning);
+            EXPECT_LE(result.output.size(), kLimit);
         }
-        EXPECT_FALSE(result.leftRunning);
-        EXPECT_LE(result.output.size(), kLimit);
     }
 }
 
@@ -142,46 +170,58 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
     }
 }
 
-// A group is signalled by its id only while its leader is held unreaped: once the leader has
-// been reaped, its id may lead someone else's processes. What the tool left running in its
-// group is then stopped through the leader's process descriptor: a spare whose leader died
-// while it waited (reaped when asked whether it still waits), and a run whose tool ended by
-// itself.
-TEST(ToolGroup, AGroupWhoseLeaderWasReapedIsNeverSignalledByItsId)
+// A group is signalled by its id only while this program holds a process of it unreaped: once
+// its leader has been reaped, its id may lead someone else's processes. What the tool left
+// running in its group is then stopped through the leader's process descriptor, or where the
+// system cannot signal a group that way, by the id while that process, orphaned, is this
+// program's child: a spare whose leader died while it waited (reaped when asked whether it
+// still waits), and a run whose tool ended by itself.
+TEST(ToolGroup, AGroupWhoseLeaderWasReapedIsSignalledOnlyWhileTheProgramHoldsAProcessOfIt)
 {
-    for (const bool spare : {true, false}) {
-        SCOPED_TRACE(spare ? "a spare whose leader died while it waited" : "a run whose tool ended by itself");
-        testsupport::TempDir dir;
-        const QString noted = dir.file("child");
-        ProcessOptions options;
-        options.stopGraceMs = 200;
-        // Its child sleeps on in its group; a shell's background child ignores SIGINT.
-        const QString script = startChild("sleep 1000") + (spare ? "read line" : "exit 0");
-        seams::resetAll();
-        if (spare) {
-            StartedProgram program("/bin/sh", {"-c", script, noted}, options);
-            const qint64 group = program.processId();
-            ASSERT_GT(group, 0);
-            ASSERT_TRUE(waitUntil([&] { return notedPid(noted) > 0; }));
-            ASSERT_EQ(::kill(pid_t(group), SIGKILL), 0);
-            ASSERT_TRUE(waitUntil([&] { return !program.waiting(); }));
-            seams::setRecordSignals(true);
-            program.stop();
-        } else {
-            seams::setRecordSignals(true);
-            const ProcessResult result = runProgram("/bin/sh", {"-c", script, noted}, options);
-            EXPECT_EQ(result.exitCode, 0);
+    for (const System &system : kSystems) {
+        for (const bool spare : {true, false}) {
+            SCOPED_TRACE(spare ? "a spare whose leader died while it waited" : "a run whose tool ended by itself");
+            SCOPED_TRACE(system.name);
+            testsupport::TempDir dir;
+            const QString noted = dir.file("child");
+            ProcessOptions options;
+            options.stopGraceMs = 200;
+            // Its child sleeps on in its group; a shell's background child ignores SIGINT.
+            const QString script = startChild("sleep 1000") + (spare ? "read line" : "exit 0");
+            seams::resetAll();
+            seams::setGroupSignalsThroughDescriptorRefused(system.refusesGroupThroughDescriptor);
+            if (spare) {
+                StartedProgram program("/bin/sh", {"-c", script, noted}, options);
+                const qint64 group = program.processId();
+                ASSERT_GT(group, 0);
+                ASSERT_TRUE(waitUntil([&] { return notedPid(noted) > 0; }));
+                ASSERT_EQ(::kill(pid_t(group), SIGKILL), 0);
+                ASSERT_TRUE(waitUntil([&] { return !program.waiting(); }));
+                EXPECT_TRUE(processRunning(notedPid(noted)));
+                seams::setRecordSignals(true);
+                program.stop();
+            } else {
+                seams::setRecordSignals(true);
+                const ProcessResult result = runProgram("/bin/sh", {"-c", script, noted}, options);
+                EXPECT_EQ(result.exitCode, 0);
+            }
+            const QList<seams::SentSignal> sent = seams::signalsSent();
+            seams::resetAll();
+            const qint64 child = notedPid(noted);
+            ASSERT_GT(child, 0);
+            EXPECT_FALSE(sent.isEmpty()) << "what it left running is stopped";
+            for (const seams::SentSignal &s : sent) {
+                if (system.refusesGroupThroughDescriptor) {
+                    EXPECT_EQ(s.route, seams::SignalRoute::HeldMember) << "signal " << s.signal;
+                    EXPECT_EQ(s.holder, child) << "signal " << s.signal << " held by another process";
+                } else {
+                    EXPECT_EQ(s.route, seams::SignalRoute::LeaderDescriptor) << "signal " << s.signal;
+                }
+            }
+            EXPECT_TRUE(waitUntil([&] { return !processRunning(child); })) << "left running";
+            if (processRunning(child))
+                ::kill(pid_t(child), SIGKILL);
+            EXPECT_FALSE(zombieOfThisProgram(child)) << "ended, but never reaped";
         }
-        const QList<seams::SentSignal> sent = seams::signalsSent();
-        seams::resetAll();
-        const qint64 child = notedPid(noted);
-        ASSERT_GT(child, 0);
-        EXPECT_FALSE(sent.isEmpty()) << "what it left running is stopped";
-        for (const seams::SentSignal &s : sent) {
-            EXPECT_EQ(s.route, seams::SignalRoute::LeaderDescriptor) << "signal " << s.signal << " by the id";
-        }
-        EXPECT_TRUE(waitUntil([&] { return !processRunning(child); })) << "left running";
-        if (processRunning(child))
-            ::kill(pid_t(child), SIGKILL);
     }
 }
