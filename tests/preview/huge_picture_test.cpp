@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
@@ -143,14 +144,26 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
 // An MNG's frame or object far beyond what is decoded whole, on a canvas of 100 x 100, or
 // objects kept at once beyond it together, are measured before anything is decoded: no
 // picture, and the notice names the largest part's size (the content is what counts, not the
-// name).
+// name). Such an MNG as the thumbnail beside a file (LibRaw's tool takes one found there in
+// place of its own) is named with its size after what the file's own picture gave: a raw
+// photo's, or a JPEG's cut short.
 TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
 {
+    const QString cut = files.file(QStringLiteral("cut 'x'.jpg")), raw = files.file(QStringLiteral("raw.cr2"));
+    ASSERT_TRUE(testsupport::makeJpeg(cut, 640, 480));
+    ASSERT_TRUE(QFile::resize(cut, 200)); // within its headers
+    ASSERT_TRUE(testsupport::writeFile(raw, "not a raw photo"));
     const QByteArray solid = pictureparts::kMng + pictureparts::mngHeader(100, 100)
                              + pictureparts::chunk("BASI", pictureparts::be32(30000) + pictureparts::be32(30000)
                                                                + QByteArray("\x08\0\0\0\0", 5))
                              + pictureparts::chunk("IEND", {}) + pictureparts::chunk("MEND", {});
-    const struct { const char *name; std::function<bool(const QString &)> make; QSize part; } cases[] = {
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        QSize part;
+        QString beside = {}; // the file the MNG lies beside as its thumbnail, previewed in its place
+        QString own = {};    // that file's own notice
+    } cases[] = {
         {"frame 44000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
          QSize(44000, 44000)},
         {"frame 30000.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(30000, 30000)); },
@@ -163,13 +176,25 @@ TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
          QSize(3000, 3000)},
         // Within the bound: shown.
         {"frame 2000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(2000, 2000)); }, QSize()},
+        {"cut 'x'.jpg.thumb.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
+         QSize(44000, 44000), cut, App::ltPictureUnreadable()},
+        {"raw.cr2.thumb.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(30000, 30000)); },
+         QSize(30000, 30000), raw, App::ltRawNoThumbnail()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = files.file(QString::fromLatin1(c.name));
         ASSERT_TRUE(c.make(path));
-        const Thumbnail thumbnail = still(path);
-        if (c.part.isValid()) {
+        tools.rawTool = c.beside.isEmpty() ? QString() : QStandardPaths::findExecutable(QStringLiteral("simple_dcraw"));
+        const Thumbnail thumbnail = still(c.beside.isEmpty() ? path : c.beside);
+        if (!c.beside.isEmpty()) {
+            EXPECT_TRUE(thumbnail.picture.isNull());
+            EXPECT_EQ(thumbnail.noticeText.toStdString(),
+                      App::ltPictureSideThumbnailTooLarge()
+                          .arg(c.own, QString::fromLatin1(c.name), QString::number(c.part.width()),
+                               QString::number(c.part.height()))
+                          .toStdString());
+        } else if (c.part.isValid()) {
             EXPECT_TRUE(thumbnail.picture.isNull());
             EXPECT_EQ(thumbnail.noticeText, App::ltPictureTooLarge().arg(c.part.width()).arg(c.part.height()));
         } else {
