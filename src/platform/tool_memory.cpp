@@ -1,6 +1,7 @@
 #include "platform/tool_memory.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <sys/resource.h>
 
 void boundChildMemory(qint64 bytes)
@@ -16,6 +17,20 @@ void boundChildMemory(qint64 bytes)
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
         limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_DATA, &limit);
+}
+
+qint64 memoryBoundInForce(qint64 bytes)
+{
+    qint64 bound = bytes > 0 ? bytes : 0;
+    for (const int resource : {RLIMIT_DATA, RLIMIT_AS}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        const qint64 own = qint64(qMin<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<qint64>::max())));
+        if (bound == 0 || own < bound)
+            bound = own;
+    }
+    return bound;
 }
 
 bool diedAtMemoryBound(qint64 bound, const QString &output)

@@ -33,6 +33,11 @@ constexpr qint64 kPictureToolMemoryBound = qint64(4) << 30;
 // Calls only the system; `bytes` <= 0 leaves the limit as it is.
 void boundChildMemory(qint64 bytes);
 
+// The memory bound a tool started now with boundChildMemory(`bytes`) runs under: `bytes`
+// lowered by what the program was given itself, its data limit and its address-space limit
+// (a tool inherits both). With `bytes` <= 0, this process's own bound. 0 when nothing bounds it.
+qint64 memoryBoundInForce(qint64 bytes);
+
 // Whether a tool that failed died at its memory bound: it ran under one (`bound` > 0) and its
 // output says it ran out of memory.
 bool diedAtMemoryBound(qint64 bound, const QString &output);

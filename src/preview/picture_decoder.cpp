@@ -158,8 +158,13 @@ PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &ru
     std::optional<PreviewPicture> decoded;
     if (run.endedEarly)
         picture.stopped = true;
-    else if (run.result.outOfMemory)
+    else if (run.result.outOfMemory) {
         picture.tooMuchMemory = true;
+        // The bound the decoder names; the one it was started under when it names none.
+        picture.memoryBound = decoderMemoryBoundOf(run.result.output);
+        if (picture.memoryBound == 0)
+            picture.memoryBound = memoryBoundInForce(kPictureToolMemoryBound);
+    }
     else if (!run.result.started)
         picture.decoderStartError = run.result.output;
     else if (run.result.crashSignal != 0)

@@ -2,6 +2,7 @@
 // tool's bounds (picture_decoder.h). It reads the file named by its one argument, or, started
 // without one, the file named by the one line it then waits for on its standard input, and
 // writes its report (picture_report.h) to its standard output.
+#include "platform/tool_memory.h"
 #include "preview/picture_reader.h"
 #include "preview/picture_report.h"
 
@@ -10,9 +11,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -47,10 +49,17 @@ void noteMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 }
 
 // Says on the program's error output that the memory ran out, in words the program reads as
-// a death at the memory bound.
+// a death at the memory bound, and names the bound this decoder ran under (the program's own
+// limits may have lowered it), for the notice. Written from a buffer of its own: nothing is
+// left to allocate.
 int outOfMemory(int said, const char *words)
 {
-    [[maybe_unused]] const ssize_t written = ::write(said, words, std::strlen(words));
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%s%s%lld\n", words, kDecoderMemoryBoundWords,
+                                     static_cast<long long>(memoryBoundInForce(0)));
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written = ::write(said, line, std::min(size_t(length), sizeof line - 1));
+    }
     return 3;
 }
 

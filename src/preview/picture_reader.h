@@ -23,8 +23,9 @@ struct PreviewPicture {
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     bool stopped = false; // the read was stopped (its time ran out, or it was told to): no picture
-    // The decoder ended at its memory bound.
+    // The decoder ended at its memory bound: the bound it ran under, in bytes.
     bool tooMuchMemory = false;
+    qint64 memoryBound = 0;
     // The decoder failed, whatever the file: it could not be started (why, in the system's
     // words), ended on a signal nobody here sent (a crash, the system's out-of-memory
     // killer), or ended without a whole report (its exit code; -1: none of these).

@@ -82,6 +82,19 @@ std::optional<PreviewPicture> readDecodedPicture(QIODevice &in)
     return picture;
 }
 
+qint64 decoderMemoryBoundOf(const QString &said)
+{
+    const QLatin1String words(kDecoderMemoryBoundWords);
+    const qsizetype at = said.lastIndexOf(words);
+    if (at < 0 || (at > 0 && said.at(at - 1) != QLatin1Char('\n')))
+        return 0;
+    const qsizetype from = at + words.size();
+    const qsizetype end = said.indexOf(QLatin1Char('\n'), from);
+    bool number = false;
+    const qint64 bound = QStringView(said).mid(from, end < 0 ? -1 : end - from).toLongLong(&number);
+    return number && bound > 0 ? bound : 0;
+}
+
 QByteArray encodedDecoderRequest(const QString &path)
 {
     return QFile::encodeName(path).toPercentEncoding() + '\n';

@@ -18,6 +18,12 @@ std::optional<PreviewPicture> readDecodedPicture(QIODevice &in);
 // rounding, at four bytes a pixel, and its header.
 inline constexpr qint64 kMostDecodedPictureBytes = 2 * kPreviewDecodePixels * 4 + 4096;
 
+// A decoder that runs out of memory says so on its error output, then names the bound it ran
+// under on a line of its own: these words and the bound in bytes.
+inline constexpr char kDecoderMemoryBoundWords[] = "memory bound: ";
+// The bound that the decoder's error output `said` names; 0 when it names none.
+qint64 decoderMemoryBoundOf(const QString &said);
+
 // A decoder started ahead of need learns its picture's path on its standard input, as one
 // line: the path's bytes percent-encoded, so that any name (a line break in it too) fits.
 QByteArray encodedDecoderRequest(const QString &path);

@@ -1,6 +1,7 @@
 #include "preview/thumbnail_sources.h"
 
 #include "app/app_texts.h"
+#include "platform/name_text.h"
 #include "platform/private_temp.h"
 #include "platform/process_stop.h"
 #include "platform/regular_file.h"
@@ -179,6 +180,7 @@ bool judgedTgaByHeader(const QString &file, PreviewPicture &picture)
 struct RawStage {
     PreviewPicture picture;
     QString madeFile;
+    QString sideFile;       // the thumbnail found beside the file, read in place of any tool
     bool extracted = false; // an extraction reported no error: the decoders are not asked
     bool refused = false;   // the tool does not take the file for a raw photo it can read
 };
@@ -222,6 +224,8 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     }
     if (isRegularFile(thumbnail)) {
         stage.picture = readPicture(thumbnail, tools);
+        if (mode == RawToolMode::LibRaw)
+            stage.sideFile = thumbnail;
         return stage;
     }
 
@@ -298,6 +302,46 @@ void say(Thumbnail &result, const QString &text)
     result.notice = ToolNotice::Picture;
     result.noticeText = text;
 }
+
+// The notice of a decoder run that gave no picture whatever the file holds: it ran out of
+// time, or it ended at the memory bound it ran under. Returns whether it set one.
+bool setDecoderEndNotice(Thumbnail &result, const PreviewPicture &picture)
+{
+    if (picture.stopped)
+        say(result, AppTexts::ltPictureReadTooLong());
+    else if (picture.tooMuchMemory)
+        say(result, AppTexts::ltPictureTooMuchMemory().arg(picture.memoryBound >> 20));
+    else
+        return false;
+    return true;
+}
+
+// The notice of a decoder that failed itself: it could not be started, was ended by a signal,
+// or ended without its report. Returns whether it set one.
+bool setDecoderFailureNotice(Thumbnail &result, const PreviewPicture &picture)
+{
+    if (!picture.decoderStartError.isEmpty())
+        say(result, AppTexts::ltPictureDecoderNotStarted().arg(pictureDecoderProgram(), picture.decoderStartError));
+    else if (picture.decoderSignal != 0)
+        say(result, AppTexts::ltPictureDecoderCrashed()
+                        .arg(picture.decoderSignal)
+                        .arg(QString::fromLocal8Bit(::strsignal(picture.decoderSignal))));
+    else if (picture.decoderExitCode >= 0)
+        say(result, AppTexts::ltPictureDecoderFailed().arg(picture.decoderExitCode));
+    else
+        return false;
+    return true;
+}
+
+// A thumbnail beside the file that was too large to show here: named with its size after what
+// the file's own picture gave, which would otherwise be all the notice says.
+void sayTooLargeSideThumbnail(Thumbnail &result, const QString &thumbnail, QSize size)
+{
+    say(result, AppTexts::ltPictureSideThumbnailTooLarge().arg(result.noticeText,
+                                                               displayedName(QFileInfo(thumbnail).fileName()),
+                                                               QString::number(size.width()),
+                                                               QString::number(size.height())));
+}
 } // namespace
 
 bool setFileNotice(Thumbnail &result, const PreviewedFile &file)
@@ -314,22 +358,10 @@ bool setFileNotice(Thumbnail &result, const PreviewedFile &file)
 void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const ThumbnailTools &tools,
                     const PreviewedFile &file)
 {
-    const bool tooLarge = !picture.tooLargeFormat.isEmpty();
-    if (picture.stopped)
-        say(result, AppTexts::ltPictureReadTooLong());
-    else if (picture.tooMuchMemory)
-        say(result, AppTexts::ltPictureTooMuchMemory().arg(kPictureToolMemoryBound >> 20));
-    else if (setFileNotice(result, file))
+    if (setDecoderEndNotice(result, picture) || setFileNotice(result, file) || setDecoderFailureNotice(result, picture))
         return;
-    else if (!picture.decoderStartError.isEmpty())
-        say(result, AppTexts::ltPictureDecoderNotStarted().arg(pictureDecoderProgram(), picture.decoderStartError));
-    else if (picture.decoderSignal != 0)
-        say(result, AppTexts::ltPictureDecoderCrashed()
-                        .arg(picture.decoderSignal)
-                        .arg(QString::fromLocal8Bit(::strsignal(picture.decoderSignal))));
-    else if (picture.decoderExitCode >= 0)
-        say(result, AppTexts::ltPictureDecoderFailed().arg(picture.decoderExitCode));
-    else if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
+    const bool tooLarge = !picture.tooLargeFormat.isEmpty();
+    if (tooLarge && tools.ffmpeg.isEmpty() && ffmpegReadsPictureOf(picture.size))
         say(result, AppTexts::ltPictureTooLargeNoFfmpeg().arg(picture.size.width()).arg(picture.size.height()));
     else if (tooLarge)
         say(result, AppTexts::ltPictureTooLarge().arg(picture.size.width()).arg(picture.size.height()));
@@ -373,12 +405,18 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     Thumbnail result;
     PreviewPicture picture;
     bool extracted = false, rawToolRefused = false;
+    QString tooLargeSideFile; // a thumbnail beside the file, too large to show here
+    QSize tooLargeSideSize;
     if (!tools.rawTool.isEmpty()) {
         RawStage stage = rawToolStage(file, tools, report);
         picture = stage.picture;
         result.madeFile = stage.madeFile;
         extracted = stage.extracted;
         rawToolRefused = stage.refused;
+        if (!stage.sideFile.isEmpty() && picture.image.isNull() && !picture.tooLargeFormat.isEmpty()) {
+            tooLargeSideFile = stage.sideFile;
+            tooLargeSideSize = picture.size;
+        }
     }
     if (picture.image.isNull() && !extracted && !judgedTgaByHeader(file, picture)) {
         picture = readPicture(file, tools);
@@ -393,7 +431,10 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                     break;
                 }
                 picture.stopped = picture.stopped || found.stopped;
-                picture.tooMuchMemory = picture.tooMuchMemory || found.tooMuchMemory;
+                if (!picture.tooMuchMemory && found.tooMuchMemory) {
+                    picture.tooMuchMemory = true;
+                    picture.memoryBound = found.memoryBound;
+                }
                 if (!picture.decoderFailed() && found.decoderFailed()) {
                     picture.decoderStartError = found.decoderStartError;
                     picture.decoderSignal = found.decoderSignal;
@@ -407,8 +448,11 @@ Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
     result.picture = picture.image;
     result.size = picture.size;
     picture.rawToolRefused = rawToolRefused;
-    if (result.picture.isNull())
+    if (result.picture.isNull()) {
         setStillNotice(result, picture, tools, previewedFileOf(file));
+        if (!tooLargeSideFile.isEmpty())
+            sayTooLargeSideThumbnail(result, tooLargeSideFile, tooLargeSideSize);
+    }
     return result;
 }
 
@@ -443,10 +487,12 @@ Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools)
         if (QFileInfo::exists(frame) || toolSaysInputDamaged(said) || toolSaysNoVideoStream(said))
             break;
     }
-    const PreviewPicture picture = readPicture(frame, tools);
+    // A frame ffmpeg made that the decoder gave no picture of says why, as a still picture
+    // does; ffmpeg's own words say why it made none.
+    const PreviewPicture picture = QFileInfo::exists(frame) ? readPicture(frame, tools) : PreviewPicture();
     result.picture = picture.image;
     result.size = picture.size;
-    if (result.picture.isNull())
+    if (result.picture.isNull() && !setDecoderEndNotice(result, picture) && !setDecoderFailureNotice(result, picture))
         setVideoNotice(result, said);
     return result;
 }

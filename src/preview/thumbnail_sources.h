@@ -90,11 +90,14 @@ void setStillNotice(Thumbnail &result, const PreviewPicture &picture, const Thum
 // data, no picture track, or else ffmpeg's own last words.
 void setVideoNotice(Thumbnail &result, const QString &ffmpegSaid);
 
-// The thumbnail of a still image at `file`. `report` shows an extraction error.
+// The thumbnail of a still image at `file`. `report` shows an extraction error. A thumbnail
+// beside the file that is too large to show here is named in the notice, with its size,
+// after what the file's own picture gave.
 Thumbnail stillThumbnail(const QString &file, const ThumbnailTools &tools,
                          const std::function<void(const QString &)> &report);
 
 // One frame of the video at `file`: at 4 seconds, at half a second when the video is
 // shorter, or its first frame when it is shorter still. A video of which no frame comes
-// gets a notice that says why.
+// gets a notice that says why: what ffmpeg said, or, for a frame it made, what stopped the
+// picture decoder.
 Thumbnail videoThumbnail(const QString &file, const ThumbnailTools &tools);

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
@@ -144,10 +145,16 @@ TEST_F(HugePicture, GreyAndRgbPngAreShownWhileTheWindowKeepsTurning)
 // objects kept at once beyond it together (the decoder's copies of the pictures of one frame
 // among them), are measured before anything is decoded: no picture, and the notice names the
 // largest part's size, however far beyond what a size's bytes may count (the content is what
-// counts, not the name). Each object is magnified as its own number is.
+// counts, not the name). Each object is magnified as its own number is. Such an MNG as the
+// thumbnail beside a file (LibRaw's tool takes one found there in place of its own) is named
+// with its size after what the file's own picture gave: a raw photo's, or a JPEG's cut short.
 TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
 {
     using namespace pictureparts;
+    const QString cut = files.file(QStringLiteral("cut 'x'.jpg")), raw = files.file(QStringLiteral("raw.cr2"));
+    ASSERT_TRUE(testsupport::makeJpeg(cut, 640, 480));
+    ASSERT_TRUE(QFile::resize(cut, 200)); // within its headers
+    ASSERT_TRUE(testsupport::writeFile(raw, "not a raw photo"));
     auto solidOf = [](quint32 side) {
         return kMng + mngHeader(100, 100) + chunk("BASI", be32(side) + be32(side) + QByteArray("\x08\0\0\0\0", 5))
                + chunk("IEND", {}) + chunk("MEND", {});
@@ -162,7 +169,13 @@ TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
     const QByteArray sprite = kMng + mngHeader(100, 100) + frameChunk(0) + chunk("DEFI", be16(5)) + grey3000
                               + chunk("DEFI", be16(2)) + greyPictureChunks(QSize(20, 20)) + magnifyChunk(1, 3, 2)
                               + chunk("MEND", {});
-    const struct { const char *name; std::function<bool(const QString &)> make; QSize part; } cases[] = {
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        QSize part;
+        QString beside = {}; // the file the MNG lies beside as its thumbnail, previewed in its place
+        QString own = {};    // that file's own notice
+    } cases[] = {
         {"frame 44000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
          QSize(44000, 44000)},
         {"frame 30000.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(30000, 30000)); },
@@ -183,13 +196,25 @@ TEST_F(HugePicture, MngPartsBeyondTheBoundAreNamedBeforeTheyAreDecoded)
         // Within the bound: shown.
         {"frame 2000.png", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(2000, 2000)); }, QSize()},
         {"sprite magnified.png", [&](const QString &p) { return testsupport::writeFile(p, sprite); }, QSize()},
+        {"cut 'x'.jpg.thumb.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(44000, 44000)); },
+         QSize(44000, 44000), cut, App::ltPictureUnreadable()},
+        {"raw.cr2.thumb.jpg", [](const QString &p) { return makeHugeFrameMng(p, QSize(100, 100), QSize(30000, 30000)); },
+         QSize(30000, 30000), raw, App::ltRawNoThumbnail()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = files.file(QString::fromLatin1(c.name));
         ASSERT_TRUE(c.make(path));
-        const Thumbnail thumbnail = still(path);
-        if (c.part.isValid()) {
+        tools.rawTool = c.beside.isEmpty() ? QString() : QStandardPaths::findExecutable(QStringLiteral("simple_dcraw"));
+        const Thumbnail thumbnail = still(c.beside.isEmpty() ? path : c.beside);
+        if (!c.beside.isEmpty()) {
+            EXPECT_TRUE(thumbnail.picture.isNull());
+            EXPECT_EQ(thumbnail.noticeText.toStdString(),
+                      App::ltPictureSideThumbnailTooLarge()
+                          .arg(c.own, QString::fromLatin1(c.name), QString::number(c.part.width()),
+                               QString::number(c.part.height()))
+                          .toStdString());
+        } else if (c.part.isValid()) {
             EXPECT_TRUE(thumbnail.picture.isNull());
             EXPECT_EQ(thumbnail.noticeText, App::ltPictureTooLarge().arg(c.part.width()).arg(c.part.height()));
         } else {

@@ -7,16 +7,19 @@
 #include "preview/picture_decoder.h"
 #include "preview/picture_report.h"
 #include "preview/thumbnail_sources.h"
+#include "huge_pictures.h"
 #include "test_support.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <sys/syscall.h>
 
 
 namespace {
@@ -34,15 +37,16 @@ protected:
     const QString picture = files.file(QStringLiteral("photo.jpg"));
 };
 
-// The data the process `pid` may take as /proc gives it (VmData), in KB; 0 when unknown.
-qint64 dataKb(qint64 pid)
+// The memory of the process `pid` as /proc gives it under `field` (its data, "VmData:", or
+// its address space, "VmSize:"), in KB; 0 when unknown.
+qint64 statusKb(qint64 pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
@@ -54,11 +58,24 @@ bool saysWithAnyCause(const QString &notice, const QString &text, const QString 
            && notice.endsWith(parts[1]);
 }
 
+// Whether the process `pid` waits in a read of its standard input (a spare decoder that has
+// loaded its readers and waits for its request).
+bool readsItsInput(qint64 pid)
+{
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = call.readAll().split(' ');
+    return fields.size() > 1 && fields.at(0) == QByteArray::number(SYS_read) && fields.at(1) == "0x0";
+}
+
 // A decoder that fails, whatever the file: the preview of a valid picture names the
 // decoder's own failure and never blames the file. One that never ends (and leaves a
 // helper of its own spinning too) is stopped whole at its time limit; one that cannot be
 // started, is ended by a signal (a crash, the system's out-of-memory killer), ends without
-// its report, or runs out of memory inside a picture library says so.
+// its report, or runs out of memory inside a picture library says so, naming the bound it
+// ran under (a data or address-space limit lower than the decoder's own). A video's frame
+// that ffmpeg made but the decoder did not read says so too, not that ffmpeg made none.
 TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
 {
     testsupport::TempDir bin;
@@ -68,14 +85,22 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
     // fails, and no C++ exception comes of it.
     const QString tall = files.file(QStringLiteral("tall.jpg"));
     ASSERT_TRUE(testsupport::makeJpeg(tall, 1680, 7400));
-    // The real decoder's data once it has started, for a bound below the picture's needs.
+    // The real decoder's data and address space once it has started, for bounds below the
+    // picture's needs.
     testsupport::TempDir spareTemp;
     prepareSpareDecoder(spareTemp.path() + QLatin1Char('/'));
     ASSERT_GT(spareDecoderProcessId(), 0);
-    qint64 startedKb = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (startedKb = dataKb(spareDecoderProcessId())) > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return readsItsInput(spareDecoderProcessId()); }));
+    const qint64 startedKb = statusKb(spareDecoderProcessId(), "VmData:"),
+                 startedSpaceKb = statusKb(spareDecoderProcessId(), "VmSize:");
+    ASSERT_GT(startedKb, 0);
+    ASSERT_GT(startedSpaceKb, 0);
     endSpareDecoder();
     const QString realDecoder = pictureDecoderProgram();
+    // An MNG of one small frame, which the preview takes for a video: ffmpeg makes its frame.
+    const QString mng = files.file(QStringLiteral("moving.mng"));
+    ASSERT_TRUE(makeHugeFrameMng(mng, QSize(64, 48), QSize(64, 48)));
+    const qint64 lowerKb = startedKb + 24 * 1024, lowerSpaceKb = startedSpaceKb + 24 * 1024;
 
     const QString notStarted = App::ltPictureDecoderNotStarted();
     const struct {
@@ -84,6 +109,7 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
         bool executable;
         QString picture;
         QString notice;          // %1 and any %2 for `notStarted`
+        bool video = false;      // `picture` is previewed as a video, its frame made by ffmpeg
     } cases[] = {
         {"never ends", QStringLiteral("(while :; do :; done) &\necho $$ $! > '%1'\nwhile :; do :; done\n").arg(pids),
          true, picture, App::ltPictureReadTooLong()},
@@ -95,8 +121,14 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
          App::ltPictureDecoderCrashed().arg(SIGKILL).arg(QString::fromLocal8Bit(::strsignal(SIGKILL)))},
         {"ends without its report", QStringLiteral("exit 1\n"), true, picture, App::ltPictureDecoderFailed().arg(1)},
         {"out of memory in a picture library",
-         QStringLiteral("ulimit -d %1\nexec '%2' \"$@\"\n").arg(startedKb + 24 * 1024).arg(realDecoder), true, tall,
-         App::ltPictureTooMuchMemory().arg(kPictureToolMemoryBound >> 20)},
+         QStringLiteral("ulimit -d %1\nexec '%2' \"$@\"\n").arg(lowerKb).arg(realDecoder), true, tall,
+         App::ltPictureTooMuchMemory().arg(lowerKb >> 10)},
+        {"out of memory under an address-space limit",
+         QStringLiteral("ulimit -v %1\nexec '%2' \"$@\"\n").arg(lowerSpaceKb).arg(realDecoder), true, tall,
+         App::ltPictureTooMuchMemory().arg(lowerSpaceKb >> 10)},
+        {"missing, for a video's frame", {}, true, mng, notStarted, true},
+        {"crashes, for a video's frame", QStringLiteral("kill -SEGV $$\n"), true, mng,
+         App::ltPictureDecoderCrashed().arg(SIGSEGV).arg(QString::fromLocal8Bit(::strsignal(SIGSEGV))), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,13 +144,19 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
         ThumbnailTools tools;
         tools.tempFolder = temp.path() + QLatin1Char('/');
         tools.pictureReadMs = c.notice == App::ltPictureReadTooLong() ? 300 : 60000;
-        const Thumbnail thumbnail = stillThumbnail(c.picture, tools, [](const QString &) {});
+        if (c.video)
+            tools.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        const Thumbnail thumbnail = c.video ? videoThumbnail(c.picture, tools)
+                                            : stillThumbnail(c.picture, tools, [](const QString &) {});
         EXPECT_TRUE(thumbnail.picture.isNull());
         EXPECT_EQ(thumbnail.notice, ToolNotice::Picture);
         if (c.notice == notStarted) {
             EXPECT_TRUE(saysWithAnyCause(thumbnail.noticeText, notStarted, decoder)) << thumbnail.noticeText.toStdString();
         } else {
             EXPECT_EQ(thumbnail.noticeText.toStdString(), c.notice.toStdString());
+        }
+        if (c.video) {
+            QFile::remove(thumbnail.madeFile); // the frame, which the preview removes once shown
         }
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
     }
