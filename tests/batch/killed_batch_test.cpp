@@ -620,15 +620,12 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
         ASSERT_TRUE(watcher) << testsupport::programStanding(*program, seen);
         std::optional<QString> converted;
+        qint64 exifTool = 0;
         if (c.left == Left::TornByExifTool) {
-            // The program, its watcher and ExifTool ended together, as at logout.
             ASSERT_TRUE(waitUntil([&] { return testsupport::contentOf(heldMark).endsWith('\n'); }, 60000))
                 << testsupport::programStanding(*program, seen);
-            const qint64 exifTool = testsupport::contentOf(heldMark).trimmed().toLongLong();
+            exifTool = testsupport::contentOf(heldMark).trimmed().toLongLong();
             ASSERT_GT(exifTool, 0);
-            ASSERT_EQ(::kill(pid_t(exifTool), SIGKILL), 0);
-            ASSERT_EQ(::kill(pid_t(watcher->toLongLong()), SIGKILL), 0);
-            EXPECT_TRUE(waitUntil([&] { return !processRunning(exifTool); }, 60000));
         } else {
             converted = testsupport::waitForOutputLine(*program, "converted: ", seen);
             ASSERT_TRUE(converted) << testsupport::programStanding(*program, seen);
@@ -636,8 +633,15 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
                 << testsupport::programStanding(*program, seen);
         }
         ASSERT_EQ(::kill(pid_t(program->processId()), SIGKILL), 0);
+        // Then its watcher and ExifTool, as at logout: the program first, which would otherwise
+        // see ExifTool end and put the photo back.
+        if (exifTool > 0) {
+            ASSERT_EQ(::kill(pid_t(watcher->toLongLong()), SIGKILL), 0);
+            ASSERT_EQ(::kill(pid_t(exifTool), SIGKILL), 0);
+        }
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
         EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher->toLongLong()); }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(exifTool); }, 60000));
 
         // Byte for byte the converted photo or the earlier one, never a mix, but where the
         // earlier content was being written back in place.

@@ -613,11 +613,11 @@ TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
         if (c.asRoot && ::geteuid() != 0)
             continue;
         c.leave();
-        const QStringList before = temp.entries();
+        const QString before = temp.entries().join(' ');
         const QList<KeptCopyLeft> found = keptCopiesLeftBehind(folder);
         EXPECT_TRUE(found.isEmpty()) << found.value(0).copy.toStdString();
         releaseKeptCopiesLeft(found);
-        EXPECT_EQ(temp.entries(), before);
+        EXPECT_EQ(temp.entries().join(' ').toStdString(), before.toStdString());
         EXPECT_TRUE(QFileInfo(folder + "keptnote-1").isSymLink() || QFileInfo::exists(folder + "keptnote-1"));
         if (QFileInfo::exists(folder + "kept-2-photo.jpg")) {
             EXPECT_EQ(contentOf(folder + "kept-2-photo.jpg"), kOld);
