@@ -61,7 +61,9 @@ QString keptCopiesMessage(const QList<KeptCopyLeft> &kept)
     // whole steps.
     QList<NamedReason> steps, torn, tornByExifTool;
     for (const KeptCopyLeft &copy : kept) {
-        QList<NamedReason> &named = copy.inPlacePutBackCut ? torn : !copy.exifToolFile.isEmpty() ? tornByExifTool : steps;
+        QList<NamedReason> &named = copy.inPlacePutBackCut ? torn
+            : copy.exifToolFile.isEmpty()                  ? steps
+                                                           : tornByExifTool;
         const QString where = copy.exifToolFile.isEmpty()
             ? AppTexts::ltKeptCopyIn().arg(displayedName(copy.copy))
             : AppTexts::ltKeptCopyAndExifToolFileIn().arg(displayedName(copy.copy), displayedName(copy.exifToolFile));

@@ -661,7 +661,8 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
             break;
         case Left::TornByExifTool: {
             const QByteArray newVersion = testsupport::contentOf(exifToolTempFileOf(photo));
-            EXPECT_EQ(leftBytes, newVersion.left(kExifToolCopyPart) + before.mid(kExifToolCopyPart)) << seen.toStdString();
+            EXPECT_EQ(leftBytes, newVersion.left(kExifToolCopyPart) + before.mid(kExifToolCopyPart))
+                << seen.toStdString();
             EXPECT_NE(left, digestOf(before));
             EXPECT_NE(left, digestOf(newVersion));
             break;
