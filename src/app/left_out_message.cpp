@@ -56,17 +56,25 @@ QString leftOutMessage(const QList<LeftOutPath> &leftOut)
 
 QString keptCopiesMessage(const QList<KeptCopyLeft> &kept)
 {
-    // Those whose earlier content was being written back into them are told apart: they may be
-    // damaged, where the others hold whole steps.
-    QList<NamedReason> steps, torn;
+    // Those whose earlier content was being written back into them, and those that ExifTool was
+    // ended while it wrote in place, are told apart: they may be damaged, where the others hold
+    // whole steps.
+    QList<NamedReason> steps, torn, tornByExifTool;
     for (const KeptCopyLeft &copy : kept) {
-        QList<NamedReason> &named = copy.inPlacePutBackCut ? torn : steps;
-        named.append({named.size(), displayedName(copy.file), AppTexts::ltKeptCopyIn().arg(displayedName(copy.copy))});
+        QList<NamedReason> &named = copy.inPlacePutBackCut ? torn
+            : copy.exifToolFile.isEmpty()                  ? steps
+                                                           : tornByExifTool;
+        const QString where = copy.exifToolFile.isEmpty()
+            ? AppTexts::ltKeptCopyIn().arg(displayedName(copy.copy))
+            : AppTexts::ltKeptCopyAndExifToolFileIn().arg(displayedName(copy.copy), displayedName(copy.exifToolFile));
+        named.append({named.size(), displayedName(copy.file), where});
     }
     QStringList parts;
     if (!steps.isEmpty())
         parts << AppTexts::ltMsgKeptCopiesLeft().arg(steps.size()).arg(reasonText(steps));
     if (!torn.isEmpty())
         parts << AppTexts::ltMsgKeptCopiesTorn().arg(torn.size()).arg(reasonText(torn));
+    if (!tornByExifTool.isEmpty())
+        parts << AppTexts::ltMsgKeptCopiesTornByExifTool().arg(tornByExifTool.size()).arg(reasonText(tornByExifTool));
     return parts.join(QStringLiteral("\n\n"));
 }

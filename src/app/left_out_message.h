@@ -21,5 +21,6 @@ QString leftOutMessage(const QList<LeftOutPath> &leftOut);
 
 // The message about the kept copies that a batch ended before it finished left, each file
 // with its copy, those whose earlier content was being written back into them apart, as
-// possibly damaged; empty when there are none.
+// possibly damaged, and apart again those ExifTool was ended while it wrote in place, each also
+// with ExifTool's new version; empty when there are none.
 QString keptCopiesMessage(const QList<KeptCopyLeft> &kept);

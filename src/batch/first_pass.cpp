@@ -442,7 +442,9 @@ void writeFileTags(const BatchJob &job, BatchState &s, const QString &path, Batc
     std::unique_ptr<FileSnapshot> original;
     if (runs.size() > 1) {
         SnapshotFailure whyNot;
-        original = FileSnapshot::take(path, &whyNot);
+        // Its note says whether ExifTool writes the file in place, where a kill may leave it torn.
+        const bool inPlace = std::any_of(runs.begin(), runs.end(), rewritesInPlace);
+        original = FileSnapshot::take(path, &whyNot, inPlace ? ExifToolWrites::InPlace : ExifToolWrites::NewFile);
         if (!original) {
             refuseRuns(job, s, log, runs, services, safetyCopyFailureText(whyNot));
             return;

@@ -1,11 +1,10 @@
 #include "batch/in_place_run.h"
 
 #include "app/app_texts.h"
+#include "platform/exiftool_temp_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <sys/stat.h>
 
 bool rewritesInPlace(const QStringList &run)
 {
@@ -54,9 +53,7 @@ QString exifToolTempLeftText(const QString &path)
 {
     // One look per file, at anything under that name (a link too): ExifTool refuses the file
     // while its name is taken, and that file may hold the only whole version of this one.
-    const QString temp = path + QStringLiteral("_exiftool_tmp");
-    struct stat st {};
-    if (::lstat(QFile::encodeName(temp).constData(), &st) != 0)
+    if (!exifToolTempFileLeft(path))
         return {};
-    return AppTexts::ltErrorExifToolTempLeft().arg(QFileInfo(temp).fileName());
+    return AppTexts::ltErrorExifToolTempLeft().arg(QFileInfo(exifToolTempFileOf(path)).fileName());
 }

@@ -201,7 +201,7 @@ QString keptCopyName(const QString &id, const QString &fileName)
     return start;
 }
 
-std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFailure *whyNot)
+std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFailure *whyNot, ExifToolWrites writes)
 {
     QFile original;
     if (!openRegularFile(original, path)) {
@@ -243,7 +243,7 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
     // Its note first: a program ended before the copy has its name leaves a note whose copy is
     // missing, which the next start removes; never a copy that no note names.
     QString whyNoNote;
-    const int noteFd = writeKeptCopyNote(ownFolder, folder, id, path, keptName, &whyNoNote);
+    const int noteFd = writeKeptCopyNote(ownFolder, folder, id, path, keptName, writes, &whyNoNote);
     if (noteFd < 0) {
         *whyNot = {SnapshotFailure::Kind::Failed, folder, whyNoNote};
         return nullptr;

@@ -29,6 +29,7 @@
 // the file's steps all succeeded, or it was put back.
 
 #include "platform/file_identity.h"
+#include "platform/kept_copy_note.h"
 
 #include <QString>
 #include <functional>
@@ -53,7 +54,9 @@ class FileSnapshot {
 public:
     // The copy of the regular file at `path`; none when it cannot be made, and `whyNot` says
     // why.
-    static std::unique_ptr<FileSnapshot> take(const QString &path, SnapshotFailure *whyNot);
+    // `writes` says how ExifTool writes the file meanwhile, for its note (see kept_copy_note.h).
+    static std::unique_ptr<FileSnapshot> take(const QString &path, SnapshotFailure *whyNot,
+                                              ExifToolWrites writes = ExifToolWrites::NewFile);
     // Removes the copy, unless it could not be put back: then it stays, for the user.
     ~FileSnapshot();
     FileSnapshot(const FileSnapshot &) = delete;

@@ -1,5 +1,6 @@
 #include "platform/kept_copy_note.h"
 
+#include "platform/exiftool_temp_file.h"
 #include "platform/file_snapshot.h"
 #include "platform/no_replace_rename.h"
 #include "platform/private_temp.h"
@@ -50,15 +51,18 @@ struct PutBackAhead {
     ino_t inode = 0;
 };
 
-// What the note open as `fd` says: the file's path, the copy's name, and the last step a
-// put-back said it was about to take; none when it is no note of ours.
+// What the note open as `fd` says: the file's path, the copy's name, whether ExifTool writes the
+// file in place, and the last step a put-back said it was about to take; none when it is no note
+// of ours.
 struct Note {
     QByteArray file, copyName;
+    bool exifToolInPlace = false;
     PutBackAhead ahead;
 };
 
 const char kExchangeRecord[] = "exchange ";
 const char kInPlaceRecord[] = "in place";
+const char kExifToolInPlaceRecord[] = "exiftool in place";
 
 std::optional<PutBackAhead> parsedRecord(const QByteArray &record)
 {
@@ -76,7 +80,8 @@ std::optional<PutBackAhead> parsedRecord(const QByteArray &record)
     return PutBackAhead{PutBackAhead::Step::Exchange, dev_t(device), ino_t(inode)};
 }
 
-std::optional<Note> readNote(int fd)
+// The note open as `fd`, whose name gives it the id `id`.
+std::optional<Note> readNote(int fd, const QString &id)
 {
     QByteArray bytes(kNoteMax + 1, '\0');
     qsizetype got = 0;
@@ -91,10 +96,16 @@ std::optional<Note> readNote(int fd)
     if (got > kNoteMax)
         return std::nullopt;
     const QList<QByteArray> parts = bytes.left(got).split('\0');
-    // The copy's name is a name in the folder, never a path that leads out of it.
-    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty() || parts[1].contains('/'))
+    if (parts.size() < 2 || parts[0].isEmpty())
         return std::nullopt;
-    Note note{parts[0], parts[1], {}};
+    // The copy is the one made under the note's own id for its file: never another note's copy,
+    // another note, or a path that leads out of the folder. An id holds neither of the marks
+    // that end it in a copy's name, so no two ids claim one copy.
+    if (id.isEmpty() || id.contains(QLatin1Char('-')) || id.contains(QLatin1Char('.'))
+        || parts[1] != QFile::encodeName(keptCopyName(id, QFileInfo(QFile::decodeName(parts[0])).fileName())))
+        return std::nullopt;
+    Note note{parts[0], parts[1], false, {}};
+    note.exifToolInPlace = parts.mid(2).contains(kExifToolInPlaceRecord);
     // The last step said decides; one that cannot be read says nothing more than no step.
     if (parts.size() > 2)
         note.ahead = parsedRecord(parts.last()).value_or(PutBackAhead{});
@@ -187,7 +198,7 @@ bool isRegularIn(int folderFd, const QByteArray &name)
 } // namespace
 
 int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QString &id, const QString &filePath,
-                      const QString &keptName, QString *whyNot)
+                      const QString &keptName, ExifToolWrites writes, QString *whyNot)
 {
     const QByteArray made = QFile::encodeName(ownFolder + noteName(id));
     const int fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -195,8 +206,9 @@ int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QSt
         *whyNot = qt_error_string(errno);
         return -1;
     }
-    const QByteArray note
-        = QFile::encodeName(QFileInfo(filePath).absoluteFilePath()) + '\0' + QFile::encodeName(keptName);
+    QByteArray note = QFile::encodeName(QFileInfo(filePath).absoluteFilePath()) + '\0' + QFile::encodeName(keptName);
+    if (writes == ExifToolWrites::InPlace)
+        note += '\0' + QByteArray(kExifToolInPlaceRecord);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, note)) {
         *whyNot = qt_error_string(errno);
         ::unlink(made.constData());
@@ -259,7 +271,8 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
             ::close(fd);
             continue;
         }
-        const std::optional<Note> note = readNote(fd);
+        const QString id = QFile::decodeName(name.mid(qsizetype(strlen(kNotePrefix))));
+        const std::optional<Note> note = readNote(fd, id);
         if (!note || !isRegularIn(folderFd, note->copyName)) {
             // Its copy went (or never was): nothing to tell.
             if (note)
@@ -267,7 +280,6 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
             ::close(fd);
             continue;
         }
-        const QString id = QFile::decodeName(name.mid(qsizetype(strlen(kNotePrefix))));
         if (putBackFinished(*note, folderFd)) {
             // The file holds its earlier content whole: nothing to tell, and nothing to keep.
             removePutBackLeft(QFile::decodeName(note->file), id);
@@ -276,8 +288,14 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
             ::close(fd);
             continue;
         }
-        found.append({QFile::decodeName(note->file), withSlash + QFile::decodeName(note->copyName), id, withSlash, fd,
-                      note->ahead.step == PutBackAhead::Step::InPlace});
+        KeptCopyLeft left{QFile::decodeName(note->file), withSlash + QFile::decodeName(note->copyName), id, withSlash,
+                          fd, note->ahead.step == PutBackAhead::Step::InPlace, {}};
+        // ExifTool's new version beside a file it wrote in place: it was ended before it had
+        // removed it, perhaps while it copied it into the file. After a put-back began, the
+        // file's last writer was the put-back.
+        if (note->exifToolInPlace && note->ahead.step == PutBackAhead::Step::None && exifToolTempFileLeft(left.file))
+            left.exifToolFile = exifToolTempFileOf(left.file);
+        found.append(left);
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(),

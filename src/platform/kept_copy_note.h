@@ -12,18 +12,30 @@
 // under the file's name holds the earlier content whole, so the copy is of no more use; or that
 // its bytes go back into the file itself, which a kill then leaves part earlier content, part
 // what the batch wrote. The note only grows, so no moment leaves a file without one.
+//
+// The note says too whether ExifTool writes the file in place: it then copies its new version
+// into the file from a file of its own beside it, which a kill leaves there, and the file may be
+// part new version, part what it held before (platform/exiftool_temp_file.h).
+//
+// A note speaks for its own copy only: the one named after its own id and its file's name.
+// One that names any other file of the folder is no note of ours.
 
 #include <QList>
 #include <QString>
 
 struct stat;
 
+// How ExifTool writes the file while its copy is kept: a new file put in the file's place, or
+// the new version copied into the file itself.
+enum class ExifToolWrites { NewFile, InPlace };
+
 // Writes the note for the copy `keptName` (a name in the private folder `folder`) with the id
-// `id`, of the file `filePath`: in `ownFolder` (this instance's own), locked, then renamed into
-// `folder`, so that no other instance's start finds it unlocked. The open descriptor, which
-// holds the lock, or -1 with the system's reason in `whyNot`.
+// `id`, of the file `filePath`, which ExifTool writes as `writes` says: in `ownFolder` (this
+// instance's own), locked, then renamed into `folder`, so that no other instance's start finds
+// it unlocked. The open descriptor, which holds the lock, or -1 with the system's reason in
+// `whyNot`.
 int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QString &id, const QString &filePath,
-                      const QString &keptName, QString *whyNot);
+                      const QString &keptName, ExifToolWrites writes, QString *whyNot);
 // Says in the note open as `noteFd` that the put-back is about to exchange the file for the
 // new file `putBack`, which holds the earlier content whole; false, with errno set, when the
 // note could not say so.
@@ -41,12 +53,16 @@ struct KeptCopyLeft {
     QString folder; // the private folder it lies in, with a trailing slash
     int noteFd = -1; // the note, open and locked while the user is being told
     bool inPlacePutBackCut = false; // its content was being written back into the file itself
+    // ExifTool's new version beside the file, left there while ExifTool wrote the file in place
+    // (it may have been copying it into the file); empty when there is none.
+    QString exifToolFile;
 };
 
 // The kept copies that no running instance uses and whose notes are left in the private folder
 // `folder`, in the order of their files' paths, each note held locked. A note whose copy is gone
 // is removed; so is one whose put-back finished, with its copy, which the file holds whole, and
-// what the put-back left beside the file.
+// what the put-back left beside the file. A note that is none of ours stays, and so does what
+// it names.
 QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder);
 // Once the user has been told: each note goes, and with it what a put-back left half written
 // beside the file (a new file under the name of ours that holds the copy's id); the copies stay.

@@ -72,7 +72,8 @@ TEST(LeftoverTempFiles, StartUpNamesAKeptCopyWithItsFileBesideWhatItLeftOut)
     const QString keptName = QStringLiteral("kept-0123-photo 'ö'.jpg");
     ASSERT_TRUE(testsupport::writeFile(folder + keptName, "earlier content"));
     QString whyNot;
-    const int note = writeKeptCopyNote(instanceTempFolder(), folder, QStringLiteral("0123"), photo, keptName, &whyNot);
+    const int note = writeKeptCopyNote(instanceTempFolder(), folder, QStringLiteral("0123"), photo, keptName,
+                                       ExifToolWrites::NewFile, &whyNot);
     ASSERT_GE(note, 0) << whyNot.toStdString();
     ::close(note);
     const QString gone = photos.file(QStringLiteral("gone.jpg"));

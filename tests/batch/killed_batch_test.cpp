@@ -19,6 +19,7 @@
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
 #include "platform/file_dates.h"
+#include "platform/exiftool_temp_file.h"
 #include "platform/file_identity.h"
 #include "platform/file_snapshot.h"
 #include "platform/kept_copy_note.h"
@@ -465,6 +466,31 @@ QByteArray bigPhotoWithCityTwice(const QString &path)
 
 QByteArray digestOf(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
+// ExifTool writing in place copies its new version of a file from "<name>_exiftool_tmp" into the
+// file, a part at a time. This module, loaded into the real ExifTool (PERL5OPT), holds it there
+// once the first part is in the file: it writes its process id into the file named by
+// TRV_EXIFTOOL_HELD, then waits to be ended.
+constexpr char kExifToolHeldVariable[] = "TRV_EXIFTOOL_HELD";
+constexpr qsizetype kExifToolCopyPart = 65536; // the part ExifTool copies at a time
+const char kHoldInCopyModule[] = R"(package TrvHeldInCopy;
+use Symbol ();
+BEGIN {
+    my $reads = 0;
+    *CORE::GLOBAL::read = sub (*\$$;$) {
+        my ($handle, $buffer, $length, $offset) = @_;
+        if (!ref($handle) && $handle =~ /(^|::)NEW_FILE$/ && ++$reads == 2) {
+            open(my $mark, '>', $ENV{TRV_EXIFTOOL_HELD}) or die;
+            print $mark "$$\n";
+            close $mark;
+            sleep while 1;
+        }
+        my $fh = Symbol::qualify_to_ref($handle, scalar caller);
+        return defined $offset ? CORE::read($fh, $$buffer, $length, $offset) : CORE::read($fh, $$buffer, $length);
+    };
+}
+1;
+)";
+
 // The next start's part: starts as the program starts, with a file that is gone on its command
 // line, so that a message comes whatever it finds; prints each message it shows.
 void startAgainAsChild()
@@ -487,7 +513,9 @@ void startAgainAsChild()
 // start names the kept copy with its photo, and leaves it where it is; a put-back that had
 // finished (the earlier content under the photo's name) it does not name, and the copy goes. A
 // photo with another name (a hard link) has its bytes written back in place: killed meanwhile,
-// it begins with part of its earlier content, and the next start says it may be damaged.
+// it begins with part of its earlier content, and the next start says it may be damaged. So it
+// says of a photo that ExifTool, ended with the program and its watcher, was copying its new
+// version into in place, naming ExifTool's new version beside the copy.
 TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNextStartNamesItsCopy)
 {
     if (qEnvironmentVariableIsSet(kNextStartVariable)) {
@@ -496,8 +524,12 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
     }
     if (qEnvironmentVariableIsSet(kFolderVariable)) {
         // Held where the put-back has written so many bytes, until the test kills it; what the
-        // photo held as the put-back began is said first.
+        // photo held as the put-back began is said first. Or ExifTool holds itself.
         const QString folder = qEnvironmentVariable(kFolderVariable);
+        if (qEnvironmentVariableIsSet(kExifToolHeldVariable)) {
+            batchAsChild(folder, Job::Caption);
+            return;
+        }
         // Or held right after the put-back's last step.
         const bool afterLastStep = qEnvironmentVariable(kPutBackAtVariable) == QLatin1String("done");
         const qint64 at = afterLastStep ? std::numeric_limits<qint64>::max()
@@ -532,13 +564,18 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         ConvertedOrEarlier, // whole: named as holding all, some or none of the steps
         Earlier,            // the put-back finished: not named, its copy gone
         Torn,               // part earlier content, part converted: named as possibly damaged
+        // ExifTool's first part of its new version, then the earlier content: named as possibly
+        // damaged, with ExifTool's new version
+        TornByExifTool,
     };
     const struct {
         const char *name;
-        qint64 at; // bytes written back; -1: all of them; -2: right after the last step
+        qint64 at; // bytes written back; -1: all of them; -2: right after the last step; -3: none,
+                   // ExifTool held in its in-place copy of the conversion
         Left left;
         bool hardLinked = false; // put back in place
     } cases[] = {
+        {"ExifTool copying its new version into the photo", -3, Left::TornByExifTool},
         {"as the put-back begins", 0, Left::ConvertedOrEarlier},
         {"after 1 MiB", 1 << 20, Left::ConvertedOrEarlier},
         {"after 2 MiB", 2 << 20, Left::ConvertedOrEarlier},
@@ -563,18 +600,48 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         }
         const testsupport::EnvironmentScope at(
             kPutBackAtVariable, c.at == -2 ? QByteArray("done") : QByteArray::number(c.at < 0 ? before.size() : c.at));
+        // For the batch's ExifTool alone: the module that holds it in its copy.
+        const testsupport::TempDir hold;
+        const QString heldMark = hold.file(QStringLiteral("held"));
+        std::optional<testsupport::EnvironmentScope> perlLib, perlOptions, heldAt;
+        if (c.left == Left::TornByExifTool) {
+            ASSERT_TRUE(testsupport::writeFile(hold.file(QStringLiteral("TrvHeldInCopy.pm")), kHoldInCopyModule));
+            perlLib.emplace("PERL5LIB", QFile::encodeName(hold.path()));
+            perlOptions.emplace("PERL5OPT", "-MTrvHeldInCopy");
+            heldAt.emplace(kExifToolHeldVariable, QFile::encodeName(heldMark));
+        }
 
         QByteArray seen;
         const std::unique_ptr<QProcess> program = testsupport::startTestAgain(
             {.variable = kFolderVariable, .value = folder.path(), .ownProcessGroup = true});
+        heldAt.reset();
+        perlOptions.reset();
+        perlLib.reset();
         const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
-        const std::optional<QString> converted = testsupport::waitForOutputLine(*program, "converted: ", seen);
-        ASSERT_TRUE(watcher && converted) << testsupport::programStanding(*program, seen);
-        ASSERT_TRUE(testsupport::waitForOutputLine(*program, "putting back: ", seen))
-            << testsupport::programStanding(*program, seen);
+        ASSERT_TRUE(watcher) << testsupport::programStanding(*program, seen);
+        std::optional<QString> converted;
+        qint64 exifTool = 0;
+        if (c.left == Left::TornByExifTool) {
+            ASSERT_TRUE(waitUntil([&] { return testsupport::contentOf(heldMark).endsWith('\n'); }, 60000))
+                << testsupport::programStanding(*program, seen);
+            exifTool = testsupport::contentOf(heldMark).trimmed().toLongLong();
+            ASSERT_GT(exifTool, 0);
+        } else {
+            converted = testsupport::waitForOutputLine(*program, "converted: ", seen);
+            ASSERT_TRUE(converted) << testsupport::programStanding(*program, seen);
+            ASSERT_TRUE(testsupport::waitForOutputLine(*program, "putting back: ", seen))
+                << testsupport::programStanding(*program, seen);
+        }
         ASSERT_EQ(::kill(pid_t(program->processId()), SIGKILL), 0);
+        // Then its watcher and ExifTool, as at logout: the program first, which would otherwise
+        // see ExifTool end and put the photo back.
+        if (exifTool > 0) {
+            ASSERT_EQ(::kill(pid_t(watcher->toLongLong()), SIGKILL), 0);
+            ASSERT_EQ(::kill(pid_t(exifTool), SIGKILL), 0);
+        }
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
         EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher->toLongLong()); }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(exifTool); }, 60000));
 
         // Byte for byte the converted photo or the earlier one, never a mix, but where the
         // earlier content was being written back in place.
@@ -592,6 +659,14 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
             EXPECT_NE(left, digestOf(before));
             EXPECT_NE(left, *converted);
             break;
+        case Left::TornByExifTool: {
+            const QByteArray newVersion = testsupport::contentOf(exifToolTempFileOf(photo));
+            EXPECT_EQ(leftBytes, newVersion.left(kExifToolCopyPart) + before.mid(kExifToolCopyPart))
+                << seen.toStdString();
+            EXPECT_NE(left, digestOf(before));
+            EXPECT_NE(left, digestOf(newVersion));
+            break;
+        }
         }
         const QString tempFolder = privateTempFolderNow();
         const QStringList kept = QDir(tempFolder).entryList({QStringLiteral("kept-*")}, QDir::Files);
@@ -608,6 +683,7 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         const QString message = QString::fromUtf8(QByteArray::fromHex(
             next.output.mid(line + 9, next.output.indexOf('\n', line) - line - 9).toLatin1()));
         const QString named = displayedName(photo) + QStringLiteral(": ") + App::ltKeptCopyIn().arg(displayedName(keptPath));
+        const QString exifToolFile = exifToolTempFileOf(photo);
         switch (c.left) {
         case Left::ConvertedOrEarlier:
             EXPECT_TRUE(message.contains(App::ltMsgKeptCopiesLeft().arg(1).arg(named))) << message.toStdString();
@@ -621,10 +697,21 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
             EXPECT_TRUE(message.contains(App::ltMsgKeptCopiesTorn().arg(1).arg(named))) << message.toStdString();
             EXPECT_EQ(testsupport::contentOf(keptPath), before);
             break;
+        case Left::TornByExifTool: {
+            const QString withExifToolFile = displayedName(photo) + QStringLiteral(": ")
+                + App::ltKeptCopyAndExifToolFileIn().arg(displayedName(keptPath), displayedName(exifToolFile));
+            EXPECT_TRUE(message.contains(App::ltMsgKeptCopiesTornByExifTool().arg(1).arg(withExifToolFile)))
+                << message.toStdString();
+            EXPECT_EQ(testsupport::contentOf(keptPath), before);
+            break;
+        }
         }
         EXPECT_TRUE(keptCopiesLeftBehind(tempFolder).isEmpty());
-        // Nor does what the put-back had begun beside the photo stay there.
+        // Nor does what the put-back had begun beside the photo stay there; ExifTool's new
+        // version stays for the user.
         QStringList entries{QStringLiteral("photo 01.jpg")};
+        if (c.left == Left::TornByExifTool)
+            entries.append(QFileInfo(exifToolFile).fileName());
         if (c.hardLinked)
             entries.prepend(QStringLiteral("album"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

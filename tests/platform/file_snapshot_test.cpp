@@ -3,6 +3,7 @@
 // it: neither one in use nor one that a program which was killed between two steps left.
 #include "batch/in_place_run.h"
 #include "mainwindow/temp_cleanup.h"
+#include "platform/exiftool_temp_file.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
 #include "platform/instance_temp.h"
@@ -512,11 +513,16 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
 
     EXPECT_EQ(removeLeftoverTempFiles(temp.folder()), 1);
     EXPECT_EQ(contentOf(temp.folder() + left[0]), kOld);
+    // ExifTool's new version beside a file it does not write in place says nothing of the file:
+    // ExifTool puts it in the file's place whole, or not at all.
+    ASSERT_TRUE(writeFile(exifToolTempFileOf(path), "new version"));
     // Only the copy whose program was ended is left behind; the one in use is not.
     QList<KeptCopyLeft> found = keptCopiesLeftBehind(temp.folder());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].file, path);
     EXPECT_EQ(found[0].copy, temp.folder() + left[0]);
+    EXPECT_TRUE(found[0].exifToolFile.isEmpty());
+    EXPECT_FALSE(found[0].inPlacePutBackCut);
     // Nor is it found by another start while this one tells of it.
     EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
@@ -532,8 +538,10 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
 }
 
 // Start-up names only the notes that a program of this user, ended before it was done, left
-// in the private folder: a note a running batch holds locked, one of another user, one that
-// is a link, and one whose copy's name leads out of the folder are neither named nor removed.
+// in the private folder, each with the copy made under its own id: a note a running batch holds
+// locked, one of another user, one that is a link, and one whose copy's name is not its own
+// copy's (leading out of the folder, another note's copy, another note) are neither named nor
+// removed, and nor is what they name, even where the note says its put-back finished.
 TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
 {
     PrivateTemp temp;
@@ -548,8 +556,8 @@ TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
     // A note as a program leaves it, held as long as `held` says.
     const auto note = [&](const QString &id, bool held) {
         QString whyNot;
-        const int fd = writeKeptCopyNote(instanceTempFolder(), folder, id, photo, QStringLiteral("kept-1-photo.jpg"),
-                                         &whyNot);
+        const int fd = writeKeptCopyNote(instanceTempFolder(), folder, id, photo, keptCopyName(id, "photo.jpg"),
+                                         ExifToolWrites::NewFile, &whyNot);
         EXPECT_GE(fd, 0) << whyNot.toStdString();
         if (!held)
             ::close(fd);
@@ -558,6 +566,16 @@ TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
     int heldFd = -1;
     const auto raw = [&](const QString &name, const QByteArray &content) {
         ASSERT_TRUE(writeFile(folder + name, content));
+    };
+    // What a put-back whose exchange finished leaves in its note: the photo is the new file.
+    struct stat photoNow {};
+    ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &photoNow), 0);
+    const QByteArray exchanged = "\0exchange " + QByteArray::number(qulonglong(photoNow.st_dev)) + ' '
+        + QByteArray::number(qulonglong(photoNow.st_ino));
+    // A copy in use: a running batch's, under its own id.
+    const auto copyInUse = [&] {
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("kept-2-photo.jpg"), kOld));
+        heldFd = note(QStringLiteral("2"), true);
     };
     const struct {
         const char *name;
@@ -579,17 +597,33 @@ TEST(FileSnapshot, ANoteInUseOrNotOneOfOursIsNeitherNamedNorRemoved)
          }},
         {"its copy's name leading out of the folder",
          [&] { raw(QStringLiteral("keptnote-1"), QFile::encodeName(photo) + '\0' + "../outside.jpg"); }},
+        {"its copy another note's copy, its put-back finished",
+         [&] {
+             copyInUse();
+             raw(QStringLiteral("keptnote-1"), QFile::encodeName(photo) + '\0' + "kept-2-photo.jpg" + exchanged);
+         }},
+        {"its copy another note, its put-back finished",
+         [&] {
+             copyInUse();
+             raw(QStringLiteral("keptnote-1"), QFile::encodeName(photo) + '\0' + "keptnote-2" + exchanged);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asRoot && ::geteuid() != 0)
             continue;
         c.leave();
+        const QString before = temp.entries().join(' ');
         const QList<KeptCopyLeft> found = keptCopiesLeftBehind(folder);
         EXPECT_TRUE(found.isEmpty()) << found.value(0).copy.toStdString();
         releaseKeptCopiesLeft(found);
+        EXPECT_EQ(temp.entries().join(' ').toStdString(), before.toStdString());
         EXPECT_TRUE(QFileInfo(folder + "keptnote-1").isSymLink() || QFileInfo::exists(folder + "keptnote-1"));
-        QFile::remove(folder + "keptnote-1");
+        if (QFileInfo::exists(folder + "kept-2-photo.jpg")) {
+            EXPECT_EQ(contentOf(folder + "kept-2-photo.jpg"), kOld);
+        }
+        for (const char *name : {"keptnote-1", "keptnote-2", "kept-2-photo.jpg"})
+            QFile::remove(folder + name);
         QFile::remove(temp.base.file(QStringLiteral("elsewhere")));
         if (heldFd >= 0)
             ::close(std::exchange(heldFd, -1));
