@@ -11,6 +11,7 @@
 #include "batch/job_validation.h"
 #include "batch/rename_pass.h"
 #include "batch/shift_values.h"
+#include "batch/structure_properties.h"
 #include "batch/tag_args.h"
 #include "batch/value_check.h"
 #include "platform/exiftool_session.h"
@@ -184,6 +185,8 @@ void runBatch(BatchJob &job, const BatchServices &services)
     const StoppableBatch stoppable(exiftool, batchEventLoopTurn);
     if (!passValueCheck(job, s, exiftool, services))
         return;
+    // Judging a structure after the batch needs the name ExifTool lists its fields under.
+    learnStructureProperties(s, exiftool, kValueCheckTimeLimitMs);
     // The log takes the runs of pass 1 and, at the end, the files not handled as asked.
     BatchLog log(batchLogPath(), services.notify);
     startFirstPass(s, services);

@@ -19,7 +19,8 @@ namespace {
 // field of a structure is shown by its path below the structure's tag, and a step into a list
 // holds a space: "    + XMP-iptcExt:LocationCreated/rdf:Bag/rdf:li 10/Iptc4xmpExt:City = 'Oslo'".
 // What is captured is the tag the file holds: the structure's, whose value the change is part
-// of. A tag's name holds no "/" and no blank, and a path no " = ", so the first " = " after
+// of, named by its XMP property (which may differ from the tag's name: ValueTarget::listedUnder).
+// A tag's name holds no "/" and no blank, and a path no " = ", so the first " = " after
 // the path ends it whatever the value holds.
 const QRegularExpression &changeLine()
 {
@@ -230,7 +231,9 @@ QStringList valuesNotTakenBy(const QStringList &arguments, const RunListing &lis
         if (!value.arguments.contains(argument))
             value.arguments << argument;
         value.tags << target->tags;
-        value.taken = value.taken || std::any_of(target->tags.begin(), target->tags.end(), [&](const QString &tag) {
+        // A structure's fields may be listed under the property that holds it.
+        const QStringList listedAs = target->tags + target->listedUnder;
+        value.taken = value.taken || std::any_of(listedAs.begin(), listedAs.end(), [&](const QString &tag) {
                           return std::any_of(listing.tagsChanged.begin(), listing.tagsChanged.end(),
                                              [&](const QString &changed) { return isTarget(changed, tag, learnedGroups); });
                       });

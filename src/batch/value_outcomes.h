@@ -3,8 +3,9 @@
 // does to the file ("-v2": a "+ GROUP:Tag = '...'" or "- GROUP:Tag = '...'" line for every tag
 // it adds or deletes, "Nothing changed in FILE" for a file it leaves as it was), and the check
 // before the batch has learned which tags each value goes to (value_targets.h). A value none
-// of whose tags got a line in a file's run was not written into that file; values ExifTool
-// decides on per file ("if tag exists", a tag only some kinds of file hold) are judged so.
+// of whose tags got a line in a file's run (a structure's: a line under the XMP property that
+// holds it) was not written into that file; values ExifTool decides on per file ("if tag
+// exists", a tag only some kinds of file hold) are judged so.
 // The listing changes nothing ExifTool writes: the log shows each command without it.
 
 #include "batch/value_targets.h"

@@ -13,5 +13,9 @@ struct ValueTarget {
     QString shown = {};
     // A stand-in for a value that differs from file to file: its value is no value of any file.
     bool perFile = false;
+    // For a structure that ExifTool lists by the XMP property holding it rather than by the
+    // tag's name: that property ("XMP-mwg-rs:Regions" for "XMP-mwg-rs:RegionInfo"), under
+    // which a file's run lists each field it writes (structure_properties.h).
+    QStringList listedUnder = {};
 };
 using ValueTargets = QList<ValueTarget>;

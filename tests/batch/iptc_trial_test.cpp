@@ -410,8 +410,10 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
         return QStringLiteral("2020%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')).toLatin1();
     };
     // `matched`: each of the n values is read in the copy before and in the copy after, worked
-    // out as expected, then filed and taken where it is held; a step each, so that matching them
-    // too counts in the proportion, and gives the turns. Zero where no value is matched alone.
+    // out as expected, then filed in each reading it may be found in and taken where it is held;
+    // a step each, so that matching them too counts in the proportion, and gives the turns. The
+    // sum is each row's whole count, so that leaving out either the filing or the taking falls
+    // short of it. Zero where no value is matched alone.
     struct Case {
         const char *name;
         std::function<Judged(int)> make;  // the shape with n copies or values
@@ -435,7 +437,9 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
                  keywords += dataset(2, 25, QByteArray::number(i));
              return Judged{{keywords}, {keywords + dataset(2, 25, "new")}, keyword};
          },
-         5},
+         // read before and after, worked out, filed in both readings (as ExifTool reads the new
+         // one, as their bytes mean the earlier ones), taken
+         6},
         {"keywords of one copy, half of them taken away",
          [&](int n) {
              QByteArray before, after;
@@ -449,7 +453,9 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
              }
              return Judged{{before}, {after}, run << "--" << "/f.jpg"};
          },
-         3},
+         // read before, half of them after; worked out, half of them taken away; those kept
+         // filed and taken
+         4},
         // A time stored without its offset takes the system's when it is shifted: each value
         // matches a kind, not one text.
         {"times of one copy without their offset, shifted",
@@ -461,7 +467,9 @@ TEST(IptcOutcome, JudgingTakesStepsInProportionToTheCopiesAndValues)
              }
              return Judged{{before}, {after}, byAnHour};
          },
-         5},
+         // read before and after, filed, taken, and sorted before and after to hold the copy
+         // against others that started alike
+         6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

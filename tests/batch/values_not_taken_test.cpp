@@ -2,6 +2,7 @@
 // or named after the batch with the files that did not take it; a file ExifTool left as it
 // was is named as such. What ExifTool does with each file is the judge.
 
+#include "batch/structure_properties.h"
 #include "batch/value_check.h"
 #include "batch/value_outcomes.h"
 #include "batch_fixture.h"
@@ -146,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"QuickTime:Title", "=", "Harbour"}};
                      },
                      "QuickTime:Title = Harbour", CameraJpeg | Png},
+        // Structures whose XMP property is named otherwise than their tag: ExifTool lists their
+        // fields under the property ("XMP-mwg-rs:Regions/...", "XMP-mwg-kw:Keywords/...").
+        NotTakenCase{"structure listed under its property's name",
+                     [](BatchJob &job) {
+                         job.ownTags = {{"XMP-mwg-rs:RegionInfo", "=",
+                                         "{AppliedToDimensions={W=100,H=100,Unit=pixel},RegionList=[{Area={X=0.5,"
+                                         "Y=0.5,W=0.1,H=0.1,Unit=normalized},Name=Bob,Type=Face}]}"},
+                                        {"QuickTime:Title", "=", "Harbour"}};
+                     },
+                     "QuickTime:Title = Harbour", CameraJpeg | Png},
+        NotTakenCase{"nested structures listed under their property's name",
+                     [](BatchJob &job) {
+                         job.ownTags = {{"XMP-mwg-kw:KeywordInfo", "=", "{Hierarchy=[{Keyword=A,Children=[{Keyword=B}]}]}"},
+                                        {"QuickTime:Title", "=", "Harbour"}};
+                     },
+                     "QuickTime:Title = Harbour", CameraJpeg | Png},
+        // A structure inside another, added by its own name: listed under the outer one's property.
+        NotTakenCase{"inner structure listed under the outer one's property",
+                     [](BatchJob &job) {
+                         job.ownTags = {{"XMP-mwg-rs:RegionList", "+=", "{Name=Bob,Type=Face}"},
+                                        {"QuickTime:Title", "=", "Harbour"}};
+                     },
+                     "QuickTime:Title = Harbour", CameraJpeg | Png},
         // A field of a structure written by its own flat name, which ExifTool lists so.
         NotTakenCase{"field of a structure by its flat name",
                      [](BatchJob &job) {
@@ -185,6 +209,22 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(QFile::rename(files[2].second, broken));
                          files[2].second = broken;
                      }}));
+
+// ExifTool's own tag listing tells the property each structure tag's fields are listed under,
+// that of the outermost structure for one inside another; a listing cut short tells nothing.
+TEST(StructureProperties, EachStructureTagIsListedUnderItsOutermostProperty)
+{
+    const QString output = testsupport::exiftool(structureListingCommand());
+    const std::optional<QHash<QString, QString>> properties = structurePropertiesOf(output);
+    ASSERT_TRUE(properties) << output.left(2000);
+    EXPECT_EQ(properties->value("xmp-mwg-rs:regioninfo"), "XMP-mwg-rs:Regions");
+    EXPECT_EQ(properties->value("xmp-mwg-kw:keywordinfo"), "XMP-mwg-kw:Keywords");
+    EXPECT_EQ(properties->value("xmp-mwg-rs:regionlist"), "XMP-mwg-rs:Regions");
+    EXPECT_EQ(properties->value("xmp-iptcext:locationcreated"), "XMP-iptcExt:LocationCreated");
+    // A field that is no structure is listed by its own name.
+    EXPECT_FALSE(properties->contains("xmp-mwg-rs:regionname"));
+    EXPECT_FALSE(structurePropertiesOf(output.left(output.size() / 2)));
+}
 
 // A removal over a file that holds nothing it removes: ExifTool leaves it as it was, and the
 // message says so of that file alone.
