@@ -280,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
                       job.autoFillCaption = true;
                   },
                   "Retrieve from Google JSON export and Auto-fill each", false,
-                  [](QStringList &files) { writeSideFiles(files, R"({"description": "Sea"})"); }},
+                  [](QStringList &files) {
+                      writeSideFiles(files, R"({"description": "Sea", "photoTakenTime": {"timestamp": "1700000000"}})");
+                  }},
         // A language's default entry under either of its names, and another language, which is
         // an entry of its own in every kind of file.
         ValueCase{"XMP-dc:Title-x-default", "=", "GridTitle", Verdict::Clash, "Title",
