@@ -255,7 +255,8 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     s.valueWarnings << verdicts.warned;
     s.valueTargets = judged;
     s.perFileTargets = all.mid(targets.size(), standIns.size());
-    if (job.useDate == 6)
+    // In a removal mode the side files were not read: their position meets no other value.
+    if (job.useDate == 6 && job.removeData < 1)
         s.sideFilesJudged = perFile.sideFiles;
 }
 
