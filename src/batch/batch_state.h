@@ -3,6 +3,7 @@
 // are argument vectors handed to ExifTool as they stand (no shell ever sees them).
 
 #include "batch/file_outcomes.h"
+#include "batch/side_file_parts.h"
 #include "batch/value_outcomes.h"
 #include "batch/value_targets.h"
 
@@ -74,6 +75,9 @@ struct BatchState {
     // The same for the values that differ from file to file (a date from the date source or
     // a side file, the file's own name), learned from stand-ins of the same tag names.
     ValueTargets perFileTargets;
+    // What the side files gave when the check before the batch judged the values (date source
+    // 6): a side file that gives more when its file's turn comes is refused (side_file.h).
+    std::optional<SideFileParts> sideFilesJudged;
     // Each value a written file did not take, and each file ExifTool left unchanged.
     QList<ValueNotTaken> valuesNotTaken;
     // Shows which file the batch is at ("3 of 12: name") in the window's status line, so the

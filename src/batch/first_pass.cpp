@@ -87,7 +87,7 @@ bool runDateSource(const BatchJob &job, BatchState &s, const QString &path, Exif
         break;
     }
     case 6: {
-        const QString error = readSideFile(s, path);
+        const QString error = readSideFile(s, path, s.sideFilesJudged);
         if (!error.isEmpty()) {
             const QString headline = App::ltError() + QStringLiteral(": ") + QFileInfo(findSideFile(path)).fileName();
             services.notify({headline, s.progressText + QLatin1Char('\n') + error});

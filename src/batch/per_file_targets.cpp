@@ -2,6 +2,12 @@
 
 #include "app/app_texts.h"
 #include "batch/file_args.h"
+#include "batch/name_dates.h"
+#include "batch/side_file.h"
+#include "batch/tag_args.h"
+#include "batch/tag_run.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -32,9 +38,57 @@ void addStandIns(ValueTargets &standIns, const QStringList &arguments, const QSt
         standIns << ValueTarget{argument, source, {}, {}, true};
 }
 
+// A file the first pass reaches: listed, there, and no folder.
+bool passReaches(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo item(path);
+    return item.exists() && !item.isDir();
+}
+
+constexpr qsizetype kFilesPerTurn = 256;
+
 } // namespace
 
-ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s)
+PerFileValues perFileValuesOf(const BatchJob &job, const BatchState &s, const QStringList &files,
+                              const std::function<void()> &turn)
+{
+    PerFileValues values;
+    if (job.removeData >= 1 || (job.useDate != 3 && job.useDate != 4 && job.useDate != 6))
+        return values;
+    values.date = false;
+    // The names are read in the order of the pass, from the same state, as a date of one
+    // file may depend on the file before (a series of one day).
+    BatchState run = s;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (turn && i % kFilesPerTurn == kFilesPerTurn - 1)
+            turn();
+        const QString &path = files.at(i);
+        if (!passReaches(path))
+            continue;
+        if (job.useDate == 6) {
+            // A side file that cannot be read leaves its file untouched: it gives nothing.
+            const SideFileRecord record = readSideFileRecord(path);
+            if (record.error.isEmpty())
+                values.sideFiles.add(record.parts());
+            continue;
+        }
+        if (job.useDate == 3)
+            dateFromFileName(job, run, path);
+        else
+            dateFromFolderNames(job, run, path);
+        if (!run.dateValue.isEmpty()) {
+            values.date = true;
+            break;
+        }
+    }
+    if (job.useDate == 6)
+        values.date = values.sideFiles.date;
+    return values;
+}
+
+ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s, const PerFileValues &values)
 {
     ValueTargets standIns;
     if (job.removeData >= 1)
@@ -42,7 +96,7 @@ ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s)
     // The groups composed as for a video (which gets every date tag), with stand-in values.
     BatchState run = s;
     run.mimeType = QStringLiteral("video/mp4");
-    if (job.useDate >= 1 && job.useDate <= 6) {
+    if (job.useDate >= 1 && job.useDate <= 6 && values.date) {
         run.dateValue = QStringLiteral("2000:01:01 00:00:00");
         run.isStatic = 0;
         run.shiftTotal = 0;
@@ -50,11 +104,26 @@ ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s)
         makeDateArgs(job, run);
         addStandIns(standIns, run.dateArgs, dateSourceCaption(job.useDate));
     }
-    if (job.useDate == 6)
+    if (job.useDate == 6 && values.sideFiles.description)
         for (const char *tag : {"-caption-abstract=x", "-description=x", "-imagedescription=x", "-title=x",
                                 "-xptitle=x", "-xpsubject=x"})
             standIns << ValueTarget{QLatin1String(tag), AppTexts::ltTab1DateTimeUse7(), {}, {}, true};
     makeAutoArgs(job, run, QStringLiteral("/x.jpg"));
     addStandIns(standIns, run.autoArgs, AppTexts::ltTab0AutoFill());
+    return standIns;
+}
+
+ValueTargets sideFilePositionStandIns(const BatchJob &job, const PerFileValues &values)
+{
+    ValueTargets standIns;
+    if (job.removeData >= 1 || job.useDate != 6)
+        return standIns;
+    BatchState run;
+    const Axis axes[] = {Axis::Latitude, Axis::Longitude, Axis::Altitude};
+    for (std::size_t axis = 0; axis < std::size(axes); ++axis)
+        if (values.sideFiles.axes[axis])
+            addCoordinate(run, axes[axis], 0);
+    for (const QString &argument : positionArguments(run))
+        standIns << ValueTarget{argument, AppTexts::ltTab1DateTimeUse7(), {}, {}, true, QLatin1String(kPositionEitherOr)};
     return standIns;
 }

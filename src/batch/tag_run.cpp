@@ -38,14 +38,20 @@ QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QStr
                             const QStringList &beforeGroups)
 {
     QStringList a = tagRunOptions(job, s);
-    a << beforeGroups << s.ownTagArgs << s.args << s.xmpGps << s.exifGps;
-    if (!s.gpsText.isEmpty())
-        a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
+    a << beforeGroups << s.ownTagArgs << s.args << positionArguments(s);
     a << s.autoArgs << s.dateArgs << s.seqArgs;
     // EXIF beyond one JPEG segment would be spread over several, which most readers skip:
     // ExifTool then refuses the file and leaves it as it was, whatever the file held before.
     a << QStringLiteral("-api") << QStringLiteral("NoMultiExif=1");
     return withPath(a, path);
+}
+
+QStringList positionArguments(const BatchState &s)
+{
+    QStringList a = s.xmpGps + s.exifGps;
+    if (!s.gpsText.isEmpty())
+        a << QStringLiteral("-Keys:GPSCoordinates=") + s.gpsText;
+    return a;
 }
 
 QStringList withPath(QStringList arguments, const QString &path)

@@ -18,6 +18,8 @@ QStringList tagRunArguments(const BatchJob &job, const BatchState &s, const QStr
 QStringList tagRunOptions(const BatchJob &job, const BatchState &s);
 // "-api largefilesupport=1" for a video (it may be larger than 2 GB), else nothing.
 QStringList largeFileOptions(const BatchState &s);
+// The position's groups as the run hands them: XMP, EXIF, and the QuickTime coordinates.
+QStringList positionArguments(const BatchState &s);
 // `arguments` followed by "--" and the (absolute) path.
 QStringList withPath(QStringList arguments, const QString &path);
 

@@ -1,6 +1,8 @@
 #include "batch/value_check.h"
 
+#include "app/app.h"
 #include "app/app_texts.h"
+#include "batch/first_pass.h"
 #include "platform/name_text.h"
 #include "batch/job_validation.h"
 #include "batch/silent_failure.h"
@@ -198,16 +200,21 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     ValueTargets targets = typedValues(job, s);
     // The values that differ from file to file go into the tag command too, by stand-ins of
     // the same tag names: their tags are then known for the clashes and for what is said
-    // after the batch, with no command more.
-    ValueTargets standIns = perFileStandIns(job, s);
-    if (targets.isEmpty() && standIns.isEmpty())
+    // after the batch, with no command more. Only those some file gets are asked.
+    const PerFileValues perFile = perFileValuesOf(job, s, app().theFiles, batchEventLoopTurn);
+    ValueTargets standIns = perFileStandIns(job, s, perFile);
+    // The position, the form's and the side files' in its place, is asked for the clashes
+    // alone: its fields were checked as numbers.
+    const ValueTargets positions = formPositionValues(job) + sideFilePositionStandIns(job, perFile);
+    if (targets.isEmpty() && standIns.isEmpty() && positions.isEmpty())
         return;
     QStringList values;
     for (const ValueTarget &target : targets)
         values << target.argument;
     QStringList asked = values;
-    for (const ValueTarget &standIn : standIns)
-        asked << standIn.argument;
+    for (const ValueTargets *others : {&std::as_const(standIns), &positions})
+        for (const ValueTarget &other : *others)
+            asked << other.argument;
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
     exiftool.setTimeLimit(timeLimitMs);
     const auto restore = qScopeGuard([&exiftool] { exiftool.setTimeLimit(kCommandTimeLimitMs); });
@@ -229,7 +236,7 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * asked.size());
     if (!named)
         return;
-    ValueTargets all = targets + standIns;
+    ValueTargets all = targets + standIns + positions;
     QSet<QString> listTags;
     for (qsizetype i = 0; i < all.size(); ++i) {
         all[i].tags = tagNamesOf(named->at(i));
@@ -247,7 +254,10 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     }
     s.valueWarnings << verdicts.warned;
     s.valueTargets = judged;
-    s.perFileTargets = all.mid(targets.size());
+    s.perFileTargets = all.mid(targets.size(), standIns.size());
+    // In a removal mode the side files were not read: their position meets no other value.
+    if (job.useDate == 6 && job.removeData < 1)
+        s.sideFilesJudged = perFile.sideFiles;
 }
 
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)

@@ -11,7 +11,9 @@
 // - Two places of the form that give one tag values ExifTool cannot both keep stop the batch
 //   (value_clashes.h).
 // - The values that differ from file to file (per_file_targets.h) are listed in the tag
-//   command by stand-ins, and judged in the clashes as the others are.
+//   command by stand-ins, those that some file's source holds, and judged in the clashes as
+//   the others are; so is the position, the form's and the side files', which is asked for
+//   the clashes alone.
 // - The tags learned for each value stay in the batch state (valueTargets, perFileTargets),
 //   for what is said after the batch of the files a value did not reach.
 //

@@ -26,6 +26,18 @@ struct Clash {
     QStringList firstValues, secondValues;  // as shownValue() names them
 };
 
+// The one name of a tag that ExifTool names in more than one way: an XMP text of several
+// languages is written in its default language with no language given, and ExifTool names
+// that entry "Tag" or "Tag-x-default" as it was asked. (Elsewhere, as in a PNG, "x-default" is
+// a language of its own.)
+QString sameTag(const QString &tag)
+{
+    static const QLatin1StringView defaultLanguage("-x-default");
+    if (tag.startsWith(QLatin1String("XMP")) && tag.endsWith(defaultLanguage))
+        return tag.chopped(defaultLanguage.size());
+    return tag;
+}
+
 QString tagName(const QString &tag)
 {
     return tag.mid(tag.lastIndexOf(QLatin1Char(':')) + 1);
@@ -66,17 +78,30 @@ QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &na
     // Each tag with the first value assigned to it and the first shift, so that every other
     // value is held against one of each: a cost in proportion to the tags named. A value that
     // differs from file to file is judged by its stand-in, which names the same tags.
+    // The first assignment is kept for the values of every place alike, and for each place of
+    // the places a file gets one or the other of (`eitherOr`), which are not held against each
+    // other: each of those is held against every later value too.
+    const auto group = [&targets](qsizetype index) {
+        return targets.at(index).eitherOr.isEmpty() ? QString() : targets.at(index).source;
+    };
     struct Firsts {
-        qsizetype assigned = -1, shifted = -1;
+        QList<qsizetype> assigned;
+        qsizetype shifted = -1;
     };
     QHash<QString, Firsts> firsts;
     QList<Clash> clashes;
     QHash<QString, qsizetype> clashAt;  // "first second" of the sources -> index in clashes
+    QSet<QString> lists;
+    for (const QString &tag : listTags)
+        lists.insert(sameTag(tag));
     const auto note = [&](qsizetype a, qsizetype b, const QString &tag) {
-        const QString &sourceA = targets.at(a).source, &sourceB = targets.at(b).source;
+        const ValueTarget &targetA = targets.at(a), &targetB = targets.at(b);
+        const QString &sourceA = targetA.source, &sourceB = targetB.source;
         // Values of one place (the seven caption tags, a date and its video dates) are one
-        // value; a place the check could not name is left alone.
-        if (sourceA.isEmpty() || sourceB.isEmpty() || sourceA == sourceB)
+        // value; a place the check could not name is left alone; two places a file gets one or
+        // the other of never meet.
+        if (sourceA.isEmpty() || sourceB.isEmpty() || sourceA == sourceB
+            || (!targetA.eitherOr.isEmpty() && targetA.eitherOr == targetB.eitherOr))
             return;
         if (a > b)
             std::swap(a, b);
@@ -100,22 +125,27 @@ QStringList valueClashes(const ValueTargets &targets, const QList<NamedTags> &na
             const Act act = actOf(*argument, tag);
             if (act == Act::Other)
                 continue;
-            Firsts &first = firsts[tag.tag];
+            const QString same = sameTag(tag.tag);
+            Firsts &first = firsts[same];
             if (act == Act::Assigns) {
                 if (first.shifted >= 0)
-                    note(first.shifted, i, tag.tag);
-                if (first.assigned < 0)
-                    first.assigned = i;
-                else if (!listTags.contains(tag.tag) && differ(targets.at(first.assigned), targets.at(i), *argument))
-                    note(first.assigned, i, tag.tag);
+                    note(first.shifted, i, same);
+                bool groupHeld = false;
+                for (const qsizetype earlier : std::as_const(first.assigned)) {
+                    groupHeld = groupHeld || group(earlier) == group(i);
+                    if (!lists.contains(same) && differ(targets.at(earlier), targets.at(i), *argument))
+                        note(earlier, i, same);
+                }
+                if (!groupHeld)
+                    first.assigned << i;
             } else {
                 // Of two shifts, ExifTool moves the date by the last one alone.
-                if (first.assigned >= 0)
-                    note(first.assigned, i, tag.tag);
+                for (const qsizetype earlier : std::as_const(first.assigned))
+                    note(earlier, i, same);
                 if (first.shifted < 0)
                     first.shifted = i;
                 else
-                    note(first.shifted, i, tag.tag);
+                    note(first.shifted, i, same);
             }
         }
     }

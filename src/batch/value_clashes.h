@@ -5,7 +5,10 @@
 // drops one assigned to it in the same command, whatever the order; of two shifts of a tag,
 // only the last one moves it. A value that differs from file to file (a date from the date
 // source or a side file, the file's own name) is one more assignment, of a value no other
-// equals. Values added to a list (several assignments or additions) are all kept.
+// equals. Values added to a list (several assignments or additions) are all kept. A tag is
+// one tag under every name ExifTool gives it: an XMP text's default language is named with
+// and without "-x-default". Two places a file gets one or the other of (`eitherOr`: the
+// form's position and a side file's) never meet, but each meets every other value.
 
 #include "batch/value_targets.h"
 

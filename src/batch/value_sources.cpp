@@ -1,6 +1,7 @@
 #include "batch/value_sources.h"
 
 #include "app/app.h"
+#include "batch/coordinate_text.h"
 #include "batch/file_args.h"
 #include "batch/form_fields.h"
 #include "batch/job_validation.h"
@@ -130,4 +131,41 @@ ValueTargets typedValues(const BatchJob &job, const BatchState &s)
     for (const QString &argument : valueArguments(job, run))
         targets << ValueTarget{argument, where.value(argument).join(QStringLiteral(", ")), {}, shown.value(argument)};
     return targets;
+}
+
+ValueTargets formPositionValues(const BatchJob &job)
+{
+    ValueTargets values;
+    if (job.removeData >= 1)
+        return values;
+    const struct {
+        Axis axis;
+        const QString &field;
+        QString (*caption)(const QString &);
+    } fields[] = {{Axis::Latitude, job.latitude, &App::ltTab2GeotagLat},
+                  {Axis::Longitude, job.longitude, &App::ltTab2GeotagLon},
+                  {Axis::Altitude, job.elevation, &App::ltTab2GeotagEl}};
+    // Read as the GPS arguments read the fields (addGpsArgs), one field at a time, so that each
+    // argument is named by its field; the QuickTime list by all of them.
+    BatchState all;
+    QStringList captions, typed;
+    for (const auto &f : fields) {
+        const QString text = fieldValue(f.field);
+        const CoordinateReading reading = readCoordinate(f.axis, text);
+        if (reading.verdict == CoordinateReading::Empty)
+            continue;
+        BatchState one;
+        addCoordinate(one, f.axis, reading.number);
+        addCoordinate(all, f.axis, reading.number);
+        captions << f.caption(QString());
+        typed << text;
+        for (const QString &argument : one.xmpGps + one.exifGps)
+            values << ValueTarget{argument, captions.last(), {}, text, false, QLatin1String(kPositionEitherOr)};
+    }
+    all.xmpGps.clear();
+    all.exifGps.clear();
+    for (const QString &argument : positionArguments(all))
+        values << ValueTarget{argument, captions.join(QStringLiteral(", ")), {}, typed.join(QStringLiteral(", ")),
+                              false, QLatin1String(kPositionEitherOr)};
+    return values;
 }

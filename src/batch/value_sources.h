@@ -21,3 +21,8 @@ QStringList batchValueArguments(const BatchJob &job, const BatchState &s);
 // (with the amount as typed, as `shown`), or the row of the Other-tags grid; several, joined
 // by ", ", when two places give the same argument.
 ValueTargets typedValues(const BatchJob &job, const BatchState &s);
+
+// The form's position, each coordinate named by its field with its value as typed (the
+// QuickTime list by all the fields filled), as the runs write it: the position every file
+// gets whose side file gives none. None in a removal mode.
+ValueTargets formPositionValues(const BatchJob &job);

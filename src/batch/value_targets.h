@@ -13,9 +13,15 @@ struct ValueTarget {
     QString shown = {};
     // A stand-in for a value that differs from file to file: its value is no value of any file.
     bool perFile = false;
+    // Values of different places that share a non-empty `eitherOr` never meet in one file's
+    // run: a file gets one place's or the other's (the form's position, or its side file's in
+    // place of it).
+    QString eitherOr = {};
     // For a structure that ExifTool lists by the XMP property holding it rather than by the
     // tag's name: that property ("XMP-mwg-rs:Regions" for "XMP-mwg-rs:RegionInfo"), under
     // which a file's run lists each field it writes (structure_properties.h).
     QStringList listedUnder = {};
 };
+// The `eitherOr` of the form's position and of a side file's.
+inline constexpr char kPositionEitherOr[] = "position";
 using ValueTargets = QList<ValueTarget>;

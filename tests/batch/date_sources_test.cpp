@@ -153,6 +153,17 @@ TEST(SideFile, DateDescriptionPositionAndNothingInherited)
     EXPECT_TRUE(s.dateValue.isEmpty());
     EXPECT_EQ(s.xmpGps, QStringList{"-XMP:GPSLongitude=4.000000E"});
 
+    // What the side files gave when the batch's values were checked: a side file that gives
+    // more now (the longitude) is refused and gives the file nothing; one within it is read.
+    SideFileParts judged;
+    judged.date = true;
+    judged.axes[0] = true;
+    EXPECT_FALSE(readSideFile(s, third, judged).isEmpty());
+    EXPECT_TRUE(s.xmpGps.isEmpty());
+    judged.axes[1] = true;
+    EXPECT_TRUE(readSideFile(s, third, judged).isEmpty());
+    EXPECT_EQ(s.xmpGps, QStringList{"-XMP:GPSLongitude=4.000000E"});
+
     // Malformed side files are reported and give the file nothing.
     const char *const broken[] = {"", "{\"photoTakenTime\": 5}", "[1]", "{not json", "\"text\""};
     for (const char *content : broken) {

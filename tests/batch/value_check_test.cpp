@@ -25,7 +25,15 @@ struct ValueCase {
     void (*form)(BatchJob &) = nullptr;  // another place of the form the batch writes
     const char *where = "";     // that place, as the messages name it (for a clash, with its value)
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
+    void (*beside)(QStringList &files) = nullptr;  // what lies beside the files, or their names
 };
+
+// A side file of the photo export beside each file, holding `json`.
+void writeSideFiles(const QStringList &files, const char *json)
+{
+    for (const QString &path : files)
+        EXPECT_TRUE(testsupport::writeFile(path + ".json", json)) << path;
+}
 
 void PrintTo(const ValueCase &c, std::ostream *out)
 {
@@ -72,7 +80,11 @@ protected:
 TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
 {
     const ValueCase c = GetParam();
-    const QStringList files = makeFiles();
+    QStringList files = makeFiles();
+    if (c.beside) {
+        c.beside(files);
+        app().theFiles = files;
+    }
     QList<QByteArray> before;
     for (const QString &path : files)
         before << testsupport::contentOf(path);
@@ -100,7 +112,8 @@ TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
         if (c.verdict == Verdict::Refused)
             EXPECT_TRUE(lines[1].startsWith(where + " : " + shown + " : ")) << lines[1];
         else
-            for (const QString &named : {QString(c.words) + " : ", row + " (" + shown + ")", QString(c.where)})
+            for (const QString &named : {QString(c.words) + " : ", *c.name ? row + " (" + shown + ")" : QString(),
+                                         QString(c.where)})
                 EXPECT_TRUE(lines[1].contains(named)) << lines[1] << "\nlacks " << named;
         EXPECT_TRUE(lines[1].contains(c.words)) << lines[1];
         for (qsizetype i = 0; i < files.size(); ++i)
@@ -218,9 +231,72 @@ INSTANTIATE_TEST_SUITE_P(
                       job.useDate = 3;
                       job.filenamePattern = "%Y%m%d";
                   },
-                  ") and Retrieve Date/Time from file name each"},
+                  ") and Retrieve Date/Time from file name each", false,
+                  [](QStringList &files) {
+                      QString &named = files.last();
+                      const QString dated = QFileInfo(named).dir().filePath("20240501-" + QFileInfo(named).fileName());
+                      EXPECT_TRUE(QFile::rename(named, dated));
+                      named = dated;
+                  }},
         ValueCase{"XMP-dc:Title", "=", "Harbour", Verdict::Clash, "Title",
-                  [](BatchJob &job) { job.useDate = 6; }, ") and Retrieve from Google JSON export each"},
+                  [](BatchJob &job) { job.useDate = 6; }, ") and Retrieve from Google JSON export each", false,
+                  [](QStringList &files) { writeSideFiles(files.mid(1), R"({"description": "Sea"})"); }},
+        // A value of each file's own that no file's source holds meets no other: names that hold
+        // no date, side files with an empty description and no position.
+        ValueCase{"DateTimeOriginal", "=", "2024:05:01 10:20:30", Verdict::Written, "",
+                  [](BatchJob &job) {
+                      job.useDate = 3;
+                      job.filenamePattern = "%Y%m%d";
+                  }},
+        ValueCase{"XMP-dc:Title", "=", "GridTitle", Verdict::Written, "", [](BatchJob &job) { job.useDate = 6; }, "",
+                  false,
+                  [](QStringList &files) {
+                      writeSideFiles(files, R"({"description": "", "photoTakenTime": {"timestamp": "1700000000"}})");
+                  }},
+        ValueCase{"GPSLatitude", "=", "10", Verdict::Written, "", [](BatchJob &job) { job.useDate = 6; }, "", false,
+                  [](QStringList &files) { writeSideFiles(files, R"({"description": "Sea"})"); }},
+        // A side file's position and the grid's, each wherever some side file holds that part.
+        ValueCase{"GPSLatitude", "=", "10", Verdict::Clash, "GPSLatitude", [](BatchJob &job) { job.useDate = 6; },
+                  ") and Retrieve from Google JSON export each", false,
+                  [](QStringList &files) {
+                      writeSideFiles(files.mid(0, 1), R"({"geoData": {"latitude": 52.5, "longitude": 4.25}})");
+                  }},
+        ValueCase{"GPSPosition", "=", "10, 20", Verdict::Clash, "GPSLongitudeRef", [](BatchJob &job) { job.useDate = 6; },
+                  ") and Retrieve from Google JSON export each", false,
+                  [](QStringList &files) {
+                      writeSideFiles(files, R"({"geoDataExif": {"latitude": 52.5, "longitude": 4.25}})");
+                  }},
+        ValueCase{"GPSAltitude", "=", "99", Verdict::Clash, "GPSAltitude", [](BatchJob &job) { job.useDate = 6; },
+                  ") and Retrieve from Google JSON export each", false,
+                  [](QStringList &files) {
+                      writeSideFiles(files, R"({"geoData": {"latitude": 52.5, "longitude": 4.25, "altitude": 3}})");
+                  }},
+        ValueCase{"GPSAltitude", "=", "99", Verdict::Written, "", [](BatchJob &job) { job.useDate = 6; }, "", false,
+                  [](QStringList &files) { writeSideFiles(files, R"({"geoData": {"latitude": 52.5}})"); }},
+        // Two values of each file's own: the file's name, and its side file's description.
+        ValueCase{"", "", "", Verdict::Clash, "XPSubject",
+                  [](BatchJob &job) {
+                      job.useDate = 6;
+                      job.autoFillCaption = true;
+                  },
+                  "Retrieve from Google JSON export and Auto-fill each", false,
+                  [](QStringList &files) {
+                      writeSideFiles(files, R"({"description": "Sea", "photoTakenTime": {"timestamp": "1700000000"}})");
+                  }},
+        // A language's default entry under either of its names, and another language, which is
+        // an entry of its own in every kind of file.
+        ValueCase{"XMP-dc:Title-x-default", "=", "GridTitle", Verdict::Clash, "Title",
+                  [](BatchJob &job) { job.caption = "Quay"; }, "Caption/Description (title = Quay)"},
+        ValueCase{"XMP-dc:Description-x-default", "=", "GridDesc", Verdict::Clash, "Description",
+                  [](BatchJob &job) { job.caption = "Quay"; }, "Caption/Description (description = Quay)"},
+        ValueCase{"Description-fr", "=", "Quai", Verdict::Written, "", [](BatchJob &job) { job.caption = "Quay"; }},
+        // The grid's position and the form's.
+        ValueCase{"GPSLatitude", "=", "20", Verdict::Clash, "GPSLatitude",
+                  [](BatchJob &job) {
+                      job.latitude = "10";
+                      job.longitude = "20";
+                  },
+                  "Latitude (10)"},
         // Additions to a list, and assignments to one from two places, are all kept.
         ValueCase{"Keywords", "+=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }},
         ValueCase{"IPTC:Keywords", "=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }}));
@@ -440,6 +516,24 @@ TEST(ValueClashes, AssignmentsOfDifferentValuesToOneValueAnAssignmentAndAShiftOr
          {{"-keywords=sea", "Keywords", {}}, {"-keywords=x", "Auto-fill", {}, {}, true}},
          {keywords, keywords},
          {}},
+        // ExifTool names an XMP text's default language by the tag alone or with "-x-default";
+        // any other language, and "x-default" outside XMP, is an entry of its own.
+        {"a default language under its two names",
+         {{"-XMP-dc:Title-x-default=G", "row 1", {}}, {"-title=Q", "Caption", {}}},
+         {{{"Writing", "XMP-dc:Title-x-default"}, {"Writing", "PNG:Title-x-default"}},
+          {{"Writing", "XMP-dc:Title"}, {"Writing", "PNG:Title"}}},
+         {"Title : row 1 (XMP-dc:Title-x-default = G) and Caption (title = Q)"}},
+        {"another language",
+         {{"-Description-fr=Quai", "row 1", {}}, {"-description=Q", "Caption", {}}},
+         {{{"Writing", "XMP-dc:Description-fr"}}, {{"Writing", "XMP-dc:Description"}}},
+         {}},
+        // Of the form's position and a side file's, a file gets one: each meets the grid's.
+        {"two places a file gets one or the other of",
+         {{"-EXIF:GPSLatitude=10.000000", "Latitude", {}, "10", false, "position"},
+          {"-EXIF:GPSLatitude=.000000", "Side file", {}, {}, true, "position"},
+          {"-GPSLatitude=20", "row 1", {}}},
+         {{{"Writing", "GPS:GPSLatitude"}}, {{"Writing", "GPS:GPSLatitude"}}, {{"Writing", "GPS:GPSLatitude"}}},
+         {"GPSLatitude : Latitude (10) and row 1 (GPSLatitude = 20)", "GPSLatitude : Side file and row 1"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
