@@ -125,7 +125,7 @@ std::unique_ptr<QProcess> startTestAgain(const TestAgain &child)
     std::unique_ptr<QProcess> process = childProgram(child);
     if (process) {
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start();
+        startWaitedProcess(*process, [&] { process->start(); });
     }
     return process;
 }
@@ -141,7 +141,7 @@ TestAgainRun runTestAgain(const TestAgain &child)
     // the child leaves when it is killed goes to the system, which reaps it, as it would then.
     // This program runs nothing of its own while it waits.
     ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
-    process->start();
+    startWaitedProcess(*process, [&] { process->start(); });
     run.ended = process->waitForStarted(60000) && process->waitForFinished(280000);
     adoptOrphans();
     run.killed = run.ended && process->exitStatus() == QProcess::CrashExit;

@@ -49,13 +49,30 @@ void holdLeaderDescriptor(QProcess &process, qint64 leader)
 // What a signal through the leader's process descriptor came to.
 enum class Reached { Some, None, Cannot };
 
+// Asks the system once, through this program's own descriptor with no signal: a system before
+// Linux 6.9 refuses the group flag. One that takes it answers, or finds no group that this
+// program leads.
+bool descriptorSignalsGroups()
+{
+    static const bool answer = [] {
+        const int own = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+        if (own < 0)
+            return false;
+        const bool taken = ::syscall(SYS_pidfd_send_signal, own, 0, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) == 0
+                           || errno == ESRCH;
+        ::close(own);
+        return taken;
+    }();
+    return answer;
+}
+
 // Sends `signal` (0: none, only whether any process is there to take it) to the group that
 // the tool's leader led, through the leader's process descriptor. `Cannot` where there is no
 // descriptor or the system signals no group that way (Linux before 6.9).
 Reached signalThroughDescriptor(const QProcess &process, qint64 group, int signal)
 {
     const QVariant descriptor = process.property(kLeaderDescriptor);
-    if (!descriptor.isValid() || seams::groupSignalsThroughDescriptorRefused())
+    if (!descriptor.isValid() || !systemSignalsGroupThroughDescriptor())
         return Reached::Cannot;
     if (::syscall(SYS_pidfd_send_signal, descriptor.toInt(), signal, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) != 0)
         return errno == ESRCH ? Reached::None : Reached::Cannot;
@@ -207,6 +224,13 @@ bool processGroupAlive(qint64 group)
 
 namespace {
 
+// The tool's group has ended, or is given up: its id may soon lead someone else's group.
+void toolGroupGone(qint64 group)
+{
+    unwatchToolGroup(group);
+    forgetToolGroup(group);
+}
+
 int graceFor(int graceMs) { return testSteps().graceMs >= 0 ? testSteps().graceMs : graceMs; }
 
 // All that stopProcess() does but telling the watcher.
@@ -237,7 +261,7 @@ bool stopProcess(QProcess &process, qint64 group, int graceMs, const std::functi
     const bool ended = stopGroup(process, group, graceMs, turn, output);
     // Ended whole: its id may soon lead someone else's group.
     if (ended)
-        unwatchToolGroup(group);
+        toolGroupGone(group);
     // What it left that has ended, this program holds no longer.
     reapOrphans();
     return ended;
@@ -249,11 +273,13 @@ qint64 startTool(std::unique_ptr<QProcess> &process, const QString &program, con
     // Orphans that ended since the last tool are let go.
     reapOrphans();
     process->setChildProcessModifier([memoryBound] { prepareToolChild(memoryBound); });
-    process->start(program, arguments, mode);
+    // Its process object reaps it: nothing else may.
+    startWaitedProcess(*process, [&] { process->start(program, arguments, mode); });
     // Watched from the moment it exists: what it starts before it is seen to start is in
     // its group too.
     const qint64 group = process->processId();
     if (group > 0) {
+        noteToolGroup(group);
         // Nothing has reaped it yet: no event of it has been taken in.
         holdLeaderDescriptor(*process, group);
         watchToolGroup(group, graceFor(graceMs));
@@ -284,7 +310,7 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
     QObject::connect(kept, &QProcess::finished, kept, [kept, group = kept->processId(), onEnded = std::move(onEnded)] {
         // What is left of its group has had SIGKILL already. Watched no longer: the watcher
         // could not tell this group from a later one with its id once its last process ends.
-        unwatchToolGroup(group);
+        toolGroupGone(group);
         reapOrphans();
         if (onEnded)
             onEnded();
@@ -293,6 +319,11 @@ void releaseProcess(std::unique_ptr<QProcess> process, std::function<void()> onE
 }
 
 void setStopStepsForTesting(StopStepsForTesting steps) { testSteps() = steps; }
+
+bool systemSignalsGroupThroughDescriptor()
+{
+    return !seams::groupSignalsThroughDescriptorRefused() && descriptorSignalsGroups();
+}
 
 void signalToolGroup(const QProcess &process, qint64 group, int signal) { signalGroup(process, group, signal); }
 

@@ -89,6 +89,10 @@ bool processGroupAlive(qint64 group);
 // these can be.
 void signalToolGroup(const QProcess &process, qint64 group, int signal);
 
+// Whether this system signals a whole group through its leader's process descriptor (Linux
+// 6.9 on; not Debian 12's 6.1), as a stop finds it.
+bool systemSignalsGroupThroughDescriptor();
+
 // Gives up a process object. One whose process has ended is destroyed; one still running is
 // kept until its process ends (destroying it would kill and wait for it), then destroyed;
 // nothing it writes meanwhile is kept. `onEnded` is called once the process has ended, at

@@ -1,5 +1,7 @@
 #include "platform/tool_watch.h"
 
+#include "platform/tool_orphans.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -235,7 +237,9 @@ void send(const Note &note)
     if (::send(socket, &note, sizeof note, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN && errno != EINTR
         && programEnd.compare_exchange_strong(gone, -1)) {
         ::close(socket);
+        // Reaped here if it has ended, else by the program's reaping once it does.
         ::waitpid(watcherPid, nullptr, WNOHANG);
+        forgetWaitedChild(watcherPid);
         watcherPid = 0;
     }
 }
@@ -270,11 +274,15 @@ void startToolWatch()
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return;
     const pid_t program = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        watch(ends[1], program);
-    }
+    // The program reaps it itself, when it ends.
+    const pid_t child = pid_t(startWaitedChild([&] {
+        const pid_t forked = ::fork();
+        if (forked == 0) {
+            ::close(ends[0]);
+            watch(ends[1], program);
+        }
+        return qint64(forked);
+    }));
     ::close(ends[1]);
     if (child < 0) {
         ::close(ends[0]);

@@ -8,6 +8,7 @@
 #include "mainwindow/window1.h"
 #include "platform/name_text.h"
 #include "platform/test_seams.h"
+#include "platform/tool_orphans.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -405,7 +406,7 @@ TEST(StartupSteps, TheProgramTerminatedDuringABatchEndsItAsQuitDoes)
     program.setProcessChannelMode(QProcess::MergedChannels);
     // A group of its own, away from the test runner's.
     program.setChildProcessModifier([] { ::setpgid(0, 0); });
-    program.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), paths);
+    startWaitedProcess(program, [&] { program.start(QStringLiteral(TARVELIN_BINARY_DIR "/tarvelin"), paths); });
     // Whatever fails below, the program and its tools go with the test.
     const auto stopped = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {

@@ -4,10 +4,12 @@
 #include "exiftool_stand_in.h"
 #include "platform/process_runner.h"
 #include "platform/test_seams.h"
+#include "platform/tool_orphans.h"
 #include "platform/tool_watch.h"
 #include "test_support.h"
 
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,13 +30,14 @@ bool zombieOfThisProgram(qint64 pid)
     return fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid();
 }
 
-// The systems a stop runs on: one that signals a group through its leader's process
-// descriptor (Linux 6.9 on), and one that refuses to (Debian 12's 6.1).
+// The systems a stop runs on: this one as it is, which may or may not signal a group through
+// its leader's process descriptor (Linux 6.9 on does, Debian 12's 6.1 does not), and one made
+// to refuse that, as Linux before 6.9 does.
 struct System {
     const char *name;
     bool refusesGroupThroughDescriptor;
 };
-const System kSystems[] = {{"a system that signals a group through a descriptor", false},
+const System kSystems[] = {{"this system as it is", false},
                            {"a system that signals no group through a descriptor", true}};
 
 // Starts `command` as the tool's child, which notes its process id in the file "$0" names
@@ -175,45 +178,86 @@ TEST(ToolGroup, EverythingAToolStartedEndsWhenTheProgramThatStartedItIsKilled)
 // running in its group is then stopped through the leader's process descriptor, or where the
 // system cannot signal a group that way, by the id while that process, orphaned, is this
 // program's child: a spare whose leader died while it waited (reaped when asked whether it
-// still waits), and a run whose tool ended by itself.
+// still waits), and a run whose tool ended by itself. Where what runs on is no child of this
+// program (its parent left the group), a process of the group that has ended holds the id: the
+// program's reaping, which looks meanwhile, keeps it while the group runs.
 TEST(ToolGroup, AGroupWhoseLeaderWasReapedIsSignalledOnlyWhileTheProgramHoldsAProcessOfIt)
 {
+    struct Case {
+        const char *name;
+        // Notes the process it leaves running in "$0"; where another holds the group, that one
+        // (which the test ends once "$0.reads" says the tool waits) in "$0.holder", and the
+        // parent that left the group in "$0.parent".
+        QString script;
+        bool spare;
+    };
+    const QList<Case> cases{
+        // Its child sleeps on in its group; a shell's background child ignores SIGINT.
+        {"a spare whose leader died while it waited", startChild("sleep 1000") + "read line", true},
+        {"a run whose tool ended by itself", startChild("sleep 1000") + "exit 0", false},
+        {"a spare whose leader died while it waited, held by a process of its group that has ended",
+         QStringLiteral("sleep 1000 & echo $! > \"$0.holder\"; "
+                        "sh -c 'echo $$ > \"$1.parent\"; sleep 1000 & echo $! > \"$1.part\"; mv \"$1.part\" \"$1\"; "
+                        "exec setsid sleep 1000' sh \"$0\" & "
+                        "until [ -e \"$0\" ]; do sleep 0.01; done; : > \"$0.reads\"; read line"),
+         true},
+    };
+    const auto listed = [](qint64 pid) {
+        ListedProcess found;
+        findProcess([&](const ListedProcess &p) {
+            found = p;
+            return p.pid == pid;
+        });
+        return found.pid == pid ? found : ListedProcess{};
+    };
     for (const System &system : kSystems) {
-        for (const bool spare : {true, false}) {
-            SCOPED_TRACE(spare ? "a spare whose leader died while it waited" : "a run whose tool ended by itself");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
             SCOPED_TRACE(system.name);
             testsupport::TempDir dir;
             const QString noted = dir.file("child");
             ProcessOptions options;
             options.stopGraceMs = 200;
-            // Its child sleeps on in its group; a shell's background child ignores SIGINT.
-            const QString script = startChild("sleep 1000") + (spare ? "read line" : "exit 0");
             seams::resetAll();
             seams::setGroupSignalsThroughDescriptorRefused(system.refusesGroupThroughDescriptor);
-            if (spare) {
-                StartedProgram program("/bin/sh", {"-c", script, noted}, options);
+            qint64 holder = 0;
+            qint64 parent = 0;
+            if (c.spare) {
+                StartedProgram program("/bin/sh", {"-c", c.script, noted}, options);
                 const qint64 group = program.processId();
                 ASSERT_GT(group, 0);
                 ASSERT_TRUE(waitUntil([&] { return notedPid(noted) > 0; }));
+                holder = notedPid(noted + ".holder");
+                parent = notedPid(noted + ".parent");
+                if (holder > 0) {
+                    // It ends while the tool waits on its input, reaping nothing.
+                    ASSERT_TRUE(waitUntil([&] { return QFile::exists(noted + ".reads"); }));
+                    ASSERT_EQ(::kill(pid_t(holder), SIGKILL), 0);
+                    ASSERT_TRUE(waitUntil([&] { return listed(holder).state == 'Z'; }));
+                    ASSERT_TRUE(waitUntil([&] { return listed(parent).group != group; }));
+                }
                 ASSERT_EQ(::kill(pid_t(group), SIGKILL), 0);
                 ASSERT_TRUE(waitUntil([&] { return !program.waiting(); }));
                 EXPECT_TRUE(processRunning(notedPid(noted)));
+                reapOrphans();
                 seams::setRecordSignals(true);
                 program.stop();
             } else {
                 seams::setRecordSignals(true);
-                const ProcessResult result = runProgram("/bin/sh", {"-c", script, noted}, options);
+                const ProcessResult result = runProgram("/bin/sh", {"-c", c.script, noted}, options);
                 EXPECT_EQ(result.exitCode, 0);
             }
             const QList<seams::SentSignal> sent = seams::signalsSent();
+            const bool throughDescriptor = systemSignalsGroupThroughDescriptor();
             seams::resetAll();
             const qint64 child = notedPid(noted);
             ASSERT_GT(child, 0);
             EXPECT_FALSE(sent.isEmpty()) << "what it left running is stopped";
             for (const seams::SentSignal &s : sent) {
-                if (system.refusesGroupThroughDescriptor) {
+                if (!throughDescriptor) {
                     EXPECT_EQ(s.route, seams::SignalRoute::HeldMember) << "signal " << s.signal;
-                    EXPECT_EQ(s.holder, child) << "signal " << s.signal << " held by another process";
+                    EXPECT_EQ(s.holder, holder > 0 ? holder : child)
+                        << "signal " << s.signal << " held by another process";
                 } else {
                     EXPECT_EQ(s.route, seams::SignalRoute::LeaderDescriptor) << "signal " << s.signal;
                 }
@@ -222,6 +266,73 @@ TEST(ToolGroup, AGroupWhoseLeaderWasReapedIsSignalledOnlyWhileTheProgramHoldsAPr
             if (processRunning(child))
                 ::kill(pid_t(child), SIGKILL);
             EXPECT_FALSE(zombieOfThisProgram(child)) << "ended, but never reaped";
+            EXPECT_FALSE(zombieOfThisProgram(holder)) << "held after its group ended";
+            if (parent > 0)
+                ::kill(pid_t(parent), SIGKILL);  // it left the group: no stop of the tool's reaches it
         }
     }
+}
+
+// The program is the reaper of its descendants' orphans, so what a desktop opener leaves
+// becomes its child: QProcess::startDetached (as the desktop's "open this address" starts its
+// opener) starts ten that each start a child and end at once. Each of them, opener and child,
+// is reaped soon after its end, whatever group it leads, with no tool run after it.
+TEST(ToolGroup, WhatTheProgramAdoptsIsReapedSoonAfterItsEndWhateverGroupItLeads)
+{
+    struct Orphan {
+        const char *name;
+        const char *command;
+    };
+    const Orphan orphans[] = {{"a child that leads a group of its own", "setsid sleep 0.2"},
+                              {"a child in its opener's group", "sleep 0.2"}};
+    for (const System &system : kSystems) {
+        for (const Orphan &orphan : orphans) {
+            SCOPED_TRACE(orphan.name);
+            SCOPED_TRACE(system.name);
+            seams::resetAll();
+            seams::setGroupSignalsThroughDescriptorRefused(system.refusesGroupThroughDescriptor);
+            testsupport::TempDir dir;
+            QStringList notes;
+            for (int i = 0; i < 10; ++i) {
+                notes << dir.file(QStringLiteral("opener%1").arg(i));
+                // The opener notes its own id and its child's, then ends.
+                const QString opener =
+                    QStringLiteral("%1 & echo $$ $! > \"$0.part\"; mv \"$0.part\" \"$0\"").arg(QLatin1String(orphan.command));
+                ASSERT_TRUE(QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), opener, notes.last()}));
+            }
+            QList<qint64> pids;
+            ASSERT_TRUE(waitUntil([&] {
+                pids.clear();
+                for (const QString &note : notes)
+                    for (const QByteArray &pid : testsupport::contentOf(note).simplified().split(' '))
+                        if (pid.toLongLong() > 0)
+                            pids << pid.toLongLong();
+                return pids.size() == 2 * notes.size();
+            }));
+            const auto left = [&] {
+                QList<qint64> lingering;
+                for (const qint64 pid : pids)
+                    if (processRunning(pid) || zombieOfThisProgram(pid))
+                        lingering << pid;
+                return lingering;
+            };
+            EXPECT_TRUE(waitUntil([&] { return left().isEmpty(); }, 30000))
+                << left().size() << " of " << pids.size() << " still running or never reaped";
+            seams::resetAll();
+        }
+    }
+}
+
+// A tool leads a group of its own as many an orphan does; it is still never reaped but by its
+// process object, which would otherwise lose its end: the reaping looks while the tool has ended
+// and its process object has not yet taken that in.
+TEST(ToolGroup, AToolThatHasEndedIsLeftToItsProcessObject)
+{
+    StartedProgram program("/bin/sh", {"-c", "exit 7"}, ProcessOptions{});
+    const qint64 pid = program.processId();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitUntil([&] { return zombieOfThisProgram(pid); }));
+    reapOrphans();
+    EXPECT_TRUE(zombieOfThisProgram(pid));
+    EXPECT_EQ(program.finish({}).exitCode, 7);
 }

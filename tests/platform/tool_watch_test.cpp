@@ -3,6 +3,7 @@
 // Meanwhile it keeps nothing the program was given.
 #include "exiftool_stand_in.h"
 #include "platform/process_stop.h"
+#include "platform/tool_orphans.h"
 #include "platform/tool_watch.h"
 #include "test_support.h"
 
@@ -51,8 +52,11 @@ pid_t startTestAgain(const char *variable, const QString &value, const std::vect
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    // This test waits for it: the program's reaping leaves it alone.
+    const pid_t child = pid_t(startWaitedChild([&] {
+        const pid_t forked = ::fork();
+        if (forked != 0)
+            return qint64(forked);
         for (int fd = 0; fd <= 2; ++fd)
             ::dup2(null, fd);
         for (const auto &[at, from] : descriptors)
@@ -60,7 +64,7 @@ pid_t startTestAgain(const char *variable, const QString &value, const std::vect
                 ::fcntl(at, F_SETFD, 0);  // already there: only its close-on-exec goes
         ::execve(program.constData(), argv.data(), envp.data());
         ::_exit(127);
-    }
+    }));
     ::close(null);
     return child;
 }
@@ -183,6 +187,7 @@ TEST(ToolWatch, KeepsNothingThatWasGivenToTheProgram)
     ::close(input[1]);  // the program ends, and its watcher with it
     int status = 0;
     EXPECT_EQ(::waitpid(program, &status, 0), program);
+    forgetWaitedChild(program);
     EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher); })) << "the watcher outlived its program";
 }
 
@@ -226,6 +231,7 @@ TEST(ToolWatch, AGroupThatEndedIsForgottenSoALaterGroupWithItsNumberIsLeftAlone)
             testsupport::writeFile(dir.file("reused"), {});
             int status = 0;
             ::waitpid(program, &status, 0);
+            forgetWaitedChild(program);
         };
         if (!waitUntil([&] { return notedNumber(dir.file("group")) > 0; }, 60000)) {
             letItDie();
@@ -236,14 +242,19 @@ TEST(ToolWatch, AGroupThatEndedIsForgottenSoALaterGroupWithItsNumberIsLeftAlone)
 
         // Someone else's group with that number: its leader starts a member and ends.
         long made = 0;
-        const int refused = processWithId(group, made);
-        if (made == 0) {
-            ::setpgid(0, 0);
-            const char *const sleeps[] = {"sleep", "1000", nullptr};
-            if (::syscall(SYS_fork) == 0)
-                ::execve("/bin/sleep", const_cast<char *const *>(sleeps), nullptr);
-            ::_exit(0);
-        }
+        int refused = 0;
+        // This test waits for its leader: the program's reaping leaves it alone.
+        startWaitedChild([&] {
+            refused = processWithId(group, made);
+            if (made == 0) {
+                ::setpgid(0, 0);
+                const char *const sleeps[] = {"sleep", "1000", nullptr};
+                if (::syscall(SYS_fork) == 0)
+                    ::execve("/bin/sleep", const_cast<char *const *>(sleeps), nullptr);
+                ::_exit(0);
+            }
+            return qint64(made > 0 ? made : 0);
+        });
         if (refused == EPERM || refused == ENOSYS) {
             letItDie();
             GTEST_SKIP() << "this system does not let a test choose a process id";
@@ -253,6 +264,7 @@ TEST(ToolWatch, AGroupThatEndedIsForgottenSoALaterGroupWithItsNumberIsLeftAlone)
         ASSERT_EQ(refused, 0) << "the number was taken already: " << std::strerror(refused);
         int status = 0;
         EXPECT_EQ(::waitpid(group, &status, 0), group);
+        forgetWaitedChild(group);
         EXPECT_TRUE(processGroupAlive(group));
         EXPECT_EQ(processStartTime(group), 0u);  // no leader any more
 
