@@ -22,6 +22,7 @@
 //   cmake --build build --target batch_throughput && ./build/batch_throughput [files [rounds]]
 
 #include "app/app.h"
+#include "app/startup_steps.h"
 #include "batch/batch_run.h"
 #include "batch/first_pass.h"
 #include "mainwindow/job_from_window.h"
@@ -226,6 +227,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", (work.path() + "/config").toUtf8());
+    // Under the process settings the application starts with (its tools' watcher, the reaping
+    // of what they leave).
+    prepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;

@@ -10,6 +10,7 @@
 // that it compresses as a photo does.
 
 #include "app/app.h"
+#include "app/startup_steps.h"
 #include "app/product_page.h"
 #include "mainwindow/window1.h"
 #include "preview/thumbnail_sources.h"
@@ -64,6 +65,9 @@ void closePreviews()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Under the process settings the application starts with (its tools' watcher, the reaping
+    // of what they leave).
+    prepareProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     setProductPageForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/products/tarvelin/")));
