@@ -74,12 +74,8 @@ QString valueMarker(const QString &token, qsizetype index)
 
 QStringList valueWarningCommand(const QStringList &values, const QString &token)
 {
-    // "-q" leaves out the counts of files; the warnings stay. "-v0" adds nothing here but has
-    // ExifTool write each line of its standard output at once from now on, so the tag
-    // command after it, in the same ExifTool, keeps its lines whole where its one line of
-    // error output (the file not found) comes between them.
-    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-v0")
-                                          << markedValues(values, token));
+    // "-q" leaves out the counts of files; the warnings stay.
+    return withNoFile(conversionOptions() << QStringLiteral("-q") << markedValues(values, token));
 }
 
 QStringList valueTagCommand(const QStringList &values, const QString &token)
@@ -93,9 +89,14 @@ QStringList valueTagCommand(const QStringList &values, const QString &token)
                         ? QLatin1Char('-') + argument->name + QStringLiteral("+=") + argument->value
                         : value);
     }
-    // "-v3" lists each tag a value goes to and names each marker in that list; "-q -q" keeps
-    // the warnings out, which would otherwise stand on another stream between its lines.
-    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-q") << QStringLiteral("-v3")
+    // Verbose level 3 lists each tag a value goes to and names each marker in that list; "-q
+    // -q" keeps the warnings out. The listing is asked of ExifTool's library ("-api") while
+    // "-v0" has ExifTool write each line of its standard output at once: otherwise it holds
+    // the listing back in blocks, and its one line of error output (the file not found), which
+    // it writes at once, lands in the middle of one of the listing's lines. ExifTool keeps
+    // writing at once from then on, as it would after any "-v0" command.
+    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-q") << QStringLiteral("-v0")
+                                          << QStringLiteral("-api") << QStringLiteral("Verbose=3")
                                           << markedValues(entries, token));
 }
 
@@ -128,8 +129,8 @@ std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QStrin
     const std::optional<QList<QStringList>> lines = linesPerValue(output, token, count);
     if (!lines)
         return std::nullopt;
-    // An ExifTool that holds back its standard output (one started for this command alone)
-    // may have written its error line into the middle of one: then no line can be trusted.
+    // A line of ExifTool's error output standing in the middle of another line: ExifTool held
+    // back its standard output, and no line can be trusted.
     for (const QStringList &valueLines : *lines)
         for (const QString &line : valueLines)
             if (line.indexOf(QStringLiteral("Error: ")) > 0)

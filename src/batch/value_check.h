@@ -21,8 +21,8 @@
 // files. Each value follows a marker, an assignment to a tag that cannot exist, so that
 // ExifTool's answer to it stands between two known lines:
 // - the warning command sets every value as the runs do and collects what ExifTool warns;
-// - the tag command ("-v3") lists the tags ExifTool names for each value, and then, for each
-//   assignment, those it would add the same value to: only a list takes an addition.
+// - the tag command (verbose level 3) lists the tags ExifTool names for each value, and then,
+//   for each assignment, those it would add the same value to: only a list takes an addition.
 // The path ExifTool is given lies inside a device and so can never be a file: nothing is
 // read or written.
 

@@ -8,7 +8,11 @@
 #include "platform/exiftool_session.h"
 #include "batch_fixture.h"
 #include "exiftool_proxy.h"
+#include "mainwindow/job_from_window.h"
+#include "mainwindow/window1.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -27,6 +31,20 @@ struct ValueCase {
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
     void (*beside)(QStringList &files) = nullptr;  // what lies beside the files, or their names
 };
+
+// The job the window makes once the photo export's side files are chosen as the date source
+// (which ticks creation dates) and the caption's Auto-fill is ticked, nothing typed.
+void googleJsonAutoFillForm(BatchJob &job)
+{
+    const QStringList files = app().theFiles;  // the window opens on an empty list
+    Window1 *w = Window1::instance();
+    app().theFiles = files;
+    testsupport::chooseRow(w->PopupMenuDates(), 6);
+    w->CheckBoxAutoFill1()->setChecked(true);
+    job = readJobFromForm(w);
+    job.useDate = app().useDate;
+    job.removeData = app().removeData;
+}
 
 // A side file of the photo export beside each file, holding `json`.
 void writeSideFiles(const QStringList &files, const char *json)
@@ -273,12 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ValueCase{"GPSAltitude", "=", "99", Verdict::Written, "", [](BatchJob &job) { job.useDate = 6; }, "", false,
                   [](QStringList &files) { writeSideFiles(files, R"({"geoData": {"latitude": 52.5}})"); }},
-        // Two values of each file's own: the file's name, and its side file's description.
-        ValueCase{"", "", "", Verdict::Clash, "XPSubject",
-                  [](BatchJob &job) {
-                      job.useDate = 6;
-                      job.autoFillCaption = true;
-                  },
+        // Two values of each file's own: the file's name, and its side file's description, in
+        // the job the window makes (creation dates on, whose check lists far more than ExifTool
+        // writes out in one block).
+        ValueCase{"", "", "", Verdict::Clash, "XPSubject", googleJsonAutoFillForm,
                   "Retrieve from Google JSON export and Auto-fill each", false,
                   [](QStringList &files) {
                       writeSideFiles(files, R"({"description": "Sea", "photoTakenTime": {"timestamp": "1700000000"}})");
