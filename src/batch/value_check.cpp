@@ -217,6 +217,11 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         for (const ValueTarget &other : *others)
             asked << other.argument;
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
+    // An answer cut at a limit may stop anywhere, also just after a marker: it is not read.
+    const auto whole = [](const ProcessResult &answer) { return !answer.endedAtLimit() && !answer.outOfMemory; };
+    const auto unchecked = [&s, timeLimitMs](const ProcessResult &answer) {
+        s.valuesUncheckedCause = uncheckedCause(answer, timeLimitMs);
+    };
     exiftool.setTimeLimit(timeLimitMs);
     const auto restore = qScopeGuard([&exiftool] { exiftool.setTimeLimit(kCommandTimeLimitMs); });
 
@@ -224,19 +229,17 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     QStringList warnings;
     if (!values.isEmpty()) {
         const ProcessResult warned = exiftool.run(valueWarningCommand(values, token));
-        if (warned.endedAtLimit() || warned.outOfMemory)
-            return;
-        const std::optional<QStringList> said = warningsPerValue(warned.output, token, values.size());
+        const std::optional<QStringList> said
+            = whole(warned) ? warningsPerValue(warned.output, token, values.size()) : std::nullopt;
         if (!said)
-            return;
+            return unchecked(warned);
         warnings = *said;
     }
     const ProcessResult listed = exiftool.run(valueTagCommand(asked, token));
-    if (listed.endedAtLimit() || listed.outOfMemory)
-        return;
-    const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * asked.size());
+    const std::optional<QList<NamedTags>> named
+        = whole(listed) ? tagsPerValue(listed.output, token, 2 * asked.size()) : std::nullopt;
     if (!named)
-        return;
+        return unchecked(listed);
     ValueTargets all = targets + standIns + positions;
     QSet<QString> listTags;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -261,6 +264,19 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         s.sideFilesJudged = perFile.sideFiles;
 }
 
+QString uncheckedCause(const ProcessResult &answer, int timeLimitMs)
+{
+    if (answer.timedOut)
+        return AppTexts::ltValueCheckTimedOut().arg((timeLimitMs + 999) / 1000);
+    if (answer.outputOverLimit)
+        return AppTexts::ltValueCheckOverLimit().arg(kDefaultOutputLimit >> 20);
+    if (answer.outOfMemory)
+        return AppTexts::ltValueCheckMemory().arg(kToolMemoryBound >> 20);
+    if (!answer.started)
+        return AppTexts::ltValueCheckNotStarted();
+    return AppTexts::ltValueCheckUnreadable();
+}
+
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
     checkBatchValues(job, s, exiftool);
@@ -273,6 +289,9 @@ bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
 QStringList batchEndReport(const BatchState &s)
 {
     QStringList report;
+    // A check that could not judge learned no warnings: the two never stand together.
+    if (!s.valuesUncheckedCause.isEmpty())
+        report << AppTexts::ltValuesUnchecked().arg(s.valuesUncheckedCause);
     if (!s.valueWarnings.isEmpty())
         report << AppTexts::ltValueWarnedHead() << s.valueWarnings;
     for (const QStringList &part : {valuesNotTakenReport(s.valuesNotTaken), fileProblemReport(s.problems)}) {
