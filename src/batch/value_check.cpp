@@ -74,12 +74,8 @@ QString valueMarker(const QString &token, qsizetype index)
 
 QStringList valueWarningCommand(const QStringList &values, const QString &token)
 {
-    // "-q" leaves out the counts of files; the warnings stay. "-v0" adds nothing here but has
-    // ExifTool write each line of its standard output at once from now on, so the tag
-    // command after it, in the same ExifTool, keeps its lines whole where its one line of
-    // error output (the file not found) comes between them.
-    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-v0")
-                                          << markedValues(values, token));
+    // "-q" leaves out the counts of files; the warnings stay.
+    return withNoFile(conversionOptions() << QStringLiteral("-q") << markedValues(values, token));
 }
 
 QStringList valueTagCommand(const QStringList &values, const QString &token)
@@ -93,9 +89,14 @@ QStringList valueTagCommand(const QStringList &values, const QString &token)
                         ? QLatin1Char('-') + argument->name + QStringLiteral("+=") + argument->value
                         : value);
     }
-    // "-v3" lists each tag a value goes to and names each marker in that list; "-q -q" keeps
-    // the warnings out, which would otherwise stand on another stream between its lines.
-    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-q") << QStringLiteral("-v3")
+    // Verbose level 3 lists each tag a value goes to and names each marker in that list; "-q
+    // -q" keeps the warnings out. The listing is asked of ExifTool's library ("-api") while
+    // "-v0" has ExifTool write each line of its standard output at once: otherwise it holds
+    // the listing back in blocks, and its one line of error output (the file not found), which
+    // it writes at once, lands in the middle of one of the listing's lines. ExifTool keeps
+    // writing at once from then on, as it would after any "-v0" command.
+    return withNoFile(conversionOptions() << QStringLiteral("-q") << QStringLiteral("-q") << QStringLiteral("-v0")
+                                          << QStringLiteral("-api") << QStringLiteral("Verbose=3")
                                           << markedValues(entries, token));
 }
 
@@ -128,8 +129,8 @@ std::optional<QList<NamedTags>> tagsPerValue(const QString &output, const QStrin
     const std::optional<QList<QStringList>> lines = linesPerValue(output, token, count);
     if (!lines)
         return std::nullopt;
-    // An ExifTool that holds back its standard output (one started for this command alone)
-    // may have written its error line into the middle of one: then no line can be trusted.
+    // A line of ExifTool's error output standing in the middle of another line: ExifTool held
+    // back its standard output, and no line can be trusted.
     for (const QStringList &valueLines : *lines)
         for (const QString &line : valueLines)
             if (line.indexOf(QStringLiteral("Error: ")) > 0)
@@ -216,6 +217,11 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         for (const ValueTarget &other : *others)
             asked << other.argument;
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
+    // An answer cut at a limit may stop anywhere, also just after a marker: it is not read.
+    const auto whole = [](const ProcessResult &answer) { return !answer.endedAtLimit() && !answer.outOfMemory; };
+    const auto unchecked = [&s, timeLimitMs](const ProcessResult &answer) {
+        s.valuesUncheckedCause = uncheckedCause(answer, timeLimitMs);
+    };
     exiftool.setTimeLimit(timeLimitMs);
     const auto restore = qScopeGuard([&exiftool] { exiftool.setTimeLimit(kCommandTimeLimitMs); });
 
@@ -223,19 +229,17 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
     QStringList warnings;
     if (!values.isEmpty()) {
         const ProcessResult warned = exiftool.run(valueWarningCommand(values, token));
-        if (warned.endedAtLimit() || warned.outOfMemory)
-            return;
-        const std::optional<QStringList> said = warningsPerValue(warned.output, token, values.size());
+        const std::optional<QStringList> said
+            = whole(warned) ? warningsPerValue(warned.output, token, values.size()) : std::nullopt;
         if (!said)
-            return;
+            return unchecked(warned);
         warnings = *said;
     }
     const ProcessResult listed = exiftool.run(valueTagCommand(asked, token));
-    if (listed.endedAtLimit() || listed.outOfMemory)
-        return;
-    const std::optional<QList<NamedTags>> named = tagsPerValue(listed.output, token, 2 * asked.size());
+    const std::optional<QList<NamedTags>> named
+        = whole(listed) ? tagsPerValue(listed.output, token, 2 * asked.size()) : std::nullopt;
     if (!named)
-        return;
+        return unchecked(listed);
     ValueTargets all = targets + standIns + positions;
     QSet<QString> listTags;
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -260,6 +264,19 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
         s.sideFilesJudged = perFile.sideFiles;
 }
 
+QString uncheckedCause(const ProcessResult &answer, int timeLimitMs)
+{
+    if (answer.timedOut)
+        return AppTexts::ltValueCheckTimedOut().arg((timeLimitMs + 999) / 1000);
+    if (answer.outputOverLimit)
+        return AppTexts::ltValueCheckOverLimit().arg(kDefaultOutputLimit >> 20);
+    if (answer.outOfMemory)
+        return AppTexts::ltValueCheckMemory().arg(kToolMemoryBound >> 20);
+    if (!answer.started)
+        return AppTexts::ltValueCheckNotStarted();
+    return AppTexts::ltValueCheckUnreadable();
+}
+
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services)
 {
     checkBatchValues(job, s, exiftool);
@@ -272,6 +289,9 @@ bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftoo
 QStringList batchEndReport(const BatchState &s)
 {
     QStringList report;
+    // A check that could not judge learned no warnings: the two never stand together.
+    if (!s.valuesUncheckedCause.isEmpty())
+        report << AppTexts::ltValuesUnchecked().arg(s.valuesUncheckedCause);
     if (!s.valueWarnings.isEmpty())
         report << AppTexts::ltValueWarnedHead() << s.valueWarnings;
     for (const QStringList &part : {valuesNotTakenReport(s.valuesNotTaken), fileProblemReport(s.problems)}) {

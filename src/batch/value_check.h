@@ -21,8 +21,8 @@
 // files. Each value follows a marker, an assignment to a tag that cannot exist, so that
 // ExifTool's answer to it stands between two known lines:
 // - the warning command sets every value as the runs do and collects what ExifTool warns;
-// - the tag command ("-v3") lists the tags ExifTool names for each value, and then, for each
-//   assignment, those it would add the same value to: only a list takes an addition.
+// - the tag command (verbose level 3) lists the tags ExifTool names for each value, and then,
+//   for each assignment, those it would add the same value to: only a list takes an addition.
 // The path ExifTool is given lies inside a device and so can never be a file: nothing is
 // read or written.
 
@@ -31,6 +31,7 @@
 #include "batch/batch_state.h"
 #include "batch/value_clashes.h"
 #include "batch/value_sources.h"
+#include "platform/process_runner.h"
 
 #include <QList>
 #include <QString>
@@ -78,6 +79,11 @@ struct ValueVerdicts {
 // The verdicts on `values` (their tags known) from what ExifTool warned about each.
 ValueVerdicts judgeValues(const ValueTargets &values, const QStringList &warnings);
 
+// Why the check could not judge from `answer`, the answer to one of its commands run under
+// `timeLimitMs`, that it could not read for what it holds: the time limit, the output limit,
+// the memory bound, ExifTool not started; otherwise the answer itself.
+QString uncheckedCause(const ProcessResult &answer, int timeLimitMs);
+
 // ExifTool sets a few thousand values in well under a second; this bounds a check that hangs
 // without holding the batch for the half hour a file's run may take.
 inline constexpr int kValueCheckTimeLimitMs = 60000;
@@ -87,8 +93,9 @@ inline constexpr int kValueCheckTimeLimitMs = 60000;
 // from file to file included (problemText, after one line saying that no file was changed),
 // a line for each value written with a warning (valueWarnings), and what it learned of each
 // value (valueTargets) and of each value that differs from file to file (perFileTargets). A
-// check whose answer is incomplete (ExifTool failed, was stopped, ran out of time) judges
-// nothing and learns nothing: the runs then say for themselves what goes wrong.
+// check whose answer is incomplete (ExifTool failed, was stopped, ran out of time) judges,
+// refuses and learns nothing, and keeps why (valuesUncheckedCause): the runs then say for
+// themselves what goes wrong, and the message after the batch that the values went unchecked.
 void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exiftool,
                       int timeLimitMs = kValueCheckTimeLimitMs);
 
@@ -96,7 +103,7 @@ void checkBatchValues(const BatchJob &job, BatchState &s, ExifToolSession &exift
 // validation stop when it refused a value (the problems shown, false: no file is touched).
 bool passValueCheck(const BatchJob &job, BatchState &s, ExifToolSession &exiftool, const BatchServices &services);
 
-// The message after a batch: the values ExifTool warned about, the values files did not take
-// (valuesNotTakenReport), then the files not handled as asked (fileProblemReport). Empty when
-// there is none of these.
+// The message after a batch: that the values went unchecked and why, the values ExifTool
+// warned about, the values files did not take (valuesNotTakenReport), then the files not
+// handled as asked (fileProblemReport). Empty when there is none of these.
 QStringList batchEndReport(const BatchState &s);

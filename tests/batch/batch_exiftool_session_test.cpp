@@ -178,12 +178,14 @@ TEST_F(BatchSessionTest, ExifToolKilledInACommandFailsThatFileOnlyAndTheBatchGoe
     EXPECT_EQ(recorder.notes.at(1).at(1), QStringLiteral("2 of 3: die-here.jpg"));
     EXPECT_EQ(recorder.notes.at(2), (QStringList{"EXIF Data processed", "3 of 3: c.jpg"}));
     EXPECT_EQ(recorder.notes.at(3), (QStringList{"Processing finished", "2 file(s) processed. 1 file(s) not written."}));
-    // Four lines for each run, then the file not written, with its reason.
+    // Four lines for each run, then that the stand-in's answer to the check before the batch
+    // told nothing, and the file not written, with its reason.
     const QStringList log = logLines();
     ASSERT_GT(log.size(), 12);
     EXPECT_EQ(log.at(6), QStringLiteral("Shell error : %1").arg(128 + SIGKILL));
     EXPECT_EQ(log.mid(12).join('\n') + '\n',
-              asLogNotes({App::ltNotWrittenHead(), "", files.at(1) + ": " + recorder.notes.at(1).at(0).trimmed()}));
+              asLogNotes({App::ltValuesUnchecked().arg(App::ltValueCheckUnreadable()), "", App::ltNotWrittenHead(), "",
+                          files.at(1) + ": " + recorder.notes.at(1).at(0).trimmed()}));
     EXPECT_EQ(startedSince(before), 2u);  // the third file got a fresh one
     expectAllEnded();
 }

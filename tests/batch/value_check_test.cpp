@@ -8,13 +8,18 @@
 #include "platform/exiftool_session.h"
 #include "batch_fixture.h"
 #include "exiftool_proxy.h"
+#include "mainwindow/job_from_window.h"
+#include "mainwindow/window1.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-enum class Verdict { Written, Warned, Refused, Clash };
+// Unchecked: the check could not judge; the batch writes as plain ExifTool and says why after.
+enum class Verdict { Written, Warned, Refused, Clash, Unchecked };
 
 struct ValueCase {
     const char *name;  // the Other-tags grid's row 1; empty: no row
@@ -26,7 +31,22 @@ struct ValueCase {
     const char *where = "";     // that place, as the messages name it (for a clash, with its value)
     bool changesEachRun = false;  // "now": plain ExifTool and the batch write different times
     void (*beside)(QStringList &files) = nullptr;  // what lies beside the files, or their names
+    const char *standIn = nullptr;  // Perl `answer` of a stand-in for the batch's ExifTool (exiftool_proxy.h)
 };
+
+// The job the window makes once the photo export's side files are chosen as the date source
+// (which ticks creation dates) and the caption's Auto-fill is ticked, nothing typed.
+void googleJsonAutoFillForm(BatchJob &job)
+{
+    const QStringList files = app().theFiles;  // the window opens on an empty list
+    Window1 *w = Window1::instance();
+    app().theFiles = files;
+    testsupport::chooseRow(w->PopupMenuDates(), 6);
+    w->CheckBoxAutoFill1()->setChecked(true);
+    job = readJobFromForm(w);
+    job.useDate = app().useDate;
+    job.removeData = app().removeData;
+}
 
 // A side file of the photo export beside each file, holding `json`.
 void writeSideFiles(const QStringList &files, const char *json)
@@ -38,6 +58,8 @@ void writeSideFiles(const QStringList &files, const char *json)
 void PrintTo(const ValueCase &c, std::ostream *out)
 {
     *out << c.name << ' ' << c.op << ' ' << c.value << (*c.where ? " with " : "") << c.where;
+    if (c.standIn)
+        *out << " unchecked: " << c.words;
 }
 
 // The metadata of a file as ExifTool lists it, every tag of every group, the file system's
@@ -98,6 +120,10 @@ TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
         job.ownTags = {{c.name, c.op, c.value}};
     if (c.form)
         c.form(job);
+    if (c.standIn) {
+        app().pathToExiftool = writeExifToolProxy(dir.file("exiftool"), c.standIn);
+        ASSERT_FALSE(app().pathToExiftool.isEmpty());
+    }
     run(job);
 
     if (c.verdict == Verdict::Refused || c.verdict == Verdict::Clash) {
@@ -158,6 +184,13 @@ TEST_P(ValueCheckBatch, IsWrittenAsPlainExifToolWritesItOrStopsTheBatchNamed)
         }
     }
     const QString after = recorder.afterBatch.join('\n');
+    // Nothing is refused for a check that could not judge; the message after the batch says
+    // why, and only then.
+    const QString unchecked = App::ltValuesUnchecked().arg(c.words);
+    if (c.verdict == Verdict::Unchecked)
+        EXPECT_EQ(after.section('\n', 0, 0), unchecked) << after;
+    else
+        EXPECT_FALSE(after.contains(App::ltValuesUnchecked().section("%1", 0, 0))) << after;
     if (c.verdict == Verdict::Warned) {
         EXPECT_TRUE(after.startsWith(App::ltValueWarnedHead() + '\n')) << after;
         const QString line = where + " : " + (*c.name ? shown + " : " : QString(c.words));
@@ -273,12 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ValueCase{"GPSAltitude", "=", "99", Verdict::Written, "", [](BatchJob &job) { job.useDate = 6; }, "", false,
                   [](QStringList &files) { writeSideFiles(files, R"({"geoData": {"latitude": 52.5}})"); }},
-        // Two values of each file's own: the file's name, and its side file's description.
-        ValueCase{"", "", "", Verdict::Clash, "XPSubject",
-                  [](BatchJob &job) {
-                      job.useDate = 6;
-                      job.autoFillCaption = true;
-                  },
+        // Two values of each file's own: the file's name, and its side file's description, in
+        // the job the window makes (creation dates on, whose check lists far more than ExifTool
+        // writes out in one block).
+        ValueCase{"", "", "", Verdict::Clash, "XPSubject", googleJsonAutoFillForm,
                   "Retrieve from Google JSON export and Auto-fill each", false,
                   [](QStringList &files) {
                       writeSideFiles(files, R"({"description": "Sea", "photoTakenTime": {"timestamp": "1700000000"}})");
@@ -299,7 +330,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "Latitude (10)"},
         // Additions to a list, and assignments to one from two places, are all kept.
         ValueCase{"Keywords", "+=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }},
-        ValueCase{"IPTC:Keywords", "=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }}));
+        ValueCase{"IPTC:Keywords", "=", "sky", Verdict::Written, "", [](BatchJob &job) { job.keywords = "sea"; }},
+        // A check that could not judge, named by its cause: a line of the tag listing cut by
+        // the error line (as ExifTool wrote it when it held its listing back), a death at the
+        // memory bound, an answer past the output limit.
+        ValueCase{"Artist", "=", "Jane", Verdict::Unchecked, "ExifTool's answer could not be read", nullptr, "",
+                  false, nullptr, R"(
+sub answer {
+    return () unless grep { $_ eq 'Verbose=3' } @_;
+    my ($output, $code) = run_real(@_);
+    $output =~ s/^(Writing \S{4})/$1Error: File not found - \/dev\/null\/no-file\n/m;
+    return ($output, $code);
+}
+)"},
+        ValueCase{"Artist", "=", "Jane", Verdict::Unchecked, "ExifTool needed more memory than it is allowed (1024 MB)",
+                  nullptr, "", false, nullptr, R"(
+sub answer {
+    return () unless grep { /TrvValueCheck/ } @_;
+    print "Out of memory!\n";
+    exit 1;
+}
+)"},
+        ValueCase{"Artist", "=", "Jane", Verdict::Unchecked, "ExifTool's answer passed 8 MB", nullptr, "", false,
+                  nullptr, R"(
+sub answer { return grep({ /TrvValueCheck/ } @_) ? ("x" x (9 << 20), 0) : (); }
+)"}));
 
 TEST_F(BatchTest, RefusedValuesStopTheBatchBeforeAnyFileOneLineEach)
 {
@@ -413,11 +468,14 @@ TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
     EXPECT_TRUE(unanswered.valueTargets.isEmpty());
     EXPECT_TRUE(unanswered.perFileTargets.isEmpty());
     EXPECT_TRUE(unanswered.problemText.isEmpty());
+    EXPECT_TRUE(s.valuesUncheckedCause.isEmpty()) << s.valuesUncheckedCause;
+    EXPECT_EQ(unanswered.valuesUncheckedCause, App::ltValueCheckNotStarted());
 }
 
-// An ExifTool that does not answer the check within its time limit leaves nothing judged,
-// and the batch's ExifTool gets its own limit back for the runs.
-TEST_F(BatchTest, ACheckThatOutlastsItsTimeLimitJudgesNothing)
+// An ExifTool that does not answer the check within its time limit leaves nothing judged, the
+// message after the batch says so with the limit, and the batch's ExifTool gets its own limit
+// back for the runs.
+TEST_F(BatchTest, ACheckThatOutlastsItsTimeLimitJudgesNothingAndSaysSoAfterTheBatch)
 {
     // Past the limit given here, the check's commands are answered, after far longer than any
     // check takes: only the check's own limit ends them in time.
@@ -435,6 +493,7 @@ sub answer { sleep 30 if grep { /TrvValueCheck/ } @_; return; }
     checkBatchValues(job, s, exiftool, 1000);
     EXPECT_TRUE(s.valueTargets.isEmpty());
     EXPECT_TRUE(s.problemText.isEmpty()) << s.problemText.toStdString();
+    EXPECT_EQ(batchEndReport(s), QStringList(App::ltValuesUnchecked().arg(App::ltValueCheckTimedOut().arg(1))));
 }
 
 TEST(ValueCheckAnswer, EachValueGetsWhatStandsBetweenItsMarkersAndAnIncompleteAnswerJudgesNothing)
