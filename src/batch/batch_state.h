@@ -72,12 +72,12 @@ struct BatchState {
     // What the check before the batch learned of each value typed (value_check.h); empty when
     // the check got no whole answer.
     ValueTargets valueTargets;
-    // Why the check before the batch could not judge the values, for the message after the
-    // batch; empty when it judged them or had none to judge.
-    QString valuesUncheckedCause;
     // The same for the values that differ from file to file (a date from the date source or
     // a side file, the file's own name), learned from stand-ins of the same tag names.
     ValueTargets perFileTargets;
+    // Why the check before the batch could not judge the values, for the message after the
+    // batch; empty when it judged them or had none to judge.
+    QString valuesUncheckedCause;
     // What the side files gave when the check before the batch judged the values (date source
     // 6): a side file that gives more when its file's turn comes is refused (side_file.h).
     std::optional<SideFileParts> sideFilesJudged;
