@@ -49,6 +49,12 @@ bool passReaches(const QString &path)
 
 constexpr qsizetype kFilesPerTurn = 256;
 
+// "Document name (Auto-fill)": the box read with the field it fills, as both boxes read alike.
+QString autoFillPlace(const QString &field)
+{
+    return field + QStringLiteral(" (") + AppTexts::ltTab0AutoFill() + QLatin1Char(')');
+}
+
 } // namespace
 
 PerFileValues perFileValuesOf(const BatchJob &job, const BatchState &s, const QStringList &files,
@@ -108,8 +114,22 @@ ValueTargets perFileStandIns(const BatchJob &job, const BatchState &s, const Per
         for (const char *tag : {"-caption-abstract=x", "-description=x", "-imagedescription=x", "-title=x",
                                 "-xptitle=x", "-xpsubject=x"})
             standIns << ValueTarget{QLatin1String(tag), AppTexts::ltTab1DateTimeUse7(), {}, {}, true};
-    makeAutoArgs(job, run, QStringLiteral("/x.jpg"));
-    addStandIns(standIns, run.autoArgs, AppTexts::ltTab0AutoFill());
+    // Each Auto-fill box is a place of its own, named by the field it fills: a file that did
+    // not take one box's value is named for it whatever the other box wrote, and a clash says
+    // which box. In the order the runs hand them to ExifTool.
+    const struct {
+        bool BatchJob::*box;
+        QString (*field)(const QString &);
+    } boxes[] = {{&BatchJob::autoFillDocname, &AppTexts::ltTab0DocName},
+                 {&BatchJob::autoFillCaption, &AppTexts::ltTab0CapDesc}};
+    for (const auto &[box, field] : boxes) {
+        BatchJob one = job;
+        one.autoFillDocname = false;
+        one.autoFillCaption = false;
+        one.*box = job.*box;
+        makeAutoArgs(one, run, QStringLiteral("/x.jpg"));
+        addStandIns(standIns, run.autoArgs, autoFillPlace(field(QString())));
+    }
     return standIns;
 }
 

@@ -310,10 +310,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the job the window makes (creation dates on, whose check lists far more than ExifTool
         // writes out in one block).
         ValueCase{"", "", "", Verdict::Clash, "XPSubject", googleJsonAutoFillForm,
-                  "Retrieve from Google JSON export and Auto-fill each", false,
+                  "Retrieve from Google JSON export and Caption/Description (Auto-fill) each", false,
                   [](QStringList &files) {
                       writeSideFiles(files, R"({"description": "Sea", "photoTakenTime": {"timestamp": "1700000000"}})");
                   }},
+        // A value and one of the two Auto-fill boxes, which is named by the field it fills.
+        ValueCase{"XMP-dc:Title", "=", "Harbour", Verdict::Clash, "Title",
+                  [](BatchJob &job) {
+                      job.autoFillDocname = true;
+                      job.autoFillCaption = true;
+                  },
+                  ") and Caption/Description (Auto-fill) each"},
         // A language's default entry under either of its names, and another language, which is
         // an entry of its own in every kind of file.
         ValueCase{"XMP-dc:Title-x-default", "=", "GridTitle", Verdict::Clash, "Title",
@@ -457,7 +464,7 @@ TEST_F(BatchTest, TheCheckKeepsTheTagsOfEveryValueOrNothing)
     // check, and kept with its place.
     ASSERT_EQ(s.perFileTargets.size(), 1);
     EXPECT_EQ(s.perFileTargets[0].argument, "-documentname=x.jpg");
-    EXPECT_EQ(s.perFileTargets[0].source, App::ltTab0AutoFill());
+    EXPECT_EQ(s.perFileTargets[0].source, "Document name (Auto-fill)");
     EXPECT_TRUE(s.perFileTargets[0].tags.contains("IFD0:DocumentName")) << s.perFileTargets[0].tags.join(' ');
 
     BatchState unanswered;

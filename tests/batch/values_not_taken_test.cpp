@@ -125,6 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that differs from file to file: each file's own name as its document name.
         NotTakenCase{"value of the file's own",
                      [](BatchJob &job) { job.autoFillDocname = true; }, "documentname = clip.mp4", Video},
+        // Both Auto-fill boxes: every file takes the caption, which does not hide the document
+        // name the video did not take.
+        NotTakenCase{"value of the file's own beside another box's",
+                     [](BatchJob &job) {
+                         job.autoFillDocname = true;
+                         job.autoFillCaption = true;
+                     },
+                     "Document name (Auto-fill): documentname = clip.mp4", Video},
         // A structure, written whole into every file, which ExifTool lists field by field
         // under the structure's tag; beside it a value the photos do not take.
         NotTakenCase{"structure",
