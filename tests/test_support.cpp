@@ -16,9 +16,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -165,18 +168,51 @@ std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &st
     }
 }
 
+char processState(qint64 pid)
+{
+    // The command name in parentheses may hold anything: the state follows its last ')'.
+    const QByteArray stat = pid > 0 ? contentOf(QStringLiteral("/proc/%1/stat").arg(pid)) : QByteArray();
+    const qsizetype after = stat.lastIndexOf(") ");
+    return after < 0 || after + 2 >= stat.size() ? 0 : stat.at(after + 2);
+}
+
+bool waitForStop(qint64 pid, int ms)
+{
+    if (pid <= 0)
+        return false;
+    // A thread that has ended does nothing more either.
+    const auto stopped = [pid] {
+        const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return !threads.isEmpty() && std::all_of(threads.begin(), threads.end(), [](const QString &thread) {
+            const char state = processState(thread.toLongLong());
+            return state == 'T' || state == 'Z' || state == 'X' || state == 0;
+        });
+    };
+    const QDeadlineTimer deadline(ms);
+    while (!stopped()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+bool freezeProcess(qint64 pid, int ms)
+{
+    return pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0 && waitForStop(pid, ms);
+}
+
 namespace {
 
 // A process's state letter and command line as /proc shows them, for a failure's message.
 std::string processSummary(qint64 pid)
 {
-    const QByteArray stat = contentOf(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype after = stat.lastIndexOf(") ");
-    if (after < 0)
+    const char state = processState(pid);
+    if (state == 0)
         return "gone";
     QByteArray command = contentOf(QStringLiteral("/proc/%1/cmdline").arg(pid));
     command.replace('\0', ' ');
-    return "state " + std::string(1, stat.at(after + 2)) + ", " + command.trimmed().toStdString();
+    return "state " + std::string(1, state) + ", " + command.trimmed().toStdString();
 }
 
 } // namespace

@@ -96,6 +96,16 @@ std::optional<QString> waitForOutputLine(QProcess &program, const QByteArray &st
 // For a failure's message: how a started program stands ("runs as 123, state T, ...", "exited with 1",
 // "killed by signal 9") and all it has printed so far, after what `seen` already holds.
 std::string programStanding(QProcess &program, QByteArray &seen);
+// The state letter of process `pid` (or of one of its threads, `pid` being its thread id) as
+// the system shows it: 'T' when stopped, 'Z' when it has ended and waits to be reaped; 0 when
+// there is none.
+char processState(qint64 pid);
+// Waits until each thread of process `pid` has stopped (a SIGSTOP, which the process may have
+// sent itself), so that what it has done can be read while it does nothing more; SIGCONT lets
+// it go on. False when it had not stopped within `ms`.
+bool waitForStop(qint64 pid, int ms = 60000);
+// Stops process `pid` (SIGSTOP) and waits for that (see waitForStop).
+bool freezeProcess(qint64 pid, int ms = 60000);
 // For a failure's message: the processes that hold a lock (flock or fcntl) on the file at
 // `path`, each with its id, state and command line, as the system lists them; "nobody" when
 // none does.

@@ -10,13 +10,11 @@
 #include "test_support.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -320,15 +318,6 @@ constexpr char kWindowChild[] = "TARVELIN_TEST_WINDOW_CHILD";
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// The state of process `pid` as the system shows it ('T' when stopped).
-char processState(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-    const qsizetype after = line.lastIndexOf(") ");
-    return after < 0 ? '?' : line.at(after + 2);
-}
-
 // Which process is the window is decided by what a frozen window still holds: 60 starts at
 // once at a window that cannot answer all end with a failure, none takes its place, and once
 // the window runs again a later start hands its file over to it, and only that start's.
@@ -355,11 +344,7 @@ TEST(SecondStartAtAFrozenWindow, EveryStartEndsAndNoneBecomesTheWindow)
         // Killed, it could not take its lock file along (the next start would use it as it is).
         QFile::remove(lockFile);
     });
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-    const QDeadlineTimer stopping(60000);
-    while (processState(pid) != 'T' && !stopping.hasExpired())
-        QThread::yieldCurrentThread();
-    ASSERT_EQ(processState(pid), 'T') << windowAndLock();
+    ASSERT_TRUE(testsupport::freezeProcess(pid)) << windowAndLock();
 
     testsupport::TempDir dir;
     const auto start = [&](const QString &name) {

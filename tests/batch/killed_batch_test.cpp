@@ -5,7 +5,8 @@
 // did. The same holds for the rename and file-date passes: each rename and each file's dates are
 // named in the log before they are made, and SIGTERM ends those passes after the current file.
 // SIGTERM under a modal message closes it and ends the program as Quit does. Each batch runs in
-// a program of its own, which the test ends when it sees the moment.
+// a program of its own, which holds itself still once the moment has come; the test reads what
+// it has done there and ends it.
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
@@ -34,12 +35,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -51,6 +50,7 @@ namespace {
 
 constexpr char kFolderVariable[] = "TRV_KILLED_BATCH_FOLDER";
 constexpr char kJobVariable[] = "TRV_KILLED_BATCH_JOB";
+constexpr char kMomentVariable[] = "TRV_KILLED_BATCH_MOMENT";  // "<Moment> <k>"
 constexpr int kPhotos = 8;
 
 // What the batch's program is asked to do.
@@ -66,7 +66,8 @@ protected:
     void batchAsChild(const QString &folder, Job job);
 };
 
-// When the batch's program is ended.
+// When the batch's program is ended: at its first turn of the event loop once this has come
+// (holdAtMoment), or once it has said so.
 enum class Moment {
     RunBegins,   // the log names the k-th run (counted from 1) as about to begin
     FileChanged, // photo k (counted from 0) is no longer as it was
@@ -142,6 +143,51 @@ std::optional<qsizetype> leading(const QList<bool> &flags)
     return n;
 }
 
+// Whether the program holds itself at the moment: one in the batch, as against one where it
+// has said it waits.
+bool holdsItselfAt(Moment moment) { return moment != Moment::BatchEnded && moment != Moment::MessageShown; }
+
+// Whether a batch has come to the moment: `log` is its log, `photos` its photos, which were as
+// `before` says before it.
+bool momentCome(Moment moment, int k, const QString &log, const QStringList &photos,
+                const QList<std::optional<FileIdentity>> &before)
+{
+    switch (moment) {
+    case Moment::RunBegins:
+        return beginsLines(log) >= k;
+    case Moment::RenameBegins:
+        return linesStarting(log, kRenamesMark) >= k;
+    case Moment::FileDatesBegin:
+        return linesStarting(log, kFileDatesMark) >= k;
+    case Moment::FileChanged:
+        return changedFiles(photos, before).value(k);
+    default:
+        return false;
+    }
+}
+
+// Holds the program still (SIGSTOP to itself), having said so, at the first turn of its event
+// loop at which the moment has come: in a wait for a run, or as a file begins. What the batch
+// does after a signal is then measured from where the program is, which a test that looked from
+// outside would see late on a busy machine, or only once the batch had ended.
+void holdAtMoment(Moment moment, int k, const QStringList &photos)
+{
+    QList<std::optional<FileIdentity>> before;
+    for (const QString &path : photos)
+        before << fileIdentityOf(path);
+    auto *watch = new QTimer(qApp);
+    watch->setInterval(1);
+    QObject::connect(watch, &QTimer::timeout, watch, [=] {
+        if (!momentCome(moment, k, batchLogPath(), photos, before))
+            return;
+        watch->stop();
+        std::printf("moment come\n");
+        std::fflush(stdout);
+        ::raise(SIGSTOP);
+    });
+    watch->start();
+}
+
 } // namespace
 
 // The child's part: batches every photo of `folder` with a caption beyond Latin-1 through the
@@ -156,6 +202,8 @@ void KilledBatchTest::batchAsChild(const QString &folder, Job job)
     QStringList files;
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         files << folder + QLatin1Char('/') + name;
+    if (const QStringList moment = qEnvironmentVariable(kMomentVariable).split(QLatin1Char(' ')); moment.size() == 2)
+        holdAtMoment(Moment(moment[0].toInt()), moment[1].toInt(), files);
     app().theFiles = files;
     w->showFileList();
     w->show();
@@ -255,8 +303,10 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
                                "-DateTimeOriginal=" + takenAt(i).toString("yyyy:MM:dd hh:mm:ss"), "--", dated});
         datedPhotos << testsupport::contentOf(dated);
     }
-    const auto startBatch = [](const QString &folder, Job job) {
+    // With no moment, the batch runs to its end.
+    const auto startBatch = [](const QString &folder, Job job, const QByteArray &moment = {}) {
         const testsupport::EnvironmentScope jobScope(kJobVariable, QByteArray::number(int(job)));
+        const testsupport::EnvironmentScope momentScope(kMomentVariable, moment);
         return testsupport::startTestAgain({.variable = kFolderVariable, .value = folder, .ownProcessGroup = true});
     };
     for (const EndCase &c : cases) {
@@ -277,42 +327,44 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
             before << fileIdentityOf(path);
 
         QByteArray seen;
-        const std::unique_ptr<QProcess> program = startBatch(folder.path(), c.job);
+        const bool heldItself = holdsItselfAt(c.moment);
+        const std::unique_ptr<QProcess> program = startBatch(
+            folder.path(), c.job, heldItself ? QByteArray::number(int(c.moment)) + ' ' + QByteArray::number(c.k) : "");
         const std::optional<QString> logPath = testsupport::waitForOutputLine(*program, "log: ", seen);
         const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
         ASSERT_TRUE(logPath && watcher) << testsupport::programStanding(*program, seen);
-        if (c.moment == Moment::BatchEnded || c.moment == Moment::MessageShown) {
+        if (!heldItself) {
             ASSERT_TRUE(testsupport::waitForOutputLine(
                 *program, c.moment == Moment::BatchEnded ? "batch ended" : "message shown", seen))
                 << testsupport::programStanding(*program, seen);
         } else {
-            // Looked at all the time: the moment it is seen is the moment the program is ended.
-            const auto reached = [&] {
-                switch (c.moment) {
-                case Moment::RunBegins:
-                    return beginsLines(*logPath) >= c.k;
-                case Moment::RenameBegins:
-                    return linesStarting(*logPath, kRenamesMark) >= c.k;
-                case Moment::FileDatesBegin:
-                    return linesStarting(*logPath, kFileDatesMark) >= c.k;
-                default:
-                    return changedFiles(paths, before)[c.k];
-                }
-            };
-            const QDeadlineTimer deadline(60000);
-            while (!reached() && program->state() == QProcess::Running && !deadline.hasExpired())
-                QThread::usleep(200);
-            ASSERT_TRUE(reached()) << testsupport::programStanding(*program, seen) << "\nlog:\n"
-                                   << testsupport::contentOf(*logPath).toStdString();
+            ASSERT_TRUE(testsupport::waitForOutputLine(*program, "moment come", seen))
+                << testsupport::programStanding(*program, seen) << "\nlog:\n"
+                << testsupport::contentOf(*logPath).toStdString();
         }
+        // The program is held still while what it has done is read and the signal is sent: what
+        // the batch may do after the signal is measured from where the program was when the
+        // signal reached it. At a moment of the batch's it holds itself; after the batch, or
+        // under a message, it waits, and the test holds it.
+        const pid_t pid = pid_t(program->processId());
+        ASSERT_TRUE(heldItself ? testsupport::waitForStop(pid) : testsupport::freezeProcess(pid))
+            << testsupport::programStanding(*program, seen);
         // The log outlives the folder it is in, which goes with a program that ends well.
         const QString logKept = folder.file(QStringLiteral("trv.log"));
         // A batch refused before its first file leaves no log.
         if (c.moment != Moment::MessageShown) {
             ASSERT_EQ(::link(QFile::encodeName(*logPath).constData(), QFile::encodeName(logKept).constData()), 0);
         }
-        const QList<bool> changedAtSignal = changedFiles(paths, before);
-        ASSERT_EQ(::kill(pid_t(program->processId()), c.signal), 0);
+        // Each line is in the log before what it names is done.
+        const qsizetype runsAtSignal = beginsLines(logKept), renamesAtSignal = linesStarting(logKept, kRenamesMark),
+                        datesAtSignal = linesStarting(logKept, kFileDatesMark);
+        if (c.signal == SIGKILL) {
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        } else {
+            // To the thread that runs the batch, which takes it as it goes on, before anything else.
+            ASSERT_EQ(::tgkill(pid, pid, c.signal), 0);
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        }
         ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
         seen += program->readAll();
         const QString log = QString::fromUtf8(testsupport::contentOf(logKept));
@@ -350,16 +402,20 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
                     EXPECT_EQ(changedFiles(paths, before).count(true), 0) << context;
                     EXPECT_FALSE(QFileInfo::exists(logKept)) << context;
                 } else if (c.moment == Moment::RenameBegins) {
-                    EXPECT_GE(*renamed, c.k) << context;
-                    EXPECT_LE(*renamed, c.k + 1) << context;
+                    // The rename named last when the signal came is made, and at most the next
+                    // one, where the program had begun on that file without naming it yet.
+                    EXPECT_GE(renamesAtSignal, c.k) << context;
+                    EXPECT_GE(*renamed, renamesAtSignal) << context;
+                    EXPECT_LE(*renamed, renamesAtSignal + 1) << context;
                     EXPECT_EQ(*dated, 0) << context;
                     // The photos after are untouched.
                     EXPECT_EQ(changedFiles(paths, before).mid(*renamed).count(true), 0) << context;
                     undone = {{BatchWork::Rename, *renamed}, {BatchWork::FileDates, 0}};
                 } else {
                     EXPECT_EQ(*renamed, kPhotos) << context;
-                    EXPECT_GE(*dated, c.k) << context;
-                    EXPECT_LE(*dated, c.k + 1) << context;
+                    EXPECT_GE(datesAtSignal, c.k) << context;
+                    EXPECT_GE(*dated, datesAtSignal) << context;
+                    EXPECT_LE(*dated, datesAtSignal + 1) << context;
                     undone = {{BatchWork::FileDates, *dated}};
                 }
                 if (!undone.isEmpty()) {
@@ -407,9 +463,9 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
             continue;
 
         // Ended as Quit ends a batch: each run named as begun is logged with its outcome, and
-        // the batch went no further than the photo being written when the signal was seen: at
-        // the batch's next turn of the event loop, as a key press would be, at the latest as
-        // the next photo begins.
+        // the batch went no further than the photo being written when the signal came: at the
+        // batch's next turn of the event loop, as a key press would be, at the latest as the
+        // next photo begins. Each photo's work is two runs, its conversion and its tags.
         for (const QString &line : log.split('\n')) {
             if (!line.startsWith(kBeginsMark))
                 continue;
@@ -418,7 +474,8 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
                         || log.contains(QStringLiteral("\nshellCmd : ") + kUndoneMark + command + '\n'))
                 << command.toStdString() << '\n' << context;
         }
-        EXPECT_LE(changed.count(true), changedAtSignal.count(true) + 2) << context;
+        const qsizetype photosBegunAtSignal = (runsAtSignal + 1) / 2;
+        EXPECT_LE(changed.count(true), photosBegunAtSignal + 1) << context;
         EXPECT_EQ(changed.count(true) == kPhotos, c.moment == Moment::BatchEnded) << context;
         // The log's runnable commands, run on the photos as they were, give what the batch left.
         QList<QByteArray> left;

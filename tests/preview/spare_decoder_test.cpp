@@ -18,17 +18,6 @@
 
 namespace {
 
-// The state letter of process `pid` as /proc gives it; 0 when it is gone.
-char processState(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype after = line.lastIndexOf(')');
-    return after > 0 && after + 2 < line.size() ? line.at(after + 2) : 0;
-}
-
 // Waits until the spare decoder has loaded what it loads and sleeps, blocked on its input:
 // a spare that spun would never get there.
 bool spareWaitsAsleep(qint64 pid)
@@ -37,7 +26,7 @@ bool spareWaitsAsleep(qint64 pid)
     while (!bound.hasExpired()) {
         QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
         const QByteArray waitsIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
-        if (processState(pid) == 'S' && waitsIn.contains("pipe_read"))
+        if (testsupport::processState(pid) == 'S' && waitsIn.contains("pipe_read"))
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -143,7 +132,7 @@ TEST_F(SpareDecoder, NoneOutlivesItsPreviewOrTheProgram)
     // Closed once the spare has its picture and is at work on it.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (processState(taken) == 'R' || spareDecoderProcessId() != taken)
+        if (testsupport::processState(taken) == 'R' || spareDecoderProcessId() != taken)
             preview.close();
     });
     closer.start(5);
