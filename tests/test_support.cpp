@@ -182,7 +182,8 @@ bool waitForStop(qint64 pid, int ms)
         return false;
     // A thread that has ended does nothing more either.
     const auto stopped = [pid] {
-        const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList threads =
+            QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         return !threads.isEmpty() && std::all_of(threads.begin(), threads.end(), [](const QString &thread) {
             const char state = processState(thread.toLongLong());
             return state == 'T' || state == 'Z' || state == 'X' || state == 0;
@@ -190,7 +191,9 @@ bool waitForStop(qint64 pid, int ms)
     };
     const QDeadlineTimer deadline(ms);
     while (!stopped()) {
-        if (deadline.hasExpired())
+        // One that has ended, or is ending, will not stop.
+        const char state = processState(pid);
+        if (deadline.hasExpired() || state == 0 || state == 'Z' || state == 'X')
             return false;
         QThread::yieldCurrentThread();
     }
