@@ -115,12 +115,8 @@ while (my $line = <STDIN>) {
 // Whether a process with this id exists and has not ended (a zombie has).
 inline bool processRunning(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray fields = stat.readAll();
-    const qsizetype state = fields.lastIndexOf(") ") + 2;
-    return state >= 2 && fields.mid(state, 1) != "Z" && fields.mid(state, 1) != "X";
+    const char state = testsupport::processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
 }
 
 // Whether a process with this id still runs as a kept-open ExifTool (or its stand-in). One
