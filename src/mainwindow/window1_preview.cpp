@@ -340,9 +340,10 @@ void previewFile(Window1 *main, const QString &path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const InteractiveRuns runs({main, drawer});
-    // The picture's decoder gets ready while the tags are read.
-    if (const QString tempFolder = instanceTempFolder(&app().pathToTemp); !tempFolder.isEmpty())
-        prepareSpareDecoder(tempFolder);
+    // The picture's decoder gets ready while the tags are read (no picture is made without a
+    // private folder for the tools).
+    if (!instanceTempFolder(&app().pathToTemp).isEmpty())
+        prepareSpareDecoder();
 
     const QString mediaType = mediaTypeOf(path, runs);
     const bool special = isSpecialFile(path);

@@ -1,12 +1,11 @@
 #include "preview/picture_decoder.h"
 
-#include "platform/regular_file.h"
+#include "platform/memory_file.h"
 #include "platform/tool_memory.h"
 #include "preview/picture_report.h"
 #include "preview/raw_tool.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <memory>
 
 namespace {
@@ -37,11 +36,11 @@ QString decoderMallocTunables()
 }
 
 // The options of every decoder run; its report goes to `report`.
-ProcessOptions decoderOptions(const QString &report)
+ProcessOptions decoderOptions(const MemoryFile &report)
 {
     ProcessOptions options;
     options.memoryBound = kPictureToolMemoryBound;
-    options.stdoutFile = report;
+    options.stdoutFile = report.outputPath();
     options.outputFileLimit = kMostDecodedPictureBytes;
     options.outputLimit = kDecoderErrorOutput;
     // Killed at once when stopped: the decoder writes nothing that needs finishing.
@@ -52,20 +51,10 @@ ProcessOptions decoderOptions(const QString &report)
 
 // A decoder started ahead of need, waiting for the path of its one picture: its own start
 // (loading its libraries and readers) is then over by the time a preview wants a picture.
-// Its report file is held open and its name removed while it waits, so that the private
-// folder holds no file of a preview that is not running.
 struct SpareDecoder {
     QString program;
-    QString tempFolder;
-    QString reportName;
-    QFile report;
+    MemoryFile report;
     std::unique_ptr<StartedProgram> run;
-
-    ~SpareDecoder()
-    {
-        run.reset();
-        QFile::remove(reportName);
-    }
 };
 
 std::unique_ptr<SpareDecoder> &spareDecoder()
@@ -74,19 +63,17 @@ std::unique_ptr<SpareDecoder> &spareDecoder()
     return spare;
 }
 
-void startSpareDecoder(const QString &tempFolder)
+void startSpareDecoder()
 {
     // Only the decoder itself waits for its path; a test's stand-in takes it as its argument.
     if (!decoderForTesting().isEmpty())
         return;
     auto spare = std::make_unique<SpareDecoder>();
     spare->program = pictureDecoderProgram();
-    spare->tempFolder = tempFolder;
-    spare->reportName = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
-    spare->run = std::make_unique<StartedProgram>(spare->program, QStringList(), decoderOptions(spare->reportName));
-    const bool held = spare->run->processId() != 0 && openRegularFile(spare->report, spare->reportName);
-    QFile::remove(spare->reportName);
-    if (!held)
+    if (!spare->report.isOpen())
+        return;
+    spare->run = std::make_unique<StartedProgram>(spare->program, QStringList(), decoderOptions(spare->report));
+    if (spare->run->processId() == 0)
         return;
     spareDecoder() = std::move(spare);
     static bool endedAtQuit = false;
@@ -97,22 +84,22 @@ void startSpareDecoder(const QString &tempFolder)
     }
 }
 
-// The spare that fits a run of `program` into `tempFolder`, taken; none when it has died,
-// was never started, or is another's.
-std::unique_ptr<SpareDecoder> takeSpareDecoder(const QString &program, const QString &tempFolder)
+// The spare that fits a run of `program`, taken; none when it has died, was never started,
+// or is another's.
+std::unique_ptr<SpareDecoder> takeSpareDecoder(const QString &program)
 {
     std::unique_ptr<SpareDecoder> spare = std::move(spareDecoder());
-    if (spare && spare->program == program && spare->tempFolder == tempFolder && spare->run->waiting())
+    if (spare && spare->program == program && spare->run->waiting())
         return spare;
     return {};
 }
 
 } // namespace
 
-void prepareSpareDecoder(const QString &tempFolder)
+void prepareSpareDecoder()
 {
-    if (!spareDecoder() || spareDecoder()->tempFolder != tempFolder || !spareDecoder()->run->waiting())
-        startSpareDecoder(tempFolder);
+    if (!spareDecoder() || !spareDecoder()->run->waiting())
+        startSpareDecoder();
 }
 
 void endSpareDecoder() { spareDecoder().reset(); }
@@ -132,30 +119,33 @@ QString pictureDecoderProgram()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kPictureDecoderName);
 }
 
-PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &runs, int timeLimitMs,
-                                  const QString &tempFolder)
+PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &runs, int timeLimitMs)
 {
     const QString program = pictureDecoderProgram();
-    std::unique_ptr<SpareDecoder> spare = takeSpareDecoder(program, tempFolder);
-    QString reportName;
-    QFile ownReport;
+    std::unique_ptr<SpareDecoder> spare = takeSpareDecoder(program);
+    std::unique_ptr<MemoryFile> ownReport;
     ToolRun run;
     if (spare) {
         // The next preview's spare starts while this one decodes.
-        run = runs.runStarted(*spare->run, program, encodedDecoderRequest(path), timeLimitMs,
-                              [&tempFolder] { startSpareDecoder(tempFolder); }, kSpareTakeMs);
+        run = runs.runStarted(*spare->run, program, encodedDecoderRequest(path), timeLimitMs, &startSpareDecoder,
+                              kSpareTakeMs);
         if (run.notTaken)
             spare.reset();
     }
-    if (!spare) {
-        reportName = temporaryThumbnailPath(tempFolder, QStringLiteral(".picture"));
-        run = runs.run(program, {path}, timeLimitMs, decoderOptions(reportName));
-        if (runs.wanted())
-            prepareSpareDecoder(tempFolder);
-    }
-    QFile &report = spare ? spare->report : ownReport;
     PreviewPicture picture;
+    if (!spare) {
+        ownReport = std::make_unique<MemoryFile>();
+        if (!ownReport->isOpen()) {
+            picture.decoderStartError = ownReport->errorString();
+            return picture;
+        }
+        run = runs.run(program, {path}, timeLimitMs, decoderOptions(*ownReport));
+        if (runs.wanted())
+            prepareSpareDecoder();
+    }
+    MemoryFile &report = spare ? spare->report : *ownReport;
     std::optional<PreviewPicture> decoded;
+    QFile *reportFile = nullptr;
     if (run.endedEarly)
         picture.stopped = true;
     else if (run.result.outOfMemory) {
@@ -169,13 +159,9 @@ PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &ru
         picture.decoderStartError = run.result.output;
     else if (run.result.crashSignal != 0)
         picture.decoderSignal = run.result.crashSignal;
-    else if (run.result.exitCode == 0 && (spare ? report.seek(0) : openRegularFile(report, reportName))
-             && (decoded = readDecodedPicture(report)))
+    else if (run.result.exitCode == 0 && (reportFile = report.rewound()) && (decoded = readDecodedPicture(*reportFile)))
         picture = *decoded;
     else
         picture.decoderExitCode = run.result.exitCode;
-    report.close();
-    if (!reportName.isEmpty())
-        QFile::remove(reportName);
     return picture;
 }

@@ -7,7 +7,8 @@
 //
 // The decoder is a small program beside this one (kPictureDecoderName). It reads one file
 // with readPreviewPicture and writes what it found, the picture reduced and turned upright
-// among it, to its standard output, which goes to a file in the private folder.
+// among it, to its standard output, which goes to a file in memory (memory_file.h): a busy
+// disk never holds the window up on a picture's account, and no picture is left in a folder.
 //
 // Its own start (loading its libraries and readers) would take about as long as decoding a
 // camera photo, so one decoder is started ahead of need, under the same bounds, and waits on
@@ -28,17 +29,15 @@ QString pictureDecoderProgram();
 // Tests put a stand-in in the decoder's place (empty: the decoder again).
 void setPictureDecoderForTesting(const QString &program);
 
-// Starts a spare decoder whose reports go into `tempFolder`, unless one waits already
-// (a preview about to open calls it, so that its first picture finds one).
-void prepareSpareDecoder(const QString &tempFolder);
+// Starts a spare decoder, unless one waits already (a preview about to open calls it, so that
+// its first picture finds one).
+void prepareSpareDecoder();
 // Stops the spare decoder, if one waits.
 void endSpareDecoder();
 // The process of the spare decoder that waits, 0 when none does.
 qint64 spareDecoderProcessId();
 
 // The picture in `path` as readPreviewPicture reads it, decoded by the decoder under `runs`
-// within `timeLimitMs`; its report goes through a new file in `tempFolder` (ending with a
-// slash), removed before this returns. A run stopped or past its time gives a picture marked
-// `stopped`; one that ended at its memory bound, `tooMuchMemory`.
-PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &runs, int timeLimitMs,
-                                  const QString &tempFolder);
+// within `timeLimitMs`. A run stopped or past its time gives a picture marked `stopped`; one
+// that ended at its memory bound, `tooMuchMemory`.
+PreviewPicture decodePictureAside(const QString &path, const InteractiveRuns &runs, int timeLimitMs);

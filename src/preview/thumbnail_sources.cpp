@@ -49,7 +49,7 @@ void removeWrittenFiles(const QString &out)
 // preview or quitting stops it, as does its time limit.
 PreviewPicture readPictureAside(const QString &path, const ThumbnailTools &tools)
 {
-    return decodePictureAside(path, tools.runs, tools.pictureReadMs, tools.tempFolder);
+    return decodePictureAside(path, tools.runs, tools.pictureReadMs);
 }
 
 // The runs of a picture decoder (ffmpeg, the raw tools, libheif's), under their kind's

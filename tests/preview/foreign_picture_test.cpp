@@ -304,16 +304,15 @@ TEST(ForeignPictureChild, PreviewsEachFile)
 // GIF reader, and no picture comes of it; the same GIF under its own name is shown.
 TEST(ForeignPicture, OnlyTheChosenReaderDecodes)
 {
-    testsupport::TempDir files, temp;
+    testsupport::TempDir files;
     const QString gif = files.file(QStringLiteral("moving.gif")), asTga = files.file(QStringLiteral("moving.tga"));
     QProcess ffmpeg;
     ffmpeg.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
                  {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", gif});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     ASSERT_TRUE(QFile::copy(gif, asTga));
-    const QString tempFolder = temp.path() + QLatin1Char('/');
-    EXPECT_EQ(decodePictureAside(gif, InteractiveRuns(), 60000, tempFolder).image.size(), QSize(64, 48));
-    const PreviewPicture picture = decodePictureAside(asTga, InteractiveRuns(), 60000, tempFolder);
+    EXPECT_EQ(decodePictureAside(gif, InteractiveRuns(), 60000).image.size(), QSize(64, 48));
+    const PreviewPicture picture = decodePictureAside(asTga, InteractiveRuns(), 60000);
     EXPECT_TRUE(picture.image.isNull()) << "decoded by the GIF reader";
     EXPECT_FALSE(picture.decoderFailed());
     endSpareDecoder();

@@ -235,7 +235,7 @@ TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
     window.show();
     const InteractiveRuns runs({&window});
     QTimer::singleShot(50, &window, &QWidget::close);
-    const PreviewPicture picture = decodePictureAside(path, runs, 600000, tools.tempFolder);
+    const PreviewPicture picture = decodePictureAside(path, runs, 600000);
     EXPECT_TRUE(picture.image.isNull());
     EXPECT_TRUE(picture.stopped);
     EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";

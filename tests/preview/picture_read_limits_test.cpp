@@ -87,8 +87,7 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
     ASSERT_TRUE(testsupport::makeJpeg(tall, 1680, 7400));
     // The real decoder's data and address space once it has started, for bounds below the
     // picture's needs.
-    testsupport::TempDir spareTemp;
-    prepareSpareDecoder(spareTemp.path() + QLatin1Char('/'));
+    prepareSpareDecoder();
     ASSERT_GT(spareDecoderProcessId(), 0);
     ASSERT_TRUE(QTest::qWaitFor([] { return readsItsInput(spareDecoderProcessId()); }));
     const qint64 startedKb = statusKb(spareDecoderProcessId(), "VmData:"),

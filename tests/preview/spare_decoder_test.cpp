@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +32,14 @@ bool spareWaitsAsleep(qint64 pid)
     return false;
 }
 
+// Whether the standard output of process `pid` is a file in memory: what the decoder writes
+// there is never held up by a busy disk, and no folder ever names it.
+bool writesToMemory(qint64 pid)
+{
+    const QString output = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/1").arg(pid));
+    return output.startsWith(QLatin1String("/memfd:"));
+}
+
 // Waits until every process of `group` has ended.
 bool groupEnds(qint64 group)
 {
@@ -50,8 +57,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(testsupport::makeJpeg(photo, 64, 48)); }
     void TearDown() override { endSpareDecoder(); }
 
-    testsupport::TempDir files, temp;
-    const QString tempFolder = temp.path() + QLatin1Char('/');
+    testsupport::TempDir files;
     // Every character a name may hold that a line of text could take for something else.
     const QString photo = files.file(QStringLiteral("photo $(x) `y` 'q' \"é\"\nline two.jpg"));
 };
@@ -59,7 +65,7 @@ protected:
 // The waiting spare decodes the next picture, and the next spare is waiting already.
 TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
 {
-    prepareSpareDecoder(tempFolder);
+    prepareSpareDecoder();
     const qint64 first = spareDecoderProcessId();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(spareWaitsAsleep(first));
@@ -68,7 +74,7 @@ TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
         SCOPED_TRACE(preview);
         const qint64 taken = spareDecoderProcessId();
         ASSERT_GT(taken, 0);
-        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
+        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000);
         EXPECT_EQ(picture.size, QSize(64, 48));
         EXPECT_EQ(picture.image.size(), QSize(64, 48));
         EXPECT_TRUE(groupEnds(taken)) << "one picture per process";
@@ -77,8 +83,27 @@ TEST_F(SpareDecoder, ServesTheNextPictureAndANewOneWaits)
         EXPECT_NE(next, taken);
         EXPECT_TRUE(spareWaitsAsleep(next));
     }
-    // No report is left in the private folder, and the waiting spare's has no name there.
-    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+    // The waiting spare's report goes to memory, never to a disk.
+    EXPECT_TRUE(writesToMemory(spareDecoderProcessId()));
+}
+
+// A decoder started for its picture (no spare fits, as with a stand-in) writes its report to
+// memory too, and the picture comes of it.
+TEST_F(SpareDecoder, ADecoderStartedForItsPictureWritesToMemoryToo)
+{
+    testsupport::TempDir bin;
+    const QString output = bin.file(QStringLiteral("output"));
+    const QString standIn = bin.file(QStringLiteral("decoder"));
+    ASSERT_TRUE(testsupport::writeShellScript(
+        standIn, QStringLiteral("said=$(readlink /proc/$$/fd/1)\necho \"$said\" > '%1'\nexec '%2' \"$1\"\n").arg(output, pictureDecoderProgram())));
+    setPictureDecoderForTesting(standIn);
+    const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000);
+    setPictureDecoderForTesting({});
+    EXPECT_EQ(picture.image.size(), QSize(64, 48));
+    QFile said(output);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    const QByteArray target = said.readAll();
+    EXPECT_TRUE(target.startsWith("/memfd:")) << target.toStdString();
 }
 
 // A spare that cannot take its picture is replaced, and the picture still comes from a
@@ -90,7 +115,7 @@ TEST_F(SpareDecoder, ASpareThatCannotTakeThePictureIsReplacedAndThePictureStillC
 {
     for (const int signal : {SIGKILL, SIGSTOP}) {
         SCOPED_TRACE(signal == SIGKILL ? "killed while it waited" : "held stopped");
-        prepareSpareDecoder(tempFolder);
+        prepareSpareDecoder();
         const qint64 lost = spareDecoderProcessId();
         ASSERT_GT(lost, 0);
         ASSERT_TRUE(spareWaitsAsleep(lost));
@@ -99,7 +124,7 @@ TEST_F(SpareDecoder, ASpareThatCannotTakeThePictureIsReplacedAndThePictureStillC
             ASSERT_TRUE(groupEnds(lost));
         }
         seams::setRecordSignals(true);
-        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000, tempFolder);
+        const PreviewPicture picture = decodePictureAside(photo, InteractiveRuns(), 30000);
         const QList<seams::SentSignal> sent = seams::signalsSent();
         seams::resetAll();
         EXPECT_EQ(picture.image.size(), QSize(64, 48));
@@ -121,7 +146,7 @@ TEST_F(SpareDecoder, NoneOutlivesItsPreviewOrTheProgram)
 {
     const QString plan = files.file(QStringLiteral("plan.png"));
     ASSERT_TRUE(makeHugePng(plan, QSize(30000, 30000), Qt::gray, false));
-    prepareSpareDecoder(tempFolder);
+    prepareSpareDecoder();
     const qint64 taken = spareDecoderProcessId();
     ASSERT_GT(taken, 0);
     ASSERT_TRUE(spareWaitsAsleep(taken));
@@ -136,7 +161,7 @@ TEST_F(SpareDecoder, NoneOutlivesItsPreviewOrTheProgram)
             preview.close();
     });
     closer.start(5);
-    const PreviewPicture picture = decodePictureAside(plan, runs, 600000, tempFolder);
+    const PreviewPicture picture = decodePictureAside(plan, runs, 600000);
     closer.stop();
     EXPECT_TRUE(picture.stopped);
     EXPECT_FALSE(processGroupAlive(taken)) << "the taken decoder ended with its preview";
@@ -147,7 +172,6 @@ TEST_F(SpareDecoder, NoneOutlivesItsPreviewOrTheProgram)
     QCoreApplication::exec();
     EXPECT_FALSE(processGroupAlive(spare)) << "Quit ends the spare";
     EXPECT_EQ(spareDecoderProcessId(), 0);
-    EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
 // The request line takes any path whole, and nothing that is not one line.

@@ -1,0 +1,128 @@
+#include "platform/background_removal.h"
+
+#include "platform/private_temp.h"
+
+#include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Job {
+    QString path; // the file it removes, when it removes one by name
+    std::function<void()> work;
+};
+
+// One thread, started with the first job; it ends with the program, after the last job.
+class RemovalThread {
+public:
+    ~RemovalThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { work(); });
+        }
+        m_changed.notify_all();
+    }
+
+    bool removedWithin(const QStringList &paths, int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (const QString &path : paths)
+                if (pendingLocked(path))
+                    return false;
+            return true;
+        });
+    }
+
+    void finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    bool pendingLocked(const QString &path) const
+    {
+        for (const Job &job : m_jobs)
+            if (job.path == path)
+                return true;
+        return m_busy && m_current == path;
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_jobs.empty() || m_ending; });
+            if (m_jobs.empty())
+                return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_current = job.path;
+            m_busy = true;
+            lock.unlock();
+            job.work();
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    QString m_current;
+    bool m_busy = false;
+    bool m_ending = false;
+    std::thread m_thread;
+};
+
+RemovalThread &removalThread()
+{
+    static RemovalThread thread;
+    return thread;
+}
+
+} // namespace
+
+void removeInBackground(const QString &path)
+{
+    // The name is encoded here: the job touches nothing of the program's but its own copy.
+    const QByteArray name = QFile::encodeName(path);
+    removalThread().add({path, [name] { ::unlink(name.constData()); }});
+}
+
+void removePrivateFilesInBackground(const QString &folder, const QString &prefix)
+{
+    removalThread().add({QString(), [folder, prefix] { removePrivateFiles(folder, prefix); }});
+}
+
+void closeInBackground(int fd)
+{
+    if (fd >= 0)
+        removalThread().add({QString(), [fd] { ::close(fd); }});
+}
+
+bool removedWithin(const QStringList &paths, int ms) { return removalThread().removedWithin(paths, ms); }
+
+void finishBackgroundRemovals() { removalThread().finish(); }

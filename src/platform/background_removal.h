@@ -1,0 +1,26 @@
+#pragma once
+// Removing files off the window's thread. On a busy disk the file system may hold a removal,
+// or the last close of a removed file, until the writes under way for it are done (ext4 does:
+// up to a second and more while another program fills the disk), and the window would stand
+// still meanwhile. So the files a preview's or a batch's tools leave behind are removed on one
+// thread of their own, in the order they were handed over, and the program's end waits for
+// what is left of that work, so that nothing handed over stays behind.
+
+#include <QString>
+#include <QStringList>
+
+// Removes the file `path` (a link itself, never its target) on the removal thread.
+void removeInBackground(const QString &path);
+// Removes there the regular files directly in `folder` whose names begin with `prefix`, as
+// removePrivateFiles does (private_temp.h).
+void removePrivateFilesInBackground(const QString &folder, const QString &prefix);
+// Closes the descriptor `fd` there: a removed file's last close frees what it held.
+void closeInBackground(int fd);
+
+// Waits up to `ms` until no removal of any of `paths` handed over is left undone; answers
+// whether none is. A name that a tool may write again (a thumbnail beside a raw photo) is
+// looked at only once its earlier removal is done.
+bool removedWithin(const QStringList &paths, int ms);
+// Waits until everything handed over is done: before the program's end removes what is
+// left in its folders, and in tests.
+void finishBackgroundRemovals();
