@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/file_types.h"
+#include "platform/background_removal.h"
 #include "platform/instance_temp.h"
 #include "platform/interactive_run.h"
 #include "preview/picture_decoder.h"
@@ -13,7 +14,6 @@
 #include "preview/win_drawer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,8 +309,8 @@ Thumbnail makeThumbnail(const QString &path, bool special, bool video, const Thu
     } else {
         thumbnail = stillThumbnail(path, tools, [](const QString &text) { app().showMessage(text, QString()); });
     }
-    if (!thumbnail.madeFile.isEmpty() && QFileInfo::exists(thumbnail.madeFile))
-        QFile::remove(thumbnail.madeFile);
+    if (!thumbnail.madeFile.isEmpty())
+        removeInBackground(thumbnail.madeFile);
     return thumbnail;
 }
 

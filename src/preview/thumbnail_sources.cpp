@@ -1,8 +1,8 @@
 #include "preview/thumbnail_sources.h"
 
 #include "app/app_texts.h"
+#include "platform/background_removal.h"
 #include "platform/name_text.h"
-#include "platform/private_temp.h"
 #include "platform/process_stop.h"
 #include "platform/regular_file.h"
 #include "preview/heif_tool.h"
@@ -38,11 +38,12 @@ bool isRegularFile(const QString &path)
 
 // Removes what a tool wrote into the private folder under the new name `out`: the name's
 // stem ("trv-" and 32 digits) is this request's alone, so every file that begins with it
-// (numbered pictures, side files) is the tool's.
+// (numbered pictures, side files) is the tool's. Off the window's thread, as every file a
+// preview's tool wrote: the stem is never used again.
 void removeWrittenFiles(const QString &out)
 {
     const QFileInfo info(out);
-    removePrivateFiles(info.path(), info.completeBaseName());
+    removePrivateFilesInBackground(info.path(), info.completeBaseName());
 }
 
 // A picture is decoded by the decoder, a tool run like the preview's others: closing the
@@ -74,7 +75,7 @@ QImage reducedByTool(const QString &file, const PreviewPicture &picture, const T
     const ToolRun run = tools.runs.run(reduce.program, reduce.arguments, kPictureReduceRunMs, pictureToolOptions());
     // A run cut short may have left a picture cut short.
     const PreviewPicture reduced = run.endedEarly ? PreviewPicture() : readPictureAside(out, tools);
-    QFile::remove(out);
+    removeInBackground(out);
     return turnedUpright(reduced.image, picture.transformation);
 }
 
@@ -107,7 +108,7 @@ PreviewPicture embeddedPreview(const QString &file, const ThumbnailTools &tools)
     PreviewPicture picture;
     if (!run.endedEarly && QFileInfo(out).size() > 0)
         picture = readPicture(out, tools);
-    QFile::remove(out);
+    removeInBackground(out);
     return picture;
 }
 
@@ -149,7 +150,7 @@ PreviewPicture ffmpegPicture(const QString &file, const ThumbnailTools &tools)
     // A run cut short may have left a picture cut short.
     if (!run.endedEarly)
         picture = readPictureAside(out, tools);
-    QFile::remove(out);
+    removeInBackground(out);
     picture.unreadable = picture.image.isNull() && !run.endedEarly && toolSaysInputDamaged(run.result.output);
     return picture;
 }
@@ -213,8 +214,12 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
         thumbnail = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".tiff"));
         stage.madeFile = thumbnail;
     } else {
-        // A thumbnail left beside the raw file earlier is used as it is, and left there.
+        // A thumbnail left beside the raw file earlier is used as it is, and left there. One
+        // that an earlier preview made there is taken for neither: its removal is waited for.
         const QStringList candidates = sideThumbnailCandidates(file);
+        while (!removedWithin(candidates, kToolTurnMs))
+            if (!tools.runs.turn())
+                return stage;
         thumbnail = candidates.last();
         for (const QString &candidate : candidates)
             if (isRegularFile(candidate)) {

@@ -239,7 +239,7 @@ TEST_F(HugePicture, StoppedReadEndsWithoutAPictureAndSaysWhy)
     EXPECT_TRUE(picture.image.isNull());
     EXPECT_TRUE(picture.stopped);
     EXPECT_TRUE(picture.tooLargeFormat.isEmpty()) << "no tool is asked after a stop";
-    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
+    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "nothing is left in the private folder";
 
     Thumbnail result;
     setStillNotice(result, picture, tools, previewedFileOf(path));

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "platform/process_stop.h"
 #include "platform/tool_memory.h"
+#include "platform/background_removal.h"
 #include "preview/picture_decoder.h"
 #include "preview/picture_report.h"
 #include "preview/thumbnail_sources.h"
@@ -157,7 +158,8 @@ TEST_F(PictureReadLimits, AFailingDecoderSaysItsOwnCause)
         if (c.video) {
             QFile::remove(thumbnail.madeFile); // the frame, which the preview removes once shown
         }
-        EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "its report is removed";
+        finishBackgroundRemovals();
+        EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "nothing is left in the private folder";
     }
     // The stuck script led its group, and its helper, in it, was stopped with it.
     const QStringList started = QString::fromLatin1(testsupport::contentOf(pids)).trimmed().split(QLatin1Char(' '));

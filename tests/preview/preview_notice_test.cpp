@@ -2,6 +2,7 @@
 // make it, or a notice that names what really stopped it (the file, its size, or a tool
 // this file needs), made with the real tools on files the tests make.
 #include "app/app.h"
+#include "platform/background_removal.h"
 #include "child_preview.h"
 #include "huge_pictures.h"
 #include "mainwindow/window1.h"
@@ -117,7 +118,13 @@ protected:
         EXPECT_LE(shown.size(), 1);
         return shown.value(0);
     }
-    QStringList tempFiles() const { return testsupport::filesUnder(temp.path()); }
+    // What the preview's tools left in the private folder, once what was handed over for
+    // removal is removed.
+    QStringList tempFiles() const
+    {
+        finishBackgroundRemovals();
+        return testsupport::filesUnder(temp.path());
+    }
 
     testsupport::TempDir temp, files;
 };

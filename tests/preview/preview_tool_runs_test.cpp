@@ -4,6 +4,7 @@
 // a tool stopped or waiting on a hung disk; for every other file it is the real one.
 #include "app/app.h"
 #include "mainwindow/window1.h"
+#include "platform/background_removal.h"
 #include "platform/interactive_run.h"
 #include "preview/win_drawer.h"
 #include "tag_list_cells.h"
@@ -193,6 +194,7 @@ TEST_F(StuckPreview, VideoFrameThatTimesOutLeavesTheTagsAndNoFile)
     EXPECT_TRUE(values(d).contains("clip.mp4"));
     EXPECT_FALSE(d->ImageWell1()->isVisible());
     EXPECT_FALSE(d->lblffmpeg()->isVisible());
+    finishBackgroundRemovals();
     EXPECT_TRUE(testsupport::filesUnder(temp.path()).isEmpty());
 }
 

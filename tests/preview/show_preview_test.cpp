@@ -1,6 +1,7 @@
 // Previews of real files: the window, its tag list and filter, and the thumbnails that
 // the real tools make.
 #include "app/app.h"
+#include "platform/background_removal.h"
 #include "huge_pictures.h"
 #include "mainwindow/window1.h"
 #include "platform/test_seams.h"
@@ -92,7 +93,13 @@ protected:
             out << listCell(d, r, col).toString();
         return out;
     }
-    QStringList tempFiles() const { return testsupport::filesUnder(temp.path()); }
+    // What the preview's tools left in the private folder, once what was handed over for
+    // removal is removed.
+    QStringList tempFiles() const
+    {
+        finishBackgroundRemovals();
+        return testsupport::filesUnder(temp.path());
+    }
     QString copySample(const QString &name, const QString &as)
     {
         const QString from = testsupport::samplesDir() + "/" + name;
@@ -331,6 +338,7 @@ TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
         EXPECT_EQ(d->ImageWell1()->height(), c.viewerHeight);
         EXPECT_EQ(d->ImageWell1()->pixmap().size(), c.copy);
         EXPECT_TRUE(tempFiles().isEmpty());
+        finishBackgroundRemovals();
         EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
             << "the thumbnail the tool wrote is removed";
         d->close();
@@ -374,6 +382,7 @@ TEST_F(Preview, BrokenRawFileThroughBothTools)
     ASSERT_NE(d, nullptr);
     expectUnderTheNotice(d, d->lblpicture());
     EXPECT_EQ(d->lblpicture()->text(), App::ltPictureUnreadable());
+    finishBackgroundRemovals();
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"cut short.nef"});
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(seams::messagesShown().isEmpty());
@@ -634,6 +643,7 @@ TEST_F(Preview, HeifPhotosAreConvertedInThePrivateFolder)
     EXPECT_NEAR(middle.blue(), 200, 16);
     EXPECT_FALSE(d->lblraw()->isVisible());
     EXPECT_TRUE(tempFiles().isEmpty()) << "the converted picture is removed";
+    finishBackgroundRemovals();
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 
     // A HEIC file that holds no picture data: the converter fails, nothing is left behind.
@@ -673,6 +683,7 @@ TEST_F(Preview, RawThumbnailTheLibRawToolCouldNotWriteComesFromDcraw)
         EXPECT_TRUE(tempFiles().isEmpty());
         d->close();
     }
+    finishBackgroundRemovals();
     EXPECT_EQ(QDir(files.file("read only")).entryList(QDir::Files), QStringList{"F 'uji'.raf"});
     EXPECT_TRUE(QFileInfo(files.file("blocked.raf.thumb.jpg")).isDir()) << "what was in the way stays";
     QFile::setPermissions(files.file("read only"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
