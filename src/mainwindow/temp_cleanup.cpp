@@ -1,5 +1,6 @@
 #include "mainwindow/temp_cleanup.h"
 
+#include "platform/background_removal.h"
 #include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 
@@ -11,6 +12,8 @@ int removeLeftoverTempFiles(const QString &tempFolder)
 
 void removeTempFilesAtEnd(const QString &tempFolder)
 {
+    // What was handed over for removal goes first: the folder is then empty, and is released.
+    finishBackgroundRemovals();
     removeLeftoverTempFiles(tempFolder);
     releaseInstanceTempFolder();
 }

@@ -1,5 +1,6 @@
 #include "platform/instance_temp.h"
 
+#include "platform/background_removal.h"
 #include "platform/private_temp.h"
 
 #include <QFile>
@@ -60,7 +61,8 @@ void releaseInstanceTempFolder()
     forgetVanished();
     for (qsizetype i = held.size() - 1; i >= 0; --i) {
         if (::rmdir(QFile::encodeName(held[i].path.chopped(1)).constData()) == 0) {
-            ::close(held[i].fd);
+            // The last close of a removed folder frees it, which may wait for a busy disk.
+            closeInBackground(held[i].fd);
             held.removeAt(i);
         }
     }

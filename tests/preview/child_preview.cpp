@@ -40,7 +40,7 @@ QString reportedValue(const QString &output, const QString &name)
     return line.match(output).captured(1);
 }
 
-winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, const QString &rawTool)
+void startForPreviews(const QString &tempFolder, const QString &rawTool)
 {
     testsupport::resetApplication();
     app().pathToExiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
@@ -48,6 +48,10 @@ winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, con
     app().pathTodcraw = rawTool;
     app().pathToTemp = tempFolder + QLatin1Char('/');
     Window1::instance(); // its opening empties the file list
+}
+
+winDrawer *previewListedFile(const QString &path)
+{
     app().theFiles = {path};
     Window1::instance()->showPreview(0);
     QApplication::processEvents();
@@ -55,4 +59,10 @@ winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, con
         if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible())
             return d;
     return nullptr;
+}
+
+winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, const QString &rawTool)
+{
+    startForPreviews(tempFolder, rawTool);
+    return previewListedFile(path);
 }

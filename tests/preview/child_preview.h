@@ -20,3 +20,7 @@ QString reportedValue(const QString &output, const QString &name);
 // does, with the tools found on the machine and `tempFolder` as the private folder, and the
 // raw tool `rawTool` (none when empty).
 winDrawer *previewAsOnlyFile(const QString &path, const QString &tempFolder, const QString &rawTool = {});
+// The same in two steps: the program as it starts, with those tools and that folder (the
+// main window of any step before is closed, as at the program's end), then the preview.
+void startForPreviews(const QString &tempFolder, const QString &rawTool = {});
+winDrawer *previewListedFile(const QString &path);

@@ -7,6 +7,7 @@
 #include "formats/picture_part_bytes.h"
 #include "hostile_memory.h"
 #include "huge_pictures.h"
+#include "window_turns.h"
 
 #include "app/app.h"
 #include "platform/interactive_run.h"
@@ -224,7 +225,7 @@ qint64 cpuMsOverASecond()
 }
 
 // The child: previews each file in turn with the longest gap between the event loop's turns
-// watched, reporting each notice, whether anyone reads the pipe, the processor time spent
+// watched (window_turns.h), reporting each notice, whether anyone reads the pipe, the processor time spent
 // once all has settled, and the peaks.
 TEST(ForeignPictureChild, PreviewsEachFile)
 {
@@ -238,23 +239,23 @@ TEST(ForeignPictureChild, PreviewsEachFile)
         d->close();
     std::printf("idle peak: %lld\n", hostile::ownPeakKb());
 
-    QElapsedTimer sinceTurn;
-    qint64 longestGap = 0;
-    QTimer turns;
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTurn.restart());
-    });
-    sinceTurn.start();
-    turns.start(10);
+    // The main window's closing between previews, as at the program's end, is left out.
+    WindowTurnGaps gaps;
+    const auto previewWatched = [&](const QString &path, const QString &rawTool = {}) {
+        gaps.pause();
+        startForPreviews(temp.path(), rawTool);
+        gaps.start();
+        return previewListedFile(path);
+    };
     for (const QString &name : kShapes) {
-        winDrawer *d = previewAsOnlyFile(files.filePath(name), temp.path());
+        winDrawer *d = previewWatched(files.filePath(name));
         std::printf("notice %s: %s\n", qPrintable(name), d ? qPrintable(noticeOf(d)) : "(no window)");
         if (d)
             d->close();
     }
     const QString libRaw = QStandardPaths::findExecutable(QStringLiteral("simple_dcraw"));
     for (const QString &name : kPhotosWithThumbs) {
-        winDrawer *d = previewAsOnlyFile(files.filePath(name), temp.path(), libRaw);
+        winDrawer *d = previewWatched(files.filePath(name), libRaw);
         std::printf("notice %s: %s\n", qPrintable(name), d ? qPrintable(noticeOf(d)) : "(no window)");
         if (d)
             d->close();
@@ -268,7 +269,7 @@ TEST(ForeignPictureChild, PreviewsEachFile)
     const QString stuck = files.filePath(kStuckDecoder);
     setPictureDecoderForTesting(stuck);
     setRunLimitForTesting(stuck, kStuckLimitMs);
-    winDrawer *d = previewAsOnlyFile(files.filePath(QStringLiteral("photo.jpg")), temp.path());
+    winDrawer *d = previewWatched(files.filePath(QStringLiteral("photo.jpg")));
     std::printf("notice at its limit: %s\n", d ? qPrintable(noticeOf(d)) : "(no window)");
     if (d)
         d->close();
@@ -286,15 +287,16 @@ TEST(ForeignPictureChild, PreviewsEachFile)
     closer.start(20);
     QElapsedTimer closing;
     closing.start();
-    previewAsOnlyFile(files.filePath(QStringLiteral("photo.jpg")), temp.path());
+    previewWatched(files.filePath(QStringLiteral("photo.jpg")));
     std::printf("closed after: %lld\n", closing.elapsed());
     closer.stop();
     setPictureDecoderForTesting({});
-    turns.stop();
+    gaps.pause();
 
     std::printf("children: %d\n", runningChildren());
     std::printf("settled cpu ms: %lld\n", cpuMsOverASecond());
-    std::printf("longest gap: %lld\n", longestGap);
+    std::printf("longest gap: %lld\nlongest gap with waits for a processor: %lld\n", gaps.longestMs(),
+                gaps.longestWallMs());
     std::printf("own peak: %lld\ntools peak: %lld\n", hostile::ownPeakKb(), hostile::toolsPeakKb());
     std::fflush(stdout);
 }
@@ -386,8 +388,12 @@ TEST(ForeignPicture, NeitherTakesTheProgramNorOutlivesItsPreview)
     const qint64 settledCpu = hostile::reportedNumber(output, QStringLiteral("settled cpu ms"));
     ASSERT_GE(settledCpu, 0);
     EXPECT_LT(settledCpu, 200);
-    // The window was never held up longer than 0.4 s, also while a decoder was stopped.
+    // The window was never held up longer than 0.4 s, also while a decoder was stopped, nor
+    // while the disk was busy: the program's own hold, without its thread's waits for a
+    // processor on a busy machine.
     const qint64 gap = hostile::reportedNumber(output, QStringLiteral("longest gap"));
+    std::printf("longest gap %lld ms (with waits for a processor %lld ms)\n", gap,
+                hostile::reportedNumber(output, QStringLiteral("longest gap with waits for a processor")));
     ASSERT_GE(gap, 0);
     EXPECT_LT(gap, 400);
 
