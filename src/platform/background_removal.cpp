@@ -1,5 +1,6 @@
 #include "platform/background_removal.h"
 
+#include "platform/file_write_watch.h"
 #include "platform/private_temp.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -58,6 +60,12 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+    bool undone()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_jobs.empty() || m_busy;
     }
 
 private:
@@ -121,6 +129,17 @@ void closeInBackground(int fd)
 {
     if (fd >= 0)
         removalThread().add({QString(), [fd] { ::close(fd); }});
+}
+
+void runInBackground(std::function<void()> steps) { removalThread().add({QString(), std::move(steps)}); }
+
+void awaitRemovalsForRoom(const QString &folder, qint64 bytes)
+{
+    if (!removalThread().undone())
+        return;
+    const std::optional<qint64> room = freeRoomFor(folder);
+    if (room && *room < bytes)
+        removalThread().finish();
 }
 
 bool removedWithin(const QStringList &paths, int ms) { return removalThread().removedWithin(paths, ms); }

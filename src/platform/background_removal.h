@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Removes the file `path` (a link itself, never its target) on the removal thread.
 void removeInBackground(const QString &path);
@@ -16,6 +17,15 @@ void removeInBackground(const QString &path);
 void removePrivateFilesInBackground(const QString &folder, const QString &prefix);
 // Closes the descriptor `fd` there: a removed file's last close frees what it held.
 void closeInBackground(int fd);
+// Runs `steps` there, in their turn: for a removal whose own steps go together (a check of
+// what it removes, then the removal), or that has to come after those handed over before it.
+void runInBackground(std::function<void()> steps);
+
+// Before `bytes` are written into `folder`: when less than that is free there while removals
+// handed over are undone, waits until they are done, since the room they still hold may be
+// what is missing. A removal made on the spot would have given it back at once. With room
+// enough, or nothing undone, it waits for nothing.
+void awaitRemovalsForRoom(const QString &folder, qint64 bytes);
 
 // Waits up to `ms` until no removal of any of `paths` handed over is left undone; answers
 // whether none is. A name that a tool may write again (a thumbnail beside a raw photo) is
