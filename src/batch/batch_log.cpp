@@ -3,6 +3,7 @@
 #include "app/app_texts.h"
 #include "batch/batch_stop.h"
 #include "batch/file_outcomes.h"
+#include "platform/background_removal.h"
 #include "platform/name_text.h"
 #include "platform/regular_file.h"
 
@@ -16,11 +17,14 @@ BatchLog::BatchLog(const QString &path, std::function<void(const QStringList &)>
     : m_path(path), m_notify(std::move(notify))
 {
     QString whyNot;
-    if (openRegularFileForWriting(m_file, path, &whyNot))
+    m_fd = openRegularFileForWriting(path, &whyNot);
+    if (m_fd >= 0)
         m_writing = true;
     else
         fail(whyNot);
 }
+
+BatchLog::~BatchLog() { closeInBackground(m_fd); }
 
 void BatchLog::writeHead(const QString &program, const QStringList &arguments)
 {
@@ -139,7 +143,7 @@ void BatchLog::write(const std::function<void(QTextStream &)> &lines)
     // own write would count a write cut short at the limit as done without saying why.
     const QByteArray bytes = text.toUtf8();
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(m_file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t written = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {

@@ -11,7 +11,6 @@
 
 #include "batch/tag_run.h"
 
-#include <QFile>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -28,6 +27,10 @@ public:
     // Opens the log at `path` anew. A pipe, device or folder in its place is refused at once;
     // any failure is posted through `notify` (headline, detail).
     BatchLog(const QString &path, std::function<void(const QStringList &)> notify);
+    // Closes the log off the window's thread: the file was emptied as it opened, and on ext4
+    // the last close of such a file writes out all it was given, which on a busy disk waits
+    // a second and more. Every line is already in the file by then.
+    ~BatchLog();
     BatchLog(const BatchLog &) = delete;
     BatchLog &operator=(const BatchLog &) = delete;
 
@@ -65,7 +68,7 @@ private:
     void fail(const QString &reason);
 
     QString m_path;
-    QFile m_file; // holds the descriptor, which is written directly
+    int m_fd = -1;
     bool m_writing = false;
     std::function<void(const QStringList &)> m_notify;
     // The command whose head came last, not yet followed by its outcome; `started` is false

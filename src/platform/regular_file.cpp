@@ -36,9 +36,12 @@ bool openRegularFile(QFile &file, const QString &path, QString *whyNot)
     return true;
 }
 
-bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot)
+int openRegularFileForWriting(const QString &path, QString *whyNot)
 {
-    const auto refuse = [whyNot](const QString &reason) { return refused(whyNot, reason); };
+    const auto refuse = [whyNot](const QString &reason) {
+        refused(whyNot, reason);
+        return -1;
+    };
     // Non-blocking, so a pipe without a reader fails at once instead of waiting for one. No
     // O_TRUNC: what is in the file's place is emptied only once it is known to be a file.
     const int fd =
@@ -55,10 +58,5 @@ bool openRegularFileForWriting(QFile &file, const QString &path, QString *whyNot
         ::close(fd);
         return refuse(qt_error_string(error));
     }
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        const QString reason = file.errorString();
-        ::close(fd);
-        return refuse(reason);
-    }
-    return true;
+    return fd;
 }
