@@ -6,16 +6,17 @@
 #include "batch/file_outcomes.h"
 #include "batch/first_pass.h"
 #include "batch/iptc_text_plan.h"
+#include "batch/rewrite_room.h"
 #include "formats/iptc_dates.h"
 #include "formats/jpeg_metadata_segments.h"
 #include "batch/tag_argument.h"
 #include "batch/value_limits.h"
+#include "platform/background_removal.h"
 #include "platform/instance_temp.h"
 #include "platform/process_stop.h"
 #include "platform/tool_memory.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -447,6 +448,7 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
     for (const QStringList &run : runs) {
         copies << trialCopyPath(folder, suffix);
         const QStringList arguments = runOnCopy(run, source, copies.last());
+        awaitRemovalsForRoom(folder, rewrittenSizeAtMost(QFileInfo(source).size(), run));
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : runExifTool(arguments);
         if (result.outOfMemory) {
             problem = iptcUnreadText(result);
@@ -476,6 +478,6 @@ QString iptcTrialProblem(const QString &path, const QList<QStringList> &runs, co
         problem = after ? iptcOutcomeText(judgeIptcOutcome(before, *after, runs, turn)) : iptcUnreadText(read);
     }
     for (const QString &copy : std::as_const(copies))
-        QFile::remove(copy);
+        removeInBackground(copy);
     return problem;
 }

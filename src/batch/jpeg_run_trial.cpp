@@ -8,11 +8,11 @@
 #include "formats/metadata_places.h"
 #include "batch/rewrite_room.h"
 #include "batch/value_limits.h"
+#include "platform/background_removal.h"
 #include "platform/format_files.h"
 #include "platform/instance_temp.h"
 #include "platform/private_temp.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
@@ -37,7 +37,9 @@ bool writesCopy(const QStringList &arguments)
 
 QString trialCopyPath(const QString &folder, const QString &suffix)
 {
-    // Named as the clean-up finds them, should the program end before they go.
+    // Named as the clean-up finds them, should the program end before they go, and each by an
+    // id of its own: a copy's removal, which goes on off the window's thread, never meets a
+    // later copy under its name.
     return folder + QStringLiteral("trv-trial-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
         + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
@@ -133,6 +135,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
         // In this instance's own folder, which no other's clean-up enters while it runs.
         const QString copy = trialCopyPath(folder, QStringLiteral("jpg"));
         const QStringList arguments = runOnCopy(run, source, copy);
+        awaitRemovalsForRoom(folder, rewrittenSizeAtMost(QFileInfo(source).size(), run));
         const ProcessResult result = arguments.isEmpty() ? ProcessResult{1, {}} : writeCopy(arguments);
         copies << copy;
         if (result.outOfMemory) {
@@ -154,7 +157,7 @@ JpegRunsVerdict runsOnCopiesKeepBlocksWhole(const QString &path, const JpegSegme
             verdict = {JpegRunsVerdict::Kind::TooLarge, {}};
     }
     for (const QString &copy : std::as_const(copies))
-        QFile::remove(copy);
+        removeInBackground(copy);
     return verdict;
 }
 

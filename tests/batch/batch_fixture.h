@@ -6,6 +6,7 @@
 #include "app/writable_tags.h"
 #include "batch/batch_run.h"
 #include "batch/batch_services.h"
+#include "platform/background_removal.h"
 #include "qt_printers.h"
 #include "test_support.h"
 
@@ -109,7 +110,12 @@ protected:
         return paths;
     }
 
-    void run(BatchJob &job) { runBatch(job, recorder.services()); }
+    // The removals the batch handed over are done before the test looks at its folders.
+    void run(BatchJob &job)
+    {
+        runBatch(job, recorder.services());
+        finishBackgroundRemovals();
+    }
 
     QString tag(const QString &path, const QString &name) { return testsupport::readTag(path, name); }
 
