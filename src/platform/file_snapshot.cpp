@@ -1,5 +1,6 @@
 #include "platform/file_snapshot.h"
 
+#include "platform/background_removal.h"
 #include "platform/instance_temp.h"
 #include "platform/kept_copy_note.h"
 #include "platform/new_file_evidence.h"
@@ -116,6 +117,15 @@ SnapshotFailure writeFailure(const QString &folder, int error)
             qt_error_string(error)};
 }
 
+// Removes the file named `path`, then closes `fd` (when open), off the window's thread: the
+// last close of a removed file frees its blocks, which on a busy disk waits for the writes
+// under way. Only for a name that no later file takes (it holds a copy's own id).
+void removeAndCloseInBackground(const QByteArray &path, int fd)
+{
+    runInBackground([path] { ::unlink(path.constData()); });
+    closeInBackground(fd);
+}
+
 // A copy being written under a name of this instance's own: removed again, and its
 // descriptor closed, unless it was given the name it is kept by.
 struct CopyInTheMaking {
@@ -123,10 +133,8 @@ struct CopyInTheMaking {
     int fd = -1;
     ~CopyInTheMaking()
     {
-        if (fd >= 0) {
-            ::unlink(path.constData());
-            ::close(fd);
-        }
+        if (fd >= 0)
+            removeAndCloseInBackground(path, fd);
     }
     int release() { return std::exchange(fd, -1); }
 };
@@ -171,17 +179,19 @@ bool copyExtendedAttributes(int from, int to)
 }
 
 // The new file a put-back writes, open: removed again unless it is to stay. Once it has taken
-// the file's name by an exchange, `path` names the file it replaced, which goes too.
+// the file's name by an exchange, `path` names the file it replaced, which goes too. Its
+// removal is handed over before the note's (see ~FileSnapshot), so a program ended between the
+// two leaves the note, by which the next start removes what is left here.
 struct PutBackInTheMaking {
     QByteArray path;
     int fd = -1;
     bool keep = false;
     ~PutBackInTheMaking()
     {
-        if (fd >= 0)
-            ::close(fd);
         if (!keep)
-            ::unlink(path.constData());
+            removeAndCloseInBackground(path, fd);
+        else if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -223,6 +233,7 @@ std::unique_ptr<FileSnapshot> FileSnapshot::take(const QString &path, SnapshotFa
         *whyNot = {SnapshotFailure::Kind::NoFolder, {}, whyNoFolder};
         return nullptr;
     }
+    awaitRemovalsForRoom(folder, qint64(before.st_size));
     const QString id = QUuid::createUuid().toString(QUuid::Id128);
     CopyInTheMaking copy{QFile::encodeName(ownFolder + QStringLiteral("copy-") + id)};
     copy.fd = ::open(copy.path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -267,11 +278,17 @@ FileSnapshot::FileSnapshot(const QString &path, const QString &id, const QString
 
 FileSnapshot::~FileSnapshot()
 {
+    // Off the window's thread: the copy's last close frees a whole file's blocks, which on a
+    // busy disk waits for the writes under way. In this order, on the one thread that takes
+    // them in turn: the copy goes before its note, so that a program ended meanwhile leaves
+    // the note beside the copy, and the next start tells of it; never a copy no note names.
+    // Until its removal the note stays locked, so no other instance's start tells of a copy
+    // that is about to go.
     if (!m_keepCopy)
-        QFile::remove(m_copy);
-    ::close(m_copyFd);
+        removeInBackground(m_copy);
+    closeInBackground(m_copyFd);
     // Done with: gone, or kept and said where by the batch.
-    removeKeptCopyNote(m_folder, m_id, m_noteFd);
+    runInBackground([folder = m_folder, id = m_id, noteFd = m_noteFd] { removeKeptCopyNote(folder, id, noteFd); });
 }
 
 std::optional<FileIdentity> FileSnapshot::chainFile() const

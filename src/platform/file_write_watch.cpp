@@ -1,11 +1,11 @@
 #include "platform/file_write_watch.h"
 
+#include "platform/background_removal.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
 #include <fcntl.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 FileWriteWatch::FileWriteWatch(const QString &path) : m_path(path)
 {
@@ -20,8 +20,10 @@ FileWriteWatch::FileWriteWatch(const QString &path) : m_path(path)
 
 FileWriteWatch::~FileWriteWatch()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // Off the window's thread: where the write put a new file in its place and the old one has
+    // no name left, this is its last close, which frees its blocks and, on a busy disk, waits
+    // for the writes under way.
+    closeInBackground(m_fd);
 }
 
 std::optional<FileIdentity> FileWriteWatch::heldNow() const

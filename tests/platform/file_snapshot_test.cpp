@@ -3,6 +3,7 @@
 // it: neither one in use nor one that a program which was killed between two steps left.
 #include "batch/in_place_run.h"
 #include "mainwindow/temp_cleanup.h"
+#include "platform/background_removal.h"
 #include "platform/exiftool_temp_file.h"
 #include "platform/file_dates.h"
 #include "platform/file_snapshot.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -81,6 +83,7 @@ TEST(FileSnapshot, PutsTheOldBytesAndTimesBackIntoTheFileTheLastStepLeft)
     EXPECT_EQ(contentOf(path), kOld);
     EXPECT_EQ(modificationTime(path), modified);
     snapshot.reset();
+    finishBackgroundRemovals();
     EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
 }
 
@@ -209,6 +212,7 @@ TEST(FileSnapshot, ACopyCutShortSaysWhatTheFileNowHolds)
         EXPECT_EQ(contentOf(path), c.holds);
         const QString kept = snapshot->copyPath();
         snapshot.reset();
+        finishBackgroundRemovals();
         EXPECT_TRUE(QFileInfo::exists(kept));
         QFile::remove(kept);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.otherName ? 2 : 1);
@@ -286,6 +290,7 @@ TEST(FileSnapshot, TheEarlierContentGoesBackWholeAndTheFileKeepsWhatItIs)
             EXPECT_EQ(contentOf(otherName), earlier);
         }
         snapshot.reset();
+        finishBackgroundRemovals();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
                   c.hardLink ? 3 : 2);
         EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
@@ -342,6 +347,7 @@ TEST(FileSnapshot, AFileRenamedOverTheNameWhileTheContentGoesBackStays)
         setPutBackStepHookForTesting({});
         EXPECT_EQ(outcome.result, FileSnapshot::Restore::OtherFile);
         EXPECT_EQ(contentOf(path), newcomer);
+        finishBackgroundRemovals();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("photo.jpg")});
         const QString kept = snapshot->copyPath();
@@ -427,6 +433,7 @@ TEST(FileSnapshot, NoCopySaysWhy)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     EXPECT_FALSE(FileSnapshot::take(path, &whyNot));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    finishBackgroundRemovals();
     EXPECT_EQ(whyNot.kind, SnapshotFailure::Kind::NoRoom);
     EXPECT_EQ(whyNot.folder, temp.folder());
     EXPECT_EQ(whyNot.reason, qt_error_string(EFBIG));
@@ -528,6 +535,7 @@ TEST(FileSnapshot, ACopyLeftByAKilledProgramStaysForTheUserAsDoesOneInUse)
     EXPECT_EQ(running->restore().result, FileSnapshot::Restore::Done);
     EXPECT_EQ(contentOf(path), kOld);
     running.reset();
+    finishBackgroundRemovals();
     QStringList now = temp.entries();
     now.sort();
     EXPECT_EQ(now, left);
@@ -659,6 +667,7 @@ TEST(FileSnapshot, ACopyDoneWithTakesItsNoteAlong)
         }
         EXPECT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
         snapshot.reset();
+        finishBackgroundRemovals();
         EXPECT_EQ(QFileInfo::exists(note), c.replaced);
         if (c.replaced) {
             EXPECT_EQ(contentOf(note), "another program's");
@@ -666,4 +675,35 @@ TEST(FileSnapshot, ACopyDoneWithTakesItsNoteAlong)
         QFile::remove(note);
         EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
     }
+}
+
+// A batch done with a copy leaves its removal to another thread, since the last close of a
+// whole file's copy may wait for a busy disk; until it has gone, the copy is as safe as one in
+// use: its note stays locked, so no start of another instance tells of a copy about to go. So
+// does what the put-back replaced beside the file.
+TEST(FileSnapshot, ACopyDoneWithIsRemovedElsewhereAndStaysHeldUntilItHasGone)
+{
+    PrivateTemp temp;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(path, kOld));
+    std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
+    const QStringList copyAndNote = temp.entries();
+    ASSERT_EQ(copyAndNote.size(), 2);
+
+    // The removal thread held back, by a job handed over first.
+    std::promise<void> release;
+    runInBackground([held = release.get_future().share()] { held.wait(); });
+    snapshot.reset();
+    EXPECT_EQ(temp.entries(), copyAndNote);
+    EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    release.set_value();
+    finishBackgroundRemovals();
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("photo.jpg")});
+    EXPECT_EQ(contentOf(path), kOld);
 }
