@@ -12,13 +12,11 @@
 #include "platform/process_runner.h"
 #include "test_support.h"
 
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
-#include <sys/mount.h>
 
 namespace {
 constexpr char kImageVariable[] = "TRV_STILL_DISK_BATCH_IMAGE";
@@ -26,19 +24,15 @@ constexpr char kImageVariable[] = "TRV_STILL_DISK_BATCH_IMAGE";
 
 TEST(StillDiskBatch, TheWindowNeverWaitsForTheDiskToRemoveWhatTheBatchIsDoneWith)
 {
-    if (!qEnvironmentVariableIsSet(kImageVariable)) {
-        const testsupport::DiskImageRun run = testsupport::runAgainWithDiskImage(kImageVariable);
-        if (!run.skipped.empty())
-            GTEST_SKIP() << run.skipped;
-        EXPECT_TRUE(run.child.passed()) << run.child.output.toStdString();
-        return;
-    }
     testsupport::TempDir dir, files;
     const QString disk = dir.file(QStringLiteral("disk"));
-    const QString notMounted = testsupport::mountImageAt(kImageVariable, disk);
-    if (!notMounted.isEmpty())
-        GTEST_SKIP() << notMounted.toStdString();
-    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    const testsupport::DiskImage image(kImageVariable, disk);
+    if (!image.skipped().empty())
+        GTEST_SKIP() << image.skipped();
+    if (const auto &run = image.runAgain()) {
+        EXPECT_TRUE(run->passed()) << run->output.toStdString();
+        return;
+    }
     // The private folder on the disk; the photos on another, which goes on writing.
     const testsupport::EnvironmentScope tmpdir("TMPDIR", QFile::encodeName(disk));
     const QString privateFolder = privateTempFolderNow();

@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <string>
 #include <linux/fs.h>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +71,42 @@ inline QString mountImageAt(const char *variable, const QString &disk)
         return QStringLiteral("no loop device: ") + QString::fromLocal8Bit(mount.readAllStandardError());
     return {};
 }
+
+// A still-disk test's start. In the test's first run, the test run again on a disk image of
+// its own (see runAgainWithDiskImage), whose outcome `runAgain()` gives; in that run, the image
+// mounted at the folder `disk` until the object ends. `skipped()` says why neither can be.
+class DiskImage {
+public:
+    DiskImage(const char *variable, const QString &disk) : m_disk(disk)
+    {
+        if (!qEnvironmentVariableIsSet(variable)) {
+            DiskImageRun run = runAgainWithDiskImage(variable);
+            m_skipped = run.skipped;
+            if (m_skipped.empty())
+                m_runAgain = run.child;
+            return;
+        }
+        const QString notMounted = mountImageAt(variable, disk);
+        m_skipped = notMounted.toStdString();
+        m_mounted = notMounted.isEmpty();
+    }
+    ~DiskImage()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
+    }
+    DiskImage(const DiskImage &) = delete;
+    DiskImage &operator=(const DiskImage &) = delete;
+
+    const std::string &skipped() const { return m_skipped; }
+    const std::optional<TestAgainRun> &runAgain() const { return m_runAgain; }
+
+private:
+    QString m_disk;
+    std::string m_skipped;
+    std::optional<TestAgainRun> m_runAgain;
+    bool m_mounted = false;
+};
 
 // The disk that holds `folder`, frozen until the object ends or windowWaitedIn() is asked.
 class FrozenDisk {

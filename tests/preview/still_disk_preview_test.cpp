@@ -10,10 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 
 namespace {
 constexpr char kImageVariable[] = "TRV_STILL_DISK_IMAGE";
@@ -21,19 +19,15 @@ constexpr char kImageVariable[] = "TRV_STILL_DISK_IMAGE";
 
 TEST(StillDiskPreview, TheWindowNeverWaitsForTheDisk)
 {
-    if (!qEnvironmentVariableIsSet(kImageVariable)) {
-        const testsupport::DiskImageRun run = testsupport::runAgainWithDiskImage(kImageVariable);
-        if (!run.skipped.empty())
-            GTEST_SKIP() << run.skipped;
-        EXPECT_TRUE(run.child.passed()) << run.child.output.toStdString();
-        return;
-    }
     testsupport::TempDir dir, files;
     const QString disk = dir.file(QStringLiteral("disk"));
-    const QString notMounted = testsupport::mountImageAt(kImageVariable, disk);
-    if (!notMounted.isEmpty())
-        GTEST_SKIP() << notMounted.toStdString();
-    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    const testsupport::DiskImage image(kImageVariable, disk);
+    if (!image.skipped().empty())
+        GTEST_SKIP() << image.skipped();
+    if (const auto &run = image.runAgain()) {
+        EXPECT_TRUE(run->passed()) << run->output.toStdString();
+        return;
+    }
     const QString photo = files.file(QStringLiteral("harbour.jpg"));
     ASSERT_TRUE(testsupport::makeJpeg(photo, 64, 48));
 
