@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -689,18 +690,20 @@ TEST(FileSnapshot, ACopyDoneWithIsRemovedElsewhereAndStaysHeldUntilItHasGone)
     ASSERT_TRUE(writeFile(path, kOld));
     std::unique_ptr<FileSnapshot> snapshot = takeThenWrite(path, "converted");
     ASSERT_TRUE(snapshot);
+    // The removal thread held back, by a job handed over first: before the put-back, whose
+    // end hands over the removal of the file it replaced.
+    std::promise<void> release;
+    runInBackground([held = release.get_future().share()] { held.wait(); });
+    auto releaseOnFailure = qScopeGuard([&release] { release.set_value(); });
     ASSERT_EQ(snapshot->restore().result, FileSnapshot::Restore::Done);
     const QStringList copyAndNote = temp.entries();
     ASSERT_EQ(copyAndNote.size(), 2);
-
-    // The removal thread held back, by a job handed over first.
-    std::promise<void> release;
-    runInBackground([held = release.get_future().share()] { held.wait(); });
     snapshot.reset();
     EXPECT_EQ(temp.entries(), copyAndNote);
     EXPECT_TRUE(keptCopiesLeftBehind(temp.folder()).isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
+    releaseOnFailure.dismiss();
     release.set_value();
     finishBackgroundRemovals();
     EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(' ').toStdString();
