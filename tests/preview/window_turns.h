@@ -26,6 +26,8 @@ public:
     // The gap up to now counts; what comes until start() does not.
     void pause()
     {
+        if (!m_ticks.isActive())
+            return;
         tick();
         m_ticks.stop();
     }
