@@ -338,7 +338,6 @@ TEST_F(Preview, RawThumbnailsFromDcrawAndLibRaw)
         EXPECT_EQ(d->ImageWell1()->height(), c.viewerHeight);
         EXPECT_EQ(d->ImageWell1()->pixmap().size(), c.copy);
         EXPECT_TRUE(tempFiles().isEmpty());
-        finishBackgroundRemovals();
         EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
             << "the thumbnail the tool wrote is removed";
         d->close();
@@ -643,7 +642,6 @@ TEST_F(Preview, HeifPhotosAreConvertedInThePrivateFolder)
     EXPECT_NEAR(middle.blue(), 200, 16);
     EXPECT_FALSE(d->lblraw()->isVisible());
     EXPECT_TRUE(tempFiles().isEmpty()) << "the converted picture is removed";
-    finishBackgroundRemovals();
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 
     // A HEIC file that holds no picture data: the converter fails, nothing is left behind.
