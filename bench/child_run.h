@@ -12,8 +12,9 @@
 
 // Runs this program again with the arguments "--child" and `argument`, on the offscreen
 // platform unless QT_QPA_PLATFORM names one (a display, say), and prints what it printed.
-// Returns its exit code.
-inline int runChildOfThisProgram(const QString &argument)
+// Returns its exit code. With `turning`, this program's event loop turns meanwhile (for what
+// the parent runs beside the child).
+inline int runChildOfThisProgram(const QString &argument, bool turning = false)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,7 +23,11 @@ inline int runChildOfThisProgram(const QString &argument)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), argument});
-    child.waitForFinished(-1);
+    if (turning)
+        while (!child.waitForFinished(50))
+            QCoreApplication::processEvents();
+    else
+        child.waitForFinished(-1);
     std::fputs(child.readAllStandardOutput().constData(), stdout);
     std::fflush(stdout);
     return child.exitCode();

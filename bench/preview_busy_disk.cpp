@@ -121,22 +121,6 @@ private:
     QProcess m_dd;
 };
 
-// The children run while the parent's event loop turns, so that dd is started again.
-int runChildTurning(const QString &argument)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), argument});
-    while (!child.waitForFinished(50))
-        QCoreApplication::processEvents();
-    std::fputs(child.readAllStandardOutput().constData(), stdout);
-    std::fflush(stdout);
-    return child.exitCode();
-}
 
 } // namespace
 
@@ -170,8 +154,10 @@ int main(int argc, char **argv)
                 std::printf("%s, %s: ", busy ? "beside dd" : "quiet disk",
                             file == photo ? "JPEG 3000 x 2000" : "video 1280 x 720");
                 std::fflush(stdout);
-                runChildTurning(file + QLatin1Char('|') + privateFolder + QLatin1Char('|') + QString::number(rounds)
-                                + QLatin1Char('|') + enough);
+                // The parent's event loop turns meanwhile, so that dd is started again.
+                runChildOfThisProgram(file + QLatin1Char('|') + privateFolder + QLatin1Char('|')
+                                          + QString::number(rounds) + QLatin1Char('|') + enough,
+                                      true);
                 filler.reset();
                 if (busy)
                     QFile::remove(enough);
