@@ -14,6 +14,7 @@
 // that everything is on one disk; dd's file is removed at the end.
 
 #include "child_run.h"
+#include "event_loop_stall.h"
 
 #include "app/app.h"
 #include "app/product_page.h"
@@ -22,12 +23,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -52,20 +51,14 @@ int runChild(int argc, char **argv, const QString &argument)
     app().theFiles = {parts.at(0)};
     QApplication::processEvents();
 
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     QList<qint64> stalls;
     for (int round = 0; round < parts.at(2).toInt() || (!enough.isEmpty() && !QFile::exists(enough)); ++round) {
-        longest = 0;
-        ticker.start(10);
-        sinceTick.start();
-        Window1::instance()->showPreview(0);
-        QApplication::processEvents();
-        longest = std::max(longest, sinceTick.elapsed());
-        ticker.stop();
-        stalls << longest;
+        stalls << longestStall(
+            [] {
+                Window1::instance()->showPreview(0);
+                QApplication::processEvents();
+            },
+            [] { return true; });
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<winDrawer *>(w); d && d->isVisible())
                 d->close();
