@@ -296,8 +296,9 @@ ThumbnailTools previewTools(const InteractiveRuns &runs, const TagListing &listi
     return tools;
 }
 
-// The picture, or why there is none. The file a tool wrote for it is removed, also when
-// the window closed meanwhile.
+// The picture, or why there is none. The file a tool wrote for it into the private folder is
+// removed, also when the window closed meanwhile (one written beside the user's file is gone
+// from there already).
 Thumbnail makeThumbnail(const QString &path, bool special, bool video, const ThumbnailTools &tools)
 {
     Thumbnail thumbnail;

@@ -4,7 +4,6 @@
 #include "platform/private_temp.h"
 
 #include <QFile>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Job {
-    QString path; // the file it removes, when it removes one by name
-    std::function<void()> work;
-};
 
 // One thread, started with the first job; it ends with the program, after the last job.
 class RemovalThread {
@@ -34,7 +28,7 @@ public:
             m_thread.join();
     }
 
-    void add(Job job)
+    void add(std::function<void()> job)
     {
         {
             std::lock_guard lock(m_mutex);
@@ -43,17 +37,6 @@ public:
                 m_thread = std::thread([this] { work(); });
         }
         m_changed.notify_all();
-    }
-
-    bool removedWithin(const QStringList &paths, int ms)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (const QString &path : paths)
-                if (pendingLocked(path))
-                    return false;
-            return true;
-        });
     }
 
     void finish()
@@ -69,14 +52,6 @@ public:
     }
 
 private:
-    bool pendingLocked(const QString &path) const
-    {
-        for (const Job &job : m_jobs)
-            if (job.path == path)
-                return true;
-        return m_busy && m_current == path;
-    }
-
     void work()
     {
         std::unique_lock lock(m_mutex);
@@ -84,12 +59,11 @@ private:
             m_changed.wait(lock, [this] { return !m_jobs.empty() || m_ending; });
             if (m_jobs.empty())
                 return;
-            Job job = std::move(m_jobs.front());
+            std::function<void()> job = std::move(m_jobs.front());
             m_jobs.pop_front();
-            m_current = job.path;
             m_busy = true;
             lock.unlock();
-            job.work();
+            job();
             lock.lock();
             m_busy = false;
             m_changed.notify_all();
@@ -98,8 +72,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Job> m_jobs;
-    QString m_current;
+    std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_ending = false;
     std::thread m_thread;
@@ -117,21 +90,21 @@ void removeInBackground(const QString &path)
 {
     // The name is encoded here: the job touches nothing of the program's but its own copy.
     const QByteArray name = QFile::encodeName(path);
-    removalThread().add({path, [name] { ::unlink(name.constData()); }});
+    removalThread().add([name] { ::unlink(name.constData()); });
 }
 
 void removePrivateFilesInBackground(const QString &folder, const QString &prefix)
 {
-    removalThread().add({QString(), [folder, prefix] { removePrivateFiles(folder, prefix); }});
+    removalThread().add([folder, prefix] { removePrivateFiles(folder, prefix); });
 }
 
 void closeInBackground(int fd)
 {
     if (fd >= 0)
-        removalThread().add({QString(), [fd] { ::close(fd); }});
+        removalThread().add([fd] { ::close(fd); });
 }
 
-void runInBackground(std::function<void()> steps) { removalThread().add({QString(), std::move(steps)}); }
+void runInBackground(std::function<void()> steps) { removalThread().add(std::move(steps)); }
 
 void awaitRemovalsForRoom(const QString &folder, qint64 bytes)
 {
@@ -141,7 +114,5 @@ void awaitRemovalsForRoom(const QString &folder, qint64 bytes)
     if (room && *room < bytes)
         removalThread().finish();
 }
-
-bool removedWithin(const QStringList &paths, int ms) { return removalThread().removedWithin(paths, ms); }
 
 void finishBackgroundRemovals() { removalThread().finish(); }

@@ -7,7 +7,6 @@
 // what is left of that work, so that nothing handed over stays behind.
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 // Removes the file `path` (a link itself, never its target) on the removal thread.
@@ -27,10 +26,6 @@ void runInBackground(std::function<void()> steps);
 // enough, or nothing undone, it waits for nothing.
 void awaitRemovalsForRoom(const QString &folder, qint64 bytes);
 
-// Waits up to `ms` until no removal of any of `paths` handed over is left undone; answers
-// whether none is. A name that a tool may write again (a thumbnail beside a raw photo) is
-// looked at only once its earlier removal is done.
-bool removedWithin(const QStringList &paths, int ms);
 // Waits until everything handed over is done: before the program's end removes what is
 // left in its folders, and in tests.
 void finishBackgroundRemovals();

@@ -5,6 +5,7 @@
 #include "platform/name_text.h"
 #include "platform/process_stop.h"
 #include "platform/regular_file.h"
+#include "platform/unlinked_file.h"
 #include "preview/heif_tool.h"
 #include "preview/picture_kinds.h"
 #include "preview/picture_decoder.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,18 @@ RawStage dcrawExtraction(const QString &file, const ThumbnailTools &tools)
     return stage;
 }
 
+// The side files beside the raw photo `file` that LibRaw's tool has written, one for each of
+// sideThumbnailCandidates in its order: every one that is now a regular file, since none was
+// before the tool ran. Each is taken out of the user's folder at once, whether the tool ended
+// well, failed or was cut short, and its picture is read, if at all, from the file held open.
+std::vector<UnlinkedFile> takenSideFiles(const QString &file)
+{
+    std::vector<UnlinkedFile> taken;
+    for (const QString &candidate : sideThumbnailCandidates(file))
+        taken.emplace_back(candidate);
+    return taken;
+}
+
 RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
                       const std::function<void(const QString &)> &report)
 {
@@ -214,12 +228,9 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
         thumbnail = temporaryThumbnailPath(tools.tempFolder, QStringLiteral(".tiff"));
         stage.madeFile = thumbnail;
     } else {
-        // A thumbnail left beside the raw file earlier is used as it is, and left there. One
-        // that an earlier preview made there is taken for neither: its removal is waited for.
+        // A thumbnail left beside the raw file earlier is used as it is, and left there (one
+        // that a preview had the tool write was taken away the moment the tool ended).
         const QStringList candidates = sideThumbnailCandidates(file);
-        while (!removedWithin(candidates, kToolTurnMs))
-            if (!tools.runs.turn())
-                return stage;
         thumbnail = candidates.last();
         for (const QString &candidate : candidates)
             if (isRegularFile(candidate)) {
@@ -246,6 +257,8 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
     if (mode == RawToolMode::Dcraw)
         options.stdoutFile = thumbnail; // created even when the tool then fails
     const ToolRun run = tools.runs.run(extract.program, extract.arguments, kPictureToolRunMs, options);
+    const std::vector<UnlinkedFile> written =
+        mode == RawToolMode::LibRaw ? takenSideFiles(file) : std::vector<UnlinkedFile>();
     if (run.endedEarly)
         return stage; // a cut answer or thumbnail says nothing; when the window has closed, nobody is left to tell
     const QString output = run.result.output;
@@ -258,10 +271,10 @@ RawStage rawToolStage(const QString &file, const ThumbnailTools &tools,
         // Only a file the tool reports writing, under the name it gives beside the raw file,
         // and that it really wrote, is taken. In a folder it may not write in it names the
         // file and writes nothing; then dcraw extracts into the private folder.
-        thumbnail = reportedThumbnail(output, file);
-        if (thumbnail.isEmpty() || !isRegularFile(thumbnail))
+        const qsizetype reported = sideThumbnailCandidates(file).indexOf(reportedThumbnail(output, file));
+        if (reported < 0 || !written[size_t(reported)].isHeld())
             return dcrawExtraction(file, tools);
-        stage.madeFile = thumbnail;
+        thumbnail = written[size_t(reported)].readPath();
     }
     stage.picture = readPicture(thumbnail, tools);
     stage.extracted = true;

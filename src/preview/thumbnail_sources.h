@@ -1,8 +1,9 @@
 #pragma once
 // The picture a preview window shows: a still image's thumbnail (the raw tool's embedded
 // thumbnail, else the image decoders) or one frame of a video made by ffmpeg. Each source
-// reports the thumbnail file it had a tool write, which the caller removes once the
-// picture is shown.
+// reports the thumbnail file it had a tool write into the private folder, which the caller
+// removes once the picture is shown; a thumbnail that LibRaw's tool writes beside the raw
+// photo is taken out of the user's folder as soon as the tool has ended (unlinked_file.h).
 
 #include "platform/interactive_run.h"
 #include "preview/picture_kinds.h"
@@ -56,7 +57,7 @@ enum class ToolNotice { None, NoRawTool, NoFfmpeg, Picture };
 struct Thumbnail {
     QImage picture;         // null when no source gave one; a large picture comes reduced
     QSize size;             // the picture's own size, which the viewer's fit goes by
-    QString madeFile;       // the file a tool wrote for this preview, or empty
+    QString madeFile;       // the file a tool wrote for this preview into the private folder, or empty
     ToolNotice notice = ToolNotice::None; // no picture: the missing tool, or why the picture is not shown
     QString noticeText;     // with ToolNotice::Picture: the reason, in the user's language
 };
