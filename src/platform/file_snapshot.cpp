@@ -278,12 +278,17 @@ FileSnapshot::FileSnapshot(const QString &path, const QString &id, const QString
 
 FileSnapshot::~FileSnapshot()
 {
+    // Said first, on the spot: the removals below may lag far behind the batch on a busy disk,
+    // and a program ended before they are done then leaves nothing that the next start takes
+    // for a file whose steps were cut short.
+    if (!m_keepCopy)
+        noteDoneWith();
     // Off the window's thread: the copy's last close frees a whole file's blocks, which on a
     // busy disk waits for the writes under way. In this order, on the one thread that takes
     // them in turn: the copy goes before its note, so that a program ended meanwhile leaves
-    // the note beside the copy, and the next start tells of it; never a copy no note names.
-    // Until its removal the note stays locked, so no other instance's start tells of a copy
-    // that is about to go.
+    // the note beside the copy, which says whether the copy was still needed; never a copy no
+    // note names. Until its removal the note stays locked, so no other instance's start tells
+    // of a copy that is about to go.
     if (!m_keepCopy)
         removeInBackground(m_copy);
     closeInBackground(m_copyFd);
@@ -309,7 +314,23 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
     const RestoreOutcome outcome = writeBack();
     if (outcome.result != Restore::Done)
         m_keepCopy = true; // already under the name it is kept by
+    else
+        // Said with the put-back: once the batch has renamed the file, the next start could no
+        // longer see by the file that the put-back had finished.
+        noteDoneWith();
     return outcome;
+}
+
+void FileSnapshot::noteDoneWith()
+{
+    if (std::exchange(m_doneWithNoted, true))
+        return;
+    // A note that cannot say so goes at once, with the copy: their blocks are still freed by
+    // the last closes, off the window's thread.
+    if (!noteCopyDoneWith(m_noteFd)) {
+        ::unlink(QFile::encodeName(m_copy).constData());
+        removeKeptCopyNoteName(m_folder, m_id, m_noteFd);
+    }
 }
 
 void setBeforeWriteBackHookForTesting(std::function<void()> hook) { beforeWriteBackHook() = std::move(hook); }

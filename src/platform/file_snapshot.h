@@ -26,7 +26,9 @@
 // there too, with a note naming the file, which tells the next start (platform/kept_copy_note.h).
 // A program ended while it copies leaves no kept copy, only the part it wrote in its own
 // folder, which the next clean-up removes. The copy is removed only when it is not needed:
-// the file's steps all succeeded, or it was put back.
+// the file's steps all succeeded, or it was put back. Its note says so at once, before the
+// removal, which a busy disk may hold up: a program ended in between leaves a copy that the
+// next start removes without a word.
 
 #include "platform/file_identity.h"
 #include "platform/kept_copy_note.h"
@@ -94,6 +96,8 @@ private:
     FileSnapshot(const QString &path, const QString &id, const QString &folder, const QString &keptName, int copyFd,
                  int noteFd, const struct stat &before);
     RestoreOutcome writeBack();
+    // Says in the note, once, that the copy is not needed (see noteCopyDoneWith()).
+    void noteDoneWith();
     // The put-back through a new file beside the file open as `fd` (see above); none when the
     // file's identity cannot be kept so, and its own bytes are to be written back.
     std::optional<RestoreOutcome> replaceWhole(int fd, const struct stat &now, bool newFile);
@@ -107,6 +111,7 @@ private:
     FileIdentity m_written;     // the chain's file, as the last step followed left it
     bool m_chainEnded = false; // a step left a file the chain could not follow
     bool m_keepCopy = false;
+    bool m_doneWithNoted = false;
 };
 
 // Tests cut the copy short while it goes back: called after every check, right before the

@@ -58,11 +58,13 @@ struct Note {
     QByteArray file, copyName;
     bool exifToolInPlace = false;
     PutBackAhead ahead;
+    bool doneWith = false; // the batch was done with the copy
 };
 
 const char kExchangeRecord[] = "exchange ";
 const char kInPlaceRecord[] = "in place";
 const char kExifToolInPlaceRecord[] = "exiftool in place";
+const char kDoneWithRecord[] = "done with";
 
 std::optional<PutBackAhead> parsedRecord(const QByteArray &record)
 {
@@ -107,8 +109,10 @@ std::optional<Note> readNote(int fd, const QString &id)
     Note note{parts[0], parts[1], false, {}};
     note.exifToolInPlace = parts.mid(2).contains(kExifToolInPlaceRecord);
     // The last step said decides; one that cannot be read says nothing more than no step.
-    if (parts.size() > 2)
+    if (parts.size() > 2) {
+        note.doneWith = parts.last() == kDoneWithRecord;
         note.ahead = parsedRecord(parts.last()).value_or(PutBackAhead{});
+    }
     return note;
 }
 
@@ -233,7 +237,9 @@ bool noteExchangeAhead(int noteFd, const struct stat &putBack)
 
 bool noteInPlacePutBackAhead(int noteFd) { return appendRecord(noteFd, kInPlaceRecord); }
 
-void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd)
+bool noteCopyDoneWith(int noteFd) { return appendRecord(noteFd, kDoneWithRecord); }
+
+void removeKeptCopyNoteName(const QString &folder, const QString &id, int noteFd)
 {
     if (noteFd < 0)
         return;
@@ -243,6 +249,13 @@ void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd)
     if (::lstat(path.constData(), &named) == 0 && ::fstat(noteFd, &held) == 0 && named.st_dev == held.st_dev
         && named.st_ino == held.st_ino)
         ::unlink(path.constData());
+}
+
+void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd)
+{
+    if (noteFd < 0)
+        return;
+    removeKeptCopyNoteName(folder, id, noteFd);
     ::close(noteFd);
 }
 
@@ -280,8 +293,9 @@ QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder)
             ::close(fd);
             continue;
         }
-        if (putBackFinished(*note, folderFd)) {
-            // The file holds its earlier content whole: nothing to tell, and nothing to keep.
+        if (note->doneWith || putBackFinished(*note, folderFd)) {
+            // The file's steps all went well, or it holds its earlier content whole: nothing to
+            // tell, and nothing to keep.
             removePutBackLeft(QFile::decodeName(note->file), id);
             ::unlinkat(folderFd, note->copyName.constData(), 0);
             ::unlinkat(folderFd, name.constData(), 0);

@@ -3,9 +3,10 @@
 // file in several steps, the copy of its earlier content lies in the private temporary folder
 // (platform/file_snapshot.h), and beside it a note, "keptnote-<id>", that names the file. The
 // batch holds the note under a lock and removes it when it is done with the copy: the copy went
-// back, or it stays and the batch says where. A note with no lock on it was left by a program
-// ended meanwhile (killed, or at logout), and the next start tells the user which file's
-// earlier content is kept where. Only then does the note go; the copy never does, for the user.
+// back, or it is not needed, or it stays and the batch says where. A note with no lock on it was
+// left by a program ended meanwhile (killed, or at logout), and the next start tells the user
+// which file's earlier content is kept where. Only then does the note go; the copy never does,
+// for the user. A note that says its batch was done with a copy not needed goes with its copy.
 //
 // A put-back says in the note what it is about to do, before it does it, so that a start after
 // a kill knows what the file holds: the new file it is about to exchange for the file, which once
@@ -42,8 +43,16 @@ int writeKeptCopyNote(const QString &ownFolder, const QString &folder, const QSt
 bool noteExchangeAhead(int noteFd, const struct stat &putBack);
 // Says in it that the earlier content is about to be written back into the file itself.
 bool noteInPlacePutBackAhead(int noteFd);
+// Says in it that the batch is done with the copy: the file's steps all went well, or the copy
+// went back whole. Said before the copy and its note are handed over for removal, which may
+// lag far behind the batch on a busy disk: a program ended meanwhile leaves a note that the
+// next start removes with its copy, without a word. False, with errno set, when the note could
+// not say so.
+bool noteCopyDoneWith(int noteFd);
 // Removes the note of the copy `id` in `folder` and closes `noteFd`.
 void removeKeptCopyNote(const QString &folder, const QString &id, int noteFd);
+// Only removes its name: `noteFd` stays open, and locked.
+void removeKeptCopyNoteName(const QString &folder, const QString &id, int noteFd);
 
 // A kept copy whose batch ended before it had done with it.
 struct KeptCopyLeft {
@@ -61,7 +70,7 @@ struct KeptCopyLeft {
 // The kept copies that no running instance uses and whose notes are left in the private folder
 // `folder`, in the order of their files' paths, each note held locked. A note whose copy is gone
 // is removed; so is one whose put-back finished, with its copy, which the file holds whole, and
-// what the put-back left beside the file. A note that is none of ours stays, and so does what
+// what the put-back left beside the file, and one that says its batch was done with the copy. A note that is none of ours stays, and so does what
 // it names.
 QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder);
 // Once the user has been told: each note goes, and with it what a put-back left half written

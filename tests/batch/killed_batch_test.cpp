@@ -10,6 +10,7 @@
 #include "batch_fixture.h"
 
 #include "../platform/exiftool_stand_in.h"
+#include "exiftool_proxy.h"
 #include "iptc_bytes.h"
 #include "app/product_page.h"
 #include "app/startup_steps.h"
@@ -19,6 +20,7 @@
 #include "batch/file_outcomes.h"
 #include "batch/tag_run.h"
 #include "mainwindow/window1.h"
+#include "platform/background_removal.h"
 #include "platform/file_dates.h"
 #include "platform/exiftool_temp_file.h"
 #include "platform/file_identity.h"
@@ -563,6 +565,16 @@ void startAgainAsChild()
     std::fflush(stdout);
 }
 
+// The first message the next start showed, as startAgainAsChild() printed it.
+std::optional<QString> firstMessageOf(const testsupport::TestAgainRun &next)
+{
+    const qsizetype line = next.output.indexOf(QStringLiteral("message: "));
+    if (line < 0)
+        return std::nullopt;
+    const qsizetype start = line + qsizetype(strlen("message: "));
+    return QString::fromUtf8(QByteArray::fromHex(next.output.mid(start, next.output.indexOf('\n', line) - start).toLatin1()));
+}
+
 } // namespace
 
 // A photo put back from its copy is whole at every moment: a program killed while it writes
@@ -735,10 +747,9 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         // leaves out; the copy stays, and a later start does not name it again.
         const testsupport::TestAgainRun next = testsupport::runTestAgain({kNextStartVariable, folder.path()});
         ASSERT_TRUE(next.passed()) << next.output.toStdString();
-        const qsizetype line = next.output.indexOf(QStringLiteral("message: "));
-        ASSERT_GE(line, 0) << next.output.toStdString();
-        const QString message = QString::fromUtf8(QByteArray::fromHex(
-            next.output.mid(line + 9, next.output.indexOf('\n', line) - line - 9).toLatin1()));
+        const std::optional<QString> shown = firstMessageOf(next);
+        ASSERT_TRUE(shown) << next.output.toStdString();
+        const QString message = *shown;
         const QString named = displayedName(photo) + QStringLiteral(": ") + App::ltKeptCopyIn().arg(displayedName(keptPath));
         const QString exifToolFile = exifToolTempFileOf(photo);
         switch (c.left) {
@@ -774,5 +785,133 @@ TEST_F(KilledBatchTest, APhotoBeingPutBackIsWholeWhenItsProgramIsKilledAndTheNex
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   entries);
         QFile::remove(keptPath);
+    }
+}
+
+namespace {
+constexpr char kExifToolVariable[] = "TRV_KILLED_BATCH_EXIFTOOL";
+} // namespace
+
+// A photo whose steps all went well leaves nothing that the next start takes for a photo whose
+// steps were cut short, whatever ends its program afterwards: its copy and note may still wait
+// for the thread that removes them, as they do on a busy disk, but the note says the copy is not
+// needed, and the next start removes both without a word. A photo whose steps were cut short is
+// still named, and its copy kept.
+TEST_F(KilledBatchTest, APhotoWhoseStepsAllWentWellLeavesNoCopyTheNextStartNames)
+{
+    if (qEnvironmentVariableIsSet(kNextStartVariable)) {
+        startAgainAsChild();
+        return;
+    }
+    if (qEnvironmentVariableIsSet(kFolderVariable)) {
+        // Every removal waits behind this one, which waits until the program is ended.
+        runInBackground([] {
+            for (;;)
+                ::pause();
+        });
+        if (!qEnvironmentVariable(kExifToolVariable).isEmpty())
+            app().pathToExiftool = qEnvironmentVariable(kExifToolVariable);
+        batchAsChild(qEnvironmentVariable(kFolderVariable), Job::Caption);
+        return;
+    }
+    // Photos with Latin-1 IPTC text: the caption converts each to UTF-8 first, then tags it, so
+    // each takes a safety copy.
+    const QString model = dir.file(QStringLiteral("model.jpg"));
+    ASSERT_TRUE(testsupport::makeJpeg(model));
+    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Kraków Köln", "-Artist=Zoë", "--", model});
+    const QByteArray photo = testsupport::contentOf(model);
+
+    const struct {
+        const char *name;
+        int signal;
+        bool secondTagRunHeld; // killed while the second photo's tag run is held; otherwise once the batch has ended
+    } cases[] = {
+        {"killed once the batch has ended", SIGKILL, false},
+        {"terminated once the batch has ended", SIGTERM, false},
+        {"killed while the second photo's tag run is held", SIGKILL, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir tempBase, folder, held;
+        const testsupport::EnvironmentScope tmpdir("TMPDIR", tempBase.path().toUtf8());
+        QStringList paths;
+        for (int i = 0; i < kPhotos; ++i) {
+            paths << folder.file(QStringLiteral("photo %1.jpg").arg(i + 1, 2, 10, QLatin1Char('0')));
+            ASSERT_TRUE(testsupport::writeFile(paths.last(), photo));
+        }
+        const int cutShort = c.secondTagRunHeld ? 1 : -1;
+        // ExifTool, held as it is asked to tag the second photo: the caption's words go there
+        // only in its tag run. It notes its process id first.
+        const QString heldMark = held.file(QStringLiteral("held"));
+        QByteArray exiftool;
+        if (c.secondTagRunHeld) {
+            QByteArray answer = R"(
+sub answer {
+    if (grep({ $_ eq '@PHOTO@' } @_) && grep({ /noc\x{c4}\x{85}/ } @_)) {
+        open(my $mark, '>', '@MARK@') or die;
+        print $mark "$$\n";
+        close $mark;
+        sleep while 1;
+    }
+    return;
+}
+)";
+            answer.replace("@PHOTO@", perlQuoted(paths[cutShort])).replace("@MARK@", perlQuoted(heldMark));
+            exiftool = QFile::encodeName(writeExifToolProxy(held.file(QStringLiteral("exiftool")), answer));
+            ASSERT_FALSE(exiftool.isEmpty());
+        }
+        QByteArray seen;
+        std::unique_ptr<QProcess> program;
+        {
+            const testsupport::EnvironmentScope jobScope(kJobVariable, QByteArray::number(int(Job::Caption)));
+            const testsupport::EnvironmentScope exiftoolScope(kExifToolVariable, exiftool);
+            program = testsupport::startTestAgain(
+                {.variable = kFolderVariable, .value = folder.path(), .ownProcessGroup = true});
+        }
+        const std::optional<QString> watcher = testsupport::waitForOutputLine(*program, "watcher: ", seen);
+        ASSERT_TRUE(watcher) << testsupport::programStanding(*program, seen);
+        if (c.secondTagRunHeld) {
+            ASSERT_TRUE(waitUntil([&] { return testsupport::contentOf(heldMark).endsWith('\n'); }, 60000))
+                << testsupport::programStanding(*program, seen);
+        } else {
+            ASSERT_TRUE(testsupport::waitForOutputLine(*program, "batch ended", seen))
+                << testsupport::programStanding(*program, seen);
+        }
+        ASSERT_EQ(::kill(pid_t(program->processId()), c.signal), 0);
+        ASSERT_TRUE(program->waitForFinished(60000)) << testsupport::programStanding(*program, seen);
+        // Its watcher stops the ExifTool it left.
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(watcher->toLongLong()); }, 60000));
+
+        // Every photo begun has its copy still there: none was removed.
+        const QString tempFolder = privateTempFolderNow();
+        const QStringList keptBefore = QDir(tempFolder).entryList({QStringLiteral("kept-*")}, QDir::Files);
+        ASSERT_EQ(keptBefore.size(), c.secondTagRunHeld ? 2 : kPhotos) << seen.toStdString();
+        QString cutShortCopy;
+        if (c.secondTagRunHeld) {
+            for (const QString &kept : keptBefore)
+                if (kept.endsWith(QStringLiteral("-photo 02.jpg")))
+                    cutShortCopy = tempFolder + kept;
+            ASSERT_FALSE(cutShortCopy.isEmpty()) << keptBefore.join(' ').toStdString();
+        }
+
+        const testsupport::TestAgainRun next = testsupport::runTestAgain({kNextStartVariable, folder.path()});
+        ASSERT_TRUE(next.passed()) << next.output.toStdString();
+        const std::optional<QString> message = firstMessageOf(next);
+        ASSERT_TRUE(message) << next.output.toStdString();
+        for (int i = 0; i < kPhotos; ++i)
+            if (i != cutShort) {
+                EXPECT_FALSE(message->contains(displayedName(paths[i]))) << message->toStdString();
+            }
+        const QStringList keptNames{QStringLiteral("kept-*"), QStringLiteral("keptnote-*")};
+        if (c.secondTagRunHeld) {
+            const QString named = displayedName(paths[cutShort]) + QStringLiteral(": ")
+                + App::ltKeptCopyIn().arg(displayedName(cutShortCopy));
+            EXPECT_TRUE(message->contains(App::ltMsgKeptCopiesLeft().arg(1).arg(named))) << message->toStdString();
+            EXPECT_EQ(testsupport::contentOf(cutShortCopy), photo);
+            EXPECT_EQ(QDir(tempFolder).entryList(keptNames, QDir::Files),
+                      QStringList{QFileInfo(cutShortCopy).fileName()});
+        } else {
+            EXPECT_EQ(QDir(tempFolder).entryList(keptNames, QDir::Files), QStringList());
+        }
     }
 }
