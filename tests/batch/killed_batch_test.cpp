@@ -145,6 +145,15 @@ std::optional<qsizetype> leading(const QList<bool> &flags)
     return n;
 }
 
+// The bytes of a photo made at `path` whose IPTC holds Latin-1 text; empty when it could not be made.
+QByteArray photoWithLatin1Iptc(const QString &path)
+{
+    if (!testsupport::makeJpeg(path))
+        return {};
+    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Kraków Köln", "-Artist=Zoë", "--", path});
+    return testsupport::contentOf(path);
+}
+
 // Whether the program holds itself at the moment: one in the batch, as against one where it
 // has said it waits.
 bool holdsItselfAt(Moment moment) { return moment != Moment::BatchEnded && moment != Moment::MessageShown; }
@@ -267,10 +276,8 @@ TEST_F(KilledBatchTest, EveryFileABatchChangedIsNamedInItsLogWhenItsProgramIsEnd
         return;
     }
     // A photo with Latin-1 IPTC text: the caption converts it to UTF-8 first, then tags it.
-    const QString model = dir.file(QStringLiteral("model.jpg"));
-    ASSERT_TRUE(testsupport::makeJpeg(model));
-    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Kraków Köln", "-Artist=Zoë", "--", model});
-    const QByteArray photo = testsupport::contentOf(model);
+    const QByteArray photo = photoWithLatin1Iptc(dir.file(QStringLiteral("model.jpg")));
+    ASSERT_FALSE(photo.isEmpty());
     // The private temporary folder, where safety copies go, of this test's own.
     const testsupport::TempDir tempBase;
     const testsupport::EnvironmentScope tmpdir("TMPDIR", tempBase.path().toUtf8());
@@ -816,10 +823,8 @@ TEST_F(KilledBatchTest, APhotoWhoseStepsAllWentWellLeavesNoCopyTheNextStartNames
     }
     // Photos with Latin-1 IPTC text: the caption converts each to UTF-8 first, then tags it, so
     // each takes a safety copy.
-    const QString model = dir.file(QStringLiteral("model.jpg"));
-    ASSERT_TRUE(testsupport::makeJpeg(model));
-    testsupport::exiftool({"-m", "-q", "-overwrite_original", "-City=Kraków Köln", "-Artist=Zoë", "--", model});
-    const QByteArray photo = testsupport::contentOf(model);
+    const QByteArray photo = photoWithLatin1Iptc(dir.file(QStringLiteral("model.jpg")));
+    ASSERT_FALSE(photo.isEmpty());
 
     const struct {
         const char *name;
