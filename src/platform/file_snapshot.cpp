@@ -315,8 +315,8 @@ FileSnapshot::RestoreOutcome FileSnapshot::restore()
     if (outcome.result != Restore::Done)
         m_keepCopy = true; // already under the name it is kept by
     else
-        // Said with the put-back: once the batch has renamed the file, the next start could no
-        // longer see by the file that the put-back had finished.
+        // Said with the put-back: once the file changes again (the user edits it before the
+        // next start), only the note still tells that the put-back had finished.
         noteDoneWith();
     return outcome;
 }

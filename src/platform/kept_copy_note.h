@@ -70,8 +70,8 @@ struct KeptCopyLeft {
 // The kept copies that no running instance uses and whose notes are left in the private folder
 // `folder`, in the order of their files' paths, each note held locked. A note whose copy is gone
 // is removed; so is one whose put-back finished, with its copy, which the file holds whole, and
-// what the put-back left beside the file, and one that says its batch was done with the copy. A note that is none of ours stays, and so does what
-// it names.
+// what the put-back left beside the file; and so is one that says its batch was done with the
+// copy, in the same way. A note that is none of ours stays, and so does what it names.
 QList<KeptCopyLeft> keptCopiesLeftBehind(const QString &folder);
 // Once the user has been told: each note goes, and with it what a put-back left half written
 // beside the file (a new file under the name of ours that holds the copy's id); the copies stay.
