@@ -274,6 +274,9 @@ TEST(ForeignPictureChild, PreviewsEachFile)
     if (d)
         d->close();
     setRunLimitForTesting(stuck, 0);
+    // The test's own removal of what the stand-in wrote is no preview's: on a busy disk it waits
+    // for the writes under way, and it is left out of the gaps.
+    gaps.pause();
     QFile::remove(files.filePath(kStuckPids));
     // Closed once the decoder runs.
     QTimer closer;
